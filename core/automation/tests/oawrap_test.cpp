@@ -497,7 +497,7 @@ TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
          feature},
         {"NT polygon", [] { return new clsNTPolygon(0); }, CLASSID_NT_POLYGON, GetFeatureWrapperPool(), feature},
         {"polyline", [] { return new clsPolyline(); }, CLASSID_POLYLINE, GetPolylineWrapperPool(),
-         {C, C, C, N, N, N, N, N, K, F, O}},
+         {C, C, C, N, N, N, N, N, K, F, K}},
         {"text", [] { return new clsText(); }, CLASSID_TEXT, GetTextWrapperPool(), {C, C, N, C, N, N, N, N, N, F, O}},
         {"annotation", [] { return new clsAnnotation(); }, CLASSID_ANNOTATION, GetAnnotationWrapperPool(),
          {C, C, N, N, C, N, N, N, N, F, O}},
@@ -505,7 +505,8 @@ TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
          {C, C, N, N, N, C, N, N, N, F, O}},
         {"symbol", [] { return new clsSymbol(); }, CLASSID_SYMBOL, GetSymbolWrapperPool(),
          {C, C, N, N, N, N, C, N, N, F, O}},
-        {"raster", [&] { return new clsRaster(0, 4, corners, ""); }, CLASSID_RASTER, GetRasterWrapperPool(), feature},
+        {"raster", [&] { return new clsRaster(0, 4, corners, ""); }, CLASSID_RASTER, GetRasterWrapperPool(),
+         {C, C, N, N, N, N, N, N, N, F, K}},
         {"dimension", [] { return new clsDimension(); }, CLASSID_DIMENSION, GetDimensionWrapperPool(), feature},
         {"network dimension base", [] { return new clsNetworkDimensionBase(); }, CLASSID_NETWORK_DIMENSION_BASE,
          GetDimensionWrapperPool(), feature},
@@ -551,9 +552,12 @@ TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
             // Every face passes identity to the wrapper.
             EXPECT_EQ(Ptr<IUnknown>::query(face.get(), IID_IUnknown).get(), unknown.get()) << name;
         }
-        // The transfer faces come with the kinds' own faces.
-        for (std::size_t i = c.answers.size(); i < std::size(kAsked); ++i)
-            EXPECT_EQ(Asked(unknown.get(), *kAsked[i].first, &hr), nullptr) << kAsked[i].second;
+        // The transfer faces come with the kinds' own faces: so far the polyline's.
+        for (std::size_t i = c.answers.size(); i < std::size(kAsked); ++i) {
+            auto got = Ptr<IUnknown>::adopt(static_cast<IUnknown*>(Asked(unknown.get(), *kAsked[i].first, &hr)));
+            const bool answers = c.classCode == CLASSID_POLYLINE && kAsked[i].first == &IID_IMapTransferPolyline;
+            EXPECT_EQ(got != nullptr, answers) << kAsked[i].second;
+        }
         // The kind's own face answers IMapObject, and its interface only: the user object's
         // face is IMapUserObject.
         if (c.classCode == CLASSID_USER_OBJECT) {
