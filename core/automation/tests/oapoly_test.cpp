@@ -164,6 +164,15 @@ TEST_F(PolylineFaceTest, GetTypeNamesThePolylineAndNoClassForARaster) {
     EXPECT_EQ(type, CLSID_MapPolyline);
     EXPECT_EQ(Face<IMapRaster>(&tiled.raster, IID_IMapRaster)->GetType(&type), E_FAIL);
     EXPECT_EQ(type, GUID{});
+    // Late-bound through the kind's own interface, as the shared members' entries give it.
+    Late face = Script(Face<IMapPolyline>(line, IID_IMapPolyline));
+    EXPECT_EQ(face.get("ID").lVal, line->GetID());
+    Variant data1(std::int32_t{0});
+    Variant byRef;
+    byRef.vt = com::VT_BYREF | com::VT_I4;
+    byRef.plVal = &data1.lVal;
+    face.call("GetType", {byRef});
+    EXPECT_EQ(static_cast<std::uint32_t>(data1.lVal), CLSID_MapPolyline.Data1);
 }
 
 // ---- IMapPolyline's members ----
