@@ -26,7 +26,12 @@ static_assert(sizeof(clsDPoint) == 32, "point records cross the interface as 32 
 HRESULT CopyPointRecords(const void* records, std::int32_t count, std::vector<clsDPoint>* out) {
     if (!out) return com::E_POINTER;
     if (count < 0 || (count > 0 && !records)) return E_INVALIDARG;
-    std::vector<clsDPoint> copy(static_cast<std::size_t>(count));
+    std::vector<clsDPoint> copy;
+    try {
+        copy.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     if (count > 0) std::memcpy(static_cast<void*>(copy.data()), records, copy.size() * sizeof(clsDPoint));
     for (const clsDPoint& p : copy)
         if (p.precision < 0 || p.precision >= PRECISION_COUNT) return E_INVALIDARG;
