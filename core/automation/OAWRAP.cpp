@@ -4,6 +4,7 @@
 
 #include "core/automation/OAARC.h"
 #include "core/automation/OAFTR.h"
+#include "core/automation/OAPOLY.h"
 #include "core/automation/OASYMBOL.h"
 #include "core/automation/OATEXT.h"
 #include "core/document/COREDOC.h"
@@ -40,6 +41,8 @@ ULONG clsObjectWrapper::AddRef() { return clsWrapperBase::AddRef(); }
 ULONG clsObjectWrapper::Release() {
     // The client's last reference (the attachment holds the other one).
     clsDrawnObject* kept = m_bKeeps && m_nRefCount == 2 ? GetDrawnObject() : nullptr;
+    // Detached first, the wrapper is destroyed rather than parked in a foreign pool.
+    if (m_nRefCount == 2 && GetDrawnObject() && GetDrawnObject()->GetWrapperPool() != m_pHomePool) DetachObject();
     ULONG count = clsWrapperBase::Release();  // detaches; may destroy this
     if (count == 0) delete this;
     if (kept && kept->GetRefCount() == 0 && !kept->GetWrapper()) {
@@ -54,7 +57,11 @@ std::int32_t clsObjectWrapper::AttachObject(clsAutomationLink* object) {
     if (clsDrawnObject* previous = GetDrawnObject()) previous->RemoveHandler(this);
     std::int32_t result = clsWrapperBase::AttachObject(object);
     ++m_nAttachment;
-    if (clsDrawnObject* attached = GetDrawnObject()) attached->AddHandler(this, &NotifyCallback);
+    if (clsDrawnObject* attached = GetDrawnObject()) {
+        attached->AddHandler(this, &NotifyCallback);
+        if (!m_bHomeKnown) m_pHomePool = attached->GetWrapperPool();
+        m_bHomeKnown = true;
+    }
     return result;
 }
 
@@ -150,11 +157,24 @@ HRESULT clsPolylineWrapper::GetRenderData(IUnknown* transform, clsTrevastObjectS
     return object->GetRenderState(transform, record);
 }
 
+IUnknown* clsPolylineWrapper::MakePolylineFace(clsPolylineWrapper& wrapper, IUnknown* outer) {
+    return NewMapPolylineFace(outer, &wrapper);
+}
+
+IUnknown* clsPolylineWrapper::MakeTransferFace(clsPolylineWrapper& wrapper, IUnknown* outer) {
+    return NewMapTransferPolylineFace(outer, &wrapper);
+}
+
 InterfaceMap clsPolylineWrapper::interface_map() {
+    using platform::com::inner;
+    using W = clsPolylineWrapper;
     static const InterfaceEntry map[] = {
-        platform::com::raw_identity<clsPolylineWrapper, &CoreObjectOf<clsPolylineWrapper>>(CLSID_MapPolyline),
-        platform::com::own<clsPolylineWrapper, IMapRenderObject>(IID_IMapRenderObject),
-        platform::com::chain<clsPolylineWrapper, clsFeatureWrapper>(),
+        inner<W, &W::m_PolylineFace, &W::MakePolylineFace>(IID_IMapPolyline),
+        inner<W, &W::m_PolylineFace, &W::MakePolylineFace>(IID_IMapObject),
+        platform::com::own<W, IMapRenderObject>(IID_IMapRenderObject),
+        inner<W, &W::m_TransferFace, &W::MakeTransferFace>(IID_IMapTransferPolyline),
+        platform::com::raw_identity<W, &CoreObjectOf<W>>(CLSID_MapPolyline),
+        platform::com::chain<W, clsFeatureWrapper>(),
     };
     return map;
 }
@@ -274,8 +294,28 @@ template class clsFeatureKindWrapper<clsTextWrapper>;
 template class clsFeatureKindWrapper<clsAnnotationWrapper>;
 template class clsFeatureKindWrapper<clsCircularArcWrapper>;
 template class clsFeatureKindWrapper<clsSymbolWrapper>;
-template class clsFeatureKindWrapper<clsRasterWrapper>;
 template class clsFeatureKindWrapper<clsDimensionWrapper>;
+
+// ---- clsRasterWrapper ----
+
+HRESULT clsRasterWrapper::QueryInterface(REFIID iid, void** out) {
+    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
+}
+
+IUnknown* clsRasterWrapper::MakeRasterFace(clsRasterWrapper& wrapper, IUnknown* outer) {
+    return NewMapRasterFace(outer, &wrapper);
+}
+
+InterfaceMap clsRasterWrapper::interface_map() {
+    using platform::com::inner;
+    using W = clsRasterWrapper;
+    static const InterfaceEntry map[] = {
+        inner<W, &W::m_RasterFace, &W::MakeRasterFace>(IID_IMapRaster),
+        inner<W, &W::m_RasterFace, &W::MakeRasterFace>(IID_IMapObject),
+        platform::com::chain<W, clsFeatureWrapper>(),
+    };
+    return map;
+}
 
 // ---- clsUserObjectWrapper ----
 

@@ -76,6 +76,11 @@ private:
     platform::com::Ptr<IUnknown> m_MapObjectFace;
     bool m_bKeeps = false;
     std::uint32_t m_nAttachment = 0;
+    // The pool of the class whose object the wrapper was first made for. A wrapper that has
+    // followed its object into another class (a mutation) is not parked in that class's pool,
+    // where a new object of the class would get faces of the wrong kind.
+    clsWrapperPool* m_pHomePool = nullptr;
+    bool m_bHomeKnown = false;
 };
 
 // ---- Inner faces of a wrapper ----
@@ -129,6 +134,8 @@ private:
     platform::com::Ptr<IUnknown> m_FeatureFace;
 };
 
+// IMapPolyline and IMapObject come from the MapPolyline face, IMapTransferPolyline from a
+// second face of its own (core/automation/OAPOLY), each made on the first request and kept.
 class ORBEL_API clsPolylineWrapper : public clsFeatureWrapper, public IMapRenderObject {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
@@ -137,6 +144,12 @@ public:
     // The polyline's render record; E_FAIL when detached.
     HRESULT GetRenderData(IUnknown* transform, clsTrevastObjectState** record) override;
     static platform::com::InterfaceMap interface_map();
+
+private:
+    static IUnknown* MakePolylineFace(clsPolylineWrapper& wrapper, IUnknown* outer);
+    static IUnknown* MakeTransferFace(clsPolylineWrapper& wrapper, IUnknown* outer);
+    platform::com::Ptr<IUnknown> m_PolylineFace;
+    platform::com::Ptr<IUnknown> m_TransferFace;
 };
 
 // ---- The wrappers of the feature kinds and of user objects ----
@@ -225,7 +238,17 @@ private:
     platform::com::Ptr<IUnknown> m_SymbolFace;
     platform::com::Ptr<IUnknown> m_TransferFace;
 };
-class ORBEL_API clsRasterWrapper final : public clsFeatureKindWrapper<clsRasterWrapper> {};
+// IMapRaster and IMapObject come from the MapRaster face (core/automation/OAPOLY), made on the
+// first request and kept; then the MapFeature and MapObject sets.
+class ORBEL_API clsRasterWrapper final : public clsFeatureWrapper {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    static platform::com::InterfaceMap interface_map();
+
+private:
+    static IUnknown* MakeRasterFace(clsRasterWrapper& wrapper, IUnknown* outer);
+    platform::com::Ptr<IUnknown> m_RasterFace;
+};
 // Dimensions and the network dimensions answer as a plain feature does.
 class ORBEL_API clsDimensionWrapper final : public clsFeatureKindWrapper<clsDimensionWrapper> {};
 

@@ -39,7 +39,8 @@ constexpr auto kFuncs = com::describe_members(Entries<clsMapObjectFace>());
 const com::InterfaceDesc kIMapObjectDesc{"IMapObject", IID_IMapObject, com::InterfaceKind::Dual, kFuncs};
 const com::ImplDesc kMapObjectFaces[] = {{&kIMapObjectDesc, com::IMPLTYPEFLAG_FDEFAULT}};
 // Not creatable: a drawn object hands out its own wrapper.
-const com::CoClassDesc kMapObjectClassDesc{"MapObject", CLSID_MapObject, false, kMapObjectFaces};
+const com::CoClassDesc kMapObjectClassDesc{"MapObject", CLSID_MapObject, false, kMapObjectFaces,
+                                            "Every object in the geographic database is a MapObject."};
 const clsOrbelCoreEntry kIMapObjectEntry(kIMapObjectDesc, &clsMapObjectFace::member_table);
 const clsOrbelCoreEntry kMapObjectClassEntry(kMapObjectClassDesc);
 

@@ -23,11 +23,21 @@ using mapuser_detail::clsDelegatingFace;
 
 static_assert(sizeof(clsDPoint) == 32, "point records cross the interface as 32 bytes");
 
-namespace {
-
-bool ValidRecord(const clsDPoint& p) { return p.precision >= 0 && p.precision < PRECISION_COUNT; }
-
-}  // namespace
+HRESULT CopyPointRecords(const void* records, std::int32_t count, std::vector<clsDPoint>* out) {
+    if (!out) return com::E_POINTER;
+    if (count < 0 || (count > 0 && !records)) return E_INVALIDARG;
+    std::vector<clsDPoint> copy;
+    try {
+        copy.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    if (count > 0) std::memcpy(static_cast<void*>(copy.data()), records, copy.size() * sizeof(clsDPoint));
+    for (const clsDPoint& p : copy)
+        if (p.precision < 0 || p.precision >= PRECISION_COUNT) return E_INVALIDARG;
+    *out = std::move(copy);
+    return S_OK;
+}
 
 // ---- Making and identity ----
 
@@ -240,26 +250,21 @@ HRESULT clsMapUserObject::RemovePoints() {
 }
 
 HRESULT clsMapUserObject::AppendPointsCArray(std::intptr_t lppoints, std::int32_t Count) {
-    return OnObject(GetUserObject(), [&](clsUserObject&) {
-        if (Count < 0) return E_INVALIDARG;
-        if (Count == 0) return S_OK;
-        if (lppoints == 0) return E_INVALIDARG;
-        return AppendPointsCArray(std::span<const clsDPoint>(reinterpret_cast<const clsDPoint*>(lppoints),
-                                                             static_cast<std::size_t>(Count)));
+    return OnObject(GetUserObject(), [&](clsUserObject& user) {
+        std::vector<clsDPoint> copy;
+        const HRESULT hr = CopyPointRecords(reinterpret_cast<const void*>(lppoints), Count, &copy);
+        if (hr == S_OK && !copy.empty()) user.AddPoints(static_cast<std::int32_t>(copy.size()), copy.data());
+        return hr;
     });
 }
 
 HRESULT clsMapUserObject::AppendPointsCArray(std::span<const clsDPoint> points) {
     return OnObject(GetUserObject(), [&](clsUserObject& user) {
-        if (points.empty()) return S_OK;
-        if (!points.data() || points.size() > static_cast<std::size_t>(INT32_MAX)) return E_INVALIDARG;
-        // Copied before use: the records may be unaligned, or the object's own buffer.
-        std::vector<clsDPoint> copy(points.size());
-        std::memcpy(static_cast<void*>(copy.data()), points.data(), points.size() * sizeof(clsDPoint));
-        for (const clsDPoint& p : copy)
-            if (!ValidRecord(p)) return E_INVALIDARG;
-        user.AddPoints(static_cast<std::int32_t>(copy.size()), copy.data());
-        return S_OK;
+        if (points.size() > static_cast<std::size_t>(INT32_MAX)) return E_INVALIDARG;
+        std::vector<clsDPoint> copy;
+        const HRESULT hr = CopyPointRecords(points.data(), static_cast<std::int32_t>(points.size()), &copy);
+        if (hr == S_OK && !copy.empty()) user.AddPoints(static_cast<std::int32_t>(copy.size()), copy.data());
+        return hr;
     });
 }
 

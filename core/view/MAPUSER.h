@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/automation/OAWRAP.h"
 #include "core/export.h"
@@ -23,6 +24,13 @@
 #include "platform/com/factory.h"
 
 class clsUserObject;
+
+// The point records (32 bytes each, internal units) a caller hands over by address, copied out
+// (they may be unaligned, or the receiver's own buffer): E_INVALIDARG, nothing written, for a
+// negative count, a null address with a positive count, or a record whose precision index is
+// not one of the engine's; E_OUTOFMEMORY when the copy cannot be made; S_OK and no points
+// for 0.
+ORBEL_API HRESULT CopyPointRecords(const void* records, std::int32_t count, std::vector<clsDPoint>* out);
 
 namespace mapuser_detail {
 

@@ -497,7 +497,7 @@ TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
          feature},
         {"NT polygon", [] { return new clsNTPolygon(0); }, CLASSID_NT_POLYGON, GetFeatureWrapperPool(), feature},
         {"polyline", [] { return new clsPolyline(); }, CLASSID_POLYLINE, GetPolylineWrapperPool(),
-         {C, C, C, N, N, N, N, N, K, F, O}},
+         {C, C, C, N, N, N, N, N, K, F, K}},
         {"text", [] { return new clsText(); }, CLASSID_TEXT, GetTextWrapperPool(),
          {C, C, N, C, N, N, N, N, N, F, K, N, K, N, N}},
         {"annotation", [] { return new clsAnnotation(); }, CLASSID_ANNOTATION, GetAnnotationWrapperPool(),
@@ -506,7 +506,8 @@ TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
          {C, C, N, N, N, C, N, N, N, F, K}},
         {"symbol", [] { return new clsSymbol(); }, CLASSID_SYMBOL, GetSymbolWrapperPool(),
          {C, C, N, N, N, N, C, N, N, F, K}},
-        {"raster", [&] { return new clsRaster(0, 4, corners, ""); }, CLASSID_RASTER, GetRasterWrapperPool(), feature},
+        {"raster", [&] { return new clsRaster(0, 4, corners, ""); }, CLASSID_RASTER, GetRasterWrapperPool(),
+         {C, C, N, N, N, N, N, N, N, F, K}},
         {"dimension", [] { return new clsDimension(); }, CLASSID_DIMENSION, GetDimensionWrapperPool(), feature},
         {"network dimension base", [] { return new clsNetworkDimensionBase(); }, CLASSID_NETWORK_DIMENSION_BASE,
          GetDimensionWrapperPool(), feature},
@@ -552,10 +553,12 @@ TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
             // Every face passes identity to the wrapper.
             EXPECT_EQ(Ptr<IUnknown>::query(face.get(), IID_IUnknown).get(), unknown.get()) << name;
         }
-        // The transfer faces come with the kinds' own faces: an arc and a symbol answer theirs.
+        // The transfer faces come with the kinds' own faces: a polyline, an arc and a symbol
+        // answer theirs (the text's row names its own).
         for (std::size_t i = c.answers.size(); i < std::size(kAsked); ++i) {
             const IID& iid = *kAsked[i].first;
-            const bool own = (c.classCode == CLASSID_CIRCULAR_ARC && iid == IID_IMapTransferArc) ||
+            const bool own = (c.classCode == CLASSID_POLYLINE && iid == IID_IMapTransferPolyline) ||
+                             (c.classCode == CLASSID_CIRCULAR_ARC && iid == IID_IMapTransferArc) ||
                              (c.classCode == CLASSID_SYMBOL && iid == IID_IMapTransferSymbol);
             void* got = Asked(unknown.get(), iid, &hr);
             EXPECT_EQ(got != nullptr, own) << kAsked[i].second;

@@ -72,7 +72,7 @@ void RegisterFilter(const std::string& name, int classIndex, const char* formats
     GetModuleManager()->AddModule("Import", sequence, name, 0, name, imptest::ClassID(classIndex));
 }
 
-constexpr int LINES = 0, FAIL = 1, DENY = 2, KINDS = 3, STRAY = 4;
+constexpr int LINES = 0, FAIL = 1, DENY = 2, KINDS = 3, STRAY = 4, TRANSFER = 6;
 
 std::vector<clsDrawnObject*> Objects(clsList* list) {
     std::vector<clsDrawnObject*> out;
@@ -245,6 +245,37 @@ TEST_F(ImportSink, AnObjectIsAddedOnceAndWhatAFilterNeverAddedGoesWithTheAttempt
     EXPECT_EQ(objects[0]->GetClassID(), CLASSID_POLYLINE);
     EXPECT_EQ(objects[0]->GetRefCount(), 1);  // the sink's one reference
     // The polyline and the symbol never added are gone already (the leak check sees them).
+}
+
+TEST_F(ImportSink, AModuleFillsObjectsThroughTheirTransferFaces) {
+    RegisterFilter("TRANSFER", TRANSFER, "*.*", 1);
+    clsArea area("area", 0x10002, false);
+    clsImportSink sink;
+    sink.SetFileName("x.any");
+    ASSERT_EQ(sink.RunImport(&area, nullptr, nullptr), 0);
+    using Calls = std::vector<std::pair<std::string, HRESULT>>;
+    // The empty polyline takes the points once; the stubs are not implemented.
+    EXPECT_EQ(ModuleLog().transferCalls, (Calls{{"polyline CreateObject", S_OK},
+                                                {"polyline AppendPoints", S_OK},
+                                                {"polyline AppendPoints again", E_NOTIMPL},
+                                                {"polyline Reserved1", E_NOTIMPL},
+                                                {"polyline Reserved2", E_NOTIMPL},
+                                                {"polyline Reserved4", E_NOTIMPL},
+                                                {"polyline Reserved5", E_NOTIMPL},
+                                                {"polyline Reserved6", E_NOTIMPL},
+                                                {"polyline AddObject", S_OK}}));
+    const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->GetClassID(), CLASSID_POLYLINE);
+    EXPECT_EQ(objects[0]->GetAreaID(), 0x10002);
+    const auto& want = ModuleLog().transferPoints;
+    ASSERT_EQ(objects[0]->GetCount(), static_cast<std::int32_t>(want.size()));
+    for (std::int32_t i = 0; i < objects[0]->GetCount(); ++i) {
+        clsDPoint point;
+        objects[0]->GetPoint(i, &point);
+        EXPECT_EQ(point.x, want[static_cast<std::size_t>(i)].first) << i;
+        EXPECT_EQ(point.y, want[static_cast<std::size_t>(i)].second) << i;
+    }
 }
 
 TEST_F(ImportSink, TheRegistryValueOfAModuleClass) {

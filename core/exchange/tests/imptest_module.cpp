@@ -3,7 +3,9 @@
 #include <array>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
+#include "core/automation/OAPOLY.h"
 #include "core/exchange/IMPSINK.h"
 #include "core/exchange/tests/imptest_module.h"
 #include "core/objects/CIRCARC.h"
@@ -119,6 +121,49 @@ HRESULT AddAttributedLines(IMapImportSink* sink) {
     return S_OK;
 }
 
+// ---- Objects made and filled through their transfer faces ----
+
+HRESULT Heard(const char* call, HRESULT answer) {
+    g_log.transferCalls.emplace_back(call, answer);
+    return answer;
+}
+
+// An empty polyline asked for its transfer face, filled by AppendPoints; then a second fill,
+// which the filled polyline refuses, and the face's other members.
+HRESULT AddPolylineByTransfer(IMapImportSink* sink) {
+    IMapTransferPolyline* line = nullptr;
+    HRESULT hr = Heard("polyline CreateObject", sink->CreateObject(CLSID_MapPolyline, IID_IMapTransferPolyline,
+                                                                  reinterpret_cast<void**>(&line), nullptr));
+    if (FAILED(hr)) return hr;
+    std::vector<clsDPoint> points;
+    for (auto [x, y] : g_log.transferPoints) points.emplace_back(x, y);
+    hr = Heard("polyline AppendPoints",
+               line->AppendPoints(points.data(), 0, static_cast<std::int32_t>(points.size())));
+    if (SUCCEEDED(hr)) {
+        Heard("polyline AppendPoints again",
+              line->AppendPoints(points.data(), 0, static_cast<std::int32_t>(points.size())));
+        Heard("polyline Reserved1", line->Reserved1());
+        Heard("polyline Reserved2", line->Reserved2());
+        Heard("polyline Reserved4", line->Reserved4());
+        Heard("polyline Reserved5", line->Reserved5());
+        Heard("polyline Reserved6", line->Reserved6());
+        hr = Heard("polyline AddObject", sink->AddObject(line, nullptr));
+    }
+    line->Release();
+    return hr;
+}
+
+// One function per kind, in this order; the texts', arcs' and symbols' (IMapTransferText,
+// IMapTransferArc, IMapTransferSymbol) join them here.
+HRESULT AddByTransferFaces(IMapImportSink* sink) {
+    using Step = HRESULT (*)(IMapImportSink*);
+    for (Step step : {&AddPolylineByTransfer}) {
+        const HRESULT hr = step(sink);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
 class Filter final : public IMapImportFilter {
 public:
     Filter(ModuleState& module, int index) : lock_(module), index_(index) {}
@@ -176,6 +221,9 @@ public:
                 break;
             case Kind::Attrs:
                 hr = AddAttributedLines(sink);
+                break;
+            case Kind::Transfer:
+                hr = AddByTransferFaces(sink);
                 break;
         }
         sink->Release();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/com.h"
@@ -20,6 +21,9 @@ enum class Kind {
             // polyline twice; S_OK
     Attrs,  // Log::attrCount two-point polylines, IDs 1..n, each followed by an attribute row
             // (table Log::attrTable, one field CODE cycling through Log::attrCodes); S_OK
+    Transfer,  // objects made without a record through the transfer faces and filled through
+               // them, every call's answer in Log::transferCalls: a polyline of
+               // Log::transferPoints by AppendPoints; the answer of the first failing step
 };
 
 struct ClassInfo {
@@ -35,6 +39,7 @@ inline constexpr ClassInfo kClasses[] = {
     {"IMPTEST_KINDS", Kind::Kinds},
     {"IMPTEST_STRAY", Kind::Stray},
     {"IMPTEST_ATTRS", Kind::Attrs},
+    {"IMPTEST_TRANSFER", Kind::Transfer},
 };
 inline constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
 
@@ -64,6 +69,11 @@ struct Log {
     double attrLineSize = 1000000.0;
     std::string attrTable = "ROADS";
     std::vector<std::string> attrCodes = {"1", "2", "3"};
+    // What Transfer gives and hears: the polyline's points (x, y pairs in core units), and
+    // each call made through a transfer face with its answer, in order, named
+    // "<kind> <member>" ("polyline AppendPoints").
+    std::vector<std::pair<double, double>> transferPoints = {{0.0, 0.0}, {3000.0, 0.0}, {3000.0, 4000.0}};
+    std::vector<std::pair<std::string, HRESULT>> transferCalls;
 };
 using LogFunction = Log* (*)();
 
