@@ -14,6 +14,8 @@
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
+#include "core/objects/SHAPE.h"
+#include "core/objects/SYMBOL.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/loader.h"
@@ -249,23 +251,47 @@ TEST_F(ImportSink, AnObjectIsAddedOnceAndWhatAFilterNeverAddedGoesWithTheAttempt
 
 TEST_F(ImportSink, AModuleFillsObjectsThroughTheirTransferFaces) {
     RegisterFilter("TRANSFER", TRANSFER, "*.*", 1);
+    auto* gate = new clsVectorShape("Gate");
+    gate->CoreAddRef();  // held past the sink's objects, which hold it too
+    const std::unique_ptr<clsShape, void (*)(clsShape*)> held(gate, &clsShape::ReleaseAndDestroy);
+    ModuleLog().transferShape = static_cast<IMapTransferShape*>(gate);
     clsArea area("area", 0x10002, false);
     clsImportSink sink;
     sink.SetFileName("x.any");
     ASSERT_EQ(sink.RunImport(&area, nullptr, nullptr), 0);
     using Calls = std::vector<std::pair<std::string, HRESULT>>;
-    // The empty polyline takes the points once; the stubs are not implemented.
-    EXPECT_EQ(ModuleLog().transferCalls, (Calls{{"polyline CreateObject", S_OK},
-                                                {"polyline AppendPoints", S_OK},
-                                                {"polyline AppendPoints again", E_NOTIMPL},
-                                                {"polyline Reserved1", E_NOTIMPL},
-                                                {"polyline Reserved2", E_NOTIMPL},
-                                                {"polyline Reserved4", E_NOTIMPL},
-                                                {"polyline Reserved5", E_NOTIMPL},
-                                                {"polyline Reserved6", E_NOTIMPL},
-                                                {"polyline AddObject", S_OK}}));
+    // The empty polyline takes the points once; the other kinds' stubs are not implemented;
+    // the symbol takes its place, scale, angle and shape.
+    Calls calls{{"polyline CreateObject", S_OK}, {"polyline AppendPoints", S_OK},
+               {"polyline AppendPoints again", E_NOTIMPL}, {"polyline Reserved1", E_NOTIMPL},
+               {"polyline Reserved2", E_NOTIMPL}, {"polyline Reserved4", E_NOTIMPL},
+               {"polyline Reserved5", E_NOTIMPL}, {"polyline Reserved6", E_NOTIMPL},
+               {"polyline AddObject", S_OK}, {"text CreateObject", S_OK}};
+    for (int i = 1; i <= 8; ++i) calls.emplace_back("text Reserved" + std::to_string(i), E_NOTIMPL);
+    calls.emplace_back("text AddObject", S_OK);
+    calls.emplace_back("arc CreateObject", S_OK);
+    for (int i = 1; i <= 6; ++i) calls.emplace_back("arc Reserved" + std::to_string(i), E_NOTIMPL);
+    calls.emplace_back("arc AddObject", S_OK);
+    for (const char* call : {"symbol CreateObject", "symbol MoveTo", "symbol SetScale", "symbol SetAngle",
+                             "symbol SetShape", "symbol GetPosition", "symbol GetScale", "symbol GetAngle",
+                             "symbol AddObject"})
+        calls.emplace_back(call, S_OK);
+    EXPECT_EQ(ModuleLog().transferCalls, calls);
     const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
-    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[1]->GetClassID(), CLASSID_TEXT);
+    EXPECT_EQ(objects[2]->GetClassID(), CLASSID_CIRCULAR_ARC);
+    // Core units and binary angles pass as they are, read back and held.
+    ASSERT_EQ(objects[3]->GetClassID(), CLASSID_SYMBOL);
+    const auto* symbol = static_cast<const clsSymbol*>(objects[3]);
+    const imptest::Log& log = ModuleLog();
+    EXPECT_EQ(log.readPosition, log.transferPosition);
+    EXPECT_EQ(log.readScale, log.transferScale);
+    EXPECT_EQ(log.readAngle, log.transferAngle);
+    EXPECT_EQ(symbol->GetScaleX(), log.transferScale);
+    EXPECT_EQ(symbol->GetScaleY(), log.transferScale);
+    EXPECT_EQ(symbol->GetAngle(), log.transferAngle);
+    EXPECT_EQ(symbol->GetHeldShape(), gate);
     EXPECT_EQ(objects[0]->GetClassID(), CLASSID_POLYLINE);
     EXPECT_EQ(objects[0]->GetAreaID(), 0x10002);
     const auto& want = ModuleLog().transferPoints;

@@ -2,10 +2,14 @@
 // the sink's interfaces, as a filter built apart from the engine does.
 #include <array>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/automation/OAARC.h"
 #include "core/automation/OAPOLY.h"
+#include "core/automation/OASYMBOL.h"
+#include "core/automation/OATEXT.h"
 #include "core/exchange/IMPSINK.h"
 #include "core/exchange/tests/imptest_module.h"
 #include "core/objects/CIRCARC.h"
@@ -153,11 +157,66 @@ HRESULT AddPolylineByTransfer(IMapImportSink* sink) {
     return hr;
 }
 
-// One function per kind, in this order; the texts', arcs' and symbols' (IMapTransferText,
-// IMapTransferArc, IMapTransferSymbol) join them here.
+// A new object of the kind asked for its transfer face I, then added; `fill` calls the face.
+template <class I, class Fill>
+HRESULT AddByTransfer(IMapImportSink* sink, const char* kind, const CLSID& clsid, const IID& iid, Fill&& fill) {
+    I* face = nullptr;
+    HRESULT hr = Heard((std::string(kind) + " CreateObject").c_str(),
+                       sink->CreateObject(clsid, iid, reinterpret_cast<void**>(&face), nullptr));
+    if (FAILED(hr)) return hr;
+    fill(*face, [&](const char* member, HRESULT answer) { Heard((std::string(kind) + " " + member).c_str(), answer); });
+    hr = Heard((std::string(kind) + " AddObject").c_str(), sink->AddObject(face, nullptr));
+    face->Release();
+    return hr;
+}
+
+// A text's face: every member a stub.
+HRESULT AddTextByTransfer(IMapImportSink* sink) {
+    return AddByTransfer<IMapTransferText>(sink, "text", CLSID_MapText, IID_IMapTransferText, [](IMapTransferText& t, auto heard) {
+        heard("Reserved1", t.Reserved1(clsDPoint(1000.0, 1000.0)));
+        heard("Reserved2", t.Reserved2(1));
+        heard("Reserved3", t.Reserved3(2));
+        heard("Reserved4", t.Reserved4(3));
+        heard("Reserved5", t.Reserved5(4.0));
+        heard("Reserved6", t.Reserved6(5));
+        heard("Reserved7", t.Reserved7(clsTransferTextRecord{}));
+        heard("Reserved8", t.Reserved8(6));
+    });
+}
+
+// An arc's face: every member a stub.
+HRESULT AddArcByTransfer(IMapImportSink* sink) {
+    return AddByTransfer<IMapTransferArc>(sink, "arc", CLSID_MapCircularArc, IID_IMapTransferArc, [](IMapTransferArc& a, auto heard) {
+        heard("Reserved1", a.Reserved1(clsDPoint(1000.0, 1000.0)));
+        heard("Reserved2", a.Reserved2(1));
+        heard("Reserved3", a.Reserved3(2.0));
+        heard("Reserved4", a.Reserved4(3));
+        heard("Reserved5", a.Reserved5(4.0));
+        heard("Reserved6", a.Reserved6(5.0));
+    });
+}
+
+// A symbol placed, scaled, turned and given the log's shape in core terms, then read back.
+HRESULT AddSymbolByTransfer(IMapImportSink* sink) {
+    return AddByTransfer<IMapTransferSymbol>(sink, "symbol", CLSID_MapSymbol, IID_IMapTransferSymbol,
+                                            [](IMapTransferSymbol& s, auto heard) {
+        const auto [x, y] = g_log.transferPosition;
+        heard("MoveTo", s.MoveTo(clsDPoint(x, y)));
+        heard("SetScale", s.SetScale(g_log.transferScale));
+        heard("SetAngle", s.SetAngle(g_log.transferAngle));
+        if (g_log.transferShape) heard("SetShape", s.SetShape(g_log.transferShape));
+        clsDPoint at;
+        heard("GetPosition", s.GetPosition(&at));
+        g_log.readPosition = {at.x, at.y};
+        heard("GetScale", s.GetScale(&g_log.readScale));
+        heard("GetAngle", s.GetAngle(&g_log.readAngle));
+    });
+}
+
+// One function per kind, in this order.
 HRESULT AddByTransferFaces(IMapImportSink* sink) {
     using Step = HRESULT (*)(IMapImportSink*);
-    for (Step step : {&AddPolylineByTransfer}) {
+    for (Step step : {&AddPolylineByTransfer, &AddTextByTransfer, &AddArcByTransfer, &AddSymbolByTransfer}) {
         const HRESULT hr = step(sink);
         if (FAILED(hr)) return hr;
     }

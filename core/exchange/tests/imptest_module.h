@@ -23,7 +23,9 @@ enum class Kind {
             // (table Log::attrTable, one field CODE cycling through Log::attrCodes); S_OK
     Transfer,  // objects made without a record through the transfer faces and filled through
                // them, every call's answer in Log::transferCalls: a polyline of
-               // Log::transferPoints by AppendPoints; the answer of the first failing step
+               // Log::transferPoints by AppendPoints, a text and an arc whose faces are stubs,
+               // a symbol placed, scaled, turned and given Log::transferShape; the answer of
+               // the first failing step
 };
 
 struct ClassInfo {
@@ -74,6 +76,15 @@ struct Log {
     // "<kind> <member>" ("polyline AppendPoints").
     std::vector<std::pair<double, double>> transferPoints = {{0.0, 0.0}, {3000.0, 0.0}, {3000.0, 4000.0}};
     std::vector<std::pair<std::string, HRESULT>> transferCalls;
+    // The symbol's position (core units), scale, binary angle and shape (any object: only an
+    // engine shape is taken; none is not offered), and what its face read back.
+    std::pair<double, double> transferPosition = {5000.0, 7000.0};
+    double transferScale = 2.5;
+    std::int32_t transferAngle = 0x40000000;
+    IUnknown* transferShape = nullptr;
+    std::pair<double, double> readPosition;
+    double readScale = 0.0;
+    std::int32_t readAngle = 0;
 };
 using LogFunction = Log* (*)();
 
