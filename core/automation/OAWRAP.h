@@ -4,11 +4,12 @@
 //
 // A wrapper carries identity and lifetime: IUnknown, and its class identifier (and those of
 // the classes it extends), which yields the attached core object uncounted; every wrapper
-// but the user object's answers IMapObject through an aggregated inner face, and IDispatch
-// through the same face (MapObject) or through the feature face (every feature kind). While
-// attached it listens to its object: on 0x6000E it moves to the replacement object, on
-// 0x6000F it detaches; a detached wrapper's members answer E_FAIL (`ObjectOrFail`). A
-// polyline's wrapper also answers IMapRenderObject for the external renderers.
+// but the user object's answers IMapObject through an aggregated inner face (the MapObject
+// face, or its kind's own), and IDispatch through the MapObject face (MapObject) or through
+// the feature face (every feature kind). While attached it listens to its object: on 0x6000E
+// it moves to the replacement object, on 0x6000F it detaches; a detached wrapper's members
+// answer E_FAIL (`ObjectOrFail`). A polyline's wrapper also answers IMapRenderObject for the
+// external renderers.
 #pragma once
 
 #include <cstdint>
@@ -154,15 +155,14 @@ private:
 
 // ---- The wrappers of the feature kinds and of user objects ----
 //
-// Each kind wrapper answers its class identifier first (the attached core object, uncounted),
-// then the MapFeature set (IDispatch and IMapFeature: the feature face; MapFeature), then the
-// MapObject set (IMapObject and IDispatch: the MapObject face; MapObject). So IDispatch on any
-// feature kind is the feature face, and an annotation does not answer MapText. Until the kinds'
-// own faces come, IMapObject is the MapObject face, and these are not answered yet: IMapText
-// and IMapTransferText (text), IMapAnnotation and IMapText (annotation), IMapCircularArc and
-// IMapTransferArc (arc), IMapSymbol and IMapTransferSymbol (symbol), IMapRaster (raster),
-// IMapPolyline and IMapTransferPolyline (polyline). No raster class identifier is published:
-// a raster answers MapFeature and MapObject only.
+// A kind with a face of its own (polyline, raster, text, annotation, circular arc, symbol)
+// answers that face first, for its own interface and for IMapObject (the face begins with
+// IMapObject's members), and its transfer face where it has one (not the annotation); then its
+// class identifier (the attached core object, uncounted), the MapFeature set (IDispatch and
+// IMapFeature: the feature face; MapFeature) and the MapObject set. So IDispatch on any
+// feature kind is the feature face, and an annotation does not answer MapText. Features,
+// NT polygons and dimensions keep the MapObject face for IMapObject. No raster class
+// identifier is published: a raster answers MapFeature and MapObject only.
 
 inline constexpr CLSID CLSID_MapText{0x8A070342, 0xED1A, 0xF64F, {0xC2, 0x81, 0x78, 0x0C, 0x48, 0xE0, 0xEC, 0xE8}};
 inline constexpr CLSID CLSID_MapSymbol{0x8A070344, 0xED1A, 0xF64F, {0xC2, 0x81, 0x78, 0x0C, 0x48, 0xE0, 0xEC, 0xE8}};
