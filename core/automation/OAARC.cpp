@@ -1,5 +1,6 @@
 #include "core/automation/OAARC.h"
 
+#include <array>
 #include <vector>
 
 #include "core/automation/OABASE.h"
@@ -103,49 +104,24 @@ using oainvoke::params::kDouble;
 using oainvoke::params::kRetDouble;
 
 constexpr DISPID kRadiusID = 27, kStartAngleID = 28, kSweepAngleID = 29;
-constexpr const char* kRadiusHelp = "Set/returns the arc radius.";
-constexpr const char* kStartAngleHelp = "Sets/returns the arc start angle.";
-constexpr const char* kSweepAngleHelp = "Sets/returns the arc sweep angle.";
 
-const com::Member kOwnMembers[] = {
+constexpr std::array<com::Member, 6> kOwnMembers = {{
     {"Radius", kRadiusID, GET, kRetDouble, &Gives<&D::get_Radius, com::VT_R8>},
     {"Radius", kRadiusID, PUT, kDouble, &Takes<&D::put_Radius, com::VT_R8>},
     {"StartAngle", kStartAngleID, GET, kRetDouble, &Gives<&D::get_StartAngle, com::VT_R8>},
     {"StartAngle", kStartAngleID, PUT, kDouble, &Takes<&D::put_StartAngle, com::VT_R8>},
     {"SweepAngle", kSweepAngleID, GET, kRetDouble, &Gives<&D::get_SweepAngle, com::VT_R8>},
     {"SweepAngle", kSweepAngleID, PUT, kDouble, &Takes<&D::put_SweepAngle, com::VT_R8>},
+}};
+constexpr MemberHelp kHelp[] = {
+    {"Radius", "Set/returns the arc radius."},
+    {"StartAngle", "Sets/returns the arc start angle."},
+    {"SweepAngle", "Sets/returns the arc sweep angle."},
 };
-const char* const kOwnHelp[] = {kRadiusHelp,     kRadiusHelp,     kStartAngleHelp,
-                                kStartAngleHelp, kSweepAngleHelp, kSweepAngleHelp};
-static_assert(std::size(kOwnHelp) == std::size(kOwnMembers));
+constexpr auto kEntries = AfterMapObjectMembers<D>(kOwnMembers);
+constexpr auto kFuncs = DescribeMembers(kEntries, kHelp);
 
-// IMapObject's entries first, so slot order and identifiers follow the face. Made on first
-// use: the table may be asked for before this unit's statics are.
-const std::vector<com::Member>& AllMembers() {
-    static const std::vector<com::Member> all = [] {
-        const std::span<const com::Member> shared = MapObjectMemberEntries<D>();
-        std::vector<com::Member> out(shared.begin(), shared.end());
-        out.insert(out.end(), std::begin(kOwnMembers), std::end(kOwnMembers));
-        return out;
-    }();
-    return all;
-}
-
-const std::vector<com::FuncDesc>& AllFuncs() {
-    static const std::vector<com::FuncDesc> funcs = [] {
-        const std::span<const com::FuncDesc> shared = MapObjectFuncDescs();
-        std::vector<com::FuncDesc> out(shared.begin(), shared.end());
-        for (std::size_t i = 0; i < std::size(kOwnMembers); ++i) {
-            const com::Member& m = kOwnMembers[i];
-            out.push_back({m.name, m.id, m.kind, m.params, kOwnHelp[i]});
-        }
-        return out;
-    }();
-    return funcs;
-}
-
-const com::InterfaceDesc kIMapCircularArcDesc{"IMapCircularArc", IID_IMapCircularArc, com::InterfaceKind::Dual,
-                                              AllFuncs()};
+const com::InterfaceDesc kIMapCircularArcDesc{"IMapCircularArc", IID_IMapCircularArc, com::InterfaceKind::Dual, kFuncs};
 const com::ImplDesc kMapCircularArcFaces[] = {{&kIMapCircularArcDesc, com::IMPLTYPEFLAG_FDEFAULT}};
 // Not creatable: an arc hands out its own wrapper.
 const com::CoClassDesc kMapCircularArcClassDesc{"MapCircularArc", CLSID_MapCircularArc, false, kMapCircularArcFaces};
@@ -153,7 +129,7 @@ const clsOrbelCoreEntry kIMapCircularArcEntry(kIMapCircularArcDesc, &clsMapCircu
 const clsOrbelCoreEntry kMapCircularArcClassEntry(kMapCircularArcClassDesc);
 
 const com::MemberTable& clsMapCircularArcFace::member_table() {
-    static const com::MemberTable table(AllMembers(), &kIMapCircularArcDesc);
+    static const com::MemberTable table(kEntries, &kIMapCircularArcDesc);
     return table;
 }
 

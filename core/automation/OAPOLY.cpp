@@ -175,16 +175,6 @@ constexpr com::ParamDesc kSetPoint[] = {
     {"X", com::VT_R8}, {"Y", com::VT_R8}, {"Z", com::VT_VARIANT, com::PARAM_OPTIONAL}};
 constexpr com::ParamDesc kFileName[] = {{"FileName", com::VT_BSTR}};
 
-// IMapObject's entries, then the face's own: slot order and identifiers follow the face.
-template <std::size_t N>
-constexpr auto AfterMapObject(const std::array<com::Member, mapobject::kMemberCount>& shared,
-                              const std::array<com::Member, N>& own) {
-    std::array<com::Member, mapobject::kMemberCount + N> out{};
-    for (std::size_t i = 0; i < mapobject::kMemberCount; ++i) out[i] = shared[i];
-    for (std::size_t i = 0; i < N; ++i) out[mapobject::kMemberCount + i] = own[i];
-    return out;
-}
-
 template <class D>
 constexpr std::array<com::Member, 8> PolylineMembers() {
     return {{
@@ -209,11 +199,10 @@ constexpr std::array<com::Member, 1> RasterMembers() {
     return {{{"Export", AUTO, FUNC, kFileName, &Takes<&D::Export, com::VT_BSTR>}}};
 }
 
-constexpr auto kPolylineEntries =
-    AfterMapObject(mapobject::Entries<clsMapPolylineFace>(), PolylineMembers<clsMapPolylineFace>());
-constexpr auto kPolylineFuncs = com::describe_members(kPolylineEntries);
-constexpr auto kRasterEntries = AfterMapObject(mapobject::Entries<clsMapRasterFace>(), RasterMembers<clsMapRasterFace>());
-constexpr auto kRasterFuncs = com::describe_members(kRasterEntries);
+constexpr auto kPolylineEntries = AfterMapObjectMembers<clsMapPolylineFace>(PolylineMembers<clsMapPolylineFace>());
+constexpr auto kPolylineFuncs = DescribeMembers(kPolylineEntries);
+constexpr auto kRasterEntries = AfterMapObjectMembers<clsMapRasterFace>(RasterMembers<clsMapRasterFace>());
+constexpr auto kRasterFuncs = DescribeMembers(kRasterEntries);
 
 const com::InterfaceDesc kIMapPolylineDesc{"IMapPolyline", IID_IMapPolyline, com::InterfaceKind::Dual,
                                            kPolylineFuncs};

@@ -1,5 +1,6 @@
 #include "core/automation/OASYMBOL.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -169,12 +170,8 @@ using oainvoke::params::kRetText;
 using oainvoke::params::kText;
 
 constexpr DISPID kShapeNameID = 27, kScaleXID = 28, kScaleYID = 29, kExplodeID = 30;
-constexpr const char* kShapeNameHelp = "Sets/returns the shape name.";
-constexpr const char* kScaleXHelp = "Sets/returns the X scale.";
-constexpr const char* kScaleYHelp = "Sets/returns the Y scale.";
-constexpr const char* kExplodeHelp = "Explodes the symbol's shape to new features at the symbol location";
 
-const com::Member kOwnMembers[] = {
+constexpr std::array<com::Member, 7> kOwnMembers = {{
     {"ShapeName", kShapeNameID, GET, kRetText, &Gives<&D::get_ShapeName, com::VT_BSTR>},
     {"ShapeName", kShapeNameID, PUT, kText, &Takes<&D::put_ShapeName, com::VT_BSTR>},
     {"ScaleX", kScaleXID, GET, kRetDouble, &Gives<&D::get_ScaleX, com::VT_R8>},
@@ -182,37 +179,17 @@ const com::Member kOwnMembers[] = {
     {"ScaleY", kScaleYID, GET, kRetDouble, &Gives<&D::get_ScaleY, com::VT_R8>},
     {"ScaleY", kScaleYID, PUT, kDouble, &Takes<&D::put_ScaleY, com::VT_R8>},
     {"Explode", kExplodeID, FUNC, {}, &Does<&D::Explode>},
+}};
+constexpr MemberHelp kHelp[] = {
+    {"ShapeName", "Sets/returns the shape name."},
+    {"ScaleX", "Sets/returns the X scale."},
+    {"ScaleY", "Sets/returns the Y scale."},
+    {"Explode", "Explodes the symbol's shape to new features at the symbol location"},
 };
-const char* const kOwnHelp[] = {kShapeNameHelp, kShapeNameHelp, kScaleXHelp, kScaleXHelp,
-                                kScaleYHelp,    kScaleYHelp,    kExplodeHelp};
-static_assert(std::size(kOwnHelp) == std::size(kOwnMembers));
+constexpr auto kEntries = AfterMapObjectMembers<D>(kOwnMembers);
+constexpr auto kFuncs = DescribeMembers(kEntries, kHelp);
 
-// IMapObject's entries first, so slot order and identifiers follow the face. Made on first
-// use: the table may be asked for before this unit's statics are.
-const std::vector<com::Member>& AllMembers() {
-    static const std::vector<com::Member> all = [] {
-        const std::span<const com::Member> shared = MapObjectMemberEntries<D>();
-        std::vector<com::Member> out(shared.begin(), shared.end());
-        out.insert(out.end(), std::begin(kOwnMembers), std::end(kOwnMembers));
-        return out;
-    }();
-    return all;
-}
-
-const std::vector<com::FuncDesc>& AllFuncs() {
-    static const std::vector<com::FuncDesc> funcs = [] {
-        const std::span<const com::FuncDesc> shared = MapObjectFuncDescs();
-        std::vector<com::FuncDesc> out(shared.begin(), shared.end());
-        for (std::size_t i = 0; i < std::size(kOwnMembers); ++i) {
-            const com::Member& m = kOwnMembers[i];
-            out.push_back({m.name, m.id, m.kind, m.params, kOwnHelp[i]});
-        }
-        return out;
-    }();
-    return funcs;
-}
-
-const com::InterfaceDesc kIMapSymbolDesc{"IMapSymbol", IID_IMapSymbol, com::InterfaceKind::Dual, AllFuncs()};
+const com::InterfaceDesc kIMapSymbolDesc{"IMapSymbol", IID_IMapSymbol, com::InterfaceKind::Dual, kFuncs};
 const com::ImplDesc kMapSymbolFaces[] = {{&kIMapSymbolDesc, com::IMPLTYPEFLAG_FDEFAULT}};
 // Not creatable: a symbol hands out its own wrapper.
 const com::CoClassDesc kMapSymbolClassDesc{"MapSymbol", CLSID_MapSymbol, false, kMapSymbolFaces};
@@ -220,7 +197,7 @@ const clsOrbelCoreEntry kIMapSymbolEntry(kIMapSymbolDesc, &clsMapSymbolFace::mem
 const clsOrbelCoreEntry kMapSymbolClassEntry(kMapSymbolClassDesc);
 
 const com::MemberTable& clsMapSymbolFace::member_table() {
-    static const com::MemberTable table(AllMembers(), &kIMapSymbolDesc);
+    static const com::MemberTable table(kEntries, &kIMapSymbolDesc);
     return table;
 }
 

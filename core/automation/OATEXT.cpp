@@ -470,21 +470,8 @@ constexpr std::array<com::Member, kAnnotationMemberCount> AnnotationEntries() {
     }};
 }
 
-template <std::size_t A, std::size_t B>
-constexpr std::array<com::Member, A + B> Join(const std::array<com::Member, A>& a,
-                                              const std::array<com::Member, B>& b) {
-    std::array<com::Member, A + B> out{};
-    for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
-    for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
-    return out;
-}
-
-// The type library's help strings by member name; a get and its put share one.
-struct Help {
-    std::string_view name;
-    const char* help;
-};
-constexpr Help kHelp[] = {
+// The type library's help strings by member name.
+constexpr MemberHelp kHelp[] = {
     {"HAlignment", "Sets/returns the horizontal alignment."},
     {"VAlignment", "Sets/returns the vertical alignment."},
     {"Angle", "Sets/returns the text orientation in anticlockwise degrees."},
@@ -503,17 +490,6 @@ constexpr Help kHelp[] = {
     {"PositionFlags", "Sets/returns the positioning flags."},
     {"Target", "Returns the annotation target."},
 };
-
-// The descriptions of a table: its own names, kinds and parameters, and the help strings of
-// the kind members (IMapObject's own carry none here).
-template <std::size_t N>
-constexpr std::array<com::FuncDesc, N> Describe(const std::array<com::Member, N>& members) {
-    std::array<com::FuncDesc, N> out = com::describe_members(members);
-    for (std::size_t i = mapobject::kMemberCount; i < N; ++i)
-        for (const Help& h : kHelp)
-            if (h.name == out[i].name) out[i].help = h.help;
-    return out;
-}
 
 // ---- The faces ----
 
@@ -560,12 +536,12 @@ protected:
     clsDrawnObject* MemberObject() const override { return FaceObject(); }
 };
 
-constexpr auto kTextMembers = Join(mapobject::Entries<clsMapTextFace>(), TextEntries<clsMapTextFace>());
+constexpr auto kTextMembers = AfterMapObjectMembers<clsMapTextFace>(TextEntries<clsMapTextFace>());
 constexpr auto kAnnotationMembers =
-    Join(Join(mapobject::Entries<clsMapAnnotationFace>(), TextEntries<clsMapAnnotationFace>()),
-         AnnotationEntries<clsMapAnnotationFace>());
-constexpr auto kTextFuncs = Describe(kTextMembers);
-constexpr auto kAnnotationFuncs = Describe(kAnnotationMembers);
+    JoinMembers(AfterMapObjectMembers<clsMapAnnotationFace>(TextEntries<clsMapAnnotationFace>()),
+                AnnotationEntries<clsMapAnnotationFace>());
+constexpr auto kTextFuncs = DescribeMembers(kTextMembers, kHelp);
+constexpr auto kAnnotationFuncs = DescribeMembers(kAnnotationMembers, kHelp);
 
 const com::InterfaceDesc kIMapTextDesc{"IMapText", IID_IMapText, com::InterfaceKind::Dual, kTextFuncs};
 const com::InterfaceDesc kIMapAnnotationDesc{"IMapAnnotation", IID_IMapAnnotation, com::InterfaceKind::Dual,

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAINVOKE.h"
@@ -281,6 +282,41 @@ template <class D>
 std::span<const platform::com::Member> MapObjectMemberEntries() {
     static constexpr auto entries = mapobject::Entries<D>();
     return entries;
+}
+
+// Two tables one after the other: a face's members after those of the face it extends.
+template <std::size_t A, std::size_t B>
+constexpr std::array<platform::com::Member, A + B> JoinMembers(const std::array<platform::com::Member, A>& a,
+                                                               const std::array<platform::com::Member, B>& b) {
+    std::array<platform::com::Member, A + B> out{};
+    for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
+    for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
+    return out;
+}
+
+// The table of a face D that begins with IMapObject's members: their entries, then its own,
+// so that slot order and identifiers follow the face.
+template <class D, std::size_t N>
+constexpr auto AfterMapObjectMembers(const std::array<platform::com::Member, N>& own) {
+    return JoinMembers(mapobject::Entries<D>(), own);
+}
+
+// A member's help string in the type library, by member name; a get and its put share one.
+struct MemberHelp {
+    std::string_view name;
+    const char* help;
+};
+
+// The type library's description of a table: its names, kinds and parameters, with the help
+// string of each member named in `help`.
+template <std::size_t N>
+constexpr std::array<platform::com::FuncDesc, N> DescribeMembers(const std::array<platform::com::Member, N>& members,
+                                                                 std::span<const MemberHelp> help = {}) {
+    std::array<platform::com::FuncDesc, N> out = platform::com::describe_members(members);
+    for (platform::com::FuncDesc& f : out)
+        for (const MemberHelp& h : help)
+            if (h.name == f.name) f.help = h.help;
+    return out;
 }
 
 // IMapObject's members as the type library describes them, in slot order (the entries'

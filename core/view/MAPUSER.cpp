@@ -405,7 +405,7 @@ HRESULT AppendInvoker(void* s, const Call& c) {
     return hr;
 }
 
-const Member kOwnMembers[] = {
+constexpr Member kOwnMembers[] = {
     {"Outer", AUTO, GET, kRetUnknown, &Gives<&D::get_Outer, com::VT_UNKNOWN>},
     {"Outer", AUTO, PUT, kUnknown, [](void* s, const Call& c) { return Self(s).put_Outer(c.arg(0).punkVal); }},
     {"PointCount", AUTO, GET, kRetLong, &Gives<&D::get_PointCount, com::VT_I4>},
@@ -465,30 +465,12 @@ const Member kOwnMembers[] = {
     {"ReleaseLock", AUTO, FUNC, {}, &Does<&D::ReleaseLock>},
 };
 
-// IMapObject's entries first, so that slot order and identifiers follow the face. Made on
-// first use: the table may be asked for before this unit's own statics are.
-const std::vector<Member>& AllMembers() {
-    static const std::vector<Member> all = [] {
-        const std::span<const Member> shared = MapObjectMemberEntries<clsMapUserObject>();
-        std::vector<Member> out(shared.begin(), shared.end());
-        out.insert(out.end(), std::begin(kOwnMembers), std::end(kOwnMembers));
-        return out;
-    }();
-    return all;
-}
-
+constexpr auto kEntries = AfterMapObjectMembers<clsMapUserObject>(std::to_array(kOwnMembers));
 // The type-library description is the member table's own names, kinds and parameters.
-const std::vector<com::FuncDesc>& AllFuncs() {
-    static const std::vector<com::FuncDesc> funcs = [] {
-        std::vector<com::FuncDesc> out;
-        for (const Member& m : AllMembers()) out.push_back({m.name, m.id, m.kind, m.params});
-        return out;
-    }();
-    return funcs;
-}
+constexpr auto kFuncs = DescribeMembers(kEntries);
 
 const com::InterfaceDesc kIMapUserObjectDesc{"IMapUserObject", IID_IMapUserObject, com::InterfaceKind::Dual,
-                                             AllFuncs()};
+                                             kFuncs};
 const com::ImplDesc kMapUserObjectFaces[] = {{&kIMapUserObjectDesc, com::IMPLTYPEFLAG_FDEFAULT}};
 const com::CoClassDesc kMapUserObjectClassDesc{"MapUserObject", CLSID_MapUserObject, true, kMapUserObjectFaces,
                                                "MapUserObject Class"};
@@ -507,7 +489,7 @@ std::string MakeScript() {
 }  // namespace
 
 const com::MemberTable& clsMapUserObject::member_table() {
-    static const com::MemberTable table(AllMembers(), &kIMapUserObjectDesc);
+    static const com::MemberTable table(kEntries, &kIMapUserObjectDesc);
     return table;
 }
 
