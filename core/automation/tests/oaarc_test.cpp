@@ -12,6 +12,7 @@
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAWRAP.h"
+#include "core/automation/tests/kind_face_testing.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/tests/objects_testing.h"
@@ -27,14 +28,9 @@ using com::Late;
 using com::Ptr;
 using com::Variant;
 
-template <class I>
-Ptr<I> Ask(clsDrawnObject& object, REFIID iid) {
-    Ptr<I> face;
-    EXPECT_EQ(object.GetInterface(iid, face.put_void()), S_OK);
-    return face;
-}
+using kindtest::Ask;
+using kindtest::Script;
 Ptr<IMapCircularArc> ArcFace(clsDrawnObject& object) { return Ask<IMapCircularArc>(object, IID_IMapCircularArc); }
-Late Script(const Ptr<IMapCircularArc>& face) { return Late(static_cast<IDispatch*>(face.get())); }
 
 // Every transfer method once, in slot order.
 std::vector<HRESULT> CallEveryTransferMethod(IMapTransferArc& transfer) {
@@ -175,11 +171,10 @@ TEST_F(ArcFaceTest, WithoutAnArcEveryMemberFailsAndWritesNothing) {
 }
 
 TEST(ArcFaceTable, IsRegisteredAfterIMapObjectsMembersWithItsHelpStrings) {
-    const com::InterfaceDesc* itf = FindOrbelCoreInterface(IID_IMapCircularArc);
+    const com::InterfaceDesc* itf = kindtest::RegisteredKindFace(IID_IMapCircularArc);
     ASSERT_NE(itf, nullptr);
     const auto shared = MapObjectFuncDescs();
     ASSERT_EQ(itf->members.size(), shared.size() + 6);
-    for (std::size_t i = 0; i < shared.size(); ++i) EXPECT_STREQ(itf->members[i].name, shared[i].name);
     const struct {
         const char* name;
         DISPID id;
@@ -197,11 +192,6 @@ TEST(ArcFaceTable, IsRegisteredAfterIMapObjectsMembersWithItsHelpStrings) {
         EXPECT_STREQ(f.name, own[i].name);
         EXPECT_EQ(f.id, own[i].id);
         EXPECT_STREQ(f.help, own[i].help);
-    }
-    for (const clsOrbelCoreInterface& entry : OrbelCoreInterfaces()) {
-        if (entry.itf != itf) continue;
-        ASSERT_NE(entry.members, nullptr);
-        EXPECT_TRUE(com::member_table_differences(entry.members(), *itf).empty());
     }
     const com::CoClassDesc* coclass = com::find_coclass(OrbelCoreTypeLib(), CLSID_MapCircularArc);
     ASSERT_NE(coclass, nullptr);

@@ -12,6 +12,7 @@
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAWRAP.h"
+#include "core/automation/tests/kind_face_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/SHAPE.h"
@@ -34,17 +35,12 @@ using com::Late;
 using com::Ptr;
 using com::Variant;
 
-template <class I>
-Ptr<I> Ask(clsDrawnObject& object, REFIID iid) {
-    Ptr<I> face;
-    EXPECT_EQ(object.GetInterface(iid, face.put_void()), S_OK);
-    return face;
-}
+using kindtest::Ask;
+using kindtest::Script;
 Ptr<IMapSymbol> SymbolFace(clsDrawnObject& object) { return Ask<IMapSymbol>(object, IID_IMapSymbol); }
 Ptr<IMapTransferSymbol> Transfer(clsDrawnObject& object) {
     return Ask<IMapTransferSymbol>(object, IID_IMapTransferSymbol);
 }
-Late Script(const Ptr<IMapSymbol>& face) { return Late(static_cast<IDispatch*>(face.get())); }
 
 std::string Text(const Variant& v) { return v.vt == com::VT_BSTR ? com::bstr_to_utf8(v.bstrVal) : "(not text)"; }
 
@@ -274,11 +270,10 @@ TEST_F(SymbolFaceTest, WithoutASymbolEveryMemberFailsAndWritesNothing) {
 }
 
 TEST(SymbolFaceTable, IsRegisteredAfterIMapObjectsMembersWithItsHelpStrings) {
-    const com::InterfaceDesc* itf = FindOrbelCoreInterface(IID_IMapSymbol);
+    const com::InterfaceDesc* itf = kindtest::RegisteredKindFace(IID_IMapSymbol);
     ASSERT_NE(itf, nullptr);
     const auto shared = MapObjectFuncDescs();
     ASSERT_EQ(itf->members.size(), shared.size() + 7);
-    for (std::size_t i = 0; i < shared.size(); ++i) EXPECT_STREQ(itf->members[i].name, shared[i].name);
     const struct {
         const char* name;
         DISPID id;
@@ -297,11 +292,6 @@ TEST(SymbolFaceTable, IsRegisteredAfterIMapObjectsMembersWithItsHelpStrings) {
         EXPECT_STREQ(f.name, own[i].name);
         EXPECT_EQ(f.id, own[i].id);
         EXPECT_STREQ(f.help, own[i].help);
-    }
-    for (const clsOrbelCoreInterface& entry : OrbelCoreInterfaces()) {
-        if (entry.itf != itf) continue;
-        ASSERT_NE(entry.members, nullptr);
-        EXPECT_TRUE(com::member_table_differences(entry.members(), *itf).empty());
     }
     const com::CoClassDesc* coclass = com::find_coclass(OrbelCoreTypeLib(), CLSID_MapSymbol);
     ASSERT_NE(coclass, nullptr);

@@ -15,6 +15,7 @@
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAWRAP.h"
+#include "core/automation/tests/kind_face_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/exchange/IMPSINK.h"
 #include "core/objects/ANNOT.h"
@@ -43,16 +44,9 @@ clsDPoint Spot(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, D
 
 template <class I>
 Ptr<I> FaceOf(clsDrawnObject* object, REFIID iid) {
-    Ptr<I> face;
-    EXPECT_EQ(object->GetInterface(iid, face.put_void()), S_OK);
-    return face;
+    return kindtest::Ask<I>(*object, iid);
 }
-
-// A face as a script holds it: its own IDispatch, not the wrapper's (the feature face).
-template <class I>
-Late Script(const Ptr<I>& face) {
-    return Late(static_cast<IDispatch*>(face.get()));
-}
+using kindtest::Script;
 
 // The core point behind a point a member handed out (VT_UNKNOWN).
 clsDPoint PointOf(const Variant& value) {
@@ -496,23 +490,16 @@ TEST(MapTextTypeLibrary, FacesAreRegisteredWithTheirMembersIdentifiersAndHelp) {
         DISPID lastID;
     };
     for (const Case& c : {Case{IID_IMapText, 63, "FontStrikeout", 42}, Case{IID_IMapAnnotation, 68, "Target", 45}}) {
-        const com::InterfaceDesc* itf = FindOrbelCoreInterface(c.iid);
+        const com::InterfaceDesc* itf = kindtest::RegisteredKindFace(c.iid);
         ASSERT_NE(itf, nullptr);
         SCOPED_TRACE(itf->name);
         ASSERT_EQ(itf->members.size(), c.count);
-        // IMapObject's members first, as IMapObject describes them.
         const auto shared = MapObjectFuncDescs();
-        for (std::size_t i = 0; i < shared.size(); ++i) EXPECT_STREQ(itf->members[i].name, shared[i].name);
         EXPECT_STREQ(itf->members[shared.size()].name, "Text");
         EXPECT_EQ(com::member_dispid(itf->members, shared.size()), 27);
         EXPECT_EQ(com::member_dispid(itf->members, shared.size() + 1), 27) << "the put shares the get's";
         EXPECT_STREQ(itf->members.back().name, c.last);
         EXPECT_EQ(com::member_dispid(itf->members, c.count - 1), c.lastID);
-        for (const clsOrbelCoreInterface& entry : OrbelCoreInterfaces()) {
-            if (entry.itf != itf) continue;
-            ASSERT_NE(entry.members, nullptr);
-            EXPECT_TRUE(com::member_table_differences(entry.members(), *itf).empty());
-        }
     }
     const com::InterfaceDesc* annotation = FindOrbelCoreInterface(IID_IMapAnnotation);
     std::vector<std::string> helps;

@@ -1,0 +1,57 @@
+// The kind-face tests' shared pieces: a drawn object's own face as a script holds it, and the
+// registration of a face that begins with IMapObject's members.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/automation/OABASE.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/view/MAPOBJ.h"
+#include "platform/com/automation.h"
+#include "platform/com/late.h"
+#include "platform/com/object.h"
+#include "platform/com/typelib.h"
+
+namespace kindtest {
+
+// The face I the object's wrapper answers for iid.
+template <class I>
+platform::com::Ptr<I> Ask(clsDrawnObject& object, REFIID iid) {
+    platform::com::Ptr<I> face;
+    EXPECT_EQ(object.GetInterface(iid, face.put_void()), platform::com::S_OK);
+    return face;
+}
+
+// A face as a script holds it: its own IDispatch, not the wrapper's (the feature face).
+template <class I>
+platform::com::Late Script(const platform::com::Ptr<I>& face) {
+    return platform::com::Late(static_cast<platform::com::IDispatch*>(face.get()));
+}
+
+// The OrbelCore description of the face iid, checked as a kind face's: dual, IMapObject's
+// members first as IMapObject describes them, and registered with a member table that agrees
+// with it. Null (and a failure) when it is not registered.
+inline const platform::com::InterfaceDesc* RegisteredKindFace(const IID& iid) {
+    namespace com = platform::com;
+    const com::InterfaceDesc* itf = FindOrbelCoreInterface(iid);
+    EXPECT_NE(itf, nullptr);
+    if (!itf) return nullptr;
+    EXPECT_EQ(itf->kind, com::InterfaceKind::Dual) << itf->name;
+    const auto shared = MapObjectFuncDescs();
+    EXPECT_GE(itf->members.size(), shared.size()) << itf->name;
+    for (std::size_t i = 0; i < shared.size() && i < itf->members.size(); ++i) {
+        EXPECT_STREQ(itf->members[i].name, shared[i].name) << itf->name;
+        EXPECT_EQ(itf->members[i].kind, shared[i].kind) << itf->name;
+    }
+    bool registered = false;
+    for (const clsOrbelCoreInterface& entry : OrbelCoreInterfaces()) {
+        if (entry.itf != itf) continue;
+        EXPECT_NE(entry.members, nullptr) << itf->name;
+        if (entry.members) EXPECT_TRUE(com::member_table_differences(entry.members(), *itf).empty()) << itf->name;
+        registered = true;
+    }
+    EXPECT_TRUE(registered) << itf->name;
+    return itf;
+}
+
+}  // namespace kindtest
