@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "core/automation/OABASE.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/view/MAPOBJ.h"
@@ -52,6 +54,32 @@ inline const platform::com::InterfaceDesc* RegisteredKindFace(const IID& iid) {
     }
     EXPECT_TRUE(registered) << itf->name;
     return itf;
+}
+
+// One of a face's own members as its description gives it.
+struct OwnMember {
+    const char* name;
+    DISPID id;
+    const char* help;
+};
+
+// The face's own members, after IMapObject's, are exactly these; and a coclass that clients
+// cannot create has it as its default interface.
+inline void ExpectOwnMembers(const platform::com::InterfaceDesc& itf, const CLSID& coclass,
+                             std::span<const OwnMember> own) {
+    namespace com = platform::com;
+    const std::size_t shared = MapObjectFuncDescs().size();
+    ASSERT_EQ(itf.members.size(), shared + own.size()) << itf.name;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const com::FuncDesc& f = itf.members[shared + i];
+        EXPECT_STREQ(f.name, own[i].name);
+        EXPECT_EQ(f.id, own[i].id) << own[i].name;
+        EXPECT_STREQ(f.help, own[i].help) << own[i].name;
+    }
+    const com::CoClassDesc* described = com::find_coclass(OrbelCoreTypeLib(), coclass);
+    ASSERT_NE(described, nullptr) << itf.name;
+    EXPECT_FALSE(described->creatable);
+    EXPECT_EQ(com::default_interface(*described, false), &itf);
 }
 
 }  // namespace kindtest

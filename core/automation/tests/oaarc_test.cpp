@@ -173,13 +173,7 @@ TEST_F(ArcFaceTest, WithoutAnArcEveryMemberFailsAndWritesNothing) {
 TEST(ArcFaceTable, IsRegisteredAfterIMapObjectsMembersWithItsHelpStrings) {
     const com::InterfaceDesc* itf = kindtest::RegisteredKindFace(IID_IMapCircularArc);
     ASSERT_NE(itf, nullptr);
-    const auto shared = MapObjectFuncDescs();
-    ASSERT_EQ(itf->members.size(), shared.size() + 6);
-    const struct {
-        const char* name;
-        DISPID id;
-        const char* help;
-    } own[] = {
+    const kindtest::OwnMember own[] = {
         {"Radius", 27, "Set/returns the arc radius."},
         {"Radius", 27, "Set/returns the arc radius."},
         {"StartAngle", 28, "Sets/returns the arc start angle."},
@@ -187,16 +181,7 @@ TEST(ArcFaceTable, IsRegisteredAfterIMapObjectsMembersWithItsHelpStrings) {
         {"SweepAngle", 29, "Sets/returns the arc sweep angle."},
         {"SweepAngle", 29, "Sets/returns the arc sweep angle."},
     };
-    for (std::size_t i = 0; i < std::size(own); ++i) {
-        const com::FuncDesc& f = itf->members[shared.size() + i];
-        EXPECT_STREQ(f.name, own[i].name);
-        EXPECT_EQ(f.id, own[i].id);
-        EXPECT_STREQ(f.help, own[i].help);
-    }
-    const com::CoClassDesc* coclass = com::find_coclass(OrbelCoreTypeLib(), CLSID_MapCircularArc);
-    ASSERT_NE(coclass, nullptr);
-    EXPECT_FALSE(coclass->creatable);
-    EXPECT_EQ(com::default_interface(*coclass, false), itf);
+    kindtest::ExpectOwnMembers(*itf, CLSID_MapCircularArc, own);
 }
 
 }  // namespace oaarc_test

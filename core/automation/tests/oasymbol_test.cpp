@@ -272,13 +272,7 @@ TEST_F(SymbolFaceTest, WithoutASymbolEveryMemberFailsAndWritesNothing) {
 TEST(SymbolFaceTable, IsRegisteredAfterIMapObjectsMembersWithItsHelpStrings) {
     const com::InterfaceDesc* itf = kindtest::RegisteredKindFace(IID_IMapSymbol);
     ASSERT_NE(itf, nullptr);
-    const auto shared = MapObjectFuncDescs();
-    ASSERT_EQ(itf->members.size(), shared.size() + 7);
-    const struct {
-        const char* name;
-        DISPID id;
-        const char* help;
-    } own[] = {
+    const kindtest::OwnMember own[] = {
         {"ShapeName", 27, "Sets/returns the shape name."},
         {"ShapeName", 27, "Sets/returns the shape name."},
         {"ScaleX", 28, "Sets/returns the X scale."},
@@ -287,16 +281,7 @@ TEST(SymbolFaceTable, IsRegisteredAfterIMapObjectsMembersWithItsHelpStrings) {
         {"ScaleY", 29, "Sets/returns the Y scale."},
         {"Explode", 30, "Explodes the symbol's shape to new features at the symbol location"},
     };
-    for (std::size_t i = 0; i < std::size(own); ++i) {
-        const com::FuncDesc& f = itf->members[shared.size() + i];
-        EXPECT_STREQ(f.name, own[i].name);
-        EXPECT_EQ(f.id, own[i].id);
-        EXPECT_STREQ(f.help, own[i].help);
-    }
-    const com::CoClassDesc* coclass = com::find_coclass(OrbelCoreTypeLib(), CLSID_MapSymbol);
-    ASSERT_NE(coclass, nullptr);
-    EXPECT_FALSE(coclass->creatable);
-    EXPECT_EQ(com::default_interface(*coclass, false), itf);
+    kindtest::ExpectOwnMembers(*itf, CLSID_MapSymbol, own);
 }
 
 }  // namespace oasymbol_test
