@@ -16,8 +16,9 @@ struct IMapPoint;
 inline constexpr IID IID_IMapShapes{0xC389C667, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 inline constexpr CLSID CLSID_MapShapes{0xC389C668, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 
-// The members in interface order. Only Count is built so far; the others answer E_NOTIMPL.
-// An object over no dictionary fails every member with the invalid-object error.
+// The members in interface order. Names are looked up exactly as stored; a name not found
+// answers False, the empty rectangle, the point (0, 0) or nothing, all with S_OK. An object
+// over no dictionary fails every member with the invalid-object error.
 struct IMapShapes : IDispatch {
     virtual HRESULT Next(BSTR* pVal) = 0;
     virtual HRESULT get_Count(std::int32_t* pVal) = 0;

@@ -23,51 +23,70 @@ public:
         m_bOwned = owned;
     }
 
-    // What a member not built yet answers: the invalid-object error without a solver.
-    HRESULT Later() {
-        clsMemberFrame frame;
-        return m_pSolver ? com::E_NOTIMPL : InvalidObject();
+    HRESULT Clear() override {
+        return Use([](clsSolver& solver) { solver.Clear(); });
     }
-
-    HRESULT Clear() override { return Later(); }
-    HRESULT Push(double) override { return Later(); }
-    HRESULT Pop(double*) override { return Later(); }
+    HRESULT Push(double Argument) override {
+        return Use([Argument](clsSolver& solver) { solver.Push(Argument); });
+    }
+    HRESULT Pop(double* pVal) override { return Answer(pVal, [](clsSolver& solver) { return solver.Pop(); }); }
     HRESULT get_StackSize(std::int32_t* pVal) override {
-        clsMemberFrame frame;
-        if (!pVal) return E_POINTER;
-        if (!m_pSolver) return InvalidObject();
-        *pVal = m_pSolver->StackSize();
-        return S_OK;
+        return Answer(pVal, [](clsSolver& solver) { return solver.StackSize(); });
     }
-    HRESULT get_LastError(std::int32_t*) override { return Later(); }
-    HRESULT SolveQuadratic(std::int16_t*) override { return Later(); }
-    HRESULT SolveLengthBilateration(std::int16_t*) override { return Later(); }
-    HRESULT SolveLengthTrilateration(std::int16_t*) override { return Later(); }
-    HRESULT CalculateIncircle(std::int16_t*) override { return Later(); }
+    HRESULT get_LastError(std::int32_t* pVal) override {
+        return Answer(pVal, [](clsSolver& solver) { return solver.LastError(); });
+    }
+    // The solves answer -1, 0, 1 or 2: a short holds them all.
+    HRESULT SolveQuadratic(std::int16_t* pVal) override { return Solve(pVal, &clsSolver::SolveQuadratic); }
+    HRESULT SolveLengthBilateration(std::int16_t* pVal) override {
+        return Solve(pVal, &clsSolver::SolveLengthBilateration);
+    }
+    HRESULT SolveLengthTrilateration(std::int16_t* pVal) override {
+        return Solve(pVal, &clsSolver::SolveLengthTrilateration);
+    }
+    HRESULT CalculateIncircle(std::int16_t* pVal) override { return Solve(pVal, &clsSolver::CalculateIncircle); }
 
 private:
+    template <class F>
+    HRESULT Use(F&& body) {
+        clsMemberFrame frame;
+        if (!m_pSolver) return InvalidObject();
+        body(*m_pSolver);
+        return S_OK;
+    }
+    template <class T, class F>
+    HRESULT Answer(T* pVal, F&& body) {
+        clsMemberFrame frame;
+        if (!m_pSolver) return InvalidObject();
+        if (!pVal) return E_POINTER;
+        *pVal = body(*m_pSolver);
+        return S_OK;
+    }
+    HRESULT Solve(std::int16_t* pVal, std::int32_t (clsSolver::*solve)()) {
+        return Answer(pVal, [solve](clsSolver& solver) { return static_cast<std::int16_t>((solver.*solve)()); });
+    }
+
     clsSolver* m_pSolver = nullptr;
     bool m_bOwned = false;
 };
 
-HRESULT Later(void* self, const com::Call&) { return static_cast<clsMapSolver*>(self)->Later(); }
-
 using namespace oainvoke::params;
 using namespace oainvoke::kinds;
+using oainvoke::Does;
 using oainvoke::Gives;
 using D = clsMapSolver;
 constexpr com::ParamDesc kArgument[] = {{"Argument", com::VT_R8}};
 
 constexpr com::Member kMembers[] = {
-    {"Clear", AUTO, FUNC, {}, &Later},
-    {"Push", AUTO, FUNC, kArgument, &Later},
-    {"Pop", AUTO, FUNC, kRetDouble, &Later},
+    {"Clear", AUTO, FUNC, {}, &Does<&D::Clear>},
+    {"Push", AUTO, FUNC, kArgument, &Does<&D::Push, com::VT_R8>},
+    {"Pop", AUTO, FUNC, kRetDouble, &Gives<&D::Pop, com::VT_R8>},
     {"StackSize", AUTO, GET, kRetLong, &Gives<&D::get_StackSize, com::VT_I4>},
-    {"LastError", AUTO, GET, kRetLong, &Later},
-    {"SolveQuadratic", AUTO, FUNC, kRetShort, &Later},
-    {"SolveLengthBilateration", AUTO, FUNC, kRetShort, &Later},
-    {"SolveLengthTrilateration", AUTO, FUNC, kRetShort, &Later},
-    {"CalculateIncircle", AUTO, FUNC, kRetShort, &Later},
+    {"LastError", AUTO, GET, kRetLong, &Gives<&D::get_LastError, com::VT_I4>},
+    {"SolveQuadratic", AUTO, FUNC, kRetShort, &Gives<&D::SolveQuadratic, com::VT_I2>},
+    {"SolveLengthBilateration", AUTO, FUNC, kRetShort, &Gives<&D::SolveLengthBilateration, com::VT_I2>},
+    {"SolveLengthTrilateration", AUTO, FUNC, kRetShort, &Gives<&D::SolveLengthTrilateration, com::VT_I2>},
+    {"CalculateIncircle", AUTO, FUNC, kRetShort, &Gives<&D::CalculateIncircle, com::VT_I2>},
 };
 
 constexpr auto kFuncs = com::describe_members(kMembers);

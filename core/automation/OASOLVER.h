@@ -12,7 +12,8 @@ class clsSolver;
 inline constexpr IID IID_IMapSolver{0xC389C669, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 inline constexpr CLSID CLSID_MapSolver{0xC389C66A, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 
-// In the published slot order. Only StackSize is built; the others answer E_NOTIMPL.
+// In the published slot order. A solve's outcome is its answer and LastError, never the
+// HRESULT; without a solver every member answers the invalid-object error.
 struct IMapSolver : IDispatch {
     virtual HRESULT Clear() = 0;
     virtual HRESULT Push(double Argument) = 0;

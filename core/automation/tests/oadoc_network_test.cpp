@@ -192,7 +192,7 @@ TEST_F(NetworkMembers, MakersAnswerAnUnstartedTraversalAndAnEmptySolver) {
     ASSERT_EQ(solver.vt, com::VT_DISPATCH);
     const Late s(solver.pdispVal);
     EXPECT_EQ(s.get("StackSize").lVal, 0);
-    EXPECT_EQ(com::failure_of([&] { s.call("Push", {V(1.0)}); }), com::E_NOTIMPL);
+    EXPECT_EQ(s.get("LastError").lVal, 0);
 }
 
 // A listener that lets no area take a new feature.

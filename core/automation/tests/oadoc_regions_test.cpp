@@ -289,7 +289,7 @@ TEST_F(RegionMembers, ShapeDictionariesBySelection) {
     EXPECT_EQ(GetShapeDictionaryOfMapShapes(shapes.pdispVal), doc.GetShapeDictionary());
     const com::Late all(shapes);
     EXPECT_EQ(all.get("Count").lVal, doc.GetShapeDictionary()->GetCount());
-    EXPECT_EQ(com::failure_of([&] { all.call("Next"); }), com::E_NOTIMPL);
+    EXPECT_EQ(all.call("Next").vt, com::VT_BSTR);
 }
 
 TEST_F(RegionMembers, ShapeVariablesProgressAndSuppression) {
