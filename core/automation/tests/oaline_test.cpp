@@ -167,8 +167,8 @@ TEST_F(MapLine, LinesThatDoNotCrossGiveNothing) {
     }
     EXPECT_EQ(com::failure_of([&] { across.call("Intersection", {Nothing()}); }), E_FAIL);
     ForeignLine foreign;
-    EXPECT_EQ(com::failure_of([&] { across.call("Intersection", {Variant::adopt(static_cast<com::IDispatch*>(&foreign))}); }),
-              E_FAIL);
+    const auto foreignArg = [&] { return Variant::adopt(static_cast<com::IDispatch*>(&foreign)); };
+    EXPECT_EQ(com::failure_of([&] { across.call("Intersection", {foreignArg()}); }), E_FAIL);
     IMapPoint* untouched = reinterpret_cast<IMapPoint*>(&foreign);
     auto* face = static_cast<IMapLine*>(across.object());
     EXPECT_EQ(face->Intersection(&foreign, &untouched), E_FAIL);
