@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/automation/OABASE.h"
+#include "core/automation/OALINE.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARING.h"
 #include "core/automation/OASERVER.h"
@@ -24,7 +25,7 @@ const clsOrbelCoreEntry kViewClassEntry(OrbelViewClass());
 
 const com::ModuleClass kCoreClasses[] = {OrbelViewModuleClass(), clsMapUserObject::module_class(),
                                           MapPointModuleClass(), MapRectangleModuleClass(), MapServerModuleClass(),
-                                          MapNTPolygonRingModuleClass()};
+                                          MapNTPolygonRingModuleClass(), MapLineModuleClass()};
 
 }  // namespace
 

@@ -49,7 +49,9 @@ inline const platform::com::InterfaceDesc* RegisteredKindFace(const IID& iid) {
     for (const clsOrbelCoreInterface& entry : OrbelCoreInterfaces()) {
         if (entry.itf != itf) continue;
         EXPECT_NE(entry.members, nullptr) << itf->name;
-        if (entry.members) EXPECT_TRUE(com::member_table_differences(entry.members(), *itf).empty()) << itf->name;
+        if (entry.members) {
+            EXPECT_TRUE(com::member_table_differences(entry.members(), *itf).empty()) << itf->name;
+        }
         registered = true;
     }
     EXPECT_TRUE(registered) << itf->name;
