@@ -15,6 +15,7 @@ MapPropertyBag::MapPropertyBag() = default;
 MapPropertyBag::~MapPropertyBag() {
     clsMemberFrame frame;
     for (auto& entry : m_Values) VariantClear(&entry.second);
+    m_Values.clear();
 }
 
 InterfaceMap MapPropertyBag::interface_map() {
@@ -25,55 +26,64 @@ InterfaceMap MapPropertyBag::interface_map() {
 
 bool MapPropertyBag::SetValue(const std::string& name, VARIANT* value) {
     if (!value || name.size() > TVX_STRING_MAX) return false;
-    for (auto& entry : m_Values) {
-        if (entry.first != name) continue;
-        VariantClear(&entry.second);
-        entry.second = *value;
-        VariantInit(value);
-        return true;
+    const auto found = m_Values.find(name);
+    if (found != m_Values.end()) {
+        VariantClear(&found->second);
+        found->second = *value;
+    } else {
+        m_Values.emplace(name, *value);  // may throw before the value is taken
     }
-    m_Values.emplace_back(name, *value);
     VariantInit(value);
     return true;
 }
 
+void MapPropertyBag::StartIteration() {
+    m_bStarted = false;
+    m_LastName.clear();
+}
+
 bool MapPropertyBag::NextValue(std::string* name, const VARIANT** value) {
-    if (m_nNext >= m_Values.size()) return false;
-    const auto& entry = m_Values[m_nNext++];
-    if (name) *name = entry.first;
-    if (value) *value = &entry.second;
+    const auto next = m_bStarted ? m_Values.upper_bound(m_LastName) : m_Values.begin();
+    if (next == m_Values.end()) return false;
+    m_LastName = next->first;
+    m_bStarted = true;
+    if (name) *name = next->first;
+    if (value) *value = &next->second;
     return true;
 }
 
+// Every failure to store is E_FAIL, and an entry of the name stays as it was: the copy is
+// made before anything in the bag changes.
 HRESULT MapPropertyBag::Write(BSTR name, const VARIANT* value) {
     clsMemberFrame frame;
     if (!value) return E_POINTER;
+    VARIANT copy;
+    VariantInit(&copy);
     try {
         const std::string key = platform::com::bstr_to_utf8(name);
-        if (key.size() > TVX_STRING_MAX) return E_INVALIDARG;
-        VARIANT copy;
-        VariantInit(&copy);
-        const HRESULT hr = VariantCopy(&copy, value);
-        if (FAILED(hr)) return hr;
-        SetValue(key, &copy);
-        return S_OK;
+        if (key.size() > TVX_STRING_MAX) return E_FAIL;
+        if (FAILED(VariantCopy(&copy, value))) {
+            VariantClear(&copy);
+            return E_FAIL;
+        }
+        if (SetValue(key, &copy)) return S_OK;
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
     }
+    VariantClear(&copy);
+    return E_FAIL;
 }
 
 HRESULT MapPropertyBag::Read(BSTR name, VARIANT* value) {
     clsMemberFrame frame;
     if (!value) return E_POINTER;
-    VariantClear(value);
     try {
-        const std::string key = platform::com::bstr_to_utf8(name);
-        for (const auto& entry : m_Values)
-            if (entry.first == key) return VariantCopy(value, &entry.second);
+        const auto found = m_Values.find(platform::com::bstr_to_utf8(name));
+        if (found == m_Values.end()) return E_FAIL;
+        VariantClear(value);
+        return VariantCopy(value, &found->second);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    return E_INVALIDARG;
 }
 
 IMapPropertyBag* NewMapPropertyBag(MapPropertyBag** object) {
@@ -98,22 +108,22 @@ InterfaceMap MapStream::interface_map() {
 
 // The file's exceptions stop here: they must not cross the component's code. A write the file
 // could not take leaves it not good, which the record writer answers.
-HRESULT MapStream::Write(const void* buffer, std::int32_t count) {
+HRESULT MapStream::Write(const void* buffer, std::uint32_t count) {
     clsMemberFrame frame;
-    if (!m_pFile || count < 0 || (count > 0 && !buffer)) return E_FAIL;
+    if (!m_pFile || (count > 0 && !buffer)) return E_FAIL;
     try {
-        if (count > 0) m_pFile->WriteBytes(buffer, static_cast<std::uint32_t>(count));
+        if (count > 0) m_pFile->WriteBytes(buffer, count);
     } catch (const FileException&) {
         return E_FAIL;
     }
     return S_OK;
 }
 
-HRESULT MapStream::Read(void* buffer, std::int32_t count) {
+HRESULT MapStream::Read(void* buffer, std::uint32_t count) {
     clsMemberFrame frame;
-    if (!m_pFile || count < 0 || (count > 0 && !buffer)) return E_FAIL;
+    if (!m_pFile || (count > 0 && !buffer)) return E_FAIL;
     try {
-        if (count > 0 && !m_pFile->ReadExact(buffer, static_cast<std::uint32_t>(count))) return E_FAIL;
+        if (!m_pFile->ReadExact(buffer, count)) return E_FAIL;
     } catch (const FileException&) {
         return E_FAIL;
     }

@@ -5,9 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/export.h"
 #include "platform/com/bstr.h"
@@ -22,26 +21,30 @@ inline constexpr CLSID CLSID_MapUserObject{0x954F6213, 0x9C85, 0x9463, {0xDB, 0x
 inline constexpr IID IID_IMapObjectExtension{0x7B411766, 0x63A2, 0x5606, {0x05, 0xA1, 0x88, 0x21, 0x37, 0xB2, 0x3C, 0x82}};
 inline constexpr IID IID_IMapPersistPropertyBag{0x991A2D56, 0x6ECD, 0x34FA, {0x05, 0xA1, 0x88, 0x21, 0x37, 0xB2, 0x3C, 0x82}};
 inline constexpr IID IID_IMapPersistStream{0x41C699DB, 0xF320, 0x762E, {0x4D, 0x5A, 0x64, 0xE2, 0xC1, 0x67, 0xF0, 0x6B}};
-// Identifiers of our own: the bag and the stream are only ever handed out, never asked for.
-inline constexpr IID IID_IMapPropertyBag{0x3C0B7E41, 0x52A9, 0x4D1E, {0x9F, 0x21, 0x6A, 0x84, 0x0D, 0x17, 0xB5, 0x01}};
-inline constexpr IID IID_IMapStream{0x3C0B7E42, 0x52A9, 0x4D1E, {0x9F, 0x21, 0x6A, 0x84, 0x0D, 0x17, 0xB5, 0x01}};
+// The bag and the stream are only ever handed out; each answers its own face and IUnknown.
+inline constexpr IID IID_IMapPropertyBag{0x991A2D57, 0x6ECD, 0x34FA, {0x05, 0xA1, 0x88, 0x21, 0x37, 0xB2, 0x3C, 0x82}};
+inline constexpr CLSID CLSID_MapPropertyBag{0x991A2D58, 0x6ECD, 0x34FA, {0x05, 0xA1, 0x88, 0x21, 0x37, 0xB2, 0x3C, 0x82}};
+inline constexpr IID IID_IMapStream{0x41C699D9, 0xF320, 0x762E, {0x4D, 0x5A, 0x64, 0xE2, 0xC1, 0x67, 0xF0, 0x6B}};
 
 // Named values a component stores and fetches while it saves or loads.
 struct IMapPropertyBag : IUnknown {
     // Stores a copy of the value under the name, replacing an entry of that name (names match
-    // exactly). E_INVALIDARG for a name longer than a content file can count.
+    // byte for byte, so letter case counts). E_FAIL, an entry of that name kept as it was,
+    // when the value cannot be stored: a name longer than a content file can count, or a
+    // value that does not copy.
     virtual HRESULT Write(BSTR name, const VARIANT* value) = 0;
-    // A copy of the named value into *value (cleared first); E_INVALIDARG and an empty value
-    // when the bag holds no such name.
+    // A copy of the named value into *value (cleared first); E_FAIL and *value untouched when
+    // the bag holds no such name.
     virtual HRESULT Read(BSTR name, VARIANT* value) = 0;
 };
 
 // Bytes to and from the content file the record is in.
 struct IMapStream : IUnknown {
     // S_OK once the bytes are written; E_FAIL without a file or when the file refuses them.
-    virtual HRESULT Write(const void* buffer, std::int32_t count) = 0;
-    // S_OK when all count bytes came; E_FAIL without a file or when fewer came.
-    virtual HRESULT Read(void* buffer, std::int32_t count) = 0;
+    virtual HRESULT Write(const void* buffer, std::uint32_t count) = 0;
+    // S_OK when all count bytes came; E_FAIL without a file or when fewer came (those that
+    // came are in the buffer).
+    virtual HRESULT Read(void* buffer, std::uint32_t count) = 0;
 };
 
 // Implemented by a component that keeps named values.
@@ -73,18 +76,23 @@ public:
     HRESULT Write(BSTR name, const VARIANT* value) override;
     HRESULT Read(BSTR name, VARIANT* value) override;
 
-    // Takes the value over (it is left empty); an entry of the same name is cleared first and
-    // keeps its place. False for a name longer than a content file can count.
+    // Takes the value over (it is left empty) in place of an entry of the same name, whose
+    // value is cleared. False, nothing taken or changed, for a name longer than a content
+    // file can count.
     bool SetValue(const std::string& name, VARIANT* value);
     std::int32_t GetCount() const { return static_cast<std::int32_t>(m_Values.size()); }
-    void StartIteration() { m_nNext = 0; }
-    // The next entry in the order the names first came; the value stays the bag's. False
-    // after the last.
+    void StartIteration();
+    // The next entry in byte order of the names; the value stays the bag's. False after the
+    // last. A change to the bag restarts nothing: call StartIteration again.
     bool NextValue(std::string* name, const VARIANT** value);
 
 private:
-    std::vector<std::pair<std::string, VARIANT>> m_Values;
-    std::size_t m_nNext = 0;
+    // Byte order of the names: a content file lists the entries so, whatever order they came.
+    std::map<std::string, VARIANT> m_Values;
+    // The walk goes on after the last name it gave, so no change to the map can leave it
+    // pointing at a removed entry.
+    std::string m_LastName;
+    bool m_bStarted = false;
 };
 
 class ORBEL_API MapStream final : public platform::com::ObjectBase<MapStream, IMapStream> {
@@ -93,8 +101,8 @@ public:
     ~MapStream() override;
     static platform::com::InterfaceMap interface_map();
 
-    HRESULT Write(const void* buffer, std::int32_t count) override;
-    HRESULT Read(void* buffer, std::int32_t count) override;
+    HRESULT Write(const void* buffer, std::uint32_t count) override;
+    HRESULT Read(void* buffer, std::uint32_t count) override;
 
     // The engine takes the file away once the component's Save or Load has returned, so a
     // stream the component kept answers E_FAIL instead of reaching a file that may be gone.
