@@ -152,7 +152,7 @@ using oainvoke::Takes;
 using namespace oainvoke::kinds;
 
 using P = clsMapPointOfInterest;
-constexpr com::Member kPointMembers[] = {
+constexpr com::Member kPoiMembers[] = {
     {"Serial", AUTO, GET, kRetLong, &Gives<&P::get_Serial, com::VT_I4>},
     {"MarkupFilter", AUTO, GET, kRetLong, &Gives<&P::get_MarkupFilter, com::VT_I4>},
     {"MarkupFilter", AUTO, PUT, kLong, &Takes<&P::put_MarkupFilter, com::VT_I4>},
@@ -168,17 +168,17 @@ constexpr com::Member kCollectionMembers[] = {
     {"_NewEnum", com::DISPID_NEWENUM, FUNC, kRetUnknown, &Gives<&C::NewEnum, com::VT_UNKNOWN>},
 };
 
-constexpr auto kPointFuncs = com::describe_members(kPointMembers);
+constexpr auto kPoiFuncs = com::describe_members(kPoiMembers);
 constexpr auto kCollectionFuncs = com::describe_members(kCollectionMembers);
 const com::InterfaceDesc kIMapPointOfInterestDesc{"IMapPointOfInterest", IID_IMapPointOfInterest,
-                                                  com::InterfaceKind::Dual, kPointFuncs};
+                                                  com::InterfaceKind::Dual, kPoiFuncs};
 const com::InterfaceDesc kIMapPointsOfInterestDesc{"IMapPointsOfInterest", IID_IMapPointsOfInterest,
                                                    com::InterfaceKind::Dual, kCollectionFuncs};
-const com::ImplDesc kPointFaces[] = {{&kIMapPointOfInterestDesc, com::IMPLTYPEFLAG_FDEFAULT}};
+const com::ImplDesc kPoiFaces[] = {{&kIMapPointOfInterestDesc, com::IMPLTYPEFLAG_FDEFAULT}};
 const com::ImplDesc kCollectionFaces[] = {{&kIMapPointsOfInterestDesc, com::IMPLTYPEFLAG_FDEFAULT}};
 // Not creatable: the control hands these out.
 const com::CoClassDesc kMapPointOfInterestClassDesc{"MapPointOfInterest", CLSID_MapPointOfInterest, false,
-                                                    kPointFaces};
+                                                    kPoiFaces};
 const com::CoClassDesc kMapPointsOfInterestClassDesc{"MapPointsOfInterest", CLSID_MapPointsOfInterest, false,
                                                      kCollectionFaces};
 
@@ -188,7 +188,7 @@ const clsOrbelCoreEntry kIMapPointsOfInterestEntry(kIMapPointsOfInterestDesc, &c
 const clsOrbelCoreEntry kMapPointsOfInterestClassEntry(kMapPointsOfInterestClassDesc);
 
 const com::MemberTable& clsMapPointOfInterest::member_table() {
-    static const com::MemberTable table(kPointMembers, &kIMapPointOfInterestDesc);
+    static const com::MemberTable table(kPoiMembers, &kIMapPointOfInterestDesc);
     return table;
 }
 const com::MemberTable& clsMapPointsOfInterest::member_table() {
