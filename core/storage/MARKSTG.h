@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
 #include "core/objects/OBJKEY.h"
 #include "orbel/BASEKITS_SORTED.h"
@@ -150,16 +151,20 @@ protected:
 class ORBEL_API clsPointOfInterest : public clsMarker {
 public:
     clsPointOfInterest(std::uint32_t serial, const clsDPoint& point);
+    // Ends the automation objects' links to it and takes it out of their lists.
+    ~clsPointOfInterest() override;
 
     std::int32_t GetClassID() const override { return CLASSID_POINT_OF_INTEREST; }
     void SetMarkupFilter(std::int32_t filter) { m_nMarkupFilter = filter; }
     std::int32_t GetMarkupFilter() const { return m_nMarkupFilter; }
     void SetTag(std::int32_t tag) { m_nTag = tag; }
     std::int32_t GetTag() const { return m_nTag; }
+    clsLiveness& GetLiveness() { return m_Liveness; }
 
 protected:
     std::int32_t m_nMarkupFilter = 0;
     std::int32_t m_nTag = 0;
+    clsLiveness m_Liveness;
 };
 
 // ---- The grid ----

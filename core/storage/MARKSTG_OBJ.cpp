@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/automation/OAPOI.h"
 #include "core/objects/SHAPE.h"
 #include "core/storage/MARKSTG.h"
 #include "core/view/BMPFILE.h"
@@ -87,6 +88,11 @@ void clsTrackingMarker::SetPointIndex(std::int32_t index) {
 }
 
 clsPointOfInterest::clsPointOfInterest(std::uint32_t serial, const clsDPoint& point) : clsMarker(serial, point) {}
+
+clsPointOfInterest::~clsPointOfInterest() {
+    m_Liveness.Clear();
+    clsPointOfInterestList::Forget(this);
+}
 
 // ---- Markup words ----
 

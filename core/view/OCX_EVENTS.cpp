@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/automation/OAEVENT.h"
+#include "core/automation/OAPOI.h"
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
 #include "core/document/SELECTN.h"
@@ -900,8 +901,13 @@ void clsViewControl::FireDocumentEvent(std::int32_t original, void* parameter, b
         if (parameter) {
             auto* band = static_cast<clsMarkupBand*>(parameter);
             std::int32_t event = band->mask;
-            // The points of interest have no automation object yet: none goes with the event.
-            FireMarkup(band->objects.get(), nullptr, event);
+            // The list lives for the event only: a collection the host keeps answers Invalid
+            // object afterwards.
+            clsPointOfInterestList points;
+            for (clsPointOfInterest* point : band->points) points.Add(&point);
+            com::Ptr<IMapPointsOfInterest> collection =
+                com::Ptr<IMapPointsOfInterest>::adopt(NewMapPointsOfInterest(&points, false));
+            FireMarkup(band->objects.get(), collection.get(), event);
         }
         break;
     case NOTIFY_OPERATION_BEGUN:
