@@ -411,7 +411,7 @@ TEST_F(AreaMembers, ObjectsKeptPastTheAreaAreInvalid) {
     const Variant l(std::int32_t{1});
     struct Call {
         const char* name;
-        std::vector<Variant> args;
+        std::vector<Variant> args = {};
         bool put = false;
         Variant value = {};
     };

@@ -332,8 +332,12 @@ TEST_F(RegionMembers, ShapeVariablesProgressAndSuppression) {
         late.put("ShapeVariable", k.value, name);
         const com::Variant read = late.get("ShapeVariable", {com::Variant::from_utf8("Size")});
         ASSERT_EQ(read.vt, k.reads);
-        if (k.reads == com::VT_R8) EXPECT_DOUBLE_EQ(read.dblVal, k.real);
-        if (k.reads == com::VT_BSTR) EXPECT_EQ(com::bstr_to_utf8(read.bstrVal), "wide");
+        if (k.reads == com::VT_R8) {
+            EXPECT_DOUBLE_EQ(read.dblVal, k.real);
+        }
+        if (k.reads == com::VT_BSTR) {
+            EXPECT_EQ(com::bstr_to_utf8(read.bstrVal), "wide");
+        }
     }
     // A value the engine cannot hold is refused and the variable kept.
     late.put("ShapeVariable", com::Variant(1.0), name);

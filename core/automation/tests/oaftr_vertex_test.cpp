@@ -178,7 +178,9 @@ TEST_F(VertexMembers, SearchesAndMeasuresAnswerInInterfaceUnits) {
         if (c.dist != -1) args.push_back(RefTo(&dist));
         const Variant v = face.call(c.member, std::span<const Variant>(args));
         EXPECT_DOUBLE_EQ(v.vt == com::VT_R8 ? v.dblVal : v.lVal, c.result) << c.what;
-        if (c.dist != -1) EXPECT_DOUBLE_EQ(dist, c.dist) << c.what;
+        if (c.dist != -1) {
+            EXPECT_DOUBLE_EQ(dist, c.dist) << c.what;
+        }
     }
     // The distance may be left out.
     EXPECT_EQ(FaceOf(line).call("IndexOfNearest", {R(2), R(2)}).lVal, 2);

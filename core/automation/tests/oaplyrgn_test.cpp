@@ -151,7 +151,9 @@ TEST(MapPolyRegion, PointTestsKnowHolesEdgesAndUnassignedOrdinates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-        if (c.inside >= 0) EXPECT_EQ(Bool(frame, "ContainsPoint", {V(c.x), V(c.y)}), c.inside == 1);
+        if (c.inside >= 0) {
+            EXPECT_EQ(Bool(frame, "ContainsPoint", {V(c.x), V(c.y)}), c.inside == 1);
+        }
         EXPECT_EQ(Bool(frame, "ContainsPointInclusive", {V(c.x), V(c.y)}), c.inclusive == 1);
         EXPECT_EQ(Bool(frame, "IsPointOnEdge", {V(c.x), V(c.y)}), c.onEdge == 1);
     }
