@@ -162,7 +162,7 @@ HRESULT clsMapDocument::NewPointList(IMapPoints** pVal) {
 
 HRESULT clsMapDocument::NewStringList(IStrings** pVal) {
     return Member(pVal, [&](clsCoreDoc&) {
-        *pVal = oadocfeatures::OwnedCollection<std::vector<std::string>, IStrings>(&NewStringsCollection);
+        *pVal = oadocfeatures::OwnedCollection<clsStringList, IStrings>(&NewStringsCollection);
         return S_OK;
     });
 }

@@ -28,7 +28,7 @@ HRESULT clsMapDocument::MapFont(std::int32_t Code, BSTR LogicalFontName, BSTR Ph
 
 HRESULT clsMapDocument::get_LogicalFonts(IStrings** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        auto names = std::make_unique<std::vector<std::string>>();
+        auto names = std::make_unique<clsStringList>();
         doc.GetFontMap()->GetLogicalFonts(names.get());
         *pVal = NewStringsCollection(names.get(), true);
         if (*pVal) names.release();

@@ -50,52 +50,11 @@ private:
     EnumElementConverter m_pConvert;
 };
 
-// Walks a vector of texts by position, clamped to its size as it is now.
-class clsStringsEnumCursor final : public EnumCursor {
-public:
-    clsStringsEnumCursor(const std::vector<std::string>* list, IUnknown* owner)
-        : m_Owner(Ptr<IUnknown>::retain_raw(owner)), m_pList(list) {}
-    clsStringsEnumCursor(const clsStringsEnumCursor&) = default;
-    ~clsStringsEnumCursor() override { clsMemberFrame frame; }
-
-    Step next(VARIANT* out) override {
-        clsMemberFrame frame;
-        if (m_nAt >= m_pList->size()) return Step::End;
-        out->vt = VT_BSTR;
-        out->bstrVal = bstr_from_utf8((*m_pList)[m_nAt++]);
-        return Step::Converted;
-    }
-    bool skip() override {
-        clsMemberFrame frame;
-        if (m_nAt >= m_pList->size()) return false;
-        ++m_nAt;
-        return true;
-    }
-    void reset() override {
-        clsMemberFrame frame;
-        m_nAt = 0;
-    }
-    std::unique_ptr<EnumCursor> clone() const override {
-        clsMemberFrame frame;
-        return std::make_unique<clsStringsEnumCursor>(*this);
-    }
-
-private:
-    Ptr<IUnknown> m_Owner;
-    const std::vector<std::string>* m_pList;
-    std::size_t m_nAt = 0;
-};
-
 }  // namespace
 
 IEnumVARIANT* NewEnumerator(clsList* list, EnumElementConverter convert, IUnknown* owner) {
     if (!list || !convert) return nullptr;
     return VariantEnum::make(std::make_unique<clsListEnumCursor>(list, convert, owner)).detach();
-}
-
-IEnumVARIANT* NewStringsEnumerator(const std::vector<std::string>* list, IUnknown* owner) {
-    if (!list) return nullptr;
-    return VariantEnum::make(std::make_unique<clsStringsEnumCursor>(list, owner)).detach();
 }
 
 int IntegerToVariant(const void* element, VARIANT* out) {

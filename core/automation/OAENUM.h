@@ -23,8 +23,7 @@ using EnumElementConverter = int (*)(const void* element, VARIANT* out);
 // its clones hold a reference on `owner` (the collection that owns the list), so a For Each
 // over a collection the client let go of still walks a live list.
 ORBEL_API IEnumVARIANT* NewEnumerator(clsList* list, EnumElementConverter convert, IUnknown* owner = nullptr);
-// Over a list of texts, each a BSTR. A position clamped to the list carries the walk.
-ORBEL_API IEnumVARIANT* NewStringsEnumerator(const std::vector<std::string>* list, IUnknown* owner = nullptr);
+// The string collections' enumerator is NewStringsEnumerator (OASTRINGS).
 
 // Converters. A 32-bit integer as VT_I4. A feature list's element (a drawn object's address)
 // as VT_DISPATCH with its wrapper's IDispatch; the interface request's answer (a failure

@@ -306,7 +306,7 @@ const CoClassDesc kIntegerClass{"Integers", CLSID_Integers, false, kIntegerFaces
 const clsOrbelCoreEntry kIntegerClassEntry(kIntegerClass);
 
 class Strings final
-    : public CursorCollection<Strings, IStrings, IID_IStrings, CLSID_Strings, std::vector<std::string>, BSTR> {
+    : public CursorCollection<Strings, IStrings, IID_IStrings, CLSID_Strings, clsStringList, BSTR> {
 public:
     using CursorCollection::CursorCollection;
     static const MemberTable& member_table();
@@ -347,6 +347,10 @@ const MemberTable& Strings::member_table() {
 }
 
 const clsOrbelCoreEntry kStringEntry(kStringInterface, &Strings::member_table);
+const ImplDesc kStringFaces[] = {{&kStringInterface, IMPLTYPEFLAG_FDEFAULT}};
+// Not creatable: the engine makes one over each list of texts it hands out.
+const CoClassDesc kStringClass{"Strings", CLSID_Strings, false, kStringFaces};
+const clsOrbelCoreEntry kStringClassEntry(kStringClass);
 
 // ---- UndoManager ----
 
@@ -485,7 +489,7 @@ IIntegers* NewHeldIntegers(clsList* list, IUnknown* holder) {
     return made.detach();
 }
 
-IStrings* NewStringsCollection(std::vector<std::string>* list, bool ownsList) {
+IStrings* NewStringsCollection(clsStringList* list, bool ownsList) {
     return make_object<Strings>(list, ownsList).detach();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/automation/OAFEATURES.h"
+#include "core/automation/OASTRINGS.h"
 #include "core/export.h"
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch.h"
@@ -54,7 +55,8 @@ struct IIntegers : IDispatch {
     virtual HRESULT Includes(std::int32_t value, VARIANT_BOOL* result) = 0;
 };
 
-// Strings of a list, walked with a cursor; an empty string past either end.
+// Strings of a list, walked with a cursor; an empty string past either end, where the cursor
+// stays. Its enumerators walk apart from the cursor and see strings added before they are made.
 struct IStrings : IDispatch {
     virtual HRESULT get_Count(std::int32_t* value) = 0;
     // Appends; the cursor does not move.
@@ -98,7 +100,9 @@ struct IUndoManager : IDispatch {
 ORBEL_API IIntegers* NewIntegers(clsList* list, bool ownsList = false);
 // Over a list the holder keeps: the collection holds a reference on the holder while it lives.
 ORBEL_API IIntegers* NewHeldIntegers(clsList* list, IUnknown* holder);
-ORBEL_API IStrings* NewStringsCollection(std::vector<std::string>* list, bool ownsList = false);
+// Over a list of texts; one the collection does not own is linked weakly, so once its owner
+// (the control, say) has let it go every member answers the invalid-object error.
+ORBEL_API IStrings* NewStringsCollection(clsStringList* list, bool ownsList = false);
 // Over the manager (not owned); records it adds raise the owner's Undo event when undone
 // (the owner may be null).
 ORBEL_API IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner);

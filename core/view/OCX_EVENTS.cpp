@@ -342,12 +342,19 @@ void clsViewControl::FireAttrRecord(std::string& attName, std::string& fields, s
 
 void clsViewControl::FireAttrRecordRead(std::string& attName, std::vector<std::string>* fieldsList,
                                         std::int32_t& featureID) {
-    clsEventObjectScope scope;
-    std::int32_t lp = fieldsList ? LendMade(NewStringsCollection(fieldsList)) : 0;
-    TextCell name(attName);
-    com::EventArgs a;
-    a.bstr(name.cell()).i4(&lp).i4(&featureID);
-    EventPoint().fire(EV_ATTRRECORDREAD, a);
+    // The host edits the request's rows through a list of our own for the event's length, so
+    // a collection it keeps afterwards finds the list gone instead of the request's memory.
+    clsStringList rows;
+    if (fieldsList) rows.swap(*fieldsList);
+    {
+        clsEventObjectScope scope;
+        std::int32_t lp = fieldsList ? LendMade(NewStringsCollection(&rows)) : 0;
+        TextCell name(attName);
+        com::EventArgs a;
+        a.bstr(name.cell()).i4(&lp).i4(&featureID);
+        EventPoint().fire(EV_ATTRRECORDREAD, a);
+    }
+    if (fieldsList) rows.swap(*fieldsList);
 }
 
 void clsViewControl::FireGetAttrRec(std::string& attName, com::IUnknown* fields, com::IUnknown* values,

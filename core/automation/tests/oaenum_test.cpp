@@ -198,7 +198,7 @@ TEST(Enumerator, CollectionsEnumerateApartFromTheirCursor) {
     ints = Late(nullptr);
     EXPECT_EQ(Rest(e.get()), (std::vector<std::int32_t>{5, 6, 7}));
 
-    std::vector<std::string> texts{"A", "Höhe"};
+    clsStringList texts{"A", "Höhe"};
     Late strings(Ptr<IDispatch>::adopt(NewStringsCollection(&texts)));
     std::vector<std::string> read;
     strings.for_each([&](const Variant& v) {

@@ -216,7 +216,7 @@ TEST(EventObjects, IntegersEnumerateAsLongsApartFromTheCursor) {
 TEST(EventObjects, OwnedListsGoWithTheLastReference) {
     // Leak-checked: the collections delete what they own.
     NewIntegers(IntList({1}).release(), true)->Release();
-    NewStringsCollection(new std::vector<std::string>{"a"}, true)->Release();
+    NewStringsCollection(new clsStringList{"a"}, true)->Release();
 }
 
 TEST(EventObjects, ACollectionOverNothingFailsEveryMemberAsAnInvalidObject) {
@@ -245,7 +245,7 @@ TEST(EventObjects, ACollectionOverNothingFailsEveryMemberAsAnInvalidObject) {
 // ---- Strings ----
 
 TEST(EventObjects, StringsWalkTheListAndAppendToIt) {
-    std::vector<std::string> fields;
+    clsStringList fields;
     Late strings = LateOf(NewStringsCollection(&fields));
     EXPECT_EQ(I4(strings.get("Count")), 0);
     EXPECT_EQ(Text(strings.call("Next")), "");

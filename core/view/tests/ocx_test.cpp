@@ -645,6 +645,34 @@ TEST_F(ViewControlEvents, AttrRecordReadWritesTheNameBackIntoTheRequest) {
     EXPECT_EQ(request.table, "Streets");
 }
 
+TEST_F(ViewControlEvents, AttrRecordReadFieldsReachTheRequestAndAKeptListIsInvalidAfter) {
+    RecordingSink sink;
+    Viewing viewing(sink);
+    clsRowsRequest request;
+    request.table = "ROADS";
+    request.rows = {"NAME"};
+    Ptr<IStrings> kept;
+    sink.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
+        if (id != 15) return;
+        kept = Ptr<IStrings>::query(LongToObject(*Arg(params, 1).plVal), IID_IStrings);
+        ASSERT_TRUE(kept);
+        BSTR text = com::bstr_from_utf8("ROAD_NO");
+        kept->Add(text);
+        com::SysFreeString(text);
+    };
+    viewing.doc().Notify(EXPORT_NOTIFY_ROWS, &request);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(request.rows, (std::vector<std::string>{"NAME", "ROAD_NO"}));
+    // The host kept the collection past the event: it answers "Invalid object" and never
+    // reaches the request.
+    std::int32_t count = -1;
+    EXPECT_EQ(kept->get_Count(&count), static_cast<HRESULT>(0x80040200u));
+    BSTR late = com::bstr_from_utf8("LATE");
+    EXPECT_EQ(kept->Add(late), static_cast<HRESULT>(0x80040200u));
+    com::SysFreeString(late);
+    EXPECT_EQ(request.rows.size(), 2u);
+}
+
 TEST_F(ViewControlEvents, DocumentEventsOnlyInThePrimaryControlViewEventsInBoth) {
     RecordingSink first, second;
     Viewing primary(first);
