@@ -87,7 +87,9 @@ TEST(Strings, TheCursorWalksBothWaysAndRestsPastEitherEnd) {
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "step " << n++ << " " << step.member);
         const Variant answer = strings.call(step.member);
-        if (step.answer) EXPECT_EQ(Shown(answer), step.answer);
+        if (step.answer) {
+            EXPECT_EQ(Shown(answer), step.answer);
+        }
     }
 }
 
