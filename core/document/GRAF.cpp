@@ -279,6 +279,10 @@ clsGraph::clsGraph(std::uint16_t traceRules) : m_pDocument(GetCurrentDoc()), m_D
 
 clsGraph::~clsGraph() {
     m_Liveness.Clear();
+    DropJunctions();
+}
+
+void clsGraph::DropJunctions() {
     if (HasLostDocument())
         for (auto& [id, junction] : m_ByID)
             for (clsGraphPath* path = junction->m_pFirstPath; path; path = path->m_pNextPath) path->m_pFeature = nullptr;

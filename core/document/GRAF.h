@@ -275,6 +275,8 @@ public:
     const clsPointList* GetStopPoints() const { return m_StopPoints.GetList(); }
     // Clears the traversed flag of every path.
     void ResetTraversed();
+    // Every junction (and so every path) goes; the stop points stay.
+    void DropJunctions();
 
     // ---- Growth ----
     // Runs the query at the point over the document (property set 2), then its Search:
@@ -352,8 +354,8 @@ public:
     std::int32_t GetStepDelay() const { return m_nStepDelay; }
     std::int32_t GetJunctionDelay() const { return m_nJunctionDelay; }
 
-    // Resets and starts at the junction at the point (tolerance 15 precision steps); true
-    // when there is one.
+    // Starts a new walk at the junction at the point (tolerance 15 precision steps) on a graph
+    // grown afresh, keeping only its stop points; true when there is one.
     bool StartAt(const clsDPoint& point);
     // Back to the root, keeping the graph but clearing every traversed flag.
     void Reset();

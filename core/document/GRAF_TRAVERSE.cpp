@@ -44,7 +44,11 @@ bool clsTraverse::StartAt(const clsDPoint& point) {
     clsDPoint start = point;
     start.RoundToPrecision();
     m_Graph.SetTolerance(15 * start.GetPrecisionStep());
-    Reset();
+    // A walk takes every junction it meets that the graph already holds for one on its own way
+    // (a loop closed): junctions left by an earlier walk would be dead ends to this one.
+    m_Steps.clear();
+    m_pArrival = nullptr;
+    m_Graph.DropJunctions();
     m_pRoot = m_pCurrent = m_Graph.JunctionAt(start);
     return m_pRoot != nullptr;
 }

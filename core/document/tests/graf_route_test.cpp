@@ -1,7 +1,7 @@
 // The route search through taps: the early answers that change nothing, the choice of path,
 // backing out of waypoints met out of turn, closed routes, the step interval, the question
-// and the interrupt keys; and on random networks, routes checked against a breadth-first
-// search and against every simple path.
+// and the interrupt keys; a search on a trace that has walked before; and on random
+// networks, routes checked against a breadth-first search and against every simple path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +203,53 @@ TEST_F(SquareRoutes, NoRouteWhenTheTargetCannotBeReached) {
     EXPECT_EQ(t.GetStepCount(), 0);
     EXPECT_EQ(t.GetCurrentJunction(), t.GetRootJunction());
     EXPECT_EQ(t.GetRootJunction()->GetUntraversedPathCount(), 0);
+}
+
+TEST_F(SquareRoutes, ASearchAfterAnEarlierWalkFindsWhatAFreshTraceFinds) {
+    // Beside the square, a T of three lines meeting at j (10,20), with ends a (0,20), c (20,20)
+    // and d (10,30). On the trace of an earlier walk or search, a search starting elsewhere or
+    // where that one did takes the junctions it left behind for no dead ends.
+    Line("aj", {M(0, 20), M(10, 20)});
+    Line("jc", {M(10, 20), M(20, 20)});
+    Line("jd", {M(10, 20), M(10, 30)});
+    const std::function<void()> walkFromA = [this] {
+        ASSERT_TRUE(trace->StartAt(M(0, 20)));
+        ASSERT_EQ(trace->Traverse(), TRAVERSE_STEPPED);
+        ASSERT_EQ(trace->Traverse(), TRAVERSE_TERMINAL);
+    };
+    const auto searchFrom = [this](std::vector<clsDPoint> taps) {
+        return std::function<void()>([this, taps] { ASSERT_EQ(Search(taps), ROUTE_FOUND); });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> first;
+        std::vector<clsDPoint> taps;
+    };
+    const Case cases[] = {
+        {"walk from a, then d to c", walkFromA, {M(10, 30), M(20, 20)}},
+        {"a to c, then d to c", searchFrom({M(0, 20), M(20, 20)}), {M(10, 30), M(20, 20)}},
+        {"a to c, then c to a", searchFrom({M(0, 20), M(20, 20)}), {M(20, 20), M(0, 20)}},
+        {"a to c, then a to d", searchFrom({M(0, 20), M(20, 20)}), {M(0, 20), M(10, 30)}},
+        {"a to d, then a to d", searchFrom({M(0, 20), M(10, 30)}), {M(0, 20), M(10, 30)}},
+        // Round the square the other way from where the first search went.
+        {"square a to c, then c to a", searchFrom({M(0, 0), M(10, 10)}), {M(10, 10), M(0, 0)}},
+        {"square b to d, then d to e", searchFrom({M(10, 0), M(0, 10)}), {M(0, 10), M(20, 0)}},
+        // From the same start, on to b past c, which the first search reached another way.
+        {"square a by b to c, then a by d and c to b", searchFrom({M(0, 0), M(10, 0), M(10, 10)}),
+         {M(0, 0), M(0, 10), M(10, 10), M(10, 0)}},
+    };
+    for (const Case& c : cases) {
+        Trace();
+        EXPECT_EQ(Search(c.taps), ROUTE_FOUND) << c.name << " (fresh)";
+        const std::string fresh = Nodes();
+        const std::int32_t freshSteps = trace->GetStepCount();
+        Trace();
+        c.first();
+        EXPECT_EQ(Search(c.taps), ROUTE_FOUND) << c.name;
+        EXPECT_EQ(Nodes(), fresh) << c.name;
+        EXPECT_EQ(trace->GetStepCount(), freshSteps) << c.name;
+        EXPECT_EQ(trace->GetCurrentJunction()->GetNode(), c.taps.back()) << c.name;
+    }
 }
 
 TEST_F(RouteSearch, AlongSegmentsATapOffAVertexResolvesToTheNearestPointOfItsLine) {
