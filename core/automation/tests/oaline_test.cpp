@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/automation/OABASE.h"
 #include "core/automation/OALINE.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/late.h"
