@@ -1,6 +1,7 @@
 #include "core/automation/OAFTR_ANNOT.h"
 
 #include <string>
+#include <utility>
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAWRAP.h"
@@ -45,6 +46,14 @@ HRESULT GiveOut(T* made, T** out) {
 
 // The binary angles of an arc in degrees: the sweep's 32 bits read as signed, as the start's.
 double Degrees(std::uint32_t angle) { return BinaryAngleToDegrees(static_cast<BinaryAngle>(angle)); }
+
+// The arc's start and sweep.
+std::pair<BinaryAngle, std::uint32_t> AnglesOf(const clsCircularArc& arc) {
+    BinaryAngle start = 0;
+    std::uint32_t sweep = 0;
+    arc.GetAngles(&start, &sweep);
+    return {start, sweep};
+}
 
 }  // namespace
 
@@ -129,44 +138,25 @@ HRESULT SetRadius(clsDrawnObject& object, double newVal) {
 }
 
 HRESULT GetStartAngle(clsDrawnObject& object, double* pVal) {
-    *pVal = 0.0;
-    if (const clsCircularArc* arc = ArcOf(object)) {
-        BinaryAngle start = 0;
-        std::uint32_t sweep = 0;
-        arc->GetAngles(&start, &sweep);
-        *pVal = BinaryAngleToDegrees(start);
-    }
+    const clsCircularArc* arc = ArcOf(object);
+    *pVal = arc ? BinaryAngleToDegrees(AnglesOf(*arc).first) : 0.0;
     return S_OK;
 }
 
 HRESULT SetStartAngle(clsDrawnObject& object, double newVal) {
-    if (clsCircularArc* arc = ArcOf(object)) {
-        BinaryAngle start = 0;
-        std::uint32_t sweep = 0;
-        arc->GetAngles(&start, &sweep);
-        arc->SetAngles(DegreesToBinaryAngle(newVal), sweep);
-    }
+    if (clsCircularArc* arc = ArcOf(object)) arc->SetAngles(DegreesToBinaryAngle(newVal), AnglesOf(*arc).second);
     return S_OK;
 }
 
 HRESULT GetSweepAngle(clsDrawnObject& object, double* pVal) {
-    *pVal = 0.0;
-    if (const clsCircularArc* arc = ArcOf(object)) {
-        BinaryAngle start = 0;
-        std::uint32_t sweep = 0;
-        arc->GetAngles(&start, &sweep);
-        *pVal = Degrees(sweep);
-    }
+    const clsCircularArc* arc = ArcOf(object);
+    *pVal = arc ? Degrees(AnglesOf(*arc).second) : 0.0;
     return S_OK;
 }
 
 HRESULT SetSweepAngle(clsDrawnObject& object, double newVal) {
-    if (clsCircularArc* arc = ArcOf(object)) {
-        BinaryAngle start = 0;
-        std::uint32_t sweep = 0;
-        arc->GetAngles(&start, &sweep);
-        arc->SetAngles(start, static_cast<std::uint32_t>(DegreesToBinaryAngle(newVal)));
-    }
+    if (clsCircularArc* arc = ArcOf(object))
+        arc->SetAngles(AnglesOf(*arc).first, static_cast<std::uint32_t>(DegreesToBinaryAngle(newVal)));
     return S_OK;
 }
 

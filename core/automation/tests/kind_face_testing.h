@@ -8,6 +8,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/POLYLINE.h"
 #include "core/view/MAPOBJ.h"
 #include "platform/com/automation.h"
 #include "platform/com/late.h"
@@ -56,6 +57,30 @@ inline const platform::com::InterfaceDesc* RegisteredKindFace(const IID& iid) {
     }
     EXPECT_TRUE(registered) << itf->name;
     return itf;
+}
+
+// Runs `check` twice on the object's faces: once the object's wrapper has moved to an object
+// of another class (as a mutation moves it; that object's ID is 42), then once the wrapper is
+// detached. Afterwards the face's IMapObject members fail as well and write nothing.
+template <class F>
+void WithAnotherClassThenDetached(clsDrawnObject& object, IMapObject* face, F&& check) {
+    clsPolyline line(42);
+    clsObjectReplacement replaced{&object, &line};
+    object.Notify(NOTIFY_WRAPPER_REATTACH, &replaced);
+    ASSERT_EQ(object.GetWrapper(), nullptr);
+    ASSERT_NE(line.GetWrapper(), nullptr);
+    std::int32_t id = 0;
+    EXPECT_EQ(face->get_ID(&id), platform::com::S_OK) << "IMapObject's members take any drawn object";
+    EXPECT_EQ(id, 42);
+    for (const char* state : {"another class", "detached"}) {
+        SCOPED_TRACE(state);
+        check();
+        line.NotifyRemoved();
+    }
+    std::int32_t idAfter = 7;
+    EXPECT_EQ(face->get_ID(&idAfter), E_FAIL);
+    EXPECT_EQ(idAfter, 7);
+    EXPECT_EQ(face->MoveTo(1.0, 2.0), E_FAIL);
 }
 
 // One of a face's own members as its description gives it.

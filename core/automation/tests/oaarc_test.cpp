@@ -140,13 +140,7 @@ TEST_F(ArcFaceTest, WithoutAnArcEveryMemberFailsAndWritesNothing) {
     Ptr<IMapTransferArc> transfer = Ask<IMapTransferArc>(*arc, IID_IMapTransferArc);
     const ArcState before(*arc);
     // Replaced by an object of another class (as a mutation does), then removed.
-    clsPolyline line(42);
-    clsObjectReplacement replaced{arc, &line};
-    arc->Notify(NOTIFY_WRAPPER_REATTACH, &replaced);
-    ASSERT_NE(line.GetWrapper(), nullptr);
-
-    for (const char* state : {"another class", "detached"}) {
-        SCOPED_TRACE(state);
+    kindtest::WithAnotherClassThenDetached(*arc, face.get(), [&] {
         double value = 7.0;
         const std::pair<const char*, HRESULT> answers[] = {
             {"Radius get", face->get_Radius(&value)},
@@ -160,13 +154,7 @@ TEST_F(ArcFaceTest, WithoutAnArcEveryMemberFailsAndWritesNothing) {
         EXPECT_EQ(value, 7.0);
         EXPECT_EQ(com::failure_of([&] { Script(face).get("Radius"); }), E_FAIL) << "late-bound as well";
         for (HRESULT hr : CallEveryTransferMethod(*transfer)) EXPECT_EQ(hr, com::E_NOTIMPL);
-        line.NotifyRemoved();
-    }
-    // Detached, IMapObject's members on the same face fail too.
-    std::int32_t idAfter = 7;
-    EXPECT_EQ(face->get_ID(&idAfter), E_FAIL);
-    EXPECT_EQ(idAfter, 7);
-    EXPECT_EQ(face->MoveTo(1.0, 2.0), E_FAIL);
+    });
     EXPECT_TRUE(ArcState(*arc) == before);
 }
 

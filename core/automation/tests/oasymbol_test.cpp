@@ -217,17 +217,7 @@ TEST_F(SymbolFaceTest, WithoutASymbolEveryMemberFailsAndWritesNothing) {
     clsShape* church = NewShape("Church");
     clsShape* const shapeBefore = symbol->GetHeldShape();
     // Replaced by an object of another class (as a mutation does), then removed.
-    clsPolyline line(42);
-    clsObjectReplacement replaced{symbol, &line};
-    symbol->Notify(NOTIFY_WRAPPER_REATTACH, &replaced);
-    ASSERT_EQ(symbol->GetWrapper(), nullptr);
-    ASSERT_NE(line.GetWrapper(), nullptr);
-    std::int32_t id = 0;
-    EXPECT_EQ(face->get_ID(&id), S_OK) << "IMapObject's members take any drawn object";
-    EXPECT_EQ(id, 42);
-
-    for (const char* state : {"another class", "detached"}) {
-        SCOPED_TRACE(state);
+    kindtest::WithAnotherClassThenDetached(*symbol, face.get(), [&] {
         BSTR name = reinterpret_cast<BSTR>(&name);
         double number = 7.0;
         clsDPoint point(1, 2);
@@ -257,13 +247,7 @@ TEST_F(SymbolFaceTest, WithoutASymbolEveryMemberFailsAndWritesNothing) {
         EXPECT_EQ(point, clsDPoint(1, 2));
         EXPECT_EQ(angle, 9);
         EXPECT_EQ(com::failure_of([&] { Script(face).call("Explode"); }), E_FAIL) << "late-bound as well";
-        line.NotifyRemoved();
-    }
-    // Detached, IMapObject's members on the same face fail too.
-    std::int32_t idAfter = 7;
-    EXPECT_EQ(face->get_ID(&idAfter), E_FAIL);
-    EXPECT_EQ(idAfter, 7);
-    EXPECT_EQ(face->MoveTo(1.0, 2.0), E_FAIL);
+    });
     EXPECT_EQ(symbol->GetScaleX(), 1.0);
     EXPECT_EQ(symbol->GetHeldShape(), shapeBefore);
     EXPECT_EQ(symbol->GetAngle(), 0);
