@@ -63,16 +63,22 @@ private:
     clsCoreDoc& m_Doc;
 };
 
-// The current document of a memory world and its automation face. Features it holds are the
-// document's; undoing goes as a script's does, through the document's undo object.
-struct ScriptedDocument {
-    ScriptedDocument() : face(platform::com::Ptr<IMapDocument>::adopt(NewMapDocument(&current.doc))) {}
-
+// The current document of a memory world; features it holds are the document's.
+struct HeldDocument {
     template <class T>
     T* Held(T* object) {
         EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
         return object;
     }
+
+    CurrentDoc current;
+};
+
+// The same with its automation face; undoing goes as a script's does, through the
+// document's undo object.
+struct ScriptedDocument : HeldDocument {
+    ScriptedDocument() : face(platform::com::Ptr<IMapDocument>::adopt(NewMapDocument(&current.doc))) {}
+
     clsUndoManager& Stack() { return current.doc.GetUndoManager(); }
     void UndoByScript() {
         IUndoManager* undo = nullptr;
@@ -80,7 +86,6 @@ struct ScriptedDocument {
         platform::com::Late(platform::com::Ptr<platform::com::IDispatch>::adopt(undo)).call("Undo");
     }
 
-    CurrentDoc current;
     platform::com::Ptr<IMapDocument> face;
 };
 

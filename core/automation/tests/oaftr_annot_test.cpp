@@ -71,14 +71,9 @@ struct UnitFactor {
     double previous;
 };
 
-class FeatureAnnotTest : public ::testing::Test {
+class FeatureAnnotTest : public ::testing::Test, protected featuretest::HeldDocument {
 protected:
     void SetUp() override { ASSERT_EQ(GetUnitFactor(), 1000.0); }
-    template <class T>
-    T* Held(T* object) {
-        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
-        return object;
-    }
     clsPolyline* NewLine() {
         const clsDPoint points[] = {P(2000, 3000), P(50000, 3000), P(50000, 9000)};
         return Held(new clsPolyline(0, 3, points, false));
@@ -102,7 +97,6 @@ protected:
     static clsAnnotation* AnnotationOf(clsDrawnObject* object) {
         return dynamic_cast<clsAnnotation*>(object->GetAnnotation());
     }
-    CurrentDoc current;
 };
 
 // ---- Annotation ----

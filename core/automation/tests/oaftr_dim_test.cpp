@@ -62,7 +62,7 @@ struct UnitFactor {
 
 // Two held lines and a dimension from A's vertex 1 (10, 0) to B's vertex 0 (40, 0), in
 // metres: 30 m due east.
-class FeatureDimension : public ::testing::Test {
+class FeatureDimension : public ::testing::Test, protected featuretest::HeldDocument {
 protected:
     void SetUp() override {
         ASSERT_EQ(GetUnitFactor(), 1000.0);
@@ -72,15 +72,9 @@ protected:
         lineB = Held(new clsPolyline(0, 2, b.data(), false));
         dim = Held(new clsDimension(0, Ref(lineA, 1), Ref(lineB, 0)));
     }
-    template <class T>
-    T* Held(T* object) {
-        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
-        return object;
-    }
     // Metres in interface units at the current factor.
     static double U(double metres) { return metres * 1e6 / GetUnitFactor(); }
 
-    CurrentDoc current;
     clsPolyline* lineA = nullptr;
     clsPolyline* lineB = nullptr;
     clsDimension* dim = nullptr;

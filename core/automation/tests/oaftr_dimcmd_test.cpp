@@ -65,7 +65,7 @@ struct Collect : clsQuery {
 
 // The current document with a memory world; the host's query handler notes every question
 // and answers it as `hostAccepts` says. Interface units are millimetres (1000 core units).
-class FeatureDimensionCommands : public ::testing::Test {
+class FeatureDimensionCommands : public ::testing::Test, protected featuretest::HeldDocument {
 protected:
     void SetUp() override {
         ASSERT_EQ(GetUnitFactor(), 1000.0);
@@ -75,11 +75,6 @@ protected:
         });
     }
 
-    template <class T>
-    T* Held(T* object) {
-        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
-        return object;
-    }
     clsPolyline* HeldLine(const std::vector<clsDPoint>& points, bool closed = false) {
         return Held(new clsPolyline(0, static_cast<std::int32_t>(points.size()), points.data(), closed));
     }
@@ -110,7 +105,6 @@ protected:
         return current.doc.TryFindFeature(object->GetID(), object->GetAreaID(), nullptr) == object;
     }
 
-    CurrentDoc current;
     std::vector<clsQueryInfo> asked;
     bool hostAccepts = true;
 };

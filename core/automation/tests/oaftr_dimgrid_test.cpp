@@ -54,7 +54,7 @@ std::vector<double> Extent(const clsDimensionGrid& grid) {
 
 // Two posts 100 mm apart and a dimension along +x from the foot of the first to the foot of
 // the second (interface units are millimetres); a third line to move ends to.
-class FeatureDimensionGrid : public ::testing::Test {
+class FeatureDimensionGrid : public ::testing::Test, protected featuretest::HeldDocument {
 protected:
     void SetUp() override {
         ASSERT_EQ(GetUnitFactor(), 1000.0);
@@ -63,11 +63,6 @@ protected:
         spare = HeldLine({P(0, 80), P(40, 80), P(80, 80)});
         dim = Held(new clsDimension(0, Ref(west, 0), Ref(east, 0)));
         face = FeatureFace(dim);
-    }
-    template <class T>
-    T* Held(T* object) {
-        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
-        return object;
     }
     clsPolyline* HeldLine(const std::vector<clsDPoint>& points) {
         return Held(new clsPolyline(0, static_cast<std::int32_t>(points.size()), points.data(), false));
@@ -85,7 +80,6 @@ protected:
     std::vector<double> Parallels() const { return Positions(dim->GetGrid().GetParallels()); }
     std::vector<double> Perpendiculars() const { return Positions(dim->GetGrid().GetPerpendiculars()); }
 
-    CurrentDoc current;
     clsPolyline* west = nullptr;
     clsPolyline* east = nullptr;
     clsPolyline* spare = nullptr;

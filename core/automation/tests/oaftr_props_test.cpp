@@ -9,6 +9,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAFTR.h"
+#include "core/automation/tests/feature_testing.h"
 #include "core/automation/OADOC.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
@@ -91,13 +92,8 @@ bool Mentions(const std::vector<std::string>& texts, const std::string& what) {
     return texts.size() == 1 && texts[0].find(what) != std::string::npos;
 }
 
-class FeaturePropsTest : public ::testing::Test {
+class FeaturePropsTest : public ::testing::Test, protected featuretest::HeldDocument {
 protected:
-    template <class T>
-    T* Held(T* object) {
-        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
-        return object;
-    }
     clsPolyline* NewLine() {
         const clsDPoint points[] = {P(2000, 3000), P(5000, 3000), P(5000, 9000)};
         return Held(new clsPolyline(0, 3, points, false));
@@ -108,7 +104,6 @@ protected:
         EXPECT_EQ(current.doc.GetShapeDictionary()->Add(shape), 0);
         return shape;
     }
-    CurrentDoc current;
 };
 
 // ---- Display and reference properties ----

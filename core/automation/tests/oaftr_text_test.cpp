@@ -48,13 +48,8 @@ Variant Flag(VARIANT_BOOL value) {
     return flag;
 }
 
-class FeatureTextTest : public ::testing::Test {
+class FeatureTextTest : public ::testing::Test, protected featuretest::HeldDocument {
 protected:
-    template <class T>
-    T* Held(T* object) {
-        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
-        return object;
-    }
     clsPolyline* NewLine() {
         const clsDPoint points[] = {P(2000, 3000), P(5000, 3000), P(5000, 9000)};
         return Held(new clsPolyline(0, 3, points, false));
@@ -67,7 +62,6 @@ protected:
         return new clsAnnotation(UNASSIGNED_LONG, 0, 1, &at, ::Rectangle(at, 0, 0), "note", "", 0, style, 0.0, 3,
                                  clsObjectKey(), 0, P(0, 0));
     }
-    CurrentDoc current;
 };
 
 // ---- The kinds table ----

@@ -81,15 +81,9 @@ bool ByXThenY(const clsDPoint& p, const clsDPoint& q) { return p.x < q.x || (p.x
 // A MapPoint argument in core units, as a script holds one.
 Variant MapPointArg(const clsDPoint& p) { return Variant::adopt(static_cast<IUnknown*>(NewMapPoint(p))); }
 
-class VertexMembers : public ::testing::Test {
+class VertexMembers : public ::testing::Test, protected featuretest::HeldDocument {
 protected:
     void SetUp() override { ASSERT_EQ(GetUnitFactor(), 1000.0); }
-    template <class T>
-    T* Held(T* object) {
-        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
-        return object;
-    }
-    CurrentDoc current;
 };
 
 // ---- Receiver checks ----
