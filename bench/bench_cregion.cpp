@@ -80,19 +80,11 @@ const Fixture& Data() {
     return fixture;
 }
 
-struct Geos {
-    GEOSContextHandle_t handle = GEOS_init_r();
-    GEOSGeometry* polygon = nullptr;
-    const GEOSPreparedGeometry* prepared = nullptr;
+struct Geos : GeosHoledPolygon {
     std::vector<GEOSGeometry*> lines;
 
-    GEOSGeometry* Ring(const Points& ring) const { return GeosRing(handle, ring); }
-
-    Geos() {
+    Geos() : GeosHoledPolygon(Data().outer, Data().hole) {
         const Fixture& data = Data();
-        GEOSGeometry* holes[] = {Ring(data.hole)};
-        polygon = GEOSGeom_createPolygon_r(handle, Ring(data.outer), holes, 1);
-        prepared = GEOSPrepare_r(handle, polygon);
         lines.reserve(data.lines.size());
         for (const Points& line : data.lines) {
             GEOSCoordSequence* seq = GEOSCoordSeq_create_r(handle, static_cast<unsigned>(line.size()), 2);
@@ -103,9 +95,6 @@ struct Geos {
     }
     ~Geos() {
         for (GEOSGeometry* line : lines) GEOSGeom_destroy_r(handle, line);
-        GEOSPreparedGeom_destroy_r(handle, prepared);
-        GEOSGeom_destroy_r(handle, polygon);
-        GEOS_finish_r(handle);
     }
 };
 

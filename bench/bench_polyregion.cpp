@@ -87,20 +87,12 @@ Fixture& Data() {
     return fixture;
 }
 
-struct Geos {
-    GEOSContextHandle_t handle = GEOS_init_r();
-    GEOSGeometry* polygon = nullptr;
-    const GEOSPreparedGeometry* prepared = nullptr;
+// The same polygon and points, in core units, made ahead: only the containment is timed.
+struct Geos : GeosHoledPolygon {
     std::vector<GEOSGeometry*> points;
 
-    GEOSGeometry* Ring(const Points& ring) const { return GeosRing(handle, ring); }
-
-    Geos() {
+    Geos() : GeosHoledPolygon(Data().outer, Data().hole) {
         const Fixture& data = Data();
-        GEOSGeometry* holes[] = {Ring(data.hole)};
-        polygon = GEOSGeom_createPolygon_r(handle, Ring(data.outer), holes, 1);
-        prepared = GEOSPrepare_r(handle, polygon);
-        // The same points, in core units, made ahead: only the containment is timed.
         const double f = GetUnitFactor();
         points.reserve(POINTS);
         for (int i = 0; i < POINTS; ++i)
@@ -108,9 +100,6 @@ struct Geos {
     }
     ~Geos() {
         for (GEOSGeometry* p : points) GEOSGeom_destroy_r(handle, p);
-        GEOSPreparedGeom_destroy_r(handle, prepared);
-        GEOSGeom_destroy_r(handle, polygon);
-        GEOS_finish_r(handle);
     }
 };
 
