@@ -100,6 +100,26 @@ inline std::unique_ptr<clsNTPolygon> MetrePolygon(const std::vector<MetreRing>& 
     return Polygon(points);
 }
 
+// A point as the ring tests show it: "x,y" in whole core units.
+inline std::string Shown(const clsDPoint& p) { return std::to_string(long(p.x)) + "," + std::to_string(long(p.y)); }
+
+// Vertices first … first + count − 1 of the object, shown.
+inline std::vector<std::string> Vertices(const clsDrawnObject& object, std::int32_t first, std::int32_t count) {
+    std::vector<std::string> out;
+    for (std::int32_t i = first; i < first + count; ++i) {
+        clsDPoint p;
+        object.GetPoint(i, &p);
+        out.push_back(Shown(p));
+    }
+    return out;
+}
+
+// The vertices of ring `ring` of the polygon, shown.
+inline std::vector<std::string> RingOf(const clsNTPolygon& polygon, std::int32_t ring) {
+    const clsRingRange r = polygon.GetRing(ring);
+    return Vertices(polygon, r.first, r.count);
+}
+
 // Locks the feature: a locked own property of the lock set.
 inline void Lock(clsDrawnObject* f) {
     const std::int32_t sets[] = {LOCK_PROPERTY_SET};

@@ -45,7 +45,9 @@ using Ring = std::vector<clsDPoint>;
 
 clsDPoint P(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION); }
 Variant L(std::int32_t v) { return Variant(v); }
-std::string Shown(const clsDPoint& p) { return std::to_string(long(p.x)) + "," + std::to_string(long(p.y)); }
+using featuretest::RingOf;
+using featuretest::Shown;
+using featuretest::Vertices;
 
 // A polygon of the rings, in order, ring 0 the exterior.
 clsNTPolygon* NewPolygon(const std::vector<Ring>& rings) {
@@ -64,19 +66,6 @@ const Ring kExterior = {P(-20000, -20000), P(60000, -20000), P(60000, 40000), P(
 const Ring kSquareHole = {P(-5000, -5000), P(5000, -5000), P(5000, 5000), P(-5000, 5000)};
 const Ring kTriangleHole = {P(20000, 10000), P(40000, 10000), P(30000, 30000)};
 
-std::vector<std::string> Vertices(const clsDrawnObject& object, std::int32_t first, std::int32_t count) {
-    std::vector<std::string> out;
-    for (std::int32_t i = first; i < first + count; ++i) {
-        clsDPoint p;
-        object.GetPoint(i, &p);
-        out.push_back(Shown(p));
-    }
-    return out;
-}
-std::vector<std::string> RingOf(const clsNTPolygon& polygon, std::int32_t ring) {
-    const clsRingRange r = polygon.GetRing(ring);
-    return Vertices(polygon, r.first, r.count);
-}
 std::vector<std::string> Shown(const Ring& ring) {
     std::vector<std::string> out;
     for (const clsDPoint& p : ring) out.push_back(Shown(p));

@@ -15,6 +15,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPOINTS.h"
 #include "core/automation/OARING.h"
+#include "core/automation/tests/feature_testing.h"
 #include "core/automation/OAWRAP.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/NTPOLY.h"
@@ -51,7 +52,9 @@ clsDPoint CoreOf(const Variant& v) {
     MapPointToPoint(point.get(), &p);
     return p;
 }
-std::string Shown(const clsDPoint& p) { return std::to_string(long(p.x)) + "," + std::to_string(long(p.y)); }
+using featuretest::RingOf;
+using featuretest::Shown;
+using featuretest::Vertices;
 std::string Shown(const Variant& v) { return Shown(CoreOf(v)); }
 
 std::string RectText(const Rectangle& r) {
@@ -75,19 +78,6 @@ std::vector<std::string> PointsIn(const Variant& v) {
         out.push_back(Shown(p));
     }
     return out;
-}
-std::vector<std::string> VertexList(const clsDrawnObject& object, std::int32_t first, std::int32_t count) {
-    std::vector<std::string> out;
-    for (std::int32_t i = first; i < first + count; ++i) {
-        clsDPoint p;
-        object.GetPoint(i, &p);
-        out.push_back(Shown(p));
-    }
-    return out;
-}
-std::vector<std::string> RingOf(const clsNTPolygon& polygon, std::int32_t ring) {
-    const clsRingRange r = polygon.GetRing(ring);
-    return VertexList(polygon, r.first, r.count);
 }
 
 Late LateRing(IMapNTPolygonRing* ring) { return Late(Ptr<IDispatch>::adopt(ring)); }
@@ -205,7 +195,7 @@ TEST(MapNTPolygonRing, ARingOfAPolygonReadsAndWritesItsVertices) {
         const Variant vertex = hole.get("Points", {L(0)});
         EXPECT_EQ(Shown(vertex), "10000,10000");
         Late(vertex).put("X", Variant(12.0));
-        EXPECT_EQ(VertexList(*polygon, 5, 1), (std::vector<std::string>{"12000,10000"}));
+        EXPECT_EQ(Vertices(*polygon, 5, 1), (std::vector<std::string>{"12000,10000"}));
         // A put through the ring moves vertex StartIndex + Index, the ring table unchanged.
         PutPoint(hole, 1, PointArg(Core(21000, 11000)));
         EXPECT_EQ(MovesHeard(log), (std::vector<std::string>{"5+1", "6+1"}));
@@ -244,7 +234,7 @@ TEST(MapNTPolygonRing, AppendGrowsItsRingInsideThePolygon) {
             }
             EXPECT_EQ(LongOf(hole, "StartIndex"), c.table[1].first);
             if (c.at >= 0) {
-                EXPECT_EQ(VertexList(*polygon, c.at, 1), (std::vector<std::string>{"30000,30000"}));
+                EXPECT_EQ(Vertices(*polygon, c.at, 1), (std::vector<std::string>{"30000,30000"}));
             }
         }
         delete polygon;
@@ -255,7 +245,7 @@ TEST(MapNTPolygonRing, AppendGrowsItsRingInsideThePolygon) {
 
 // Every member of a detached ring answers S_OK, writes nothing and changes nothing.
 void ExpectDetached(IMapNTPolygonRing* ring, const clsNTPolygon* polygonOrNull) {
-    const std::vector<std::string> before = polygonOrNull ? VertexList(*polygonOrNull, 0, polygonOrNull->GetCount())
+    const std::vector<std::string> before = polygonOrNull ? Vertices(*polygonOrNull, 0, polygonOrNull->GetCount())
                                                           : std::vector<std::string>{};
     auto* const sentinelRect = reinterpret_cast<IMapRectangle*>(0x10);
     auto* const sentinelPoint = reinterpret_cast<IMapPoint*>(0x20);
@@ -278,7 +268,7 @@ void ExpectDetached(IMapNTPolygonRing* ring, const clsNTPolygon* polygonOrNull) 
     EXPECT_EQ(start, 77);
     EXPECT_EQ(count, 77);
     if (polygonOrNull) {
-        EXPECT_EQ(VertexList(*polygonOrNull, 0, polygonOrNull->GetCount()), before);
+        EXPECT_EQ(Vertices(*polygonOrNull, 0, polygonOrNull->GetCount()), before);
     }
 }
 
