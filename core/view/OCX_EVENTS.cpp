@@ -786,6 +786,8 @@ void clsViewControl::FireDocumentEvent(std::int32_t original, void* parameter, b
             std::int32_t info = code, id = area->areaID;
             std::string name = area->name;
             FireUpdateArea(info, name, id);
+            // The host answers through the ID: 0 refuses a new area.
+            area->areaID = id;
         }
         break;
     case IMPORT_NOTIFY_ATTRIBUTES:

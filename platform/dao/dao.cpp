@@ -20,6 +20,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/safearray.h"
 #include "platform/dao/internal.h"
+#include "platform/sys/faults.h"
 #include "platform/sys/sys.h"
 
 namespace platform::dao {
@@ -822,7 +823,7 @@ std::shared_ptr<DatabaseState> detail::open_state(std::string_view path, const O
     if (ec || !fs::exists(st)) raise(err::FileNotFound, kEngine, name);
     if (fs::is_regular_file(st) && ::access(found.c_str(), R_OK) != 0) raise(err::CannotOpenFile, kEngine, name);
     if (!fs::is_regular_file(st) || !looks_like_database(found)) raise(err::NotADatabase, kEngine, name);
-    if (!flags.read_only && ::access(found.c_str(), W_OK) != 0) raise(err::CannotOpenFile, kEngine, name);
+    if (!flags.read_only && !platform::sys::canWrite(found.string())) raise(err::CannotOpenFile, kEngine, name);
 
     std::string key = attachment_key(found);
     if (attached || !flags.read_only || detail::engine_state().attachments.count(key))

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -91,6 +92,22 @@ void ScopedFaults::loseUnflushedWrites() {
         }
     }
     unflushed_->clear();
+}
+
+bool canWrite(const std::string& path) {
+    if (faultsInstalled()) {
+        std::lock_guard lock(hookMutex());
+        if (ScopedFaults* faults = FaultHook::installed.load()) {
+            std::error_code ec;
+            const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, ec);
+            for (const std::string& listed : faults->plan.readOnly) {
+                if (listed == path) return false;
+                std::error_code ec2;
+                if (!ec && std::filesystem::weakly_canonical(listed, ec2) == wanted && !ec2) return false;
+            }
+        }
+    }
+    return ::access(path.c_str(), W_OK) == 0;
 }
 
 FaultHook::Answer FaultHook::check(FileCall kind, const std::string& path, const std::string& to) {

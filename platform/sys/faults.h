@@ -47,6 +47,9 @@ struct PLATFORM_SYS_API FaultPlan {
     // After the fault every later change fails without effect (EIO), as after a crash.
     bool crash = true;
     int error = ENOSPC;  // what the faulted call fails with
+    // Files that take no writes while the plan is installed, as for a user without the right
+    // (tests may run as root, whom the file modes do not stop): canWrite answers false.
+    std::vector<std::string> readOnly{};
 
     // What happened while the plan was installed.
     int calls[fileCallKinds] = {};  // by kind
@@ -57,6 +60,10 @@ struct PLATFORM_SYS_API FaultPlan {
     int count(FileCall kind) const { return calls[static_cast<unsigned>(kind)]; }
     int total() const { return static_cast<int>(log.size()); }
 };
+
+// Whether the process may write the file: false for a file the installed plan lists as
+// read-only (the path compared as given and made absolute), else what the system says.
+PLATFORM_SYS_API bool canWrite(const std::string& path);
 
 // Installs its plan for the whole process while it lives; the test reads the plan and may
 // change it meanwhile. Another one installed inside it takes over until it goes.

@@ -1,5 +1,6 @@
 // The database layer on real SQLite files in the test's own folder.
 #include "platform/dao/dao.h"
+#include "platform/sys/faults.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -70,6 +71,19 @@ TEST(DaoOpen, FailuresCarryTheEngineNumbers) {
         EXPECT_EQ(e.description(), "Couldn't find file '" + path_of("missing.mdb") + "'.");
     }
     EXPECT_EQ(dao::Engine::instance().workspace().database_count(), 0);
+}
+
+// A file the fault seam lists as read-only opens for reading only, whoever runs the test.
+TEST(DaoOpen, AFileListedReadOnlyOpensOnlyForReading) {
+    make_items("listed.mdb", {})->close();
+    platform::sys::FaultPlan plan;
+    plan.readOnly = {path_of("listed.mdb")};
+    platform::sys::ScopedFaults faults(plan);
+    EXPECT_EQ(error_of([] { dao::Engine::instance().open(path_of("listed.mdb")); }), 3051);
+    EXPECT_EQ(error_of([] { dao::Engine::instance().open(path_of("LISTED.MDB")); }), 3051);  // the same file
+    std::shared_ptr<dao::Database> db;
+    EXPECT_EQ(error_of([&] { db = dao::Engine::instance().open(path_of("listed.mdb"), {.read_only = true}); }), 0);
+    if (db) db->close();
 }
 
 TEST(DaoOpen, CreateRefusesAnExistingFileAndMakesADatabase) {
