@@ -1,19 +1,29 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "phrasebook/TRANSLATOR.h"
+#include "platform/dao/dao.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/com/late.h"
+#include "vanilla/startup/ENGINECALL.h"
+#include "platform/vb/convert.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/error.h"
 #include "platform/vb/interaction.h"
 #include "vanilla/services/FILEPATH_MODULE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmStdErr.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/REFPROPS_MODULE.h"
+#include "vanilla/host/clsShellExtensionManager.h"
 
 namespace TREVAST_MODULE {
 
@@ -30,6 +40,20 @@ std::string MsgBoxTitleText;
 double MsgBoxStyle = 0;
 double MsgBoxAnswer = -1;
 bool InMsgBox = false;
+
+platform::com::Ptr<platform::com::IDispatch> MapDocument;
+std::string DocumentFilePath;
+bool DocumentRestoring = false;
+bool ImportRunning = false;
+bool ImportReadOnly = false;
+bool DemandLoadRunning = false;
+bool DemandLoadOK = false;
+std::string WorkingMode = "VIEW";
+bool NoChkDupLayer = false;
+std::int16_t AllowReimportLayerInfo = 0;
+bool DocumentReadOnly = false;
+std::string Separator = "\x01";
+platform::forms::Form* CurrentMainForm = nullptr;
 
 namespace {
 std::function<void()>& endHook() {
@@ -144,5 +168,114 @@ void EndProgram() {
     if (endHook()) endHook()();
     std::exit(0);
 }
+
+}  // namespace TREVAST_MODULE
+
+namespace TREVAST_MODULE {
+
+namespace {
+
+std::int16_t transactionLevel = 0;
+std::int16_t readOnlyReasons = 0;
+
+// One traced call: a quoted line in TRANS.TXT of the home folder; never disturbs the caller.
+void Trace(std::string_view operation, std::string_view tag) {
+    if (platform::vb::Val(INIFILE_MODULE::GetINIFileString("Debug", "DebugLevel", "0")) <= 1) return;
+    std::string folder = HomeDir;
+    if (!folder.empty() && !FILEPATH_MODULE::IsSeparator(folder.back())) folder += '/';
+    std::ofstream out(platform::sys::fromText(folder + "TRANS.TXT"), std::ios::app | std::ios::binary);
+    out << '"' << operation << " in " << tag << ";TransactionLevel = " << transactionLevel << "\"\r\n";
+}
+
+// The level after one more or one fewer: 6 (overflow) beyond 16 bits, as the language's Integer.
+std::int16_t Stepped(int by) {
+    const int next = transactionLevel + by;
+    if (next > 32767 || next < -32768) platform::vb::raise(6);
+    return static_cast<std::int16_t>(next);
+}
+
+}  // namespace
+
+void ObBeginTrans(std::string_view tag) {
+    const std::int16_t next = Stepped(1);
+    platform::dao::Engine::instance().workspace().begin();
+    transactionLevel = next;
+    Trace("BeginTrans", tag);
+}
+
+void ObCommitTrans(std::string_view tag) {
+    const std::int16_t next = Stepped(-1);
+    platform::dao::Engine::instance().workspace().commit();
+    transactionLevel = next;
+    Trace("CommitTrans", tag);
+}
+
+void ObRollback(std::string_view tag) {
+    const std::int16_t next = Stepped(-1);
+    platform::dao::Engine::instance().workspace().rollback();
+    transactionLevel = next;
+    Trace("Rollback", tag);
+}
+
+std::int16_t TransactionLevel() { return transactionLevel; }
+
+void Broadcast(std::string_view word) {
+    namespace forms = platform::forms;
+    const std::string text(word);
+    forms::FormsCollection& loaded = forms::ThisModule().Forms();
+    // A form a signal unloads moves the later ones down: walk by what is left.
+    std::vector<forms::Form*> targets;
+    for (std::int16_t i = 0; i < loaded.Count(); ++i) targets.push_back(&loaded.Item(i));
+    for (forms::Form* form : targets) {
+        bool stillLoaded = false;
+        for (std::int16_t i = 0; i < loaded.Count(); ++i) stillLoaded = stillLoaded || &loaded.Item(i) == form;
+        if (!stillLoaded) continue;
+        platform::vb::resumeNext([&] { form->Signal().setText(text); });
+    }
+    platform::vb::resumeNext([&] { ShellExtensionManager().Broadcast(word); });
+}
+
+void SetDocumentProperty(std::string_view section, std::string_view key, std::string_view value) {
+    INIFILE_MODULE::QuilSetINIFileValue(StatePath + "DOCPROP.INI", section, key,
+                                        platform::com::Variant::from_utf8(value));
+}
+
+void SetReadOnlyFlag(std::int32_t reasons, std::int16_t on) {
+    const std::int16_t old = readOnlyReasons;
+    const auto mask = static_cast<std::int16_t>(reasons);
+    readOnlyReasons = static_cast<std::int16_t>(on ? (old | mask) : (old & ~mask));
+    // Every change of the reasons brings the rest into line, also when the state stays.
+    if (readOnlyReasons == old) return;
+    DocumentReadOnly = readOnlyReasons != 0;
+    Broadcast("ReadOnly");
+    if (DocumentReadOnly && MapDocument) {
+        ENGINECALL::Engine([] {
+            const platform::com::Late document(MapDocument);
+            document.call("SelectionClear");
+            document.call("TapsClear");
+        });
+    }
+    REFPROPS_MODULE::UpdatePropertiesForReadOnly();
+}
+
+std::int16_t ReadOnlyReasons() { return readOnlyReasons; }
+
+void SetDatabasesOpen(bool open) {
+    if (open)
+        CONFIG_MODULE::SetConfigLoaded();
+    else
+        CONFIG_MODULE::ClearConfigLoaded();
+}
+
+void CopyLayersTable() {
+    using namespace DBMGR_MODULE;
+    std::string path = StartupConfigPath;
+    // Inside a quoted literal a quote is doubled.
+    for (std::size_t at = path.find('\''); at != std::string::npos; at = path.find('\'', at + 2)) path.insert(at, "'");
+    auto& db = LocalPath.empty() ? TrevastDB : WorkDB;
+    db->execute("INSERT INTO Layers SELECT * FROM Layers IN '" + path + "'");
+}
+
+bool HookLayerIsActive(std::int32_t) { return true; }
 
 }  // namespace TREVAST_MODULE

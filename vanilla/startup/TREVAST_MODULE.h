@@ -9,8 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/dispatch.h"
+#include "platform/com/object.h"
+
 namespace phrasebook {
 class Translator;
+}
+namespace platform::forms {
+class Form;
 }
 
 namespace TREVAST_MODULE {
@@ -65,5 +71,65 @@ std::string ShowStdErr(std::string_view moduleName, std::string_view routineName
 // lets the process end as usual.
 [[noreturn]] void EndProgram();
 void SetEndProgramHook(std::function<void()> hook);
+
+// ---- the open document and the program's state ----
+
+// The open document's automation object (the map control's document); empty while none.
+extern platform::com::Ptr<platform::com::IDispatch> MapDocument;
+// The full path of the document being opened.
+extern std::string DocumentFilePath;
+// True while the main window opens or reverts an existing document.
+extern bool DocumentRestoring;
+// A file import is running; it was asked to make its areas read-only.
+extern bool ImportRunning;
+extern bool ImportReadOnly;
+// A demand-load set-up is running; it succeeded (cleared when a file is refused).
+extern bool DemandLoadRunning;
+extern bool DemandLoadOK;
+// VIEW, REDLINE, QUERY or CAPTURE.
+extern std::string WorkingMode;
+// [General] NoChkDupLayer as the demand-load imports set it; False until then.
+extern bool NoChkDupLayer;
+// [General] AllowReimportLayerInfo as a document's settings load it.
+extern std::int16_t AllowReimportLayerInfo;
+// The document is in read-only mode (the reasons of SetReadOnlyFlag).
+extern bool DocumentReadOnly;
+// The single character of code 1 between the fields of a list.
+extern std::string Separator;
+// The form that acts as the application's main window; null until one is registered.
+extern platform::forms::Form* CurrentMainForm;
+
+// ---- transactions of the default workspace ----
+
+// Begins a transaction spanning every open database, counting the nesting level; the tag
+// goes to TRANS.TXT in the home folder when [Debug] DebugLevel is above 1.
+void ObBeginTrans(std::string_view tag);
+// Commits or rolls back the innermost level, with the same count and trace.
+void ObCommitTrans(std::string_view tag);
+void ObRollback(std::string_view tag);
+// The nesting level the three keep.
+std::int16_t TransactionLevel();
+
+// ---- signals and document state ----
+
+// Writes the word into the Signal box of every loaded form, then hands it to every loaded
+// shell extension; nothing inside reaches the caller.
+void Broadcast(std::string_view word);
+// Writes the key to DOCPROP.INI in the state folder.
+void SetDocumentProperty(std::string_view section, std::string_view key, std::string_view value);
+// Reason 1: the configuration set's read-only mode; reason 4: the current area's.
+inline constexpr std::int32_t ReadOnlyReasonConfig = 1;
+inline constexpr std::int32_t ReadOnlyReasonArea = 4;
+// Sets or clears the reasons; on every change of them broadcasts "ReadOnly", clears the
+// selection and the taps when read-only, and renews the layers' properties.
+void SetReadOnlyFlag(std::int32_t reasons, std::int16_t on);
+// The reasons now set.
+std::int16_t ReadOnlyReasons();
+// Marks the document's databases open or closed for the configuration sets.
+void SetDatabasesOpen(bool open);
+// Appends every Layers row of the home folder's CONFIG.MDB to the document database's.
+void CopyLayersTable();
+// True for every layer.
+bool HookLayerIsActive(std::int32_t layerID);
 
 }  // namespace TREVAST_MODULE

@@ -1,0 +1,28 @@
+#include "vanilla/docdb/FEATURES_MODULE.h"
+
+#include "lib/string/STRING_MODULE.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/strings.h"
+
+namespace FEATURES_MODULE {
+
+namespace vb = platform::vb;
+using platform::com::Variant;
+
+void ParseFieldToken(std::string& list, std::string& name, Variant& value, std::int16_t& number,
+                     const std::string& separator) {
+    std::string token = stringlib::Token2(list, separator);
+    name = vb::Trim(stringlib::Token2(token, "="));
+    const std::string text = vb::Trim(stringlib::Token2(token, ","));
+    value = text == NullToken ? Variant::null() : Variant::from_utf8(text);
+    const Variant rest = Variant::from_utf8(token);
+    number = vb::IsNumeric(rest) ? vb::CInt(rest) : 0;
+}
+
+void SetupField(platform::dao::FieldDef& field, const std::string& name, std::int16_t type, std::int16_t size) {
+    field.name = name;
+    field.type = static_cast<platform::dao::FieldType>(type);
+    if (field.type == platform::dao::FieldType::Text) field.size = size;
+}
+
+}  // namespace FEATURES_MODULE

@@ -1,0 +1,231 @@
+#include "vanilla/docdb/MDBGEN.h"
+
+#include <cstdint>
+
+#include "platform/com/variant.h"
+#include "platform/dao/dao.h"
+
+namespace MDBGEN {
+
+namespace dao = platform::dao;
+using dao::FieldType;
+using dao::IndexDef;
+using dao::TableDef;
+using platform::com::Variant;
+
+namespace {
+
+// The layers' fields, shared by the document's table and the start-up one.
+TableDef LayersTable() {
+    TableDef t("Layers");
+    dao::FieldDef id;
+    id.name = "LayerID";
+    id.type = FieldType::Long;
+    id.attributes = dao::FieldDef::AutoIncrement;
+    t.add_field(id);
+    t.add_field("Name", FieldType::Text, LayerNameSize);
+    t.add_field("Code", FieldType::Integer);
+    for (const char* flag : {"Visible", "Selectable", "Hitable", "Locked", "SnapRequired", "Enquirable"})
+        t.add_field(flag, FieldType::Boolean);
+    t.add_field("Color", FieldType::Long);
+    t.add_field("FillBackcolor", FieldType::Long);
+    t.add_field("FillForecolor", FieldType::Long);
+    t.add_field("OutlineStyle", FieldType::Long);
+    t.add_field("FillStyle", FieldType::Long);
+    t.add_field("LineThickness", FieldType::Integer);
+    t.add_field("Export", FieldType::Boolean);
+    t.add_field("MinVisScale", FieldType::Integer);
+    t.add_field("MaxVisScale", FieldType::Integer);
+    t.add_field("Style", FieldType::Long);
+    t.add_field("Priority", FieldType::Integer);
+    t.add_field("Pseudo", FieldType::Boolean);
+    t.add_field("SystemLayer", FieldType::Boolean);
+    t.add_field("DGNName", FieldType::Text, 50);
+    t.add_field("Level", FieldType::Integer);
+    t.add_index(IndexDef::make("LayerIDIDX", "LayerID", true, true));
+    t.add_index(IndexDef::make("NameIDX", "Name"));
+    t.add_index(IndexDef::make("CodeIDX", "Code"));
+    t.add_index(IndexDef::make("DGNName", "DGNName"));
+    t.add_index(IndexDef::make("LevelIDX", "Level"));
+    return t;
+}
+
+TableDef LayerGroupsTable() {
+    TableDef t("LayerGroups");
+    dao::FieldDef id;
+    id.name = "ID";
+    id.type = FieldType::Long;
+    id.attributes = dao::FieldDef::AutoIncrement;
+    t.add_field(id);
+    t.add_field("Name", FieldType::Text, 50);
+    t.add_field("Pseudo", FieldType::Boolean);
+    t.add_index(IndexDef::make("IDIDX", "ID", true, true));
+    return t;
+}
+
+TableDef LayerGroupMembersTable() {
+    TableDef t("LayerGroupMembers");
+    t.add_field("GroupID", FieldType::Long);
+    t.add_field("LayerID", FieldType::Long);
+    t.add_index(IndexDef::make("GroupIDIDX", "GroupID"));
+    return t;
+}
+
+// A file of the given tables, made whole or not at all.
+void Make(const std::string& path, const std::vector<TableDef>& tables) {
+    auto db = dao::Engine::instance().create(path);
+    try {
+        for (const TableDef& t : tables) db->tables().append(t);
+    } catch (...) {
+        db->close();
+        throw;
+    }
+    db->close();
+}
+
+}  // namespace
+
+void MakeEmptyDatabase(const std::string& path) { Make(path, {}); }
+
+void MakeTrevastDatabase(const std::string& path) {
+    std::vector<TableDef> tables;
+    {
+        TableDef t("Areas");
+        t.add_field("Name", FieldType::Text, 255);
+        t.add_field("AreaID", FieldType::Long);
+        t.add_field("NextObjectID", FieldType::Long);
+        t.add_field("exported", FieldType::Date);
+        t.add_field("changed", FieldType::Date);
+        t.add_field("ReadOnly", FieldType::Boolean);
+        t.add_field("loaded", FieldType::Boolean);
+        t.add_field("Created", FieldType::Date);
+        t.add_field("Selected", FieldType::Boolean);
+        t.add_index(IndexDef::make("AreaIDIDX", "AreaID", true, true));
+        t.add_index(IndexDef::make("NameIDX", "Name"));
+        tables.push_back(t);
+    }
+    {
+        TableDef t("Area0x00000001");
+        t.add_field("FeatureID", FieldType::Long);
+        t.add_field("LayerID", FieldType::Long);
+        t.add_field("StateFlags", FieldType::Integer);
+        t.add_index(IndexDef::make("FeatureIDIDX", "FeatureID", true, true));
+        tables.push_back(t);
+    }
+    tables.push_back(LayersTable());
+    tables.push_back(LayerGroupsTable());
+    tables.push_back(LayerGroupMembersTable());
+    {
+        TableDef t("GroupLayer");
+        t.add_field("GroupID", FieldType::Long);
+        t.add_field("LayerID", FieldType::Long);
+        t.add_index(IndexDef::make("GroupIDIDX", "GroupID"));
+        t.add_index(IndexDef::make("GroupLayerIDIDX", "GroupID;LayerID"));
+        t.add_index(IndexDef::make("LayerIDIDX", "LayerID"));
+        tables.push_back(t);
+    }
+    {
+        TableDef t("Groups");
+        t.add_field("GroupID", FieldType::Long);
+        t.add_field("Name", FieldType::Text, 50);
+        t.add_index(IndexDef::make("GroupIDIDX", "GroupID", true));
+        tables.push_back(t);
+    }
+    {
+        TableDef t("MapText");
+        t.add_field("AreaID", FieldType::Long);
+        t.add_field("FeatureID", FieldType::Long);
+        t.add_field("Text", FieldType::Text, 100);
+        t.add_field("X", FieldType::Double);
+        t.add_field("Y", FieldType::Double);
+        t.add_index(IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true, true));
+        tables.push_back(t);
+    }
+    {
+        TableDef t("Stations");
+        t.add_field("StationID", FieldType::Long);
+        t.add_field("Name", FieldType::Text, 50);
+        t.add_index(IndexDef::make("StationIDIDX", "StationID"));
+        tables.push_back(t);
+    }
+    for (const char* list : {"ExportList", "RequestList"}) {
+        TableDef t(list);
+        t.add_field("Name", FieldType::Text, 255);
+        t.add_field("Status", FieldType::Text, 20);
+        t.add_index(IndexDef::make("NameIDX", "Name"));
+        tables.push_back(t);
+    }
+    Make(path, tables);
+}
+
+void MakeConfigDatabase(const std::string& path) {
+    std::vector<TableDef> tables;
+    {
+        TableDef t("Errors");
+        t.add_field("ErrorNumber", FieldType::Long);
+        t.add_field("ErrorMessage", FieldType::Text, 255);
+        t.add_index(IndexDef::make("PrimaryKey", "ErrorNumber", true, true));
+        tables.push_back(t);
+    }
+    {
+        TableDef t("LayerConfig");
+        t.add_field("Code", FieldType::Integer);
+        t.add_field("Hidden", FieldType::Boolean);
+        t.add_field("Position", FieldType::Integer);
+        t.add_index(IndexDef::make("CodeIDX", "Code"));
+        tables.push_back(t);
+    }
+    {
+        TableDef t("ConfigParameters");
+        for (const char* f : {"UnitID", "HostControl_Path", "HostIn_Path", "HostOut_Path", "IOBox_Path", "Lock_Path",
+                              "Import_Path", "Export_Path", "IOBox_Log"})
+            t.add_field(f, FieldType::Text, 255);
+        tables.push_back(t);
+    }
+    {
+        TableDef t("LayerSchemes");
+        t.add_field("Name", FieldType::Text, 50);
+        t.add_field("IsCurrent", FieldType::Boolean);
+        t.add_field("IsDefault", FieldType::Boolean);
+        t.add_index(IndexDef::make("NameIDX", "Name"));
+        tables.push_back(t);
+    }
+    tables.push_back(LayersTable());
+    tables.push_back(LayerGroupsTable());
+    tables.push_back(LayerGroupMembersTable());
+    Make(path, tables);
+
+    // The start-up layers: the system layers, ids 1 to 9, with a new layer's defaults.
+    auto db = dao::Engine::instance().open(path);
+    auto layers = db->open_recordset("Layers");
+    for (int i = 0; i < 9; ++i) {
+        layers->add_new();
+        auto set = [&](const char* field, const Variant& v) { (*layers)[field].set_value(v); };
+        set("Name", Variant::from_utf8(SystemLayerNames[i]));
+        set("Code", Variant(static_cast<std::int16_t>(i + 1)));
+        for (const char* flag : {"Visible", "Selectable", "Hitable", "Enquirable", "Export", "SystemLayer"})
+            set(flag, Variant(true));
+        for (const char* flag : {"Locked", "SnapRequired", "Pseudo"}) set(flag, Variant(false));
+        set("Color", Variant(std::int32_t{0}));
+        set("FillBackcolor", Variant(std::int32_t{-16777216}));
+        set("FillForecolor", Variant(std::int32_t{-16777216}));
+        set("OutlineStyle", Variant(std::int32_t{0}));
+        set("FillStyle", Variant(std::int32_t{15}));
+        set("LineThickness", Variant(std::int16_t{0}));
+        set("MinVisScale", Variant(std::int16_t{0}));
+        set("MaxVisScale", Variant(std::int16_t{0}));
+        set("Style", Variant(std::int32_t{0}));
+        set("Priority", Variant(std::int16_t{128}));
+        layers->update();
+    }
+    layers->close();
+    db->close();
+}
+
+void MakeTemplateDatabases(const std::string& folder) {
+    MakeEmptyDatabase(folder + "EMPTY.MDB");
+    MakeTrevastDatabase(folder + "TREVAST.MDB");
+    MakeConfigDatabase(folder + "CONFIG.MDB");
+}
+
+}  // namespace MDBGEN

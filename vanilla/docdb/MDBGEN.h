@@ -1,0 +1,26 @@
+// The template databases the program starts from, made through the database engine: EMPTY.MDB
+// (no tables), TREVAST.MDB (the document tables, no rows but area 1's empty table) and
+// CONFIG.MDB (the configuration tables, with the nine system layers as the start-up layers).
+// Kept here so the stored layouts have one source; the program make_docdbs writes them.
+#pragma once
+
+#include <string>
+
+namespace MDBGEN {
+
+// The nine system layers, in the order the program looks them up; ids 1 to 9.
+inline constexpr const char* SystemLayerNames[9] = {"Constructions", "Deletions",   "Stations",
+                                                    "BackSights",    "Rasters",     "Annotations",
+                                                    "Camera Image",  "Reference Lines", "Lasers"};
+
+// The defined size of the Layers table's Name field.
+inline constexpr int LayerNameSize = 50;
+
+// Each writes its file at `path` (raises 3204 when it exists).
+void MakeEmptyDatabase(const std::string& path);
+void MakeTrevastDatabase(const std::string& path);
+void MakeConfigDatabase(const std::string& path);
+// All three into `folder` (ending with a separator).
+void MakeTemplateDatabases(const std::string& folder);
+
+}  // namespace MDBGEN

@@ -1,0 +1,125 @@
+// What the document database tests share: the template databases made in the test's home
+// (which is also the databases folder), a new document's databases copied into the state
+// folder and opened, the state reset after each test, and the map control's document as the
+// main module's MapDocument.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/com/late.h"
+#include "platform/com/runtime.h"
+#include "platform/com/variant.h"
+#include "platform/dao/dao.h"
+#include "platform/vb/error.h"
+#include "platform/window/control.h"
+#include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/MDBGEN.h"
+#include "vanilla/services/tests/vanilla_testing.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+extern "C" platform::com::HRESULT DllRegisterServer();
+
+namespace docdb_testing {
+
+namespace com = platform::com;
+namespace dao = platform::dao;
+
+// The map control in an offscreen window of its own; its document is the main module's
+// MapDocument while it lives.
+class MapControl {
+public:
+    MapControl() {
+        com::CoInitialize(nullptr);
+        EXPECT_EQ(DllRegisterServer(), com::S_OK);
+        com::CLSID clsid{};
+        EXPECT_EQ(com::CLSIDFromProgID(u"OrbelView.OrbelView.1", &clsid), com::S_OK);
+        EXPECT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IUnknown,
+                                        reinterpret_cast<void**>(control_.put())),
+                  com::S_OK);
+        container_ = std::make_unique<platform::win::ControlContainer>(400, 300);
+        EXPECT_EQ(container_->embed(control_.get()), com::S_OK);
+        const com::Late control(com::Ptr<com::IDispatch>::query(control_.get(), com::IID_IDispatch));
+        const com::Late view(control.get("View"));
+        document_ = com::Ptr<com::IDispatch>::query(view.get("Document").pdispVal, com::IID_IDispatch);
+        TREVAST_MODULE::MapDocument = document_;
+    }
+    ~MapControl() {
+        TREVAST_MODULE::MapDocument = {};
+        document_ = {};
+        if (container_) container_->remove();
+        container_.reset();
+        control_ = {};
+        com::CoUninitialize();
+    }
+    MapControl(const MapControl&) = delete;
+    MapControl& operator=(const MapControl&) = delete;
+
+    com::Late Document() const { return com::Late(document_); }
+    com::IUnknown* Control() const { return control_.get(); }
+
+private:
+    com::Ptr<com::IUnknown> control_;
+    std::unique_ptr<platform::win::ControlContainer> container_;
+    com::Ptr<com::IDispatch> document_;
+};
+
+class DocDbTest : public vanilla_testing::AppTest {
+protected:
+    void SetUp() override {
+        vanilla_testing::AppTest::SetUp();
+        namespace m = TREVAST_MODULE;
+        m::TrevastDir = m::HomeDir;
+        m::StatePath = m::HomeDir + "TVXSTATE/";
+        std::filesystem::create_directories(m::StatePath);
+        MDBGEN::MakeTemplateDatabases(m::TrevastDir);
+        m::DocumentFilePath = m::HomeDir + "docs/map.tvx";
+        std::filesystem::create_directories(m::HomeDir + "docs");
+        ResetState();
+    }
+    void TearDown() override {
+        platform::vb::resumeNext([] { DBMGR_MODULE::CloseDocumentTables(); });
+        auto& ws = dao::Engine::instance().workspace();
+        while (ws.depth() > 0) platform::vb::resumeNext([&] { ws.rollback(); });
+        ResetState();
+        vanilla_testing::AppTest::TearDown();
+    }
+    static void ResetState() {
+        namespace m = TREVAST_MODULE;
+        m::DocumentRestoring = false;
+        m::ImportRunning = m::ImportReadOnly = m::DemandLoadRunning = m::DemandLoadOK = false;
+        m::WorkingMode = "VIEW";
+        m::NoChkDupLayer = false;
+        m::AllowReimportLayerInfo = 0;
+        DBMGR_MODULE::LocalPath.clear();
+        DBMGR_MODULE::DocDBReadOnly = false;
+        AREAS_MODULE::OpenAreaID = DBMGR_MODULE::NoID;
+        AREAS_MODULE::CurrentAreaID = 1;
+        AREAS_MODULE::CurrentAreaName = "Default";
+        LAYERS_MODULE::NextDefaultCode = 0;
+        LAYERS_MODULE::DefaultLayerNumber = 0;
+        LAYERS_MODULE::CurrentLayerID = 0;
+        LAYERS_MODULE::OverrideDepth = 0;
+    }
+    // A new document's databases: the standard ones copied into the state folder, their
+    // paths set and the shared tables opened (the layer set-up is not run).
+    void OpenNewDocumentTables() {
+        namespace m = TREVAST_MODULE;
+        for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"})
+            std::filesystem::copy_file(m::TrevastDir + file, m::StatePath + file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        DBMGR_MODULE::DocDBPath = m::StatePath;
+        DBMGR_MODULE::TrevastPath = m::StatePath + "TREVAST.MDB";
+        DBMGR_MODULE::ConfigPath = m::StatePath + "CONFIG.MDB";
+        DBMGR_MODULE::StartupConfigPath = m::HomeDir + "CONFIG.MDB";
+        DBMGR_MODULE::OpenDocumentTables();
+    }
+};
+
+}  // namespace docdb_testing

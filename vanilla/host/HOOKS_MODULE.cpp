@@ -1,0 +1,43 @@
+#include "vanilla/host/HOOKS_MODULE.h"
+
+#include "platform/com/variant.h"
+#include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/host/clsShellExtensionManager.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace HOOKS_MODULE {
+
+void InitCustomDatabases() {
+    FORMSDB_MODULE::InitFormsDatabase();
+    FORMSDB_MODULE::InitAttribDatabase();
+}
+
+void HookOpenDatabase() { ShellExtensionManager().Fire("DocSink", "HookOpenDatabase"); }
+
+void HookCloseDatabases() {
+    FORMSDB_MODULE::CloseCustomDatabases();
+    ShellExtensionManager().Fire("DocSink", "HookCloseDatabases");
+}
+
+bool HookBeginCheckPointDatabases(std::string& files) {
+    files += DBMGR_MODULE::DocDBPath + "FORMS.MDB;";
+    files += DBMGR_MODULE::DocDBPath + "ATTRIBS.MDB";
+    platform::com::Variant list = platform::com::Variant::from_utf8(files);
+    ShellExtensionManager().Fire("DocSink", "HookBeginCheckPointDatabases", &list, 1);
+    return true;
+}
+
+void BroadcastOpenDatabases() {
+    TREVAST_MODULE::Broadcast("OPENDATABASES");
+    TREVAST_MODULE::SetDatabasesOpen(true);
+}
+
+void BroadcastCloseDatabases() {
+    TREVAST_MODULE::Broadcast("CLOSEDATABASES");
+    TREVAST_MODULE::SetDatabasesOpen(false);
+}
+
+void EmptyHook0() {}
+
+}  // namespace HOOKS_MODULE

@@ -1,0 +1,22 @@
+// Calls on the engine's automation objects (late-bound by name) as the program's own code
+// sees them: a failing member raises the run time's error, numbered as the language numbers
+// an automation failure, so that the program's handlers catch it like any other.
+#pragma once
+
+#include <utility>
+
+#include "platform/com/late.h"
+#include "platform/vb/error.h"
+
+namespace ENGINECALL {
+
+template <class F>
+decltype(auto) Engine(F&& call) {
+    try {
+        return std::forward<F>(call)();
+    } catch (const platform::com::ComError& e) {
+        throw platform::vb::VbError(platform::vb::numberOf(e.hr()), e.source(), e.description());
+    }
+}
+
+}  // namespace ENGINECALL
