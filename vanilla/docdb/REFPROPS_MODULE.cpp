@@ -1,18 +1,17 @@
 #include "vanilla/docdb/REFPROPS_MODULE.h"
-// Bodies to come.
+// Bodies to come: until then each does nothing.
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#include "platform/vb/error.h"
 
 namespace REFPROPS_MODULE {
 
-std::int32_t MakeRef(std::int16_t kind, std::int32_t id) { platform::vb::raise(5); }
-void CreateLayerReferenceProperty() { platform::vb::raise(5); }
-void CreateLayerReferencePropertyFor(std::int32_t& layerID) { platform::vb::raise(5); }
-void CreateLayerReferenceProperties() { platform::vb::raise(5); }
-void UpdateLayerRefProp() { platform::vb::raise(5); }
-void UpdateLayerReferenceProperty(std::int32_t& layerID) { platform::vb::raise(5); }
-void UpdateDeletionsReferenceProperty() { platform::vb::raise(5); }
-void UpdateAreaReferenceProperty(std::int32_t areaID) { platform::vb::raise(5); }
-void UpdatePropertiesForReadOnly() { platform::vb::raise(5); }
+std::int32_t MakeRef(std::int16_t kind, std::int32_t id) { return 0; }
+void CreateLayerReferenceProperty() {}
+void CreateLayerReferencePropertyFor(std::int32_t& layerID) {}
+void CreateLayerReferenceProperties() {}
+void UpdateLayerRefProp() {}
+void UpdateLayerReferenceProperty(std::int32_t& layerID) {}
+void UpdateDeletionsReferenceProperty() {}
+void UpdateAreaReferenceProperty(std::int32_t areaID) {}
+void UpdatePropertiesForReadOnly() {}
 
 }  // namespace REFPROPS_MODULE
