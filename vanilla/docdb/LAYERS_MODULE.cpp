@@ -1,5 +1,6 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +80,61 @@ bool EndsWithColon(const std::string& text) { return !text.empty() && text.back(
 bool SameText(std::string_view a, std::string_view b) { return vb::StrComp(a, b, vb::CompareMethod::Text) == 0; }
 
 void SetField(dao::Recordset& rs, const char* field, const Variant& value) { rs[field].set_value(value); }
+
+// The first layer above id 6 that is not locked and that the document's configuration does
+// not hide (a LayerConfig row of its code with Hidden False, or none), in the order of
+// LayerConfig.Position (a layer without a row first, as a Null position sorts); 0 when there
+// is none. The two tables live in different files (and in read-only mode the Layers table is
+// the working database's), so they are joined here rather than in one query.
+std::int32_t FirstUsableLayer() {
+    struct ConfigRow {
+        std::int32_t code;
+        bool hidden;
+        Variant position;
+    };
+    std::vector<ConfigRow> config;
+    {
+        auto rows = DBMGR_MODULE::ConfigDB->open_recordset("SELECT Code, Hidden, Position FROM LayerConfig",
+                                                          dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption);
+        for (; !rows->eof(); rows->move_next()) {
+            const Variant code = (*rows)["Code"].value();
+            if (IsNull(code)) continue;  // joins no layer
+            config.push_back({vb::CLng(code), vb::CBool((*rows)["Hidden"].value()), (*rows)["Position"].value()});
+        }
+        rows->close();
+    }
+    struct Candidate {
+        std::int32_t layerID;
+        Variant position;
+    };
+    std::vector<Candidate> candidates;
+    {
+        auto rows = LayersDatabase().open_recordset(
+            "SELECT LayerID, Code FROM Layers WHERE Locked = False AND LayerID > 6 ORDER BY LayerID",
+            dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption);
+        for (; !rows->eof(); rows->move_next()) {
+            const std::int32_t id = vb::CLng((*rows)["LayerID"].value());
+            const Variant code = (*rows)["Code"].value();
+            bool joined = false;
+            if (!IsNull(code)) {
+                const std::int32_t layerCode = vb::CLng(code);
+                for (const ConfigRow& row : config) {
+                    if (row.code != layerCode) continue;
+                    joined = true;
+                    if (!row.hidden) candidates.push_back({id, row.position});
+                }
+            }
+            if (!joined) candidates.push_back({id, Variant::null()});
+        }
+        rows->close();
+    }
+    const auto before = [](const Candidate& a, const Candidate& b) {
+        if (IsNull(a.position) || IsNull(b.position)) return IsNull(a.position) && !IsNull(b.position);
+        return vb::CDbl(a.position) < vb::CDbl(b.position);
+    };
+    std::stable_sort(candidates.begin(), candidates.end(), before);
+    return candidates.empty() ? 0 : candidates.front().layerID;
+}
 
 }  // namespace
 
@@ -366,20 +422,7 @@ void NextUnlockedLayer() {
     std::int32_t candidate = ConstructionsLayerID;
     bool unlocked = false;
     if (LayerIsLocked(ConstructionsLayerID)) {
-        // The document database shows the configuration's LayerConfig through its
-        // LAYERCONFIG link; in read-only mode the Layers table is the working database's,
-        // which reads the configuration file itself.
-        std::string layerConfig = "LAYERCONFIG";
-        if (!DBMGR_MODULE::LocalPath.empty())
-            layerConfig = "(SELECT Code, Hidden, Position FROM LayerConfig IN '" + QuoteSQL(DBMGR_MODULE::ConfigPath) +
-                          "') AS LAYERCONFIG";
-        auto usable = LayersDatabase().open_recordset(
-            "SELECT Layers.LayerID FROM Layers LEFT JOIN " + layerConfig +
-                " ON Layers.Code = LAYERCONFIG.Code WHERE Layers.Locked = False AND (LAYERCONFIG.Hidden = False OR "
-                "LAYERCONFIG.Code Is Null) AND Layers.LayerID > 6 ORDER BY LAYERCONFIG.Position, Layers.LayerID",
-            dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption);
-        if (!usable->eof()) candidate = vb::CLng((*usable)["LayerID"].value());
-        usable->close();
+        if (const std::int32_t usable = FirstUsableLayer()) candidate = usable;
         if (candidate == ConstructionsLayerID) {
             TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("All of the available user layers are locked. "
                                                                "Constructions layer will be unlocked."),
