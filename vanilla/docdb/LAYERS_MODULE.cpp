@@ -142,8 +142,10 @@ std::int32_t FirstUsableLayer() {
 
 void AddDefaultLayerRow(dao::Recordset& layers) {
     if (NextDefaultCode == 0) {
-        auto count = LayersDatabase().open_recordset("SELECT Count(LayerID) FROM Layers", dao::Database::Kind::Snapshot,
-                                                     dao::Database::None);
+        // Read on the database's own connection, so that rows added in an open transaction
+        // (an import's) count too; a snapshot sees committed rows only.
+        auto count = LayersDatabase().open_recordset("SELECT Count(LayerID) FROM Layers", dao::Database::Kind::Dynaset,
+                                                     dao::Database::ReadOnlyOption);
         const std::int32_t rows = vb::CLng(count->fields().at(0).value());
         count->close();
         NextDefaultCode = Int16(32767 - rows);
@@ -306,7 +308,9 @@ void RenameLayerGroup(std::int32_t& groupID, const std::string& newName) {
 }
 
 bool CodeInUse(std::int16_t code) {
-    auto snapshot = Layers().reopen(dao::Database::Kind::Snapshot);
+    // A read-only copy on the database's own connection: a code added in an open
+    // transaction is in use too.
+    auto snapshot = Layers().reopen(dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption);
     const bool found = snapshot->find_first("Code=" + std::to_string(code));
     snapshot->close();
     return found;

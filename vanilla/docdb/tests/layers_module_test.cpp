@@ -244,6 +244,17 @@ TEST_F(LayersTest, LookUpsAnswerEmptyForMissingLayers) {
     EXPECT_FALSE(CodeInUse(777));
 }
 
+// An import adds its layers inside one transaction: what it added counts before the commit.
+TEST_F(LayersTest, LayersAddedInAnOpenTransactionCountAndAreInUse) {
+    TREVAST_MODULE::ObBeginTrans("test");
+    exec("INSERT INTO Layers (Name, Code) VALUES ('Roads', 100)");  // the tenth row
+    EXPECT_TRUE(LAYERS_MODULE::CodeInUse(100));
+    LAYERS_MODULE::CreateLayer();
+    EXPECT_EQ(LAYERS_MODULE::GetLayerName(11), "Layer 11");
+    EXPECT_EQ(LAYERS_MODULE::GetLayerCode(11), 32756);
+    TREVAST_MODULE::ObCommitTrans("test");
+}
+
 TEST_F(LayersTest, RenameLayerTrimsAndRenamesInEverySchemeAsPassed) {
     dao::TableDef scheme("LayerScheme: Day");
     scheme.add_field("Name", dao::FieldType::Text, 50);
@@ -285,11 +296,16 @@ TEST_F(LayersTest, InitLayersTableResetsTheSchemeOnlyForANewDocument) {
         freshTables();
         execConfig("INSERT INTO LayerSchemes (Name, IsCurrent, IsDefault) VALUES ('Day', False, True)");
         execConfig("INSERT INTO LayerSchemes (Name, IsCurrent, IsDefault) VALUES ('Night', True, False)");
+        execConfig("INSERT INTO LayerGroups (ID, Name, Pseudo) VALUES (4, 'Survey', False)");
+        execConfig("INSERT INTO LayerGroupMembers (GroupID, LayerID) VALUES (4, 3)");
         TREVAST_MODULE::DocumentRestoring = restoring;
         LAYERS_MODULE::ConstructionsLayerID = 3;  // the previous document's
         LayersSignalForm form;
         LAYERS_MODULE::InitLayersTable();
         EXPECT_EQ(layersSql("SELECT count(*) FROM Layers"), restoring ? "0" : "9");
+        EXPECT_EQ(layersSql("SELECT group_concat(g.ID || ':' || g.Name || ':' || m.LayerID) FROM LayerGroups g "
+                            "JOIN LayerGroupMembers m ON m.GroupID = g.ID"),
+                  restoring ? "" : "4:Survey:3");
         auto current = DBMGR_MODULE::ConfigDB->open_recordset("SELECT Name FROM LayerSchemes WHERE IsCurrent",
                                                              dao::Database::Kind::Snapshot, dao::Database::None);
         EXPECT_EQ(platform::vb::CStr((*current)["Name"].value()), restoring ? "Night" : "Day");
@@ -303,7 +319,8 @@ TEST_F(LayersTest, InitLayersTableResetsTheSchemeOnlyForANewDocument) {
 TEST_F(LayersTest, AFailedInitLayersTableRollsBackBeforeTheCallerSeesTheError) {
     freshTables();
     execConfig("INSERT INTO LayerSchemes (Name, IsCurrent, IsDefault) VALUES ('Night', True, False)");
-    DBMGR_MODULE::StartupConfigPath = TREVAST_MODULE::HomeDir + "missing/CONFIG.MDB";
+    // The last copy fails, after the scheme reset and the layer and group copies.
+    DBMGR_MODULE::ConfigDB->tables().remove("LayerGroupMembers");
     EXPECT_THROW(LAYERS_MODULE::InitLayersTable(), platform::vb::VbError);
     EXPECT_EQ(TREVAST_MODULE::TransactionLevel(), 0);
     EXPECT_EQ(dao::Engine::instance().workspace().depth(), 0);
