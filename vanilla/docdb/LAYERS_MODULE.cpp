@@ -203,8 +203,9 @@ void AddToLayersTable(std::string& definition) {
                 code = value;
         }
     }
-    if (name.empty()) return;
     if (EndsWithColon(name)) name.pop_back();
+    // A name that is only the colon is no name either.
+    if (name.empty()) return;
 
     dao::Recordset& layers = Layers();
     bool existing = false;

@@ -168,6 +168,7 @@ TEST_F(LayersTest, LayerDefinitionsAddMergeOrAreIgnored) {
          "1:Constructions:1:0:0:15:128:-1,10:Styled:300:0:3:2:128:0"},
         {"no name", def({"CODE=400,1", "Color=5,4"}), false, 0, "1:Constructions:1:0:0:15:128:-1"},
         {"empty name", def({"NAME=,10", "CODE=400,1"}), false, 0, "1:Constructions:1:0:0:15:128:-1"},
+        {"a colon alone", def({"NAME=:,10", "CODE=400,1"}), false, 0, "1:Constructions:1:0:0:15:128:-1"},
         {"id and system mark stay the database's",
          def({"NAME=Sneaky,10", "CODE=500,1", "LayerID=3,4", "SystemLayer=True,1", "layerid=4,4"}), false, 0,
          "1:Constructions:1:0:0:15:128:-1,10:Sneaky:500:0:0:15:128:0"},
