@@ -15,6 +15,7 @@
 #include "vanilla/attribforms/FORMSDB_MODULE.h"
 #include "vanilla/attribforms/RTFORMS_MODULE.h"
 #include "vanilla/cliff/IOBOX_MODULE.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 
@@ -158,6 +159,7 @@ TEST_F(DbmgrOpen, FindsRepairsOrGivesUpOnTheDocumentsDatabases) {
     namespace m = TREVAST_MODULE;
     using namespace DBMGR_MODULE;
     const std::string state = m::StatePath;
+    DatabasePtr held;  // a handle of "another program"
     struct Box {
         std::string text;
         unsigned style;
@@ -204,6 +206,15 @@ TEST_F(DbmgrOpen, FindsRepairsOrGivesUpOnTheDocumentsDatabases) {
            32},
           {dbmgrFatal(dao::error_text(dao::err::FileNotFound, docs + "CONFIG.MDB"), docs + "TREVAST.MDB"), 48}}},
         {"read-only", [&] { PlaceDocument(docs); }, true, docs, {}},
+        {"read-only in the state folder: its files are their own copies", [&] { PlaceDocument(state); }, true, state,
+         {}},
+        {"held exclusively elsewhere: read-only is tried once, then it is fatal",
+         [&] {
+             PlaceDocument(docs);
+             held = dao::Engine::instance().open(docs + "TREVAST.MDB", {.exclusive = true});
+         },
+         false, docs,
+         {{dbmgrFatal(dao::error_text(dao::err::FileInUse, docs + "TREVAST.MDB"), docs + "TREVAST.MDB"), 48}}},
         {"read-only without EMPTY.MDB: no LOCAL.MDB, the first copy fails",
          [&] {
              PlaceDocument(docs);
@@ -221,7 +232,7 @@ TEST_F(DbmgrOpen, FindsRepairsOrGivesUpOnTheDocumentsDatabases) {
         Restart();
         c.setup();
         platform::sys::FaultPlan plan;
-        if (c.readOnlyFile) plan.readOnly = {docs + "TREVAST.MDB"};
+        if (c.readOnlyFile) plan.readOnly = {docs + "TREVAST.MDB", state + "TREVAST.MDB"};
         platform::sys::ScopedFaults faults(plan);
         for (std::size_t i = 0; i < c.boxes.size(); ++i) boxes().expect(1);
         const std::size_t shownBefore = boxes().boxes().size();
@@ -235,6 +246,8 @@ TEST_F(DbmgrOpen, FindsRepairsOrGivesUpOnTheDocumentsDatabases) {
             EXPECT_EQ(boxes().boxes()[shownBefore + i].style(), c.boxes[i].style);
         }
         EXPECT_EQ(boxes().pending(), 0u);
+        if (held) held->close();
+        held.reset();
         if (ended) continue;
         EXPECT_EQ(TrevastPath, c.docDBPath + "TREVAST.MDB");
         EXPECT_EQ(StartupConfigPath, m::HomeDir + "CONFIG.MDB");
@@ -399,8 +412,10 @@ TEST_F(DbmgrOpen, CheckpointListsTheFourFilesAndClosesEverythingUntilTheReopen) 
     dao::Engine::instance().create(docs + "FORMS.MDB")->close();
     ASSERT_FALSE(OpenEnds());
     ASSERT_TRUE(FORMSDB_MODULE::FormsDB);
+    CONFIG_MODULE::SetConfigLoaded();
     std::string files;
     EXPECT_TRUE(CheckpointDatabases(files));
+    EXPECT_FALSE(CONFIG_MODULE::ConfigLoaded());  // CLOSEDATABASES went out
     EXPECT_EQ(files, docs + "TREVAST.MDB;" + docs + "CONFIG.MDB;" + docs + "FORMS.MDB;" + docs + "ATTRIBS.MDB");
     for (const RecordsetPtr* t : {&ErrorsTable, &LayerConfigTable, &MapTextTable, &AreasTable, &StationsTable,
                                   &LayersTable, &LayerGroupsTable, &AREAS_MODULE::OpenAreaTableRs})
