@@ -252,6 +252,29 @@ bool Contains(const std::vector<std::string>& names, const char* name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// A table of TREVAST.MDB with every row into LOCAL.MDB. Its fields are made first as they
+// are defined, so that a counter (LayerID, a group's ID) goes on numbering new rows, which a
+// make-table query would turn into a plain Long left Null; the indexes come afterwards.
+void CopyToLocalDatabase(const char* table) {
+    const dao::TableDef source = TrevastDB->tables().find(table);
+    {
+        DatabasePtr localDB = dao::Engine::instance().open(LocalPath);
+        try {
+            if (!localDB->tables().contains(table)) {
+                dao::TableDef copy(source.name);
+                copy.fields = source.fields;
+                localDB->tables().append(copy);
+            }
+        } catch (...) {
+            localDB->close();
+            throw;
+        }
+        localDB->close();
+    }
+    const std::string name = dao::bracketed(table);
+    TrevastDB->execute("INSERT INTO " + name + " IN " + QuotedLiteral(LocalPath) + " SELECT * FROM " + name);
+}
+
 void RecordLocalSource() {
     dao::TableDef def(LocalSourceTable);
     def.add_field(LocalSourceField, dao::FieldType::Memo);
@@ -319,9 +342,7 @@ void OpenDocumentDatabases() {
     });
     for (const char* table : LocalTables) {
         steps.emplace_back([&local, table] {
-            if (!DocDBReadOnly || !Contains(local.copy, table)) return;
-            const std::string name = dao::bracketed(table);
-            TrevastDB->execute("SELECT * INTO " + name + " IN " + QuotedLiteral(LocalPath) + " FROM " + name);
+            if (DocDBReadOnly && Contains(local.copy, table)) CopyToLocalDatabase(table);
         });
     }
     steps.emplace_back([] {

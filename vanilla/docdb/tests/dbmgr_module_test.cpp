@@ -325,8 +325,11 @@ TEST_F(DbmgrOpen, ReadOnlyDocumentGetsLocalDatabaseOnceAndKeepsWritingItAfterASa
     EXPECT_EQ(dbmgrSqlite(local, "SELECT TrevastPath FROM LocalSource"),
               std::filesystem::weakly_canonical(docs + "TREVAST.MDB").string());
 
-    // Layers are written to LOCAL.MDB; the document database takes nothing.
+    // Layers are written to LOCAL.MDB, numbered on from the copied ones; the document
+    // database takes nothing.
     AddLayer("Walls");
+    EXPECT_EQ(dbmgrSqlite(local, "SELECT group_concat(LayerID) FROM (SELECT LayerID FROM Layers ORDER BY rowid)"),
+              "1,2");
     EXPECT_EQ(vanilla_testing::raisedError([] { AreasTable->add_new(); }), dao::err::ReadOnly);
 
     // Saved and reopened: LOCAL.MDB is still shared and writable.
