@@ -94,17 +94,13 @@ protected:
         const Variant v = p.get(name);
         return v.vt == com::VT_I2 ? v.iVal : v.vt == com::VT_BOOL ? v.boolVal : v.lVal;
     }
-    // The flags have no getter on the automation face: read them off the record.
-    static const clsProperty& Record(const Late& p) {
-        const clsProperty* record = MapPropertyTarget(p.object());
-        EXPECT_NE(record, nullptr);
-        return *record;
-    }
-    // Selectable, Hitable, Locked, SnapRequired.
+    // Selectable, Hitable, Locked, SnapRequired, read off the record: the automation face
+    // has no getter for them.
     static std::string Flags(const Late& p) {
-        const clsProperty& rec = Record(p);
-        return std::string{rec.IsSelectable() ? 'S' : '-', rec.IsHitable() ? 'H' : '-', rec.IsLocked() ? 'L' : '-',
-                           rec.IsSnapRequired() ? 'R' : '-'};
+        const clsProperty* rec = MapPropertyTarget(p.object());
+        if (!rec) return "no record";
+        return std::string{rec->IsSelectable() ? 'S' : '-', rec->IsHitable() ? 'H' : '-', rec->IsLocked() ? 'L' : '-',
+                           rec->IsSnapRequired() ? 'R' : '-'};
     }
 
     std::unique_ptr<docdb_testing::MapControl> control_;
@@ -141,11 +137,11 @@ TEST(RefpropsMakeRef, KindTimes65536PlusTheIdWithNegativeIdsFoldedIn) {
 
 TEST_F(RefProps, APlainLayerTakesItsRowAndTheLockedCopyFollows) {
     AddLayer({.id = 40000, .hitable = true, .snapRequired = true, .minScale = 500, .maxScale = 20000});
-    // Marks set beforehand are cleared.
     std::int32_t id = 40000;
     r::CreateLayerReferencePropertyFor(id);
     const Late layer = Property(r::MakeRef(1, id));
     ASSERT_TRUE(layer);
+    // Marks set in between are cleared.
     layer.put("NodeBitmapNumber", Variant(std::int16_t{2}));
     r::UpdateLayerReferenceProperty(id);
 
@@ -165,6 +161,7 @@ TEST_F(RefProps, APlainLayerTakesItsRowAndTheLockedCopyFollows) {
     const Late scratch = Property(77);
     ASSERT_TRUE(scratch);
     scratch.call("SetScales", {Variant(500.0), Variant(20000.0)});
+    ASSERT_GT(scratch.get("MaxScale").dblVal, 0.0);
     EXPECT_EQ(Variant(layer.get("MinScale")).dblVal, Variant(scratch.get("MinScale")).dblVal);
     EXPECT_EQ(Variant(layer.get("MaxScale")).dblVal, Variant(scratch.get("MaxScale")).dblVal);
 
