@@ -15,7 +15,7 @@
 namespace {
 
 namespace com = platform::com;
-namespace r = REFPROPS_MODULE;
+namespace refprops = REFPROPS_MODULE;
 using com::Late;
 using com::Variant;
 using vanilla_testing::raisedError;
@@ -128,9 +128,9 @@ TEST(RefpropsMakeRef, KindTimes65536PlusTheIdWithNegativeIdsFoldedIn) {
     };
     for (const Case& c : cases) {
         if (c.ref == -1) {
-            EXPECT_EQ(raisedError([&] { r::MakeRef(c.kind, c.id); }), 6) << c.kind << " " << c.id;
+            EXPECT_EQ(raisedError([&] { refprops::MakeRef(c.kind, c.id); }), 6) << c.kind << " " << c.id;
         } else {
-            EXPECT_EQ(r::MakeRef(c.kind, c.id), c.ref) << c.kind << " " << c.id;
+            EXPECT_EQ(refprops::MakeRef(c.kind, c.id), c.ref) << c.kind << " " << c.id;
         }
     }
 }
@@ -138,12 +138,12 @@ TEST(RefpropsMakeRef, KindTimes65536PlusTheIdWithNegativeIdsFoldedIn) {
 TEST_F(RefProps, APlainLayerTakesItsRowAndTheLockedCopyFollows) {
     AddLayer({.id = 40000, .hitable = true, .snapRequired = true, .minScale = 500, .maxScale = 20000});
     std::int32_t id = 40000;
-    r::CreateLayerReferencePropertyFor(id);
-    const Late layer = Property(r::MakeRef(1, id));
+    refprops::CreateLayerReferencePropertyFor(id);
+    const Late layer = Property(refprops::MakeRef(1, id));
     ASSERT_TRUE(layer);
     // Marks set in between are cleared.
     layer.put("NodeBitmapNumber", Variant(std::int16_t{2}));
-    r::UpdateLayerReferenceProperty(id);
+    refprops::UpdateLayerReferenceProperty(id);
 
     EXPECT_EQ(Long(layer, "RenderingAttrType"), 0);
     EXPECT_EQ(Long(layer, "Color"), Kept(0x112233));
@@ -165,7 +165,7 @@ TEST_F(RefProps, APlainLayerTakesItsRowAndTheLockedCopyFollows) {
     EXPECT_EQ(Variant(layer.get("MinScale")).dblVal, Variant(scratch.get("MinScale")).dblVal);
     EXPECT_EQ(Variant(layer.get("MaxScale")).dblVal, Variant(scratch.get("MaxScale")).dblVal);
 
-    const Late copy = Property(r::MakeRef(2, id));
+    const Late copy = Property(refprops::MakeRef(2, id));
     ASSERT_TRUE(copy);
     EXPECT_EQ(Long(copy, "Reference"), 0);  // a literal copy, not a pointer
     EXPECT_EQ(Long(copy, "Color"), Kept(0x112233));
@@ -181,7 +181,7 @@ TEST_F(RefProps, AStyledLayerGetsOnlyItsStyleNumberAndLosesItWhenCleared) {
     AddLayer({.id = 4, .visible = false, .selectable = false, .hitable = false, .locked = true, .style = "12",
               .priority = "30"});
     std::int32_t id = 4;
-    r::CreateLayerReferencePropertyFor(id);
+    refprops::CreateLayerReferencePropertyFor(id);
     const Late layer = Property(65540);
     ASSERT_TRUE(layer);
     EXPECT_EQ(Long(layer, "RenderingAttrType"), 1);
@@ -195,7 +195,7 @@ TEST_F(RefProps, AStyledLayerGetsOnlyItsStyleNumberAndLosesItWhenCleared) {
     EXPECT_EQ(Flags(Property(131076)), "--L-");
 
     SetLayerField(4, "Style = 0, Priority = NULL");
-    r::UpdateLayerReferenceProperty(id);
+    refprops::UpdateLayerReferenceProperty(id);
     EXPECT_EQ(Long(layer, "RenderingAttrType"), 0);
     EXPECT_EQ(Long(layer, "Color"), Kept(0x112233));
     EXPECT_EQ(Long(layer, "FillForeColor"), Kept(0x778899));
@@ -203,7 +203,7 @@ TEST_F(RefProps, AStyledLayerGetsOnlyItsStyleNumberAndLosesItWhenCleared) {
 
     // A Null style is no style either.
     SetLayerField(4, "Style = NULL, Color = 255");
-    r::UpdateLayerReferenceProperty(id);
+    refprops::UpdateLayerReferenceProperty(id);
     EXPECT_EQ(Long(layer, "RenderingAttrType"), 0);
     EXPECT_EQ(Long(layer, "Color"), Kept(255));
 }
@@ -211,23 +211,23 @@ TEST_F(RefProps, AStyledLayerGetsOnlyItsStyleNumberAndLosesItWhenCleared) {
 TEST_F(RefProps, UpdatesTouchOnlyPropertiesThatExistAndIgnoreMissingRows) {
     AddLayer({.id = 8});
     std::int32_t id = 8;
-    r::UpdateLayerReferenceProperty(id);
-    EXPECT_FALSE(Registered(r::MakeRef(1, 8)));
-    EXPECT_FALSE(Registered(r::MakeRef(2, 8)));
+    refprops::UpdateLayerReferenceProperty(id);
+    EXPECT_FALSE(Registered(refprops::MakeRef(1, 8)));
+    EXPECT_FALSE(Registered(refprops::MakeRef(2, 8)));
 
-    r::CreateLayerReferencePropertyFor(id);
-    const Late layer = Property(r::MakeRef(1, 8));
+    refprops::CreateLayerReferencePropertyFor(id);
+    const Late layer = Property(refprops::MakeRef(1, 8));
     ASSERT_TRUE(layer);
     layer.put("Color", Variant(std::int32_t{99}));
     std::int32_t missing = 9;
-    EXPECT_EQ(raisedError([&] { r::UpdateLayerReferenceProperty(missing); }), 0);
+    EXPECT_EQ(raisedError([&] { refprops::UpdateLayerReferenceProperty(missing); }), 0);
     EXPECT_EQ(Long(layer, "Color"), Kept(99));
-    EXPECT_FALSE(Registered(r::MakeRef(1, 9)));
+    EXPECT_FALSE(Registered(refprops::MakeRef(1, 9)));
 
     // The current-row forms work on wherever the recordset stands.
     auto& layers = *DBMGR_MODULE::LayersTable;
     layers.move_first();
-    r::UpdateLayerRefProp();
+    refprops::UpdateLayerRefProp();
     EXPECT_EQ(Long(layer, "Color"), Kept(0x112233));
 }
 
@@ -235,7 +235,7 @@ TEST_F(RefProps, ReadOnlyModeMasksEveryLayerAndLeavesTheLockedCopies) {
     AddLayer({.id = 1, .selectable = true, .hitable = true, .locked = false, .snapRequired = false});
     AddLayer({.id = 2, .selectable = false, .hitable = false, .locked = true, .snapRequired = true});
     AddLayer({.id = 3});  // no properties: none are made
-    for (std::int32_t id : {1, 2}) r::CreateLayerReferencePropertyFor(id);
+    for (std::int32_t id : {1, 2}) refprops::CreateLayerReferencePropertyFor(id);
     const Late one = Property(65537), two = Property(65538), copyOne = Property(131073);
     ASSERT_TRUE(one && two && copyOne);
     ASSERT_EQ(Flags(one), "SH--");
@@ -252,7 +252,7 @@ TEST_F(RefProps, ReadOnlyModeMasksEveryLayerAndLeavesTheLockedCopies) {
 
     // A layer set up while read-only is masked too.
     std::int32_t id = 3;
-    r::CreateLayerReferencePropertyFor(id);
+    refprops::CreateLayerReferencePropertyFor(id);
     EXPECT_EQ(Flags(Property(65539)), "-HL-");
 
     // A second reason keeps the mode when the first goes.
@@ -270,7 +270,7 @@ TEST_F(RefProps, ReadOnlyFailuresAreShownAndStopTheWalk) {
     AddLayer({.id = 1});
     AddLayer({.id = 2147483647});  // its reference number overflows
     AddLayer({.id = 3});
-    for (std::int32_t id : {1, 3}) r::CreateLayerReferencePropertyFor(id);
+    for (std::int32_t id : {1, 3}) refprops::CreateLayerReferencePropertyFor(id);
     // In name order the failing row stands between the other two.
     DBMGR_MODULE::LayersTable->set_index("NameIDX");
     boxes().expect(1);
@@ -285,7 +285,7 @@ TEST_F(RefProps, ReadOnlyFailuresAreShownAndStopTheWalk) {
     boxes().expect(1);
     const auto document = TREVAST_MODULE::MapDocument;
     TREVAST_MODULE::MapDocument = {};
-    EXPECT_EQ(raisedError([] { r::UpdatePropertiesForReadOnly(); }), 0);
+    EXPECT_EQ(raisedError([] { refprops::UpdatePropertiesForReadOnly(); }), 0);
     TREVAST_MODULE::MapDocument = document;
     EXPECT_EQ(boxes().boxes().size(), 2u);
     DBMGR_MODULE::TrevastDB->execute("DELETE FROM Layers WHERE LayerID = 2147483647");
@@ -297,25 +297,25 @@ TEST_F(RefProps, CreateAllMakesColoursForLoadedAreasAndEveryLayer) {
     AddArea(3, true);
     AddLayer({.id = 5});
     AddLayer({.id = 6, .color = 42});
-    r::CreateLayerReferenceProperties();
+    refprops::CreateLayerReferenceProperties();
 
     EXPECT_EQ(Long(Property(262143), "Color"), 0);
     EXPECT_EQ(Long(Property(196608), "Color"), Kept(8421504));
-    EXPECT_TRUE(Registered(r::MakeRef(4, 1)));
-    EXPECT_FALSE(Registered(r::MakeRef(4, 2)));
-    EXPECT_TRUE(Registered(r::MakeRef(4, 3)));
+    EXPECT_TRUE(Registered(refprops::MakeRef(4, 1)));
+    EXPECT_FALSE(Registered(refprops::MakeRef(4, 2)));
+    EXPECT_TRUE(Registered(refprops::MakeRef(4, 3)));
     for (std::int32_t id : {5, 6}) {
-        EXPECT_TRUE(Registered(r::MakeRef(1, id))) << id;
-        EXPECT_TRUE(Registered(r::MakeRef(2, id))) << id;
+        EXPECT_TRUE(Registered(refprops::MakeRef(1, id))) << id;
+        EXPECT_TRUE(Registered(refprops::MakeRef(2, id))) << id;
     }
-    EXPECT_EQ(Long(Property(r::MakeRef(2, 6)), "Color"), Kept(42));
+    EXPECT_EQ(Long(Property(refprops::MakeRef(2, 6)), "Color"), Kept(42));
     // Both recordsets back on their first row.
     EXPECT_EQ(Variant((*DBMGR_MODULE::AreasTable)["AreaID"].value()).lVal, 1);
     EXPECT_EQ(Variant((*DBMGR_MODULE::LayersTable)["LayerID"].value()).lVal, 5);
 }
 
 TEST_F(RefProps, CreateAllOnEmptyTablesMakesOnlyTheDeletionColours) {
-    EXPECT_EQ(raisedError([] { r::CreateLayerReferenceProperties(); }), 0);
+    EXPECT_EQ(raisedError([] { refprops::CreateLayerReferenceProperties(); }), 0);
     EXPECT_TRUE(Registered(262143));
     EXPECT_TRUE(Registered(196608));
 }
@@ -323,26 +323,26 @@ TEST_F(RefProps, CreateAllOnEmptyTablesMakesOnlyTheDeletionColours) {
 TEST_F(RefProps, TheChangeColourFollowsTheCurrentArea) {
     AREAS_MODULE::CurrentAreaID = 2;
     if (AREAS_MODULE::GetCurrentArea() != 2) GTEST_SKIP() << "the area module's current area is not in yet";
-    r::UpdateAreaReferenceProperty(1);
-    r::UpdateAreaReferenceProperty(2);
+    refprops::UpdateAreaReferenceProperty(1);
+    refprops::UpdateAreaReferenceProperty(2);
     EXPECT_EQ(Long(Property(262145), "Color"), Kept(8421504));
     EXPECT_EQ(Long(Property(262146), "Color"), Kept(255));
     AREAS_MODULE::CurrentAreaID = 1;
-    r::UpdateAreaReferenceProperty(1);
-    r::UpdateAreaReferenceProperty(2);
+    refprops::UpdateAreaReferenceProperty(1);
+    refprops::UpdateAreaReferenceProperty(2);
     EXPECT_EQ(Long(Property(262145), "Color"), Kept(255));
     EXPECT_EQ(Long(Property(262146), "Color"), Kept(8421504));
 }
 
 TEST_F(RefProps, WithoutADocumentOrTablesTheCallerGetsTheError) {
     TREVAST_MODULE::MapDocument = {};
-    EXPECT_EQ(raisedError([] { r::UpdateDeletionsReferenceProperty(); }), 91);
-    EXPECT_EQ(raisedError([] { r::UpdateAreaReferenceProperty(1); }), 91);
+    EXPECT_EQ(raisedError([] { refprops::UpdateDeletionsReferenceProperty(); }), 91);
+    EXPECT_EQ(raisedError([] { refprops::UpdateAreaReferenceProperty(1); }), 91);
     TREVAST_MODULE::MapDocument = com::Ptr<com::IDispatch>::query(control_->Document().object(), com::IID_IDispatch);
     DBMGR_MODULE::CloseDocumentTables();
     std::int32_t id = 1;
-    EXPECT_EQ(raisedError([&] { r::UpdateLayerReferenceProperty(id); }), 91);
-    EXPECT_EQ(raisedError([] { r::CreateLayerReferenceProperties(); }), 91);
+    EXPECT_EQ(raisedError([&] { refprops::UpdateLayerReferenceProperty(id); }), 91);
+    EXPECT_EQ(raisedError([] { refprops::CreateLayerReferenceProperties(); }), 91);
 }
 
 }  // namespace
