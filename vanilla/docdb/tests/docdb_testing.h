@@ -85,8 +85,12 @@ protected:
     }
     void TearDown() override {
         platform::vb::resumeNext([] { DBMGR_MODULE::CloseDocumentTables(); });
+        // A test that failed inside a transaction leaves it to us.
+        while (TREVAST_MODULE::TransactionLevel() > 0)
+            if (!platform::vb::resumeNext([] { TREVAST_MODULE::ObRollback("test"); })) break;
         auto& ws = dao::Engine::instance().workspace();
         while (ws.depth() > 0) platform::vb::resumeNext([&] { ws.rollback(); });
+        map.reset();
         ResetState();
         vanilla_testing::AppTest::TearDown();
     }
@@ -106,7 +110,18 @@ protected:
         LAYERS_MODULE::DefaultLayerNumber = 0;
         LAYERS_MODULE::CurrentLayerID = 0;
         LAYERS_MODULE::OverrideDepth = 0;
+        using namespace LAYERS_MODULE;
+        for (std::int32_t* id : {&ConstructionsLayerID, &DeletionsLayerID, &StationsLayerID, &BackSightsLayerID,
+                                 &RastersLayerID, &AnnotationsLayerID, &CameraImageLayerID, &ReferenceLinesLayerID,
+                                 &LasersLayerID})
+            *id = 0;
+        TREVAST_MODULE::CurrentMainForm = nullptr;
     }
+    // The map control's document as MapDocument, until the test ends.
+    void WithMapDocument() {
+        if (!map) map = std::make_unique<MapControl>();
+    }
+    std::unique_ptr<MapControl> map;
     // A new document's databases: the standard ones copied into the state folder, their
     // paths set and the shared tables opened (the layer set-up is not run).
     void OpenNewDocumentTables() {

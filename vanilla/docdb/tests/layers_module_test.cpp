@@ -62,6 +62,8 @@ class LayersTest : public docdb_testing::DocDbTest {
 protected:
     void SetUp() override {
         DocDbTest::SetUp();
+        // Stored layers get their reference properties on the map document.
+        WithMapDocument();
         freshDocument();
     }
     // The standard databases copied afresh and opened, the layer set-up not run.
