@@ -225,20 +225,20 @@ void DeleteAreaRecords(std::int32_t areaID) {
     if (!SeekArea(areaID) || !IsTrue((*d::AreasTable)["loaded"].value())) return;
     d::AreasTable->remove();
 
-    d::CloseDocumentTables();
-    const bool readOnly = d::DocDBReadOnly;
-    dao::Workspace& ws = dao::Engine::instance().workspace();
-    d::TrevastDB = ws.open(d::TrevastPath, {.exclusive = readOnly, .read_only = readOnly});
-    // LOCAL.MDB is the working copy of a read-only document: shared and writable.
-    d::WorkDB = d::LocalPath.empty() ? ws.open(d::TrevastPath, {.exclusive = readOnly, .read_only = readOnly})
-                                     : ws.open(d::LocalPath);
-
     std::int32_t first = 1;
     try {
+        d::CloseDocumentTables();
+        const bool readOnly = d::DocDBReadOnly;
+        dao::Workspace& ws = dao::Engine::instance().workspace();
+        d::TrevastDB = ws.open(d::TrevastPath, {.exclusive = readOnly, .read_only = readOnly});
+        // LOCAL.MDB is the working copy of a read-only document: shared and writable.
+        d::WorkDB = d::LocalPath.empty() ? ws.open(d::TrevastPath, {.exclusive = readOnly, .read_only = readOnly})
+                                         : ws.open(d::LocalPath);
         d::TrevastDB->execute("DELETE FROM " + dao::quote_name(AreaTableName(areaID)));
     } catch (const vb::VbError&) {
-        // The document's tables open again before the caller hears of it.
+        // The document's tables open again, whole, before the caller hears of it.
         vb::resumeNext([&] {
+            d::CloseDocumentTables();
             d::OpenDocumentTables();
             OpenAreaTable(first);
         });
@@ -291,9 +291,11 @@ bool AreaIsReadOnly(std::int32_t areaID) {
 bool AreaChangedSinceExport(std::int32_t areaID) {
     dao::Recordset& areas = Opened(DBMGR_MODULE::AreasTable);
     bool onRow = false;
-    vb::resumeNext([&] {
+    try {
         if (!areas.eof() && !areas.bof()) onRow = vb::CLng(areas["AreaID"].value()) == areaID;
-    });
+    } catch (const vb::VbError&) {
+        // No current row (a removed one reads as an error): seek.
+    }
     if (!onRow && !SeekArea(areaID)) return true;
     const Variant exported = areas["exported"].value();
     if (exported.vt == platform::com::VT_NULL) return true;

@@ -463,6 +463,18 @@ TEST_F(AreasWithDocument, DeleteAreaRecordsLeavesARowThatIsNotLoaded) {
     EXPECT_TRUE(DBMGR_MODULE::TrevastDB->tables().contains("Area0x00000006"));
 }
 
+// A removal that breaks off (the area's table is missing) still leaves the document's
+// tables open for whatever comes next.
+TEST_F(AreasWithDocument, ABrokenRemovalReopensTheTablesBeforeItRaises) {
+    AreasPutRow({.name = "Tableless", .id = 6});
+    EXPECT_EQ(vanilla_testing::raisedError([] { AREAS_MODULE::DeleteAreaRecords(6); }), dao::err::NoInputTable);
+    ASSERT_TRUE(DBMGR_MODULE::AreasTable);
+    ASSERT_TRUE(DBMGR_MODULE::LayersTable);
+    EXPECT_FALSE(AreasRowOf(6));
+    EXPECT_EQ(AREAS_MODULE::OpenAreaID, 1);
+    EXPECT_EQ(AREAS_MODULE::OpenAreaTableRs->name(), "Area0x00000001");
+}
+
 TEST_F(AreasWithDocument, LoadAreaListAddsTheDocumentsLoadedAreasByFlags) {
     const std::int32_t two = NewEngineArea("Two");
     const std::int32_t three = NewEngineArea("Three");
