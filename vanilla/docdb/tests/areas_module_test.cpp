@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -388,6 +389,22 @@ TEST_F(AreasWithDocument, AFailedSetUpSaysSoAndKeepsNoRow) {
     EXPECT_EQ(boxes().pending(), 0u);
     EXPECT_FALSE(AreasRowOf(0x50001));
     EXPECT_FALSE(DBMGR_MODULE::TrevastDB->tables().contains("Area0x00050001"));
+}
+
+// A set-up that breaks off after the row is stored (here the file, written elsewhere, holds
+// an index under the table's name) takes the row out again.
+TEST_F(AreasWithDocument, ASetUpThatBreaksOffTakesItsRowOut) {
+    DBMGR_MODULE::CloseDocumentTables();
+    const std::string sql = "CREATE INDEX \"Area0x0000000E\" ON \"Areas\"(\"Name\")";
+    ASSERT_EQ(std::system(("sqlite3 '" + DBMGR_MODULE::TrevastPath + "' '" + sql + "'").c_str()), 0);
+    DBMGR_MODULE::OpenDocumentTables();
+    std::string name = "Clash";
+    std::int32_t id = 14;
+    boxes().expect(1, "Error while setting up new area:");
+    AREAS_MODULE::AddAreaRecord(name, id);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_FALSE(AreasRowOf(14));
 }
 
 TEST_F(AreasWithDocument, CreateAreaOKAsksWhenALoadedAreaHasTheName) {
