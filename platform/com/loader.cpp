@@ -120,8 +120,16 @@ std::string module_path_of(const void* address) {
     Dl_info info{};
     if (!address || ::dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname) return {};
     std::error_code error;
-    fs::path path = fs::absolute(info.dli_fname, error);
-    return (error ? fs::path(info.dli_fname) : path).lexically_normal().string();
+    const fs::path named(info.dli_fname);
+    // Only the program itself goes by a relative name (modules are loaded by full paths), the
+    // name it was started by; once the current folder moves that name says nothing, so it is
+    // the process's own executable, the same from every folder.
+    if (named.is_relative()) {
+        fs::path exe = fs::read_symlink("/proc/self/exe", error);
+        if (!error) return exe.lexically_normal().string();
+    }
+    fs::path path = fs::absolute(named, error);
+    return (error ? named : path).lexically_normal().string();
 }
 
 }  // namespace platform::com

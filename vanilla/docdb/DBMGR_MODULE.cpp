@@ -1,13 +1,34 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "platform/com/bstr.h"
+#include "platform/sys/sys.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "platform/vb/files.h"
+#include "platform/vb/strings.h"
+#include "vanilla/attribforms/RTFORMS_MODULE.h"
 #include "vanilla/cliff/IOBOX_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
+#include "vanilla/host/HOOKS_MODULE.h"
+#include "vanilla/services/FILEPATH_MODULE.h"
+#include "vanilla/services/INIFILE_MODULE.h"
+#include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace DBMGR_MODULE {
 
+namespace com = platform::com;
 namespace dao = platform::dao;
 namespace vb = platform::vb;
 
@@ -70,7 +91,9 @@ void OpenDocumentTables() {
             WorkDB = Open(TrevastPath, DocDBReadOnly);
             RenewLayerConfigLink();
         } else {
-            WorkDB = Open(LocalPath, DocDBReadOnly);
+            // LOCAL.MDB is the read-only document's only writable store: shared and writable
+            // after every reopen, as after the first open.
+            WorkDB = Open(LocalPath, false);
         }
     }
     OpenTable(MapTextTable, *TrevastDB, "MapText");
@@ -131,17 +154,341 @@ bool TryMoveFirst(dao::Recordset& table) {
     }
 }
 
-// Built with the document databases' opening.
-void OpenDocumentDatabases() { vb::raise(5); }
-void InitDocumentTables() { vb::raise(5); }
-void ReopenDocumentTables() { vb::raise(5); }
-void CloseDocumentDatabases() { vb::raise(5); }
-bool CheckpointDatabases(std::string&) { vb::raise(5); }
-void OpenDBForImport() { vb::raise(5); }
-void CloseDBForImport(bool) { vb::raise(5); }
-void CreateTableFromList(const std::string&, const std::string&, const std::string&) { vb::raise(5); }
-std::int16_t FieldTypeFromCode(const platform::com::VARIANT&) { vb::raise(5); }
-void DeleteFeatureRow(std::int32_t, std::int32_t) { vb::raise(5); }
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tables a read-only document keeps writable in LOCAL.MDB, in the order they are copied.
+// LayerGroups is among them because the LayerGroups recordset lives in the working database.
+constexpr const char* LocalTables[] = {"Layers", "GroupLayer", "Groups", "Area0x00000001", "LayerGroups"};
+
+// The indexes of a new LOCAL.MDB (the copies carry none), in the order they are made.
+struct LocalIndex {
+    const char* table;
+    const char* name;
+    const char* fields;
+    bool unique;
+};
+constexpr LocalIndex LocalIndexes[] = {
+    {"Layers", "CodeIDX", "Code", false},
+    {"Layers", "DGNName", "DGNName", false},
+    {"Layers", "LayerIDIDX", "LayerID", true},
+    {"Layers", "LevelIDX", "Level", false},
+    {"Layers", "NameIDX", "Name", false},
+    {"GroupLayer", "GroupIDIDX", "GroupID", false},
+    {"GroupLayer", "GroupLayerIDIDX", "GroupID;LayerID", false},
+    {"GroupLayer", "LayerIDIDX", "LayerID", false},
+    {"Groups", "GroupIDIDX", "GroupID", true},
+    {"Area0x00000001", "FeatureIDIDX", "FeatureID", true},
+    {"LayerGroups", "IDIDX", "ID", true},
+};
+
+// LOCAL.MDB's record of the TREVAST.MDB it was made from: one row, the canonical path.
+constexpr const char* LocalSourceTable = "LocalSource";
+constexpr const char* LocalSourceField = "TrevastPath";
+
+// A file's path as every spelling of it reads the same (case found on disk, absolute,
+// without "." and ".." and links).
+std::string CanonicalPath(const std::string& path) {
+    const fs::path found = platform::sys::absolutePath(platform::sys::findPath(platform::sys::fromText(path)));
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(found, ec);
+    return (ec ? found : canonical).string();
+}
+
+// A path inside a quoted SQL literal: every single quote doubled.
+std::string QuotedLiteral(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+// What the read-only open found of LOCAL.MDB: the tables to copy into it and whether it was
+// made now (then its source is recorded).
+struct LocalState {
+    std::vector<std::string> copy;
+    bool madeNow = false;
+};
+
+// The LOCAL.MDB of the state folder for the read-only document at TrevastPath: one made from
+// another document's TREVAST.MDB goes; one without a record of its source is kept as it is.
+// A missing one is made from EMPTY.MDB with the document files beside it.
+LocalState PrepareLocalDatabase() {
+    namespace m = TREVAST_MODULE;
+    LocalState state;
+    if (FILEPATH_MODULE::FileExists(LocalPath)) {
+        bool stale = false;
+        {
+            DatabasePtr local = dao::Engine::instance().open(LocalPath, {.read_only = true});
+            dao::TableList tables = local->tables();
+            if (tables.contains(LocalSourceTable)) {
+                auto source = local->open_recordset(LocalSourceTable);
+                if (!source->eof()) {
+                    const com::Variant recorded = (*source)[LocalSourceField].value();
+                    stale = recorded.vt == VT_BSTR && com::bstr_to_utf8(recorded.bstrVal) != CanonicalPath(TrevastPath);
+                }
+                source->close();
+            }
+            if (!stale)
+                for (const char* table : LocalTables)
+                    if (!tables.contains(table)) state.copy.emplace_back(table);
+            local->close();
+        }
+        if (!stale) return state;
+        vb::Kill(LocalPath);
+    }
+    for (const char* file : {"STATE.SYM", "VERSION.INF", "DOCPROP.INI"}) FILEPATH_MODULE::CopyToStateFolder(DocDBPath + file);
+    FILEPATH_MODULE::CopyToStateFolderAs(m::TrevastDir + "EMPTY.MDB", "LOCAL.MDB");
+    FILEPATH_MODULE::CopyToStateFolder(ConfigPath);
+    state.copy.assign(std::begin(LocalTables), std::end(LocalTables));
+    state.madeNow = true;
+    return state;
+}
+
+bool Contains(const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A table of TREVAST.MDB with every row into LOCAL.MDB. Its fields are made first as they
+// are defined, so that a counter (LayerID, a group's ID) goes on numbering new rows, which a
+// make-table query would turn into a plain Long left Null; the indexes come afterwards.
+void CopyToLocalDatabase(const char* table) {
+    const dao::TableDef source = TrevastDB->tables().find(table);
+    {
+        DatabasePtr localDB = dao::Engine::instance().open(LocalPath);
+        try {
+            if (!localDB->tables().contains(table)) {
+                dao::TableDef copy(source.name);
+                copy.fields = source.fields;
+                localDB->tables().append(copy);
+            }
+        } catch (...) {
+            localDB->close();
+            throw;
+        }
+        localDB->close();
+    }
+    const std::string name = dao::bracketed(table);
+    TrevastDB->execute("INSERT INTO " + name + " IN " + QuotedLiteral(LocalPath) + " SELECT * FROM " + name);
+}
+
+void RecordLocalSource() {
+    dao::TableDef def(LocalSourceTable);
+    def.add_field(LocalSourceField, dao::FieldType::Memo);
+    WorkDB->tables().append(def);
+    auto source = WorkDB->open_recordset(LocalSourceTable);
+    source->add_new();
+    (*source)[LocalSourceField].set_value(com::Variant::from_utf8(CanonicalPath(TrevastPath)));
+    source->update();
+    source->close();
+}
+
+// [General] MoveIDClashes: 0 unless it is a number that fits 16 bits.
+std::int16_t ReadMoveIDClashes() {
+    const com::Variant value = com::Variant::from_utf8(INIFILE_MODULE::GetINIFileString("General", "MoveIDClashes", "0"));
+    if (!vb::IsNumeric(value)) return 0;
+    std::int16_t setting = 0;
+    vb::resumeNext([&] { setting = vb::CInt(value); });
+    return setting;
+}
+
+// The end of an open that cannot go on: the message, then the program ends.
+[[noreturn]] void FatalOpenError(const vb::VbError& e) {
+    const com::Variant description = com::Variant::from_utf8(e.description());
+    if (e.number() == dao::err::FileNotFound)
+        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("^1^nIs the working directory correct?", {description}), 32);
+    TREVAST_MODULE::MsgBoxSub(
+        STDFMT_MODULE::StdFmtMsg("^1^nFatal error in database^n^2^ninitialisation. Program will exit.",
+                                 {description, com::Variant::from_utf8(TrevastPath)}),
+        48);
+    TREVAST_MODULE::EndProgram();
+}
+
+}  // namespace
+
+void OpenDocumentDatabases() {
+    namespace m = TREVAST_MODULE;
+    DocDBPath = m::StatePath;
+    if (!FILEPATH_MODULE::FileExists(DocDBPath + "TREVAST.MDB")) {
+        DocDBPath = FILEPATH_MODULE::ParentDirectory(m::DocumentFilePath);
+        if (!FILEPATH_MODULE::FileExists(DocDBPath + "TREVAST.MDB")) {
+            m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("No databases found for document"), 48);
+            m::EndProgram();
+        }
+    }
+    TrevastPath = DocDBPath + "TREVAST.MDB";
+    ConfigPath = DocDBPath + "CONFIG.MDB";
+    StartupConfigPath = m::HomeDir + "CONFIG.MDB";
+
+    bool repaired = false;
+    for (RecordsetPtr* table :
+         {&AREAS_MODULE::OpenAreaTableRs, &LayersTable, &LayerGroupsTable, &MapTextTable, &StationsTable, &ErrorsTable})
+        table->reset();
+    DocDBReadOnly = false;
+
+    // Each step is one statement the handler may run again; the read-only branch's steps
+    // do nothing for a writable document.
+    LocalState local;
+    std::vector<std::function<void()>> steps;
+    steps.emplace_back([] { TrevastDB = Open(TrevastPath, DocDBReadOnly); });
+    steps.emplace_back([&] {
+        LocalPath.clear();
+        if (!DocDBReadOnly) return;
+        LocalPath = m::StatePath + "LOCAL.MDB";
+        local = PrepareLocalDatabase();
+    });
+    for (const char* table : LocalTables) {
+        steps.emplace_back([&local, table] {
+            if (DocDBReadOnly && Contains(local.copy, table)) CopyToLocalDatabase(table);
+        });
+    }
+    steps.emplace_back([] {
+        if (DocDBReadOnly) {
+            WorkDB = Open(LocalPath, false);
+            ConfigPath = TREVAST_MODULE::StatePath + "CONFIG.MDB";
+        } else {
+            WorkDB = Open(TrevastPath, DocDBReadOnly);
+            // The link follows the document's folder from its first open on.
+            RenewLayerConfigLink();
+        }
+    });
+    for (const LocalIndex& index : LocalIndexes) {
+        steps.emplace_back([&local, &index] {
+            if (!DocDBReadOnly || !Contains(local.copy, index.table)) return;
+            WorkDB->tables().find(index.table).append_index(dao::IndexDef::make(index.name, index.fields, index.unique));
+        });
+    }
+    steps.emplace_back([&local] {
+        if (DocDBReadOnly && local.madeNow) RecordLocalSource();
+    });
+    steps.emplace_back([] {
+        AREAS_MODULE::OpenAreaID = NoID;
+        OpenDocumentTables();
+    });
+    steps.emplace_back([] { LAYERS_MODULE::InitLayersTable(); });
+    steps.emplace_back([] { LAYERS_MODULE::FindSystemLayers(); });
+    steps.emplace_back([] { CentreLineLayerID = LAYERS_MODULE::GetLayerByName("Centre Line of Road"); });
+    steps.emplace_back([] { MoveIDClashesSetting = ReadMoveIDClashes(); });
+    steps.emplace_back([] { HOOKS_MODULE::InitCustomDatabases(); });
+
+    for (std::size_t step = 0; step < steps.size();) {
+        try {
+            steps[step]();
+            ++step;
+        } catch (const vb::VbError& e) {
+            vb::Err().set(e);
+            if (e.number() == dao::err::NotADatabase && !repaired) {
+                // A repair that fails leaves the file as it was; the step's second failure ends.
+                vb::resumeNext([] { dao::Engine::instance().repair(TrevastPath); });
+                repaired = true;
+            } else if (e.number() == dao::err::CannotOpenFile && !TrevastDB && !DocDBReadOnly) {
+                DocDBReadOnly = true;
+            } else {
+                FatalOpenError(e);
+            }
+        }
+    }
+}
+
+void InitDocumentTables() {
+    OpenDocumentTables();
+    CentreLineLayerID = LAYERS_MODULE::GetLayerByName("Centre Line of Road");
+    HOOKS_MODULE::HookOpenDatabase();
+    RTFORMS_MODULE::OpenFormSchema();
+}
+
+void ReopenDocumentTables() { InitDocumentTables(); }
+
+void CloseDocumentDatabases() {
+    HOOKS_MODULE::HookCloseDatabases();
+    CloseDocumentTables();
+    RTFORMS_MODULE::CloseFormSchema();
+    HOOKS_MODULE::BroadcastCloseDatabases();
+}
+
+bool CheckpointDatabases(std::string& files) {
+    try {
+        CloseDocumentDatabases();
+        files += TrevastPath + ";" + DocDBPath + "CONFIG.MDB;";
+        if (HOOKS_MODULE::HookBeginCheckPointDatabases(files)) return true;
+    } catch (const vb::VbError& e) {
+        vb::Err().set(e);
+    }
+    vb::resumeNext([] { InitDocumentTables(); });
+    return false;
+}
+
+void OpenDBForImport() {
+    OpenDocumentTables();
+    CloseTable(AREAS_MODULE::OpenAreaTableRs);
+    AREAS_MODULE::OpenAreaTableRs.reset();
+    TREVAST_MODULE::ObBeginTrans("DBMGR::OpenDBForImport");
+}
+
+void CloseDBForImport(bool rollback) {
+    try {
+        if (rollback)
+            TREVAST_MODULE::ObRollback("DBMGR::CloseDBForImport");
+        else
+            TREVAST_MODULE::ObCommitTrans("DBMGR::CloseDBForImport");
+    } catch (const vb::VbError& e) {
+        vb::Err().set(e);
+        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("An error has occurred in CloseDBForImport: ^1",
+                                                           {com::Variant::from_utf8(e.description())}),
+                                  48);
+    }
+    CloseTable(AREAS_MODULE::OpenAreaTableRs);
+    AREAS_MODULE::OpenAreaTableRs.reset();
+}
+
+std::int16_t FieldTypeFromCode(const com::VARIANT& code) {
+    using dao::FieldType;
+    FieldType type = FieldType::Integer;
+    const com::Variant value(code);
+    if (vb::IsNumeric(value)) {
+        double number = 0;
+        vb::resumeNext([&] { number = vb::CDbl(value); });
+        if (number == 0) type = FieldType::Boolean;
+        else if (number == 1) type = FieldType::Integer;
+        else if (number == 2) type = FieldType::Long;
+        else if (number == 3) type = FieldType::Single;
+        else if (number == 4) type = FieldType::Double;
+        else if (number == 5) type = FieldType::Date;
+        else if (number == 6) type = FieldType::Text;
+    }
+    return static_cast<std::int16_t>(type);
+}
+
+void CreateTableFromList(const std::string& tableName, const std::string& fieldList, const std::string& keyField) {
+    dao::TableDef def(tableName);
+    std::string list = fieldList;
+    while (!list.empty()) {
+        std::string name;
+        com::Variant code;
+        std::int16_t size = 0;
+        FEATURES_MODULE::ParseFieldToken(list, name, code, size, TREVAST_MODULE::Separator);
+        dao::FieldDef field;
+        FEATURES_MODULE::SetupField(field, name, FieldTypeFromCode(code), size == 0 ? std::int16_t{80} : size);
+        def.add_field(field);
+    }
+    if (!keyField.empty()) def.add_index(dao::IndexDef::make(keyField + "IDX", keyField, true, true));
+    if (!TrevastDB) vb::raise(vb::err::ObjectNotSet);
+    TrevastDB->tables().append(def);
+}
+
+void DeleteFeatureRow(std::int32_t areaID, std::int32_t featureID) {
+    std::int32_t area = areaID;
+    AREAS_MODULE::OpenAreaTable(area);
+    RecordsetPtr& table = AREAS_MODULE::OpenAreaTableRs;
+    if (!table || !TrevastDB) vb::raise(vb::err::ObjectNotSet);
+    table->set_index("FeatureIDIDX");
+    if (!table->seek("=", com::Variant(featureID))) return;
+    UNDO_MODULE::DeleteRecord(*TrevastDB, *table);
+    TryMoveFirst(*table);
+}
 
 void DeleteAreaReferences(std::int32_t) {}
 

@@ -13,7 +13,12 @@ void InitCustomDatabases() {
     FORMSDB_MODULE::InitAttribDatabase();
 }
 
-void HookOpenDatabase() { ShellExtensionManager().Fire("DocSink", "HookOpenDatabase"); }
+void HookOpenDatabase() {
+    // A checkpoint closed them: they open again with the document tables.
+    FORMSDB_MODULE::InitFormsDatabase();
+    FORMSDB_MODULE::InitAttribDatabase();
+    ShellExtensionManager().Fire("DocSink", "HookOpenDatabase");
+}
 
 void HookCloseDatabases() {
     FORMSDB_MODULE::CloseCustomDatabases();

@@ -1,11 +1,17 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "phrasebook/TRANSLATOR.h"
+#include "platform/com/bstr.h"
+#include "platform/dao/dao.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/MDBGEN.h"
 #include "phrasebook/tests/lrt_fixture.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/interaction.h"
@@ -186,6 +192,84 @@ TEST_F(ShowStdErrTest, CaptionsAreTranslatedAndAClosedDialogAnswersNothing) {
     // Closed through its close box: no letter was chosen.
     answerModal<frmStdErr>([](frmStdErr& d) { d.closeFromControlMenu(); });
     EXPECT_EQ(m::ShowStdErr("M", "R", "", "XI"), "");
+}
+
+// ---- transactions, document properties, the layer copy ----
+
+std::string trevastReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(TrevastModuleTest, TransactionsCountTheirNestingAndTraceItAboveDebugLevelOne) {
+    const std::string trace = m::HomeDir + "TRANS.TXT";
+    auto& ws = platform::dao::Engine::instance().workspace();
+    for (const char* level : {"1", "2"}) {
+        SCOPED_TRACE(level);
+        std::filesystem::remove(trace);
+        std::ofstream(m::MainIniPath, std::ios::trunc) << "[Debug]\nDebugLevel=" << level << "\n";
+        m::ObBeginTrans("InitLayersTable");
+        m::ObBeginTrans("DBMGR::OpenDBForImport");
+        EXPECT_EQ(m::TransactionLevel(), 2);
+        EXPECT_EQ(ws.depth(), 2);
+        m::ObCommitTrans("DBMGR::CloseDBForImport");
+        m::ObRollback("InitLayersTable");
+        EXPECT_EQ(m::TransactionLevel(), 0);
+        EXPECT_EQ(ws.depth(), 0);
+        // Nothing to end: the engine's error, and neither the count nor the trace moves.
+        EXPECT_EQ(vanilla_testing::raisedError([] { m::ObCommitTrans("X"); }), 3034);
+        EXPECT_EQ(m::TransactionLevel(), 0);
+        if (std::string(level) == "1") {
+            EXPECT_FALSE(std::filesystem::exists(trace));
+            continue;
+        }
+        EXPECT_EQ(trevastReadFile(trace),
+                  "\"BeginTrans in InitLayersTable;TransactionLevel = 1\"\r\n"
+                  "\"BeginTrans in DBMGR::OpenDBForImport;TransactionLevel = 2\"\r\n"
+                  "\"CommitTrans in DBMGR::CloseDBForImport;TransactionLevel = 1\"\r\n"
+                  "\"Rollback in InitLayersTable;TransactionLevel = 0\"\r\n");
+    }
+}
+
+TEST_F(TrevastModuleTest, SetDocumentPropertyWritesDocpropIniInTheStateFolder) {
+    m::StatePath = m::HomeDir + "TVXSTATE/";
+    std::filesystem::create_directories(m::StatePath);
+    m::SetDocumentProperty("General", "CurrentArea", "65537");
+    m::SetDocumentProperty("General", "CurrentArea", "3");
+    m::SetDocumentProperty("View", "Scale", "1250");
+    EXPECT_EQ(vanilla_testing::configparserCheck(m::StatePath + "DOCPROP.INI",
+                                                 "assert ini['General']['CurrentArea'] == '3'\n"
+                                                 "assert ini['View']['Scale'] == '1250'\n"
+                                                 "assert ini.sections() == ['General', 'View']"),
+              "");
+}
+
+TEST_F(TrevastModuleTest, CopyLayersTableAppendsTheNineStartupLayersToTheWritableLayers) {
+    namespace dbmgr = DBMGR_MODULE;
+    // The start-up CONFIG.MDB in a folder whose name needs its quote doubled in SQL.
+    const std::string home = m::HomeDir + "it's/";
+    std::filesystem::create_directories(home);
+    MDBGEN::MakeTemplateDatabases(home);
+    dbmgr::StartupConfigPath = home + "CONFIG.MDB";
+    for (bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        const std::string doc = m::HomeDir + (local ? "LOCAL.MDB" : "TREVAST.MDB");
+        std::filesystem::copy_file(home + "TREVAST.MDB", doc);
+        dbmgr::TrevastDB = platform::dao::Engine::instance().open(home + "TREVAST.MDB", {.read_only = true});
+        dbmgr::WorkDB = platform::dao::Engine::instance().open(doc);
+        if (!local) dbmgr::TrevastDB = dbmgr::WorkDB;
+        dbmgr::LocalPath = local ? doc : "";
+        m::CopyLayersTable();
+        auto layers = dbmgr::WorkDB->open_recordset("Layers");
+        EXPECT_EQ(layers->record_count(), 9);
+        EXPECT_EQ(platform::com::bstr_to_utf8((*layers)["Name"].value().bstrVal), "Constructions");
+        layers->close();
+        dbmgr::TrevastDB->close();
+        dbmgr::WorkDB->close();
+        dbmgr::TrevastDB.reset();
+        dbmgr::WorkDB.reset();
+    }
+    dbmgr::LocalPath.clear();
 }
 
 }  // namespace
