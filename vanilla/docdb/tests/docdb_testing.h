@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "core/document/tests/symbol_files.h"
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/com/variant.h"
@@ -136,5 +138,24 @@ protected:
         DBMGR_MODULE::OpenDocumentTables();
     }
 };
+
+// Makes the map control's document a new document file in the test's home, with what the
+// engine reads first (symbol files, system bitmaps, its state folder, an empty data-source
+// registry) and area notices to the host on. The default data source's Attributes become
+// `attributes` (3: its areas may be edited).
+inline void CreateMapDocument(const com::Late& document, std::int16_t attributes = 3) {
+    namespace fs = std::filesystem;
+    const std::string home = TREVAST_MODULE::HomeDir;
+    fs::create_directories(home + "corestate");
+    std::ofstream(home + "sources.ini");
+    std::ofstream(home + "core.ini") << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nBitmaps="
+                                     << symtest::BitmapFolder() << "\nState=" << home << "corestate\n"
+                                     << "[Connections]\nRegistry=" << home << "sources.ini\n"
+                                     << "[Compatibility]\nPreDatasetVB=0\n";
+    document.call("SetIniFileName", {com::Variant::from_utf8(home + "core.ini")});
+    fs::create_directories(home + "docs");
+    document.call("CreateDocument", {com::Variant::from_utf8(home + "docs/core.doc")});
+    com::Late(document.call("DatasourceFor", {com::Variant(std::int32_t{1})})).put("Attributes", com::Variant(attributes));
+}
 
 }  // namespace docdb_testing
