@@ -196,15 +196,8 @@ std::string CanonicalPath(const std::string& path) {
     return (ec ? found : canonical).string();
 }
 
-// A path inside a quoted SQL literal: every single quote doubled.
-std::string QuotedLiteral(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
-}
+// A path as a quoted SQL literal.
+std::string QuotedLiteral(const std::string& text) { return "'" + LAYERS_MODULE::QuoteSQL(text) + "'"; }
 
 // What the read-only open found of LOCAL.MDB: the tables to copy into it and whether it was
 // made now (then its source is recorded).
@@ -488,6 +481,12 @@ void DeleteFeatureRow(std::int32_t areaID, std::int32_t featureID) {
     if (!table->seek("=", com::Variant(featureID))) return;
     UNDO_MODULE::DeleteRecord(*TrevastDB, *table);
     TryMoveFirst(*table);
+}
+
+void AppendRowsFrom(const std::string& table, const std::string& path) {
+    dao::Database& db = LocalPath.empty() ? *TrevastDB : *WorkDB;
+    const std::string name = dao::bracketed(table);
+    db.execute("INSERT INTO " + name + " SELECT * FROM " + name + " IN " + QuotedLiteral(path));
 }
 
 void DeleteAreaReferences(std::int32_t) {}

@@ -87,6 +87,11 @@ void CloseTable(RecordsetPtr& table);
 // Moves to the first row; False when the move fails (an empty table).
 bool TryMoveFirst(platform::dao::Recordset& table);
 
+// Appends every row of the table of the file at `path` to the table of the same name in the
+// document database (the working database in read-only mode, where Layers and LayerGroups
+// live).
+void AppendRowsFrom(const std::string& table, const std::string& path);
+
 // ---- tables from field lists, feature rows ----
 
 // Appends a new table to TREVAST.MDB from fields "name=type,size" separated by the

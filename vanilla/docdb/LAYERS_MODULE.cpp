@@ -318,9 +318,12 @@ bool CodeInUse(std::int16_t code) {
 }
 
 std::string QuoteSQL(const std::string& text) {
-    std::string quoted = text;
-    for (std::size_t at = quoted.find('\''); at != std::string::npos; at = quoted.find('\'', at + 2))
-        quoted.insert(at, "'");
+    std::string quoted;
+    quoted.reserve(text.size());
+    for (char c : text) {
+        if (c == '\'') quoted += '\'';
+        quoted += c;
+    }
     return quoted;
 }
 

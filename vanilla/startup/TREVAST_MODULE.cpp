@@ -267,14 +267,7 @@ void SetDatabasesOpen(bool open) {
         CONFIG_MODULE::ClearConfigLoaded();
 }
 
-void CopyLayersTable() {
-    using namespace DBMGR_MODULE;
-    std::string path = StartupConfigPath;
-    // Inside a quoted literal a quote is doubled.
-    for (std::size_t at = path.find('\''); at != std::string::npos; at = path.find('\'', at + 2)) path.insert(at, "'");
-    auto& db = LocalPath.empty() ? TrevastDB : WorkDB;
-    db->execute("INSERT INTO Layers SELECT * FROM Layers IN '" + path + "'");
-}
+void CopyLayersTable() { DBMGR_MODULE::AppendRowsFrom("Layers", DBMGR_MODULE::StartupConfigPath); }
 
 bool HookLayerIsActive(std::int32_t) { return true; }
 
