@@ -336,6 +336,8 @@ void Recordset::set_index(std::string_view index) {
     auto& s = *state_;
     s.check_open();
     if (s.walk != Walk::Live) raise(err::NotSupported, kRecordset);
+    // The index already current: nothing changes (callers set it before every seek).
+    if (sys::equalsNoCase(s.index_name, index) && (index.empty() || !s.keys.empty())) return;
     std::vector<std::pair<int, bool>> keys;
     std::string shown;
     if (!index.empty()) {
