@@ -396,7 +396,7 @@ TEST_F(AreasWithDocument, AFailedSetUpSaysSoAndKeepsNoRow) {
 TEST_F(AreasWithDocument, ASetUpThatBreaksOffTakesItsRowOut) {
     DBMGR_MODULE::CloseDocumentTables();
     const std::string sql = "CREATE INDEX \"Area0x0000000E\" ON \"Areas\"(\"Name\")";
-    ASSERT_EQ(std::system(("sqlite3 '" + DBMGR_MODULE::TrevastPath + "' '" + sql + "'").c_str()), 0);
+    ASSERT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, sql), "");
     DBMGR_MODULE::OpenDocumentTables();
     std::string name = "Clash";
     std::int32_t id = 14;

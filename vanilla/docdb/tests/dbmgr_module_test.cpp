@@ -57,26 +57,9 @@ TEST_F(DbmgrTables, TheMapControlsDocumentIsTheMainModulesDocument) {
 
 // ---- opening a document's databases ----
 
-// What the sqlite3 program prints for the statement on the file (an independent reader).
-std::string dbmgrSqlite(const std::string& file, const std::string& sql) {
-    auto quoted = [](const std::string& text) {
-        std::string out = "'";
-        for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return out + "'";
-    };
-    std::string out;
-    if (FILE* p = ::popen(("sqlite3 " + quoted(file) + " " + quoted(sql) + " 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        ::pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
 // The names of a file's Layers rows in the order they were stored.
 std::string dbmgrLayerNames(const std::string& file) {
-    return dbmgrSqlite(file, "SELECT group_concat(Name, ' ') FROM (SELECT Name FROM Layers ORDER BY rowid)");
+    return docdb_testing::sqlite3_cli(file, "SELECT group_concat(Name, ' ') FROM (SELECT Name FROM Layers ORDER BY rowid)");
 }
 
 void dbmgrWriteFile(const std::string& path, const std::string& bytes) {
@@ -309,26 +292,26 @@ TEST_F(DbmgrOpen, ReadOnlyDocumentGetsLocalDatabaseOnceAndKeepsWritingItAfterASa
     EXPECT_EQ(dbmgrReadFile(m::StatePath + "STATE.SYM"), "first");
     EXPECT_TRUE(std::filesystem::exists(m::StatePath + "CONFIG.MDB"));
     // The copies with their rows, their indexes in order, and the record of their source.
-    EXPECT_EQ(dbmgrSqlite(local, "SELECT Name FROM Layers"), "Kerbs");
-    EXPECT_EQ(dbmgrSqlite(local, "SELECT group_concat(name, ' ') FROM sqlite_master WHERE type = 'table' AND "
+    EXPECT_EQ(docdb_testing::sqlite3_cli(local, "SELECT Name FROM Layers"), "Kerbs");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(local, "SELECT group_concat(name, ' ') FROM sqlite_master WHERE type = 'table' AND "
                                  "name NOT LIKE '\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite%'"),
               "Layers GroupLayer Groups Area0x00000001 LayerGroups LocalSource");
-    const std::string indexes = dbmgrSqlite(
+    const std::string indexes = docdb_testing::sqlite3_cli(
         local, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'index' AND "
                "name LIKE '%$%' ORDER BY rowid)");
     EXPECT_EQ(indexes,
               "Layers$CodeIDX Layers$DGNName Layers$LayerIDIDX Layers$LevelIDX Layers$NameIDX "
               "GroupLayer$GroupIDIDX GroupLayer$GroupLayerIDIDX GroupLayer$LayerIDIDX Groups$GroupIDIDX "
               "Area0x00000001$FeatureIDIDX LayerGroups$IDIDX");
-    EXPECT_EQ(dbmgrSqlite(local, "SELECT sql LIKE 'CREATE UNIQUE%' FROM sqlite_master WHERE name = 'Layers$LayerIDIDX'"),
+    EXPECT_EQ(docdb_testing::sqlite3_cli(local, "SELECT sql LIKE 'CREATE UNIQUE%' FROM sqlite_master WHERE name = 'Layers$LayerIDIDX'"),
               "1");
-    EXPECT_EQ(dbmgrSqlite(local, "SELECT TrevastPath FROM LocalSource"),
+    EXPECT_EQ(docdb_testing::sqlite3_cli(local, "SELECT TrevastPath FROM LocalSource"),
               std::filesystem::weakly_canonical(docs + "TREVAST.MDB").string());
 
     // Layers are written to LOCAL.MDB, numbered on from the copied ones; the document
     // database takes nothing.
     AddLayer("Walls");
-    EXPECT_EQ(dbmgrSqlite(local, "SELECT group_concat(LayerID) FROM (SELECT LayerID FROM Layers ORDER BY rowid)"),
+    EXPECT_EQ(docdb_testing::sqlite3_cli(local, "SELECT group_concat(LayerID) FROM (SELECT LayerID FROM Layers ORDER BY rowid)"),
               "1,2");
     EXPECT_EQ(vanilla_testing::raisedError([] { AreasTable->add_new(); }), dao::err::ReadOnly);
 
@@ -348,7 +331,7 @@ TEST_F(DbmgrOpen, ReadOnlyDocumentGetsLocalDatabaseOnceAndKeepsWritingItAfterASa
     ASSERT_FALSE(OpenEnds());
     EXPECT_EQ(dbmgrReadFile(m::StatePath + "STATE.SYM"), "first");
     EXPECT_EQ(dbmgrLayerNames(local), "Kerbs Walls Fences");
-    EXPECT_EQ(dbmgrSqlite(local, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE "
+    EXPECT_EQ(docdb_testing::sqlite3_cli(local, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE "
                                  "type = 'index' AND name LIKE '%$%' ORDER BY rowid)"),
               indexes);
 }
@@ -374,7 +357,7 @@ TEST_F(DbmgrOpen, LocalDatabaseOfAnotherDocumentIsReplacedOneWithoutARecordKept)
     CloseDocumentDatabases();
     openDocument(b);
     EXPECT_EQ(dbmgrLayerNames(local), "From B");
-    EXPECT_EQ(dbmgrSqlite(local, "SELECT TrevastPath FROM LocalSource"),
+    EXPECT_EQ(docdb_testing::sqlite3_cli(local, "SELECT TrevastPath FROM LocalSource"),
               std::filesystem::weakly_canonical(b + "TREVAST.MDB").string());
     AddLayer("B's own");
     CloseDocumentDatabases();
@@ -385,7 +368,7 @@ TEST_F(DbmgrOpen, LocalDatabaseOfAnotherDocumentIsReplacedOneWithoutARecordKept)
     CloseDocumentDatabases();
 
     // A file made before sources were recorded is used as it is.
-    dbmgrSqlite(local, "DROP TABLE LocalSource");
+    docdb_testing::sqlite3_cli(local, "DROP TABLE LocalSource");
     openDocument(a);
     EXPECT_EQ(dbmgrLayerNames(local), "From B B's own");
 }
@@ -400,11 +383,11 @@ TEST_F(DbmgrOpen, LocalDatabaseMissingATableGetsItCopied) {
     ASSERT_FALSE(OpenEnds());
     DBMGR_MODULE::CloseDocumentDatabases();
     // As one made with four tables only: without LayerGroups the layer groups cannot open.
-    dbmgrSqlite(local, "DROP TABLE LayerGroups; DROP TABLE LocalSource;");
+    docdb_testing::sqlite3_cli(local, "DROP TABLE LayerGroups; DROP TABLE LocalSource;");
     ASSERT_FALSE(OpenEnds());
     ASSERT_TRUE(DBMGR_MODULE::LayerGroupsTable);
-    EXPECT_EQ(dbmgrSqlite(local, "SELECT count(*) FROM sqlite_master WHERE name = 'LayerGroups$IDIDX'"), "1");
-    EXPECT_EQ(dbmgrSqlite(local, "SELECT count(*) FROM sqlite_master WHERE name = 'LocalSource'"), "0");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(local, "SELECT count(*) FROM sqlite_master WHERE name = 'LayerGroups$IDIDX'"), "1");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(local, "SELECT count(*) FROM sqlite_master WHERE name = 'LocalSource'"), "0");
 }
 
 // ---- saving, importing ----
@@ -445,8 +428,8 @@ TEST_F(DbmgrTables, ImportRolledBackLeavesNeitherDatabaseChanged) {
         LayerConfigTable->update();
     };
     auto rows = [] {
-        return std::pair{dbmgrSqlite(TrevastPath, "SELECT count(*) FROM Areas"),
-                         dbmgrSqlite(ConfigPath, "SELECT count(*) FROM LayerConfig")};
+        return std::pair{docdb_testing::sqlite3_cli(TrevastPath, "SELECT count(*) FROM Areas"),
+                         docdb_testing::sqlite3_cli(ConfigPath, "SELECT count(*) FROM LayerConfig")};
     };
     for (bool rollback : {true, false}) {
         SCOPED_TRACE(rollback);
@@ -530,7 +513,7 @@ TEST_F(DbmgrTables, CreateTableFromListMakesTheFieldsAndTheKeyIndex) {
         }
         // The declared columns, read by SQLite itself (quotes dropped).
         std::string declared;
-        for (char ch : dbmgrSqlite(DBMGR_MODULE::TrevastPath,
+        for (char ch : docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
                                    std::string("SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('") +
                                        c.table + "')"))
             if (ch != '"') declared += ch;
@@ -574,7 +557,7 @@ TEST_F(DbmgrTables, DeleteFeatureRowRemovesOnlyAnExistingRow) {
         t["LayerID"].set_value(platform::com::Variant(std::int32_t{1}));
         t.update();
     };
-    auto ids = [] { return dbmgrSqlite(TrevastPath, "SELECT group_concat(FeatureID) FROM Area0x00000001"); };
+    auto ids = [] { return docdb_testing::sqlite3_cli(TrevastPath, "SELECT group_concat(FeatureID) FROM Area0x00000001"); };
     addRow(5);
     for (auto [id, after] : {std::pair{7, "5"}, {5, ""}, {5, ""}}) {
         SCOPED_TRACE(id);

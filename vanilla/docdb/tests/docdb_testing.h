@@ -17,6 +17,7 @@
 #include "platform/com/runtime.h"
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/tests/dao_testing.h"
 #include "platform/vb/error.h"
 #include "platform/window/control.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
@@ -32,6 +33,10 @@ namespace docdb_testing {
 
 namespace com = platform::com;
 namespace dao = platform::dao;
+
+// What the sqlite3 program prints for the statement on the file (rows by newline, columns by
+// "|"): the stored form, read independently of the database layer.
+using dao_testing::sqlite3_cli;
 
 // The map control in an offscreen window of its own; its document is the main module's
 // MapDocument while it lives.

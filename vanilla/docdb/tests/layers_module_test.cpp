@@ -17,22 +17,7 @@ using platform::com::Variant;
 
 // What the sqlite3 program prints for the query on the document database (rows by newline,
 // columns by "|"), read independently of the database layer.
-std::string layersSql(const std::string& sql) {
-    auto quoted = [](const std::string& text) {
-        std::string out = "'";
-        for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return out + "'";
-    };
-    const std::string command = "sqlite3 " + quoted(DBMGR_MODULE::TrevastPath) + " " + quoted(sql) + " 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        pclose(pipe);
-    }
-    while (!output.empty() && output.back() == '\n') output.pop_back();
-    return output;
-}
+std::string layersSql(const std::string& sql) { return docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, sql); }
 
 // A loaded form that records every word written into its Signal box.
 class LayersSignalForm : public platform::forms::Form {

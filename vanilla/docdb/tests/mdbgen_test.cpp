@@ -9,21 +9,9 @@
 
 namespace {
 
-// The sqlite3 program's answer for the statement on the file.
-std::string mdbgenSqlite(const std::string& file, const std::string& sql) {
-    std::string out;
-    const std::string command = "sqlite3 '" + file + "' \"" + sql + "\" 2>&1";
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        ::pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
 
 std::string mdbgenTables(const std::string& file) {
-    return mdbgenSqlite(file,
+    return docdb_testing::sqlite3_cli(file,
                         "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'table' "
                         "AND name NOT LIKE 'sqlite%' AND name <> '_dao_objects' ORDER BY rowid)");
 }
@@ -40,16 +28,16 @@ TEST_F(MdbgenTemplates, TheThreeFilesHoldTheirTablesAndTheStartupLayers) {
     EXPECT_EQ(mdbgenTables(folder + "CONFIG.MDB"),
               "Errors LayerConfig ConfigParameters LayerSchemes Layers LayerGroups LayerGroupMembers");
     // The document database has no layer rows; the start-up one the nine system layers.
-    EXPECT_EQ(mdbgenSqlite(folder + "TREVAST.MDB", "SELECT count(*) FROM Layers"), "0");
-    EXPECT_EQ(mdbgenSqlite(folder + "CONFIG.MDB",
+    EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "TREVAST.MDB", "SELECT count(*) FROM Layers"), "0");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "CONFIG.MDB",
                            "SELECT group_concat(LayerID || ':' || Name || ':' || Code || ':' || SystemLayer, '|') "
                            "FROM (SELECT * FROM Layers ORDER BY LayerID)"),
               "1:Constructions:1:-1|2:Deletions:2:-1|3:Stations:3:-1|4:BackSights:4:-1|5:Rasters:5:-1|"
               "6:Annotations:6:-1|7:Camera Image:7:-1|8:Reference Lines:8:-1|9:Lasers:9:-1");
     // Area 1's table is keyed for the journal.
-    EXPECT_EQ(mdbgenSqlite(folder + "TREVAST.MDB",
+    EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "TREVAST.MDB",
                            "SELECT sql LIKE 'CREATE UNIQUE INDEX%' FROM sqlite_master "
-                           "WHERE name = 'Area0x00000001\\$FeatureIDIDX'"),
+                           "WHERE name = 'Area0x00000001$FeatureIDIDX'"),
               "1");
     // Made once: a second run does not overwrite.
     EXPECT_EQ(vanilla_testing::raisedError([&] { MDBGEN::MakeEmptyDatabase(folder + "EMPTY.MDB"); }),
