@@ -8,6 +8,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/vb/convert.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 
 namespace {
