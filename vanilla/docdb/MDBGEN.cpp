@@ -109,6 +109,13 @@ void MakeTrevastDatabase(const std::string& path) {
         t.add_field("FeatureID", FieldType::Long);
         t.add_field("LayerID", FieldType::Long);
         t.add_field("StateFlags", FieldType::Integer);
+        // The compound parent of the older layout, which the compound features migrate;
+        // 2147483647 for none.
+        dao::FieldDef parent;
+        parent.name = "ParentID";
+        parent.type = FieldType::Long;
+        parent.default_value = Variant(std::int32_t{2147483647});
+        t.add_field(parent);
         t.add_index(IndexDef::make("FeatureIDIDX", "FeatureID", true, true));
         tables.push_back(t);
     }

@@ -34,6 +34,11 @@ TEST_F(MdbgenTemplates, TheThreeFilesHoldTheirTablesAndTheStartupLayers) {
                            "FROM (SELECT * FROM Layers ORDER BY LayerID)"),
               "1:Constructions:1:-1|2:Deletions:2:-1|3:Stations:3:-1|4:BackSights:4:-1|5:Rasters:5:-1|"
               "6:Annotations:6:-1|7:Camera Image:7:-1|8:Reference Lines:8:-1|9:Lasers:9:-1");
+    // Area 1's table carries the older layout's compound parent, none by default.
+    EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "TREVAST.MDB",
+                                         "SELECT group_concat(name || ' ' || type || ' ' || ifnull(dflt_value, '-'), ', ') "
+                                         "FROM pragma_table_info('Area0x00000001')"),
+              "FeatureID LONG -, LayerID LONG -, StateFlags SHORT -, ParentID LONG 2147483647");
     // Area 1's table is keyed for the journal.
     EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "TREVAST.MDB",
                            "SELECT sql LIKE 'CREATE UNIQUE INDEX%' FROM sqlite_master "
