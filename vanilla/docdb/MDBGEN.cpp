@@ -15,14 +15,19 @@ using platform::com::Variant;
 
 namespace {
 
+// A Long that numbers new rows itself and never hands a used number out again.
+dao::FieldDef CounterField(const char* name) {
+    dao::FieldDef counter;
+    counter.name = name;
+    counter.type = FieldType::Long;
+    counter.attributes = dao::FieldDef::AutoIncrement;
+    return counter;
+}
+
 // The layers' fields, shared by the document's table and the start-up one.
 TableDef LayersTable() {
     TableDef t("Layers");
-    dao::FieldDef id;
-    id.name = "LayerID";
-    id.type = FieldType::Long;
-    id.attributes = dao::FieldDef::AutoIncrement;
-    t.add_field(id);
+    t.add_field(CounterField("LayerID"));
     t.add_field("Name", FieldType::Text, LayerNameSize);
     t.add_field("Code", FieldType::Integer);
     for (const char* flag : {"Visible", "Selectable", "Hitable", "Locked", "SnapRequired", "Enquirable"})
@@ -52,11 +57,7 @@ TableDef LayersTable() {
 
 TableDef LayerGroupsTable() {
     TableDef t("LayerGroups");
-    dao::FieldDef id;
-    id.name = "ID";
-    id.type = FieldType::Long;
-    id.attributes = dao::FieldDef::AutoIncrement;
-    t.add_field(id);
+    t.add_field(CounterField("ID"));
     t.add_field("Name", FieldType::Text, 50);
     t.add_field("Pseudo", FieldType::Boolean);
     t.add_index(IndexDef::make("IDIDX", "ID", true, true));
