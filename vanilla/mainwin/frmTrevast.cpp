@@ -50,6 +50,8 @@ void frmTrevast::createControls() {
 
 void frmTrevast::Form_Load() {
     TREVAST_MODULE::CurrentMainForm = this;
+    // Without the engine registered there is no map control, and so no document.
+    if (!tvxView_->object()) return;
     const Variant document = ENGINECALL::Engine([&] {
         const com::Late view(tvxView_->get("View"));
         return view.get("Document");

@@ -20,6 +20,8 @@ namespace forms = platform::forms;
 namespace vb = platform::vb;
 using com::Variant;
 
+using DocDbTestWithoutEngine = docdb_testing::DocDbTest;
+
 class MainWindow : public docdb_testing::DocDbTest {
 protected:
     void SetUp() override {
@@ -80,6 +82,18 @@ TEST_F(MainWindow, LoadingMakesTheMapControlsDocumentTheOpenDocument) {
     EXPECT_EQ(vb::CLng(document.get("ID")), vb::CLng(Document().get("ID")));
     window.Unload();
     EXPECT_FALSE(TREVAST_MODULE::MapDocument);
+    EXPECT_EQ(TREVAST_MODULE::CurrentMainForm, nullptr);
+}
+
+// Without the engine registered the window has no map control and so no document; it
+// loads all the same.
+TEST_F(DocDbTestWithoutEngine, TheMainWindowLoadsWithoutAMapControl) {
+    frmTrevast window(forms::ThisModule());
+    window.Load();
+    EXPECT_EQ(window.tvxView().object(), nullptr);
+    EXPECT_FALSE(TREVAST_MODULE::MapDocument);
+    EXPECT_EQ(TREVAST_MODULE::CurrentMainForm, &window);
+    window.Unload();
     EXPECT_EQ(TREVAST_MODULE::CurrentMainForm, nullptr);
 }
 
