@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "phrasebook/TRANSLATOR.h"
+#include "phrasebook/tests/lrt_fixture.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/menubar.h"
@@ -206,6 +208,21 @@ TEST_F(ScreenModuleTest, EnableMenuByCaptionGreysTheDropDownOnlyOnAnExactMatch) 
     EXPECT_TRUE(form.undo->Enabled());
     screen::EnableMenuByCaption(form, "&File", 1);
     EXPECT_EQ(fileStates(), "111");
+    form.Unload();
+}
+
+TEST_F(ScreenModuleTest, EnableMenuByCaptionFindsTheMenuByItsTranslatedCaption) {
+    phrasebook_testing::LrtContents contents;
+    contents.rows = {{"&file", "&File", "&Datei", std::nullopt}};
+    phrasebook::activeLanguage() = "German";
+    auto translator = std::make_shared<phrasebook::Translator>();
+    translator->setDatabaseName(phrasebook_testing::makeLrt("SCREENMENU.LRT", contents));
+    TREVAST_MODULE::AppTranslator = translator;
+    ScreenMenuForm form(forms::ThisModule());
+    form.Load();
+    form.file->setCaption("&Datei");  // as the form's translation leaves it
+    screen::EnableMenuByCaption(form, "&File", 0);
+    for (forms::Menu* item : form.fileItems) EXPECT_FALSE(item->Enabled()) << item->Name();
     form.Unload();
 }
 
