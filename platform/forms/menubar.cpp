@@ -68,6 +68,8 @@ std::vector<Menu*> menuEntries(const MenuSlot& slot) {
     ControlsCollection& controls = form.Controls();
     for (std::int16_t i = 0; i < controls.Count(); ++i)
         if (auto* m = dynamic_cast<Menu*>(&controls.Item(i)); m && m->parentMenu() == slot.menu) byAction[m->action()] = m;
+    // A form without menus keeps its client area: no bar is made just to be asked.
+    if (byAction.empty()) return {};
     QList<QAction*> actions;
     if (slot.menu) {
         if (QMenu* drop = slot.menu->action()->menu()) actions = drop->actions();
