@@ -382,6 +382,22 @@ void Form::setVisible(bool v) {
 bool Form::Enabled() { touch(); return w_ && w_->top->isEnabled(); }
 void Form::setEnabled(bool v) { touch(); if (w_) w_->top->setEnabled(v); }
 
+std::int16_t Form::WindowState() {
+    touch();
+    if (!w_) return vbNormal;
+    if (w_->top->isMinimized()) return vbMinimized;
+    return w_->top->isMaximized() ? vbMaximized : vbNormal;
+}
+void Form::setWindowState(std::int16_t state) {
+    touch();
+    if (state < vbNormal || state > vbMaximized) vb::raise(vb::err::InvalidProperty);
+    if (!w_) return;
+    const Qt::WindowStates kept = w_->top->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    w_->top->setWindowState(kept | (state == vbMinimized   ? Qt::WindowMinimized
+                                    : state == vbMaximized ? Qt::WindowMaximized
+                                                           : Qt::WindowNoState));
+}
+
 ControlsCollection& Form::Controls() { touch(); return controlsCollection_; }
 
 TextBox& Form::Signal() {

@@ -35,6 +35,7 @@ enum ScaleModeValue : std::int16_t { vbTwips = 1, vbPixels = 3 };
 inline constexpr double kOmitted = -1.0e300;
 enum class ShowMode { Modeless = 0, Modal = 1 };
 enum UnloadModeValue : std::int16_t { vbFormControlMenu = 0, vbFormCode = 1 };
+enum WindowStateValue : std::int16_t { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 
 // The loaded forms of one component, in load order; live while walked (an unload moves the
 // later ones down). Indexes from 0; a bad index raises 9.
@@ -156,6 +157,9 @@ public:
     void setVisible(bool v);
     bool Enabled();
     void setEnabled(bool v);
+    // vbNormal 0, vbMinimized 1, vbMaximized 2 (another value raises 380).
+    std::int16_t WindowState();
+    void setWindowState(std::int16_t state);
     ControlsCollection& Controls();
     Control& Controls(std::string_view name) { return Controls().Item(name); }
     // The form's hidden signal box; a form without one raises 438.

@@ -1101,7 +1101,26 @@ HWND SetParent(HWND window, HWND parent) {
     return old;
 }
 
+namespace {
+
+// The desktop: a handle whose children are the top-level windows; it paints nothing.
+class DesktopTarget final : public WindowTarget {
+public:
+    std::intptr_t deliver(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
+    std::intptr_t deliverFromOtherThread(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
+};
+
+}  // namespace
+
+HWND GetDesktopWindow() {
+    static DesktopTarget* target = new DesktopTarget;  // lives to the end, as the desktop does
+    static const HWND handle = registerWindowTarget(target);
+    return handle;
+}
+
 HWND GetWindow(HWND window, unsigned command) {
+    if (window && window == GetDesktopWindow())
+        return command == GW_CHILD && !g().topOrder.empty() ? g().topOrder.front() : 0;
     Window::Private* p = priv(window);
     if (!p) return 0;
     if (command == GW_CHILD) return p->children.empty() ? 0 : p->children.front();

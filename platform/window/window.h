@@ -71,6 +71,8 @@ PLATFORM_WINDOW_API bool ScreenToClient(HWND window, POINT* p);
 PLATFORM_WINDOW_API HWND GetParent(HWND window);  // the parent of a child, else the owner
 PLATFORM_WINDOW_API HWND SetParent(HWND window, HWND parent);
 PLATFORM_WINDOW_API HWND GetWindow(HWND window, unsigned command);
+// The desktop window: GW_CHILD of it is the frontmost top-level window; it paints nothing.
+PLATFORM_WINDOW_API HWND GetDesktopWindow();
 // The name of the window's class as it was registered; 0 (and an empty buffer) for a handle
 // that is no window. Copies at most size - 1 bytes and a terminating zero.
 PLATFORM_WINDOW_API int GetClassName(HWND window, char* buffer, int size);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "phrasebook/TRANSLATOR.h"
+#include "phrasebook/TYPECONV.h"
+#include "platform/forms/app.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -270,5 +272,65 @@ void SetDatabasesOpen(bool open) {
 void CopyLayersTable() { DBMGR_MODULE::AppendRowsFrom("Layers", DBMGR_MODULE::StartupConfigPath); }
 
 bool HookLayerIsActive(std::int32_t) { return true; }
+
+
+bool InDoEvents = false;
+platform::forms::Form* ActiveViewForm = nullptr;
+bool SaveLayout = false;
+
+void SetActiveViewForm(platform::forms::Form* window) {
+    if (ActiveViewForm) {
+        const std::string caption = ActiveViewForm->Caption();
+        if (!caption.empty() && caption.back() == '*') ActiveViewForm->setCaption(caption.substr(0, caption.size() - 1));
+    }
+    ActiveViewForm = window;
+    if (!window) return;
+    const std::string caption = window->Caption();
+    if (caption.empty() || caption.back() != '*') window->setCaption(caption + "*");
+}
+
+void UnhandledSignal(std::string_view, platform::forms::Form& form) { (void)form.Signal().Text(); }
+
+namespace {
+
+bool isNumber(const std::string& text) { return platform::vb::IsNumeric(platform::com::Variant::from_utf8(text)); }
+float single(const std::string& text) { return platform::vb::CSng(platform::com::Variant::from_utf8(text)); }
+
+}  // namespace
+
+void Position(platform::forms::Form& form, std::string_view key, std::string& further) {
+    const std::string value = INIFILE_MODULE::GetINIFileString("Dialogs", key, "");
+    const std::size_t bar = value.find('|');
+    const std::string placement = value.substr(0, bar);
+    further = bar == std::string::npos ? std::string() : value.substr(bar + 1);
+    if (placement.empty()) return;
+    const std::size_t comma = placement.find(',');
+    if (comma == std::string::npos) return;
+    const std::string top = placement.substr(0, comma), left = placement.substr(comma + 1);
+    if (!isNumber(top) || !isNumber(left)) return;
+    form.setTop(single(top));
+    form.setLeft(single(left));
+}
+
+void SavePosition(platform::forms::Form& form, std::string_view key, std::string_view further) {
+    if (!SaveLayout) return;
+    const phrasebook::TypeConversion conversion;
+    std::string value = conversion.XFormat(platform::com::Variant(static_cast<float>(form.Top()))) + "," +
+                        conversion.XFormat(platform::com::Variant(static_cast<float>(form.Left())));
+    if (!further.empty()) value += "|" + std::string(further);
+    INIFILE_MODULE::SetINIFileString("Dialogs", key, value);
+}
+
+void KeepFormOnScreen(platform::forms::Form& form) {
+    namespace forms = platform::forms;
+    const std::int16_t state = form.WindowState();
+    if (state == forms::vbMaximized) return;
+    if (state == forms::vbMinimized) form.setWindowState(forms::vbNormal);
+    const double screenWidth = forms::Screen().Width(), screenHeight = forms::Screen().Height();
+    if (form.Top() < 0) form.setTop(0);
+    if (form.Top() + form.Height() > screenHeight) form.setTop(screenHeight - form.Height());
+    if (form.Left() < 0) form.setLeft(0);
+    if (form.Left() + form.Width() > screenWidth) form.setLeft(screenWidth - form.Width());
+}
 
 }  // namespace TREVAST_MODULE

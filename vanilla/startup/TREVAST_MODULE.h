@@ -132,4 +132,30 @@ void CopyLayersTable();
 // True for every layer.
 bool HookLayerIsActive(std::int32_t layerID);
 
+
+// ---- the nested loop, the active view, signals and window placement ----
+
+// True while OrbelDoEvents lets pending events run.
+extern bool InDoEvents;
+// The map window that carries the active-view mark ("*" at the end of its caption); null
+// while none does.
+extern platform::forms::Form* ActiveViewForm;
+// Moves the mark from the active view to the window, which becomes the active view.
+void SetActiveViewForm(platform::forms::Form* window);
+// For a signal word a form's handler does not take: reads the form's Signal text, nothing more.
+void UnhandledSignal(std::string_view formName, platform::forms::Form& form);
+// Dialog placements are stored (the configuration's GeneralSaveLayout).
+extern bool SaveLayout;
+// Places the form as the entry `key` of [Dialogs] says ("top,left", optionally "|" and a
+// text of the caller's, which lands in `further`, "" without); a placement that is not two
+// numbers leaves the form where it is. The size is never touched.
+void Position(platform::forms::Form& form, std::string_view key, std::string& further);
+// While SaveLayout is set, stores the form's top and left (and "|" and `further` when it is
+// not empty) as the entry `key` of [Dialogs]; otherwise writes nothing.
+void SavePosition(platform::forms::Form& form, std::string_view key, std::string_view further);
+// A maximised form stays as it is; a minimised one is restored; then the form is moved so
+// that its top and left edges are not negative and its bottom and right edges lie on the
+// screen, the latter winning for a form larger than the screen.
+void KeepFormOnScreen(platform::forms::Form& form);
+
 }  // namespace TREVAST_MODULE

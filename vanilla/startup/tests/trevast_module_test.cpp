@@ -16,6 +16,9 @@
 #include "platform/sys/sys.h"
 #include "platform/vb/interaction.h"
 #include "vanilla/services/frmStdErr.h"
+#include "vanilla/services/INIFILE_MODULE.h"
+#include "platform/forms/app.h"
+#include "platform/forms/controls.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 
 namespace {
@@ -270,6 +273,126 @@ TEST_F(TrevastModuleTest, CopyLayersTableAppendsTheNineStartupLayersToTheWritabl
         dbmgr::WorkDB.reset();
     }
     dbmgr::LocalPath.clear();
+}
+
+
+// A plain window to place: its design puts it at left 300, top 400, 3000 x 2000.
+class PlacedForm : public platform::forms::Form {
+public:
+    explicit PlacedForm(platform::forms::Module& module, std::string name = "frmPlaced")
+        : Form(std::move(name), module) {}
+    void design() { Move(300, 400, 3000, 2000); }
+};
+
+TEST_F(TrevastModuleTest, PositionTakesTwoNumbersAndHandsBackTheRest) {
+    struct Case {
+        const char* stored;  // null: no entry
+        double top, left;
+        const char* further;
+    };
+    const Case cases[] = {
+        {"100,200", 100, 200, ""},
+        {"100,200|grid|wide", 100, 200, "grid|wide"},
+        {"-45,1e3", -45, 1000, ""},
+        {"abc,200|kept", 400, 300, "kept"},
+        {"100,x", 400, 300, ""},
+        {"100", 400, 300, ""},
+        {"|only", 400, 300, "only"},
+        {nullptr, 400, 300, ""},
+    };
+    PlacedForm form(platform::forms::ThisModule());
+    for (const Case& c : cases) {
+        const std::string label = c.stored ? c.stored : "(none)";
+        INIFILE_MODULE::SetINIFileString("Dialogs", "Placed", c.stored ? c.stored : "");
+        form.design();
+        std::string further = "stale";
+        m::Position(form, c.stored ? "Placed" : "Missing", further);
+        EXPECT_EQ(form.Top(), c.top) << label;
+        EXPECT_EQ(form.Left(), c.left) << label;
+        EXPECT_EQ(form.Width(), 3000) << label;
+        EXPECT_EQ(form.Height(), 2000) << label;
+        EXPECT_EQ(further, c.further) << label;
+    }
+    form.Unload();
+}
+
+TEST_F(TrevastModuleTest, SavePositionWritesOnlyWhileLayoutsAreSaved) {
+    PlacedForm form(platform::forms::ThisModule());
+    form.design();
+    m::SaveLayout = true;
+    m::SavePosition(form, "Placed", "grid=1");
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("Dialogs", "Placed", "-"), "400,300|grid=1");
+
+    // Not saving: the entry keeps the last stored place, and the next load still finds it.
+    m::SaveLayout = false;
+    form.Move(15, 30);
+    m::SavePosition(form, "Placed", "other");
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("Dialogs", "Placed", "-"), "400,300|grid=1");
+    std::string further;
+    m::Position(form, "Placed", further);
+    EXPECT_EQ(form.Top(), 400);
+    EXPECT_EQ(further, "grid=1");
+
+    m::SaveLayout = true;
+    form.Move(22.5, 1500);
+    m::SavePosition(form, "Placed", "");
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("Dialogs", "Placed", "-"), "1500,22.5");
+    m::SaveLayout = false;
+    form.Unload();
+}
+
+TEST_F(TrevastModuleTest, KeepFormOnScreenPullsANormalWindowOntoTheScreen) {
+    namespace forms = platform::forms;
+    const double sw = forms::Screen().Width(), sh = forms::Screen().Height();
+    struct Case {
+        const char* what;
+        double left, top, width;
+        std::int16_t state;
+        double wantLeft, wantTop;
+        std::int16_t wantState;
+    };
+    const Case cases[] = {
+        {"inside", 300, 400, 3000, forms::vbNormal, 300, 400, forms::vbNormal},
+        {"above and left", -10, -300, 3000, forms::vbNormal, 0, 0, forms::vbNormal},
+        {"below and right", sw - 1000, sh - 500, 3000, forms::vbNormal, sw - 3000, sh - 2000, forms::vbNormal},
+        // Left is not negative at first, then the right edge moves it below 0.
+        {"wider than the screen", 500, 400, sw + 1000, forms::vbNormal, -1000, 400, forms::vbNormal},
+        {"maximised", -300, -300, 3000, forms::vbMaximized, -300, -300, forms::vbMaximized},
+        {"minimised", -300, -300, 3000, forms::vbMinimized, 0, 0, forms::vbNormal},
+    };
+    for (const Case& c : cases) {
+        PlacedForm form(forms::ThisModule());
+        form.Move(c.left, c.top, c.width, 2000);
+        form.setWindowState(c.state);
+        m::KeepFormOnScreen(form);
+        EXPECT_EQ(form.Left(), c.wantLeft) << c.what;
+        EXPECT_EQ(form.Top(), c.wantTop) << c.what;
+        EXPECT_EQ(form.WindowState(), c.wantState) << c.what;
+        form.Unload();
+    }
+}
+
+TEST_F(TrevastModuleTest, SetActiveViewFormMovesTheMarkAndUnhandledSignalsChangeNothing) {
+    PlacedForm main(platform::forms::ThisModule(), "frmMainView");
+    PlacedForm floating(platform::forms::ThisModule(), "frmFloatingView");
+    main.setCaption("Map");
+    floating.setCaption("View 2*");
+    m::SetActiveViewForm(&main);
+    EXPECT_EQ(main.Caption(), "Map*");
+    m::SetActiveViewForm(&floating);
+    EXPECT_EQ(main.Caption(), "Map");
+    EXPECT_EQ(floating.Caption(), "View 2*");
+    EXPECT_EQ(m::ActiveViewForm, &floating);
+    m::SetActiveViewForm(&floating);
+    EXPECT_EQ(floating.Caption(), "View 2*");
+
+    floating.Signal().setText("NOSUCHWORD");
+    m::UnhandledSignal("", floating);
+    EXPECT_EQ(floating.Signal().Text(), "NOSUCHWORD");
+    EXPECT_EQ(floating.Caption(), "View 2*");
+    m::ActiveViewForm = nullptr;
+    main.Unload();
+    floating.Unload();
 }
 
 }  // namespace
