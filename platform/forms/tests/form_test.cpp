@@ -212,6 +212,7 @@ TEST_F(FormLifeTest, OwnerAttributeOfTheFormsWindowHandle) {
     EXPECT_EQ(win::SetWindowLong(hb, win::GWL_HWNDPARENT, ha), 0);
     EXPECT_EQ(b.owner(), &a);
     EXPECT_EQ(b.widget()->parentWidget(), a.widget());
+    EXPECT_EQ(b.widget()->windowType(), Qt::Dialog);  // what the X server takes an owner for
     EXPECT_EQ(win::GetWindowLong(hb, win::GWL_HWNDPARENT), static_cast<std::intptr_t>(ha));
     EXPECT_EQ(win::SetWindowLong(hb, win::GWL_HWNDPARENT, hc), static_cast<std::intptr_t>(ha));
     EXPECT_EQ(b.owner(), &c);
@@ -223,6 +224,7 @@ TEST_F(FormLifeTest, OwnerAttributeOfTheFormsWindowHandle) {
     EXPECT_EQ(win::SetWindowLong(hb, win::GWL_HWNDPARENT, 0x7fff0001), static_cast<std::intptr_t>(hc));
     EXPECT_EQ(b.owner(), nullptr);
     EXPECT_EQ(b.widget()->parentWidget(), nullptr);
+    EXPECT_EQ(b.widget()->windowType(), Qt::Window);
     // The handle ends with the load; a new load has a new one.
     a.Unload();
     EXPECT_FALSE(win::IsWindow(ha));
