@@ -52,7 +52,11 @@ void reparentTopLevel(QWidget* widget, QWidget* owner) {
     // setParent hides the widget and drops its window flags: both come back.
     const bool visible = widget->isVisible();
     const QRect geometry = widget->geometry();
-    const Qt::WindowFlags flags = widget->windowFlags() | Qt::Window;
+    Qt::WindowFlags flags = widget->windowFlags() | Qt::Window;
+    // The X server is told of an owner (WM_TRANSIENT_FOR) only for dialog windows: an owned
+    // form is one, a form without an owner a plain window again.
+    const Qt::WindowType type = Qt::WindowType(int(flags & Qt::WindowType_Mask));
+    if (type == Qt::Window || type == Qt::Dialog) flags = (flags & ~Qt::WindowType_Mask) | (owner ? Qt::Dialog : Qt::Window);
     widget->setParent(owner, flags);
     widget->setGeometry(geometry);
     if (visible) widget->show();

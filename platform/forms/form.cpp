@@ -15,6 +15,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/forms_internal.h"
 #include "platform/sys/sys.h"
+#include "platform/win/window.h"
 #include "platform/window/host.h"
 
 namespace platform::forms {
@@ -111,8 +112,32 @@ private:
     Form& form_;
 };
 
-struct Form::Widgets {
+// The widgets of a loaded form and its window handle, which lives as long as they do.
+struct Form::Widgets : win::WindowTarget {
+    explicit Widgets(Form& f) : form(f), handle(win::registerWindowTarget(this)) {}
+    ~Widgets() override {
+        if (handle) win::unregisterWindowTarget(handle);
+    }
+    Widgets(const Widgets&) = delete;
+    Widgets& operator=(const Widgets&) = delete;
+
+    // A form takes no window messages of its own.
+    std::intptr_t deliver(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
+    std::intptr_t deliverFromOtherThread(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
+    bool ownerWindow(win::HWND& owner) override {
+        owner = form.owner_ && form.owner_->w_ ? form.owner_->w_->handle : 0;
+        return true;
+    }
+    bool setOwnerWindow(win::HWND owner, win::HWND& previous) override {
+        ownerWindow(previous);
+        auto* other = dynamic_cast<Widgets*>(win::windowTarget(owner));
+        form.setOwner(other ? &other->form : nullptr);
+        return true;
+    }
+
+    Form& form;
     FormWidget* top = nullptr;
+    win::HWND handle = 0;
 };
 
 Form::Form(std::string name, Module& module) : name_(std::move(name)), module_(module) {}
@@ -122,7 +147,11 @@ Form::~Form() {
     if (detail::activeForm() == this) detail::activeForm() = nullptr;
     for (FormsCollection* c : detail::allCollections())
         for (Form* f : c->forms_)
-            if (f->owner_ == this) f->owner_ = nullptr;
+            if (f->owner_ == this) {
+                f->owner_ = nullptr;
+                // An owned window outlives its owner: it must not go with our widget.
+                if (f->w_) detail::reparentTopLevel(f->w_->top, nullptr);
+            }
     if (loaded_) {
         auto& v = module_.Forms().forms_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -150,7 +179,7 @@ void Form::Load() {
     scaleMode_ = vbTwips;
     owner_ = nullptr;
     shownSinceLoad_ = false;
-    w_ = std::make_unique<Widgets>();
+    w_ = std::make_unique<Widgets>(*this);
     w_->top = new FormWidget(*this);
     w_->top->setWindowTitle(QString::fromStdString(caption_));
     loaded_ = true;
@@ -194,7 +223,11 @@ bool Form::unloadAs(std::int16_t mode) {
     if (detail::activeForm() == this) detail::activeForm() = nullptr;
     for (FormsCollection* c : detail::allCollections())
         for (Form* f : c->forms_)
-            if (f->owner_ == this) f->owner_ = nullptr;
+            if (f->owner_ == this) {
+                f->owner_ = nullptr;
+                // An owned window outlives its owner: it must not go with our widget.
+                if (f->w_) detail::reparentTopLevel(f->w_->top, nullptr);
+            }
     FormWidget* top = w_->top;
     top->hide();
     destroyControls();
@@ -283,8 +316,32 @@ void Form::setOwner(Form* owner) {
     touch();
     if (owner == this) return;
     if (owner) owner->touch();
+    // Owners cannot go round in a loop: an owner this form already owns is refused.
+    for (Form* up = owner; up; up = up->owner_)
+        if (up == this) return;
     owner_ = owner;
     detail::reparentTopLevel(w_->top, owner ? owner->widget() : nullptr);
+}
+
+std::uint32_t Form::hWnd() {
+    touch();
+    return w_ ? w_->handle : 0;
+}
+
+void Form::SetFocus() {
+    touch();
+    if (!loaded_) return;
+    if (!w_->top->isVisible() || !w_->top->isEnabled()) vb::raise(vb::err::InvalidCall);
+    w_->top->raise();
+    w_->top->activateWindow();
+    activate();
+}
+
+void Form::ZOrder(std::int16_t position) {
+    touch();
+    if (!loaded_) return;
+    if (position == 0) w_->top->raise();
+    else w_->top->lower();
 }
 
 // --- geometry ---

@@ -169,6 +169,14 @@ public:
     // The owner (null none); a form keeps its visibility and geometry when it changes.
     Form* owner() const { return owner_; }
     void setOwner(Form* owner);
+    // The window's handle while loaded (a touch loads it; 0 once it cannot load). Its owner
+    // attribute (GWL_HWNDPARENT through Get/SetWindowLong) is the owner's handle; setting a
+    // handle that is no loaded form's window clears the owner.
+    std::uint32_t hWnd();
+    // Activates the form (5 when it is hidden or disabled); brings it to the front (0) or
+    // sends it to the back (1).
+    void SetFocus();
+    void ZOrder(std::int16_t position = 0);
 
     // A control array by name (9 when there is none).
     ControlArrayBase& controlArray(std::string_view name);

@@ -21,6 +21,11 @@ public:
     // The same from another thread: the target has the loop's thread deliver it and waits.
     virtual std::intptr_t deliverFromOtherThread(std::uint32_t message, std::uintptr_t wParam,
                                                  std::intptr_t lParam) = 0;
+    // The owner attribute (GWL_HWNDPARENT) of a top-level window that lives outside the
+    // window layer, such as a form: false when the target keeps none. The setter answers the
+    // owner it had.
+    virtual bool ownerWindow(HWND& owner) { (void)owner; return false; }
+    virtual bool setOwnerWindow(HWND owner, HWND& previous) { (void)owner, (void)previous; return false; }
 };
 
 // A new handle for the target (0 when the table is full) and its end: the handle never

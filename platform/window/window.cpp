@@ -1154,7 +1154,12 @@ int GetClassName(HWND window, char* buffer, int size) {
 
 std::intptr_t GetWindowLong(HWND window, int index) {
     Window::Private* p = priv(window);
-    if (!p) return 0;
+    if (!p) {
+        // A top-level window of another layer (a form) keeps its own owner.
+        HWND owner = 0;
+        WindowTarget* t = index == GWL_HWNDPARENT ? windowTarget(window) : nullptr;
+        return t && t->ownerWindow(owner) ? owner : 0;
+    }
     switch (index) {
     case GWL_STYLE: return p->style | (p->shown ? WS_VISIBLE : 0) | (p->enabled ? 0 : WS_DISABLED);
     case GWL_EXSTYLE: return p->exStyle;
@@ -1167,6 +1172,11 @@ std::intptr_t GetWindowLong(HWND window, int index) {
 std::intptr_t SetWindowLong(HWND window, int index, std::intptr_t value) {
     Window::Private* p = priv(window);
     if (p && index == -12 /* GWL_ID */) return std::exchange(p->id, value);
+    if (!p && index == GWL_HWNDPARENT) {
+        HWND previous = 0;
+        WindowTarget* t = windowTarget(window);
+        return t && t->setOwnerWindow(static_cast<HWND>(value), previous) ? previous : 0;
+    }
     if (!p || index != GWL_HWNDPARENT || (p->style & WS_CHILD)) return 0;
     const HWND owner = static_cast<HWND>(value);
     if (owner == window) return 0;

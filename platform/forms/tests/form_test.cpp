@@ -7,6 +7,7 @@
 #include "forms_testing.h"
 #include "platform/forms/usercontrol.h"
 #include "platform/vb/error.h"
+#include "platform/window/window.h"
 
 namespace formstest {
 namespace {
@@ -197,6 +198,63 @@ TEST_F(FormLifeTest, OwnerChangeKeepsVisibilityAndGeometry) {
     // Unloading the owner leaves the owned form without one.
     owner.Unload();
     EXPECT_EQ(owned.owner(), nullptr);
+}
+
+TEST_F(FormLifeTest, OwnerAttributeOfTheFormsWindowHandle) {
+    namespace win = platform::win;
+    frmLog a(module, log, "frmA"), b(module, log, "frmB"), c(module, log, "frmC");
+    const win::HWND ha = a.hWnd(), hb = b.hWnd(), hc = c.hWnd();
+    ASSERT_NE(ha, 0u);
+    EXPECT_NE(ha, hb);
+    EXPECT_TRUE(win::IsWindow(hb));
+    EXPECT_EQ(win::GetWindowLong(hb, win::GWL_HWNDPARENT), 0);
+    // Setting answers the owner it had; reading gives the owner's handle.
+    EXPECT_EQ(win::SetWindowLong(hb, win::GWL_HWNDPARENT, ha), 0);
+    EXPECT_EQ(b.owner(), &a);
+    EXPECT_EQ(b.widget()->parentWidget(), a.widget());
+    EXPECT_EQ(b.widget()->windowType(), Qt::Dialog);  // what the X server takes an owner for
+    EXPECT_EQ(win::GetWindowLong(hb, win::GWL_HWNDPARENT), static_cast<std::intptr_t>(ha));
+    EXPECT_EQ(win::SetWindowLong(hb, win::GWL_HWNDPARENT, hc), static_cast<std::intptr_t>(ha));
+    EXPECT_EQ(b.owner(), &c);
+    // Owners cannot loop: c may not be owned by b, which it owns, nor by itself.
+    win::SetWindowLong(hc, win::GWL_HWNDPARENT, hb);
+    win::SetWindowLong(hc, win::GWL_HWNDPARENT, hc);
+    EXPECT_EQ(c.owner(), nullptr);
+    // A handle that is no form's window leaves the form without an owner.
+    EXPECT_EQ(win::SetWindowLong(hb, win::GWL_HWNDPARENT, 0x7fff0001), static_cast<std::intptr_t>(hc));
+    EXPECT_EQ(b.owner(), nullptr);
+    EXPECT_EQ(b.widget()->parentWidget(), nullptr);
+    EXPECT_EQ(b.widget()->windowType(), Qt::Window);
+    // The handle ends with the load; a new load has a new one.
+    a.Unload();
+    EXPECT_FALSE(win::IsWindow(ha));
+    EXPECT_EQ(win::GetWindowLong(ha, win::GWL_HWNDPARENT), 0);
+    EXPECT_NE(a.hWnd(), ha);
+}
+
+TEST_F(FormLifeTest, OwnedFormOutlivesItsOwnersWidget) {
+    for (const bool destroy : {false, true}) {
+        auto owner = std::make_unique<frmLog>(module, log, "frmOwner");
+        frmLog owned(module, log, "frmOwned");
+        owner->Show();
+        owned.Show(ShowMode::Modeless, owner.get());
+        if (destroy) owner.reset();
+        else owner->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(owned.loaded());
+        EXPECT_EQ(owned.widget()->parentWidget(), nullptr) << destroy;
+        EXPECT_TRUE(owned.widget()->isVisible()) << destroy;
+    }
+}
+
+TEST_F(FormLifeTest, SetFocusActivatesAShownFormOnly) {
+    frmLog a(module, log, "frmA"), b(module, log, "frmB");
+    EXPECT_EQ(errorOf([&] { a.SetFocus(); }), 5);  // hidden
+    a.Show();
+    b.Show();
+    log.clear();
+    a.SetFocus();
+    EXPECT_EQ(log, (Log{"Deactivate", "Activate", "GotFocus"}));
 }
 
 // --- modal shows ---
