@@ -292,7 +292,9 @@ TEST_F(MapServerTest, APeerOfAnotherUserIsRefused) {
         const auto created = peer.Line("created");
         ASSERT_TRUE(created);
         EXPECT_EQ(*created == HexOf(S_OK), row.created);
-        if (row.created) EXPECT_EQ(peer.Line("ping"), HexOf(S_OK));
+        if (row.created) {
+            EXPECT_EQ(peer.Line("ping"), HexOf(S_OK));
+        }
         EXPECT_EQ(peer.Finish(), 0);
     }
     com::remote::set_peer_uid_for_tests(-1);
