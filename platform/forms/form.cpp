@@ -287,6 +287,13 @@ void Form::setOwner(Form* owner) {
     detail::reparentTopLevel(w_->top, owner ? owner->widget() : nullptr);
 }
 
+void Form::Refresh() {
+    touch();
+    if (w_) w_->top->repaint();
+}
+
+std::int32_t Form::hWnd() const { return w_ ? static_cast<std::int32_t>(w_->top->winId()) : 0; }
+
 // --- geometry ---
 
 using detail::pixels;

@@ -12,7 +12,8 @@ using FrmStdErrTest = vanilla_testing::AppTest;
 TEST_F(FrmStdErrTest, ControlsAsDesigned) {
     frmStdErr d(platform::forms::ThisModule());
     d.Load();
-    EXPECT_EQ(d.Caption(), "Error");
+    // Loading gives it the application's title.
+    EXPECT_EQ(d.Caption(), platform::vb::App().Title());
     const struct {
         std::string control, caption;
     } labels[] = {
