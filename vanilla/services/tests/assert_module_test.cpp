@@ -58,8 +58,10 @@ TEST_F(AssertTest, MessageSplitsAtItsFirstColon) {
         Assert(false, c.message);
         EXPECT_EQ(shown.module, "ASSERTION");
         EXPECT_EQ(shown.routine, c.routine);
-        // No error is current: its text is empty and its number 0.
-        EXPECT_EQ(shown.description, " (0) " + c.description);
+        // No error is current: its text is empty and its number 0. The re-flowed line ends
+        // with a space.
+        const std::string expected = " (0) " + c.description;
+        EXPECT_EQ(shown.description, c.description.empty() ? expected : expected + " ");
         EXPECT_EQ(shown.letters, "XDI");
     }
     EXPECT_EQ(shows, 6);
@@ -69,6 +71,7 @@ TEST_F(AssertTest, IgnoreReturnsExitAndDebugEndTheProgram) {
     for (const char* letter : {"I", "X", "D"}) {
         SCOPED_TRACE(letter);
         choose(letter);
+        if (std::string(letter) == "X") boxes().expect(6, "Are you sure that you wish to exit Trevast?");
         bool returned = false;
         const auto run = [&] {
             Assert(false, "Check: failed");
