@@ -287,13 +287,6 @@ void Form::setOwner(Form* owner) {
     detail::reparentTopLevel(w_->top, owner ? owner->widget() : nullptr);
 }
 
-void Form::Refresh() {
-    touch();
-    if (w_) w_->top->repaint();
-}
-
-std::int32_t Form::hWnd() const { return w_ ? static_cast<std::int32_t>(w_->top->winId()) : 0; }
-
 // --- geometry ---
 
 using detail::pixels;
@@ -407,6 +400,11 @@ Object* Form::memberObject(std::string_view name) {
     for (auto& c : controls_)
         if (sys::equalsNoCase(c->Name(), name)) return c.get();
     return nullptr;
+}
+
+void Form::Refresh() {
+    touch();
+    if (w_) w_->top->repaint();
 }
 
 ControlArrayBase& Form::controlArray(std::string_view name) {

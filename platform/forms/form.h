@@ -162,13 +162,11 @@ public:
     TextBox& Signal();
     // Shows a menu as a pop-up and returns once it closes (its item's Click has run).
     void PopupMenu(Menu& menu);
+    // Repaints the form and its controls at once.
+    void Refresh();
     // The owner (null none); a form keeps its visibility and geometry when it changes.
     Form* owner() const { return owner_; }
     void setOwner(Form* owner);
-    // Repaints the form and its controls at once.
-    void Refresh();
-    // The form's native window id, as the controls' hWnd (0 while unloaded; never loads).
-    std::int32_t hWnd() const;
 
     // A control array by name (9 when there is none).
     ControlArrayBase& controlArray(std::string_view name);

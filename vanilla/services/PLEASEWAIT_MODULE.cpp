@@ -42,7 +42,7 @@ void PleaseWaitBegin(std::string_view message) {
         form.lblMessage().setCaption(std::string(message));
         TOPMOST_MODULE::ShowTopmost(form);
         form.panProgress().Value(0);
-        SCREEN_MODULE::UpdateWindowTree(form.hWnd());
+        SCREEN_MODULE::UpdateWindowTree(form);
     });
 }
 
@@ -50,7 +50,7 @@ void PleaseWaitCaption(std::string_view message) {
     silently([&] {
         frmPleaseWait& form = dialog();
         form.lblMessage().setCaption(std::string(message));
-        SCREEN_MODULE::UpdateWindowTree(form.hWnd());
+        SCREEN_MODULE::UpdateWindowTree(form);
     });
 }
 

@@ -48,7 +48,7 @@ void frmPleaseWait::Form_Load() {
     PleaseWaitLayout();
     forms::ScreenObject& screen = forms::Screen();
     Move((screen.Width() - Width()) / 2, (screen.Height() - Height()) / 2);
-    SCREEN_MODULE::UpdateWindowTree(hWnd());
+    SCREEN_MODULE::UpdateWindowTree(*this);
     Show();
 }
 
