@@ -25,6 +25,8 @@ protected:
             shown.letters.clear();
             auto& cmd = d.cmd();
             for (std::int16_t i = cmd.LBound(); i <= cmd.UBound(); ++i) shown.letters += cmd(i).Tag();
+            // E&xit asks first; the test answers Yes.
+            if (letter == "X") answerNextMessage(6, "Are you sure that you wish to exit Trevast?");
             for (std::int16_t i = cmd.LBound(); i <= cmd.UBound(); ++i)
                 if (cmd(i).Tag() == letter) return cmd(i).setValue(true);
             d.Hide();
@@ -71,7 +73,6 @@ TEST_F(AssertTest, IgnoreReturnsExitAndDebugEndTheProgram) {
     for (const char* letter : {"I", "X", "D"}) {
         SCOPED_TRACE(letter);
         choose(letter);
-        if (std::string(letter) == "X") boxes().expect(6, "Are you sure that you wish to exit Trevast?");
         bool returned = false;
         const auto run = [&] {
             Assert(false, "Check: failed");

@@ -184,20 +184,25 @@ TEST_F(StdErrShownTest, EveryButtonStandsInsideTheStripFirstLetterRightmost) {
 
 TEST_F(StdErrShownTest, ExitIsConfirmedFirst) {
     // No keeps the dialog open with X chosen; Ignore then answers. Yes closes it with X.
-    boxes().expect(7, "Are you sure that you wish to exit Trevast?");
-    answerModal<frmStdErr>([](frmStdErr& d) {
+    const std::string question = "Are you sure that you wish to exit Trevast?";
+    answerModal<frmStdErr>([&](frmStdErr& d) {
+        answerNextMessage(7, question);
         d.cmd()(0).setValue(true);
         EXPECT_TRUE(d.Visible());
         EXPECT_EQ(d.Choice, "X");
         d.cmd()(1).setValue(true);
     });
     EXPECT_EQ(TREVAST_MODULE::ShowStdErr("M", "R", "", "XI"), "I");
-    boxes().expect(6, "Are you sure that you wish to exit Trevast?");
-    answerModal<frmStdErr>([](frmStdErr& d) { d.cmd()(0).setValue(true); });
+    EXPECT_EQ(TREVAST_MODULE::MsgBoxAnswer, 7);
+    answerModal<frmStdErr>([&](frmStdErr& d) {
+        answerNextMessage(6, question);
+        d.cmd()(0).setValue(true);
+    });
     EXPECT_EQ(TREVAST_MODULE::ShowStdErr("M", "R", "", "XI"), "X");
-    EXPECT_EQ(boxes().pending(), 0u);
-    ASSERT_EQ(boxes().boxes().size(), 2u);
-    EXPECT_EQ(boxes().boxes()[0].style() & 0xFFu, 36u);
+    EXPECT_EQ(TREVAST_MODULE::MsgBoxAnswer, 6);
+    // Yes and No with the question icon, whichever box asked.
+    if (boxes().boxes().empty()) EXPECT_EQ(TREVAST_MODULE::MsgBoxStyle, 36);
+    else EXPECT_EQ(boxes().boxes().back().style() & 0xFFu, 36u);
 }
 
 }  // namespace

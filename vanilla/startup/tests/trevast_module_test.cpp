@@ -136,10 +136,13 @@ protected:
             auto& cmd = d.cmd();
             for (std::int16_t i = cmd.LBound(); i <= cmd.UBound(); ++i)
                 shown.buttons.push_back({cmd(i).Tag(), cmd(i).Caption(), cmd(i).Left(), cmd(i).Visible()});
+            if (exitAnswer) answerNextMessage(exitAnswer, "Are you sure that you wish to exit Trevast?");
             cmd(index).setValue(true);
         });
     }
     Dialog shown;
+    // How the exit question is answered when the pressed button is E&xit.
+    int exitAnswer = 0;
 };
 
 TEST_F(ShowStdErrTest, XdiGivesThreeButtonsRightToLeftAndTheMiddleAnswersD) {
@@ -177,7 +180,7 @@ TEST_F(ShowStdErrTest, EachLetterAloneUsesTheDesignButtonCaptionedFromTheLetter)
     EXPECT_EQ(m::ShowStdErr("M", "R", "", "RIC"), "R");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.letter);
-        if (std::string(c.letter) == "X") boxes().expect(6, "Are you sure that you wish to exit Trevast?");
+        exitAnswer = std::string(c.letter) == "X" ? 6 : 0;
         EXPECT_EQ(m::ShowStdErr("M", "R", "", c.letter), c.letter);
         ASSERT_EQ(shown.buttons.size(), 1u);
         EXPECT_EQ(shown.buttons[0].tag, c.letter);
