@@ -131,7 +131,8 @@ void frmStdErr::ArrangeButtons() {
     c_.pnlBottomStuff->setWidth(c_.pnlBottomStuff->Width() + extra);
     for (std::int16_t i = c_.linTopOfDetail->LBound(); i <= c_.linTopOfDetail->UBound(); ++i)
         if (c_.linTopOfDetail->exists(i)) (*c_.linTopOfDetail)(i).setX2((*c_.linTopOfDetail)(i).X2() + extra);
-    setWidth(Width() + extra);
+    // Wider by as much on both sides: still centred on the screen.
+    Move(Left() - extra / 2, Top(), Width() + extra);
 }
 
 double frmStdErr::TextWidth(const std::string& text) {

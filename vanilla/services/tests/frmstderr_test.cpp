@@ -137,7 +137,7 @@ protected:
     struct Row {
         std::string tags;
         std::vector<double> lefts, rights;
-        double strip = 0, panel = 0, dialog = 0;
+        double strip = 0, panel = 0, dialog = 0, offCentre = 0;
     };
     // Shows the dialog for `letters`, keeps its row of buttons and presses `index`.
     std::string showAndPress(const std::string& letters, std::int16_t index) {
@@ -152,6 +152,7 @@ protected:
             row.strip = d.Panel3D2().Width();
             row.panel = d.pnlBottomStuff().Width();
             row.dialog = d.ScaleWidth();
+            row.offCentre = d.Left() - (platform::forms::Screen().Width() - d.Width()) / 2;
             cmd(index).setValue(true);
         });
         return TREVAST_MODULE::ShowStdErr("M", "R", "", letters);
@@ -177,6 +178,7 @@ TEST_F(StdErrShownTest, EveryButtonStandsInsideTheStripFirstLetterRightmost) {
         EXPECT_LE(row.rights.front(), row.strip);
         EXPECT_LE(row.strip, row.panel);
         EXPECT_LE(row.panel, row.dialog);
+        EXPECT_DOUBLE_EQ(row.offCentre, 0);
         if (c.widens) EXPECT_DOUBLE_EQ(row.strip, row.rights.front() + frmStdErr::kRowLeft);
         else EXPECT_DOUBLE_EQ(row.strip, 6480);
     }
