@@ -11,7 +11,7 @@ packages=(
   libzip-dev zip unzip
   qt6-base-dev fonts-liberation fonts-liberation2
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
-  xvfb xauth
+  xvfb xauth x11-utils
   locales
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})

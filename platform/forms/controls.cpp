@@ -199,9 +199,16 @@ std::string Label::shownText() const {
 }
 
 void Label::setCaption(const std::string& c) {
+    const bool changed = c != caption_;
     caption_ = c;
     label_->setText(q(shownText()));
     if (autoSize_) setAutoSize(true);
+    if (changed) Change.raise(indexOrNone());
+}
+
+void Label::setWordWrap(bool w) {
+    wordWrap_ = w;
+    label_->setWordWrap(w);
 }
 
 void Label::setAutoSize(bool a) {
@@ -228,8 +235,11 @@ void Label::copyFrom(const Control& from) {
     copyIndexed(MouseMove, l.MouseMove);
     copyIndexed(MouseUp, l.MouseUp);
     setAlignment(l.alignment_);
+    setWordWrap(l.wordWrap_);
     autoSize_ = l.autoSize_;
     setCaption(l.caption_);
+    // A new element takes the caption without raising Change.
+    copyIndexed(Change, l.Change);
 }
 
 const MemberMap& Label::classMembers() {
@@ -237,6 +247,7 @@ const MemberMap& Label::classMembers() {
         {"Caption", getter<&Label::Caption>, putter<&Label::setCaption>},
         {"AutoSize", getter<&Label::AutoSize>, putter<&Label::setAutoSize>},
         {"Alignment", getter<&Label::Alignment>, putter<&Label::setAlignment>},
+        {"WordWrap", getter<&Label::WordWrap>, putter<&Label::setWordWrap>},
     });
     return table;
 }

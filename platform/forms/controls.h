@@ -80,6 +80,11 @@ public:
     // Button, Shift, and X, Y in twips from the label's own corner.
     Event<> DblClick;
     Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseMove, MouseUp;
+    // A different caption, before the write returns.
+    Event<> Change;
+    // Breaks the shown text at word boundaries within the label's width.
+    bool WordWrap() const { return wordWrap_; }
+    void setWordWrap(bool w);
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Label>(index); }
     static const MemberMap& classMembers();
@@ -93,6 +98,7 @@ private:
     std::string caption_;
     bool autoSize_ = false;
     std::int16_t alignment_ = 0;
+    bool wordWrap_ = false;
 };
 
 class PLATFORM_FORMS_API CommandButton : public Control {

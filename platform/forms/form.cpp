@@ -475,6 +475,11 @@ Object* Form::memberObject(std::string_view name) {
     return nullptr;
 }
 
+void Form::Refresh() {
+    touch();
+    if (w_) w_->top->repaint();
+}
+
 ControlArrayBase& Form::controlArray(std::string_view name) {
     touch();
     for (auto& a : arrays_)

@@ -166,6 +166,8 @@ public:
     TextBox& Signal();
     // Shows a menu as a pop-up and returns once it closes (its item's Click has run).
     void PopupMenu(Menu& menu);
+    // Repaints the form and its controls at once.
+    void Refresh();
     // The owner (null none); a form keeps its visibility and geometry when it changes.
     Form* owner() const { return owner_; }
     void setOwner(Form* owner);

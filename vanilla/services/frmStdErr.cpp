@@ -1,8 +1,18 @@
 #include "vanilla/services/frmStdErr.h"
 
+#include <cmath>
+#include <memory>
+#include <string_view>
+
 #include "phrasebook/TRANSLATOR.h"
+#include "platform/forms/app.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
+#include "platform/vb/interaction.h"
+#include "platform/win/metrics.h"
+#include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace forms = platform::forms;
@@ -20,12 +30,15 @@ void frmStdErr::createControls() {
     c_.lblMessage->setCaption(
         "An error has occurred in the application. Please report this to your system administrator.");
     c_.lblMessage->Move(855, 120, 5500, 615);
+    c_.lblMessage->setWordWrap(true);
+    c_.lblMessage->DblClick = [this] { lblMessage_DblClick(); };
     c_.Label2 = &add<forms::Label>("Label2");
     c_.Label2->setCaption("Error:       ");
     c_.Label2->Move(120, 855, 735, 255);
     c_.lblDescription = &add<forms::Label>("lblDescription");
     c_.lblDescription->setAutoSize(true);
     c_.lblDescription->Move(855, 855, 5500, 255);
+    c_.lblDescription->Change = [this] { lblDescription_Change(); };
 
     c_.pnlBottomStuff = &add<forms::PictureBox>("pnlBottomStuff");
     c_.pnlBottomStuff->Move(0, 1800, 6480, 1575);
@@ -56,8 +69,7 @@ void frmStdErr::createControls() {
     c_.cmd = &addArray<forms::CommandButton>("cmd", c_.Panel3D2);
     forms::CommandButton& first = (*c_.cmd)(0);
     first.setCaption(kDesignCaption);
-    // The first button stands at the right; further ones go to its left.
-    first.Move(5445, 120, 855, 375);
+    first.Move(kRowLeft, 120, 855, 375);
     c_.cmd->handle(&forms::CommandButton::Click, [this](std::int16_t index) { cmd_Click(index); });
 }
 
@@ -84,12 +96,101 @@ void frmStdErr::Form_Load() {
     Choice.clear();
     Reflowing = false;
     if (TREVAST_MODULE::AppTranslator) TREVAST_MODULE::AppTranslator->TranslateForm(*this);
+    platform::win::MessageBeep(0);
+    // Centred on the screen, not on the main window.
+    forms::ScreenObject& screen = forms::Screen();
+    Move((screen.Width() - Width()) / 2, (screen.Height() - Height()) / 2);
+    setCaption(platform::vb::App().Title());
 }
+
+void frmStdErr::Form_Unload(std::int16_t&) { TOPMOST_MODULE::HideTopmost(*this); }
 
 void frmStdErr::cmd_Click(std::int16_t index) {
     Choice = cmd()(index).Tag();
     setTag(Choice);
+    if (Choice == "X" &&
+        TREVAST_MODULE::MsgBoxFn(STDFMT_MODULE::StdFmtMsg("Are you sure that you wish to exit Trevast?"), 36) == 7)
+        return;
     Hide();
+}
+
+void frmStdErr::ArrangeButtons() {
+    auto& buttons = cmd();
+    // The last element stands at the row's left edge; each earlier one to its right.
+    double left = kRowLeft;
+    for (std::int16_t i = buttons.UBound(); i >= buttons.LBound(); --i) {
+        if (!buttons.exists(i)) continue;
+        forms::CommandButton& button = buttons(i);
+        button.setLeft(left);
+        left += button.Width() + kButtonGap;
+    }
+    const double needed = left - kButtonGap + kRowLeft;
+    const double extra = needed - c_.Panel3D2->Width();
+    if (extra <= 0) return;
+    c_.Panel3D2->setWidth(c_.Panel3D2->Width() + extra);
+    c_.pnlBottomStuff->setWidth(c_.pnlBottomStuff->Width() + extra);
+    for (std::int16_t i = c_.linTopOfDetail->LBound(); i <= c_.linTopOfDetail->UBound(); ++i)
+        if (c_.linTopOfDetail->exists(i)) (*c_.linTopOfDetail)(i).setX2((*c_.linTopOfDetail)(i).X2() + extra);
+    // Wider by as much on both sides: still centred on the screen.
+    Move(Left() - extra / 2, Top(), Width() + extra);
+}
+
+double frmStdErr::TextWidth(const std::string& text) {
+    namespace gdi = platform::gdi;
+    touch();
+    const forms::Label& font = *c_.lblDescription;
+    gdi::LogFont lf;
+    // Points to pixels at the screen's logical resolution (96 pixels an inch).
+    lf.lfHeight = -static_cast<std::int32_t>(std::lround(font.FontSize() * 96.0 / 72.0));
+    lf.lfWeight = font.FontBold() ? gdi::FW_BOLD : gdi::FW_NORMAL;
+    lf.lfItalic = font.FontItalic() ? 1 : 0;
+    lf.lfFaceName = font.FontName();
+    const std::unique_ptr<gdi::DeviceContext> dc = gdi::DeviceContext::memory();
+    const gdi::Handle made = gdi::CreateFontIndirect(lf);
+    const gdi::Handle old = dc->SelectObject(made);
+    const double pixels = dc->GetTextExtentPoint(text).cx;
+    dc->SelectObject(old);
+    gdi::DeleteObject(made);
+    return pixels * forms::kTwipsPerPixel;
+}
+
+// Breaks the description at single spaces into lines that fit between the description's
+// left edge and a right margin as wide as the "Error:" caption's left margin. Each line keeps
+// its trailing space; lines are joined by line feeds alone.
+void frmStdErr::lblDescription_Change() {
+    if (Reflowing) return;
+    Reflowing = true;
+    struct Cleared {
+        bool& flag;
+        ~Cleared() { flag = false; }
+    } cleared{Reflowing};
+    const double available = std::nearbyint(ScaleWidth() - c_.lblDescription->Left() - c_.Label2->Left());
+    std::string source = c_.lblDescription->Caption();
+    std::string line, result;
+    while (!source.empty()) {
+        std::string word;
+        const std::size_t space = source.find(' ');
+        if (space == std::string::npos) {
+            word = source;
+            source.clear();
+        } else {
+            word = source.substr(0, space);
+            source.erase(0, space + 1);
+        }
+        if (TextWidth(line + " " + word) > available) {
+            result += line + '\n';
+            line = word + " ";
+        } else {
+            line += word + " ";
+        }
+    }
+    result += line;
+    c_.lblDescription->setCaption(result);
+}
+
+void frmStdErr::lblMessage_DblClick() {
+    const double frame = Height() - ScaleHeight();
+    setHeight(frame + c_.lblDescription->Top() + c_.lblDescription->Height() + c_.lblMessage->Top());
 }
 
 forms::PictureBox& frmStdErr::picIcon() { return touch(), *c_.picIcon; }

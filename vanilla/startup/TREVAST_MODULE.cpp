@@ -23,6 +23,7 @@
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmStdErr.h"
+#include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
@@ -121,11 +122,9 @@ const char* captionOf(const std::string& letter) {
     if (letter == "I") return "&Ignore";
     if (letter == "C") return "&Cancel";
     if (letter == "X") return "E&xit";
+    if (letter == "D") return "&Debug";
     return nullptr;
 }
-
-// Space between buttons, 8 pixels.
-constexpr double kButtonGap = 8 * platform::forms::kTwipsPerPixel;
 
 }  // namespace
 
@@ -135,6 +134,7 @@ std::string ShowStdErr(std::string_view moduleName, std::string_view routineName
     frmStdErr& dialog = forms::ThisModule().instance<frmStdErr>();
     if (dialog.loaded()) dialog.Unload();
     const platform::vb::ErrObject& err = platform::vb::Err();
+    // Setting the description loads the dialog and re-flows the text.
     dialog.lblDescription().setCaption(err.Description + " (" + std::to_string(err.Number()) + ") " +
                                        std::string(text));
     dialog.lblModule().setCaption(std::string(moduleName));
@@ -144,21 +144,21 @@ std::string ShowStdErr(std::string_view moduleName, std::string_view routineName
     for (const std::string& letter : lettersOf(letters)) {
         forms::CommandButton* button = &cmd(0);
         if (index > 0) {
-            const forms::CommandButton& previous = cmd(static_cast<std::int16_t>(index - 1));
             button = &cmd.Load(index);
             // A new element copies element 0 as it stands: it starts from the design caption.
             button->setCaption(frmStdErr::kDesignCaption);
-            button->setLeft(previous.Left() - previous.Width() - kButtonGap);
             button->setVisible(true);
         }
         button->setTag(letter);
         if (const char* caption = captionOf(letter)) button->setCaption(STDFMT_MODULE::StdFmtMsg(caption));
         ++index;
     }
-    dialog.Show(forms::ShowMode::Modal);
+    // One row from the strip's left edge, the first letter rightmost, all of it in view.
+    dialog.ArrangeButtons();
+    TOPMOST_MODULE::ShowTopmostModal(dialog);
     const std::string choice = dialog.Choice;
     if (dialog.loaded()) {
-        dialog.Hide();
+        TOPMOST_MODULE::HideTopmost(dialog);
         dialog.Unload();
     }
     return choice;

@@ -61,9 +61,10 @@ double MsgBoxSub(std::string_view prompt, std::int16_t style);
 std::int16_t MsgBoxFn(std::string_view prompt, std::int16_t style);
 
 // The standard error dialog: module and routine, the current error's text and number with
-// `text`, one button per letter of `letters` (R Retry, I Ignore, C Cancel, X Exit; other
-// letters keep the design caption). Returns the letter of the button chosen ("" when the
-// dialog was closed without one).
+// `text`, one button per letter of `letters` (R Retry, I Ignore, C Cancel, X Exit, D Debug;
+// other letters keep the design caption), in one row with the first letter rightmost, shown
+// modally above the main window. Returns the letter of the button chosen ("" when the dialog
+// was closed without one).
 std::string ShowStdErr(std::string_view moduleName, std::string_view routineName, std::string_view text,
                        std::string_view letters);
 

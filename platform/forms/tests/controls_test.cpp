@@ -60,6 +60,7 @@ protected:
             if (k >= 'a' && k <= 'z') k -= 32;     // upper-cased
         };
         cmd->Click = logs("cmd Click");
+        lbl->Change = logs("lbl Change");
         chk->Click = logs("chk Click");
         lst->Click = logs("lst Click");
         cbo->Click = logs("cbo Click");
@@ -101,6 +102,7 @@ TEST_F(ControlsTest, EventsFromCodeOncePerRealChange) {
         {"cboDrop", "Text", Variant::from_utf8("typed"), {"cbo Change"}},
         {"cboDrop", "Text", Variant::from_utf8("typed"), {}},
         {"cmdOK", "Value", Variant(true), {"cmd Click"}},
+        {"lblName", "Caption", Variant::from_utf8("&Name"), {"lbl Change"}},
         {"lblName", "Caption", Variant::from_utf8("&Name"), {}},
     };
     for (const Case& c : cases) {

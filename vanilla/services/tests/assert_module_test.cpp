@@ -25,6 +25,8 @@ protected:
             shown.letters.clear();
             auto& cmd = d.cmd();
             for (std::int16_t i = cmd.LBound(); i <= cmd.UBound(); ++i) shown.letters += cmd(i).Tag();
+            // E&xit asks first; the test answers Yes.
+            if (letter == "X") answerNextMessage(6, "Are you sure that you wish to exit Trevast?");
             for (std::int16_t i = cmd.LBound(); i <= cmd.UBound(); ++i)
                 if (cmd(i).Tag() == letter) return cmd(i).setValue(true);
             d.Hide();
@@ -58,8 +60,10 @@ TEST_F(AssertTest, MessageSplitsAtItsFirstColon) {
         Assert(false, c.message);
         EXPECT_EQ(shown.module, "ASSERTION");
         EXPECT_EQ(shown.routine, c.routine);
-        // No error is current: its text is empty and its number 0.
-        EXPECT_EQ(shown.description, " (0) " + c.description);
+        // No error is current: its text is empty and its number 0. The re-flowed line ends
+        // with a space.
+        const std::string expected = " (0) " + c.description;
+        EXPECT_EQ(shown.description, c.description.empty() ? expected : expected + " ");
         EXPECT_EQ(shown.letters, "XDI");
     }
     EXPECT_EQ(shows, 6);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QApplication>
@@ -123,12 +124,29 @@ protected:
     // Every modal form shown from now on is answered by `answer` (which must close it).
     template <class F>
     void answerModal(std::function<void(F&)> answer) {
-        platform::forms::setModalShowHook([answer](platform::forms::Form& shown) {
+        platform::forms::setModalShowHook([this, answer](platform::forms::Form& shown) {
             if (F* form = dynamic_cast<F*>(&shown)) return answer(*form);
+            if (nextMessageAnswer_) {
+                // The application message box: its buttons leave the answer and hide it.
+                TREVAST_MODULE::MsgBoxAnswer = *nextMessageAnswer_;
+                nextMessageAnswer_.reset();
+                return shown.Hide();
+            }
             ADD_FAILURE() << "unexpected modal form " << shown.Name();
             shown.Hide();
         });
     }
+    // The next message is answered `answer`: through the scripted prompter (the system box)
+    // while the main window is not loaded, else as the application message box shown
+    // modally while answerModal's hook is installed. Call it just before the message comes.
+    void answerNextMessage(int answer, const std::string& textContains = {}) {
+        platform::forms::Form* main = TREVAST_MODULE::CurrentMainForm;
+        if (main && main->loaded()) nextMessageAnswer_ = answer;
+        else boxes().expect(answer, textContains);
+    }
+
+private:
+    std::optional<int> nextMessageAnswer_;
 };
 
 }  // namespace vanilla_testing

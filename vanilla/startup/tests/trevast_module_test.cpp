@@ -139,10 +139,13 @@ protected:
             auto& cmd = d.cmd();
             for (std::int16_t i = cmd.LBound(); i <= cmd.UBound(); ++i)
                 shown.buttons.push_back({cmd(i).Tag(), cmd(i).Caption(), cmd(i).Left(), cmd(i).Visible()});
+            if (exitAnswer) answerNextMessage(exitAnswer, "Are you sure that you wish to exit Trevast?");
             cmd(index).setValue(true);
         });
     }
     Dialog shown;
+    // How the exit question is answered when the pressed button is E&xit.
+    int exitAnswer = 0;
 };
 
 TEST_F(ShowStdErrTest, XdiGivesThreeButtonsRightToLeftAndTheMiddleAnswersD) {
@@ -151,11 +154,12 @@ TEST_F(ShowStdErrTest, XdiGivesThreeButtonsRightToLeftAndTheMiddleAnswersD) {
     EXPECT_EQ(m::ShowStdErr("AREAS", "OpenAreaTable", "while opening", "XDI"), "D");
     EXPECT_EQ(shown.module, "AREAS");
     EXPECT_EQ(shown.routine, "OpenAreaTable");
-    EXPECT_EQ(shown.description, "Division by zero (11) while opening");
+    // Re-flowed: one line, ending with a space.
+    EXPECT_EQ(shown.description, "Division by zero (11) while opening ");
     ASSERT_EQ(shown.buttons.size(), 3u);
     EXPECT_EQ(shown.buttons[0].tag + shown.buttons[1].tag + shown.buttons[2].tag, "XDI");
     EXPECT_EQ(shown.buttons[0].caption, "E&xit");
-    EXPECT_EQ(shown.buttons[1].caption, frmStdErr::kDesignCaption);  // D has no caption of its own
+    EXPECT_EQ(shown.buttons[1].caption, "&Debug");
     EXPECT_EQ(shown.buttons[2].caption, "&Ignore");
     // Each further button stands its width and 8 pixels left of the one before.
     for (std::size_t i = 1; i < 3; ++i) {
@@ -172,13 +176,14 @@ TEST_F(ShowStdErrTest, EachLetterAloneUsesTheDesignButtonCaptionedFromTheLetter)
         std::string caption;
     } cases[] = {
         {"R", "&Retry"}, {"I", "&Ignore"}, {"C", "&Cancel"}, {"X", "E&xit"},
-        {"D", frmStdErr::kDesignCaption}, {"Q", frmStdErr::kDesignCaption},
+        {"D", "&Debug"}, {"Q", frmStdErr::kDesignCaption},
     };
     // A three-button dialog first: nothing of it survives into the next one.
     press(0);
     EXPECT_EQ(m::ShowStdErr("M", "R", "", "RIC"), "R");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.letter);
+        exitAnswer = std::string(c.letter) == "X" ? 6 : 0;
         EXPECT_EQ(m::ShowStdErr("M", "R", "", c.letter), c.letter);
         ASSERT_EQ(shown.buttons.size(), 1u);
         EXPECT_EQ(shown.buttons[0].tag, c.letter);
