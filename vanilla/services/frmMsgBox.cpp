@@ -44,7 +44,7 @@ int iconOfStyle(int icon) {
 }
 
 // The characters of a text, one string each (a character may take several bytes).
-std::vector<std::string> charactersOf(std::string_view text) {
+std::vector<std::string> messageCharacters(std::string_view text) {
     std::vector<std::string> out;
     for (char ch : text) {
         if (out.empty() || (static_cast<unsigned char>(ch) & 0xC0) != 0x80) out.emplace_back();
@@ -55,9 +55,9 @@ std::vector<std::string> charactersOf(std::string_view text) {
 
 // A text without line breaks of its own and longer than 59 characters, broken into lines of
 // at most 60 by carriage returns: at the last space of each window, else hard after it.
-std::string Wrapped(std::string_view text) {
+std::string WrappedAtSixty(std::string_view text) {
     if (text.find_first_of("\r\n") != std::string_view::npos) return std::string(text);
-    std::vector<std::string> t = charactersOf(text);
+    std::vector<std::string> t = messageCharacters(text);
     auto L = static_cast<std::int64_t>(t.size());
     if (L <= 59) return std::string(text);
     // Positions count from 1.
@@ -82,13 +82,13 @@ std::string Wrapped(std::string_view text) {
 }
 
 // The main window: the registered main form, else frmTrevast, loaded when it is not.
-forms::Form& MainWindow() {
+forms::Form& MessageMainWindow() {
     if (TREVAST_MODULE::CurrentMainForm) return *TREVAST_MODULE::CurrentMainForm;
     return forms::ThisModule().instance<frmTrevast>();
 }
 
 // The splash window when it is loaded and visible (looking never loads it).
-forms::Form* VisibleSplash() {
+forms::Form* VisibleSplashWindow() {
     forms::FormsCollection& loaded = forms::ThisModule().Forms();
     for (std::int16_t i = 0; i < loaded.Count(); ++i) {
         forms::Form& f = loaded.Item(i);
@@ -137,38 +137,31 @@ namespace {
 
 namespace gdi = platform::gdi;
 
-// A disc of one colour filling the icon.
-void disc(gdi::DeviceContext& dc, gdi::Colour colour) {
-    const gdi::Handle brush = gdi::CreateSolidBrush(colour);
-    const gdi::Handle pen = gdi::CreatePen(0, 1, colour);
-    const gdi::Handle oldBrush = dc.SelectObject(brush);
-    const gdi::Handle oldPen = dc.SelectObject(pen);
-    dc.Ellipse(0, 0, 32, 32);
-    dc.SelectObject(oldBrush);
-    dc.SelectObject(oldPen);
-    gdi::DeleteObject(brush);
-    gdi::DeleteObject(pen);
-}
-
 // Filled shapes of one colour, without an outline of another.
-struct Ink {
-    Ink(gdi::DeviceContext& dc, gdi::Colour colour)
+struct IconInk {
+    IconInk(gdi::DeviceContext& dc, gdi::Colour colour)
         : dc(dc), brush(gdi::CreateSolidBrush(colour)), pen(gdi::CreatePen(0, 1, colour)),
           oldBrush(dc.SelectObject(brush)), oldPen(dc.SelectObject(pen)) {}
-    ~Ink() {
+    ~IconInk() {
         dc.SelectObject(oldBrush);
         dc.SelectObject(oldPen);
         gdi::DeleteObject(brush);
         gdi::DeleteObject(pen);
     }
-    Ink(const Ink&) = delete;
-    Ink& operator=(const Ink&) = delete;
+    IconInk(const IconInk&) = delete;
+    IconInk& operator=(const IconInk&) = delete;
     gdi::DeviceContext& dc;
     gdi::Handle brush, pen, oldBrush, oldPen;
 };
 
+// A disc of one colour filling the icon.
+void iconDisc(gdi::DeviceContext& dc, gdi::Colour colour) {
+    IconInk ink(dc, colour);
+    dc.Ellipse(0, 0, 32, 32);
+}
+
 // One bold glyph centred on the icon.
-void glyph(gdi::DeviceContext& dc, std::string_view text, gdi::Colour colour) {
+void iconGlyph(gdi::DeviceContext& dc, std::string_view text, gdi::Colour colour) {
     const gdi::Handle font = gdi::CreateFont(-24, 0, 0, 0, gdi::FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     if (!font) return;
     const gdi::Handle old = dc.SelectObject(font);
@@ -193,42 +186,42 @@ void frmMsgBox::drawIcons() {
         const gdi::Colour white = gdi::RGB(255, 255, 255), black = gdi::RGB(0, 0, 0);
         switch (i) {
         case 0: {
-            Ink red(*dc, gdi::RGB(204, 0, 0));
+            IconInk red(*dc, gdi::RGB(204, 0, 0));
             const gdi::PointL octagon[] = {{10, 0}, {22, 0}, {31, 9}, {31, 22}, {22, 31}, {10, 31}, {0, 22}, {0, 9}};
             dc->Polygon(octagon, 8);
-            Ink bar(*dc, white);
+            IconInk bar(*dc, white);
             dc->Rectangle(6, 13, 26, 19);
             break;
         }
         case 1:
-            disc(*dc, gdi::RGB(0, 153, 0));
-            glyph(*dc, "?", white);
+            iconDisc(*dc, gdi::RGB(0, 153, 0));
+            iconGlyph(*dc, "?", white);
             break;
         case 2: {
-            disc(*dc, gdi::RGB(255, 255, 0));
-            Ink mark(*dc, black);
+            iconDisc(*dc, gdi::RGB(255, 255, 0));
+            IconInk mark(*dc, black);
             dc->Rectangle(14, 6, 18, 20);
             dc->Ellipse(14, 22, 18, 26);
             break;
         }
         case 3: {
-            disc(*dc, gdi::RGB(0, 0, 204));
-            Ink mark(*dc, white);
+            iconDisc(*dc, gdi::RGB(0, 0, 204));
+            IconInk mark(*dc, white);
             dc->Ellipse(14, 6, 18, 10);
             dc->Rectangle(14, 12, 18, 26);
             break;
         }
         default: {
             // A folded map sheet: a white page with a blue road and a green field.
-            Ink page(*dc, white);
+            IconInk page(*dc, white);
             dc->Rectangle(3, 3, 29, 29);
-            Ink field(*dc, gdi::RGB(0, 153, 0));
+            IconInk field(*dc, gdi::RGB(0, 153, 0));
             const gdi::PointL land[] = {{4, 4}, {16, 4}, {10, 16}, {4, 20}};
             dc->Polygon(land, 4);
-            Ink road(*dc, gdi::RGB(0, 0, 204));
+            IconInk road(*dc, gdi::RGB(0, 0, 204));
             const gdi::PointL line[] = {{4, 26}, {14, 18}, {20, 20}, {28, 8}};
             dc->Polyline(line, 4);
-            Ink frame(*dc, black);
+            IconInk frame(*dc, black);
             const gdi::PointL border[] = {{3, 3}, {28, 3}, {28, 28}, {3, 28}, {3, 3}};
             dc->Polyline(border, 5);
             break;
@@ -252,7 +245,7 @@ void frmMsgBox::Signal_Change() {
 void frmMsgBox::LayoutMessage() {
     namespace m = TREVAST_MODULE;
     // 1. The text, wrapped.
-    m::MsgBoxText = Wrapped(m::MsgBoxText);
+    m::MsgBoxText = WrappedAtSixty(m::MsgBoxText);
     forms::Label& label = *c_.labMessage;
     label.setCaption(m::MsgBoxText);
 
@@ -260,7 +253,7 @@ void frmMsgBox::LayoutMessage() {
     if (!m::MsgBoxTitle.empty()) {
         setCaption(m::MsgBoxTitle);
     } else {
-        const std::string main = MainWindow().Caption();
+        const std::string main = MessageMainWindow().Caption();
         const std::int32_t dash = vb::InStr(main, "-");
         setCaption(dash > 0 ? vb::Trim(vb::Left(main, dash - 1)) : main);
     }
@@ -306,10 +299,10 @@ void frmMsgBox::LayoutMessage() {
     }
 
     // 8. The place: centred on the splash window, else under the main window's middle.
-    if (forms::Form* splash = VisibleSplash()) {
+    if (forms::Form* splash = VisibleSplashWindow()) {
         Move(splash->Left() + splash->Width() / 2 - Width() / 2, splash->Top() + splash->Height() / 2 - Height() / 2);
     } else {
-        forms::Form& main = MainWindow();
+        forms::Form& main = MessageMainWindow();
         Move(main.Left() + main.Width() / 2 - Width() / 2, main.Top() + 2 * main.Height() / 3 - Height() / 2);
     }
 

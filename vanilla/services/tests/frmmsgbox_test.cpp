@@ -1,6 +1,8 @@
 #include "vanilla/services/frmMsgBox.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -26,8 +28,8 @@ namespace forms = platform::forms;
 namespace m = TREVAST_MODULE;
 
 // The splash window as the message box sees it: a form of that name.
-struct frmSplash : forms::Form {
-    explicit frmSplash(forms::Module& module) : Form("frmSplash", module) {}
+struct MsgBoxSplashForm : forms::Form {
+    explicit MsgBoxSplashForm(forms::Module& module) : Form("frmSplash", module) {}
 };
 
 // The main window (frmTrevast with its map control) in place, a message box laid out or
@@ -61,8 +63,8 @@ protected:
         main.Move(1500, 900, 9000, 6000);
         return main;
     }
-    frmSplash& Splash() {
-        if (!splash_) splash_ = std::make_unique<frmSplash>(forms::ThisModule());
+    MsgBoxSplashForm& Splash() {
+        if (!splash_) splash_ = std::make_unique<MsgBoxSplashForm>(forms::ThisModule());
         return *splash_;
     }
     // Lays the box out for a message as the main module's route does.
@@ -111,17 +113,57 @@ protected:
     }
 
 private:
-    std::unique_ptr<frmSplash> splash_;
+    std::unique_ptr<MsgBoxSplashForm> splash_;
 };
 
 // The lengths of the lines of a text broken by carriage returns.
-std::vector<std::size_t> LineLengths(const std::string& text) {
+std::vector<std::size_t> MsgBoxLineLengths(const std::string& text) {
     std::vector<std::size_t> out{0};
     for (char c : text) {
         if (c == '\r') out.push_back(0);
         else ++out.back();
     }
     return out;
+}
+
+TEST_F(MsgBoxTest, ControlsAsDesigned) {
+    frmMsgBox& box = Box();
+    ASSERT_EQ(box.cmdButton().Count(), frmMsgBox::kButtons);
+    const char* captions[] = {"&OK", "&Abort", "&Retry", "&Ignore", "&YES", "&NO", "&Cancel", "Yes to All"};
+    for (std::int16_t i = 0; i < frmMsgBox::kButtons; ++i) {
+        const forms::CommandButton& b = box.cmdButton()(i);
+        EXPECT_EQ(b.Caption(), captions[i]);
+        EXPECT_EQ(b.Width(), 915);
+        EXPECT_EQ(b.Height(), 375);
+        EXPECT_EQ(b.FontName(), "Arial");
+        EXPECT_EQ(b.FontSize(), 8.25);
+    }
+    EXPECT_EQ(box.labMessage().FontName(), "Arial");
+    EXPECT_TRUE(box.labMessage().AutoSize());
+    EXPECT_EQ(box.FocusButton, -1);
+    // The icons: a red stop sign, a green, a yellow and a blue disc with their white or black
+    // marks, and the program's own framed sheet.
+    ASSERT_EQ(box.picIcon().Count(), frmMsgBox::kIcons);
+    const struct {
+        int icon, x, y;
+        QColor colour;
+    } pixels[] = {
+        {0, 16, 3, QColor(204, 0, 0)},   {0, 16, 16, QColor(255, 255, 255)}, {1, 16, 2, QColor(0, 153, 0)},
+        {2, 16, 3, QColor(255, 255, 0)}, {2, 16, 10, QColor(0, 0, 0)},       {3, 16, 3, QColor(0, 0, 204)},
+        {3, 16, 8, QColor(255, 255, 255)}, {3, 16, 20, QColor(255, 255, 255)}, {4, 16, 3, QColor(0, 0, 0)},
+    };
+    for (const auto& p : pixels) {
+        const forms::PictureBox& icon = box.picIcon()(static_cast<std::int16_t>(p.icon));
+        EXPECT_EQ(icon.Width(), 480);
+        EXPECT_EQ(icon.Height(), 480);
+        EXPECT_EQ(icon.image().pixelColor(p.x, p.y), p.colour) << p.icon << " at " << p.x << "," << p.y;
+    }
+    // The question mark is drawn on its disc.
+    const QImage& question = box.picIcon()(1).image();
+    int white = 0;
+    for (int y = 4; y < 28; ++y)
+        for (int x = 4; x < 28; ++x) white += question.pixelColor(x, y) == QColor(255, 255, 255);
+    EXPECT_GT(white, 10);
 }
 
 TEST_F(MsgBoxTest, LongTextsWithoutBreaksOfTheirOwnWrapAtSixtyCharacters) {
@@ -157,7 +199,7 @@ TEST_F(MsgBoxTest, LongTextsWithoutBreaksOfTheirOwnWrapAtSixtyCharacters) {
     }
     // Lines after a hard break hold one character fewer.
     LaidOut(std::string(150, 'z'), 0);
-    EXPECT_EQ(LineLengths(m::MsgBoxText), (std::vector<std::size_t>{60, 59, 31}));
+    EXPECT_EQ(MsgBoxLineLengths(m::MsgBoxText), (std::vector<std::size_t>{60, 59, 31}));
 }
 
 TEST_F(MsgBoxTest, EveryStyleShowsItsButtonsInIndexOrderWithTheFocusOnTheFirst) {
