@@ -95,7 +95,7 @@ void BM_ShowAppMsgBox(benchmark::State& state) {
     }
     forms::setModalShowHook(previous);
     if (TREVAST_MODULE::MsgBoxAnswer != 1) state.SkipWithError("the boxes were not answered OK");
-    state.counters["messages"] = static_cast<double>(answered);
+    state.counters["messages"] = benchmark::Counter(static_cast<double>(answered), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ShowAppMsgBox)->Unit(benchmark::kMillisecond);
 
@@ -117,7 +117,7 @@ void BM_QMessageBox(benchmark::State& state) {
         benchmark::DoNotOptimize(last);
     }
     if (last != QMessageBox::Ok) state.SkipWithError("the boxes were not answered OK");
-    state.counters["messages"] = static_cast<double>(answered);
+    state.counters["messages"] = benchmark::Counter(static_cast<double>(answered), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_QMessageBox)->Unit(benchmark::kMillisecond);
 
