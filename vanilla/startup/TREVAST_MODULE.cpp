@@ -138,6 +138,9 @@ void ShowAppMsgBox(std::string_view prompt, std::int16_t style) {
             InMsgBox = false;
         }
     } restore{pointer};
+    // A box closed without a button or key (its close box) answers "no answer", never the
+    // last message's answer.
+    MsgBoxAnswer = -1;
     frmMsgBox& dialog = forms::ThisModule().instance<frmMsgBox>();
     dialog.Signal().setText("Refresh");
     forms::Screen().setMousePointer(forms::vbDefault);

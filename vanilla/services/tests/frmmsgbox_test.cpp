@@ -79,7 +79,7 @@ protected:
     void Answer(std::function<void(frmMsgBox&)> answer) {
         answerModal<frmMsgBox>([answer](frmMsgBox& box) {
             answer(box);
-            if (box.Visible()) {
+            if (box.loaded() && box.Visible()) {
                 ADD_FAILURE() << "the box stayed open";
                 box.Hide();
             }
@@ -342,6 +342,11 @@ TEST_F(MsgBoxTest, TypedKeysAnswerByTheShownButtonsAccessKeys) {
         box.AnswerByKey('c');
     });
     EXPECT_EQ(m::MsgBoxSub("Stop?", 1), 2);
+    // Closed by its close box: no answer, not the last one; the next message loads it anew.
+    Answer([](frmMsgBox& box) { box.closeFromControlMenu(); });
+    EXPECT_EQ(m::MsgBoxFn("Delete every layer?", 4), -1);
+    Answer([](frmMsgBox& box) { Type(box, 'y'); });
+    EXPECT_EQ(m::MsgBoxFn("Delete every layer?", 4), 6);
 }
 
 TEST_F(MsgBoxTest, OneTranslatedInstanceAnswersEveryMessageOnceTheMainWindowIsLoaded) {
