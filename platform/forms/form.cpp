@@ -128,7 +128,7 @@ Form::~Form() {
     if (detail::activeForm() == this) detail::activeForm() = nullptr;
     for (FormsCollection* c : detail::allCollections())
         for (Form* f : c->forms_)
-            if (f->owner_ == this) f->owner_ = nullptr;
+            if (f->owner_ == this) f->dropOwner();
     if (loaded_) {
         auto& v = module_.Forms().forms_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -203,7 +203,7 @@ bool Form::unloadAs(std::int16_t mode) {
     if (detail::activeForm() == this) detail::activeForm() = nullptr;
     for (FormsCollection* c : detail::allCollections())
         for (Form* f : c->forms_)
-            if (f->owner_ == this) f->owner_ = nullptr;
+            if (f->owner_ == this) f->dropOwner();
     FormWidget* top = w_->top;
     top->hide();
     destroyControls();
@@ -286,6 +286,12 @@ void Form::Hide() {
     if (!loaded_) return;
     w_->top->hide();
     if (detail::activeForm() == this) detail::activeForm() = nullptr;
+}
+
+void Form::dropOwner() {
+    owner_ = nullptr;
+    // Its window is no longer a child of the owner's, which goes now.
+    if (w_) detail::reparentTopLevel(w_->top, nullptr);
 }
 
 void Form::setOwner(Form* owner) {

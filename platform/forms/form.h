@@ -261,6 +261,8 @@ private:
     void activate();
     void applyGeometry();
     void layoutClient();
+    // The owner unloads or ends: the form keeps its window, owned by none.
+    void dropOwner();
     // A key the form's controls left: the form's KeyPress, then Enter and Escape for the
     // default and cancel buttons; true when it was used.
     bool keyPressed(int key, int keyAscii);

@@ -197,9 +197,15 @@ TEST_F(FormLifeTest, OwnerChangeKeepsVisibilityAndGeometry) {
     owned.Hide();
     owned.setOwner(&owner);
     EXPECT_FALSE(owned.widget()->isVisible());
-    // Unloading the owner leaves the owned form without one.
+    // Unloading the owner leaves the owned form without one, its window alive once the
+    // owner's has gone.
     owner.Unload();
     EXPECT_EQ(owned.owner(), nullptr);
+    doEvents();
+    ASSERT_NE(owned.widget(), nullptr);
+    EXPECT_EQ(owned.widget()->parentWidget(), nullptr);
+    owned.Show();
+    EXPECT_TRUE(owned.Visible());
 }
 
 // --- modal shows ---
