@@ -196,10 +196,15 @@ TEST_F(MsgBoxTest, LongTextsWithoutBreaksOfTheirOwnWrapAtSixtyCharacters) {
         frmMsgBox& box = LaidOut(c.text, 0);
         EXPECT_EQ(m::MsgBoxText, c.wrapped) << c.name;
         EXPECT_EQ(box.labMessage().Caption(), c.wrapped) << c.name;
+        // What the tests' prompter sees of it is the text as given.
+        if (c.text != withReturn) {
+            EXPECT_EQ(vanilla_testing::unwrappedMessage(c.wrapped), c.text) << c.name;
+        }
     }
     // Lines after a hard break hold one character fewer.
     LaidOut(std::string(150, 'z'), 0);
     EXPECT_EQ(MsgBoxLineLengths(m::MsgBoxText), (std::vector<std::size_t>{60, 59, 31}));
+    EXPECT_EQ(vanilla_testing::unwrappedMessage(m::MsgBoxText), std::string(150, 'z'));
 }
 
 TEST_F(MsgBoxTest, EveryStyleShowsItsButtonsInIndexOrderWithTheFocusOnTheFirst) {
