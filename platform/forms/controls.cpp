@@ -56,6 +56,7 @@ class TextKeyFilter : public QObject {
 public:
     TextKeyFilter(TextBox& box, QObject* parent) : QObject(parent), box_(box) {}
     bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn) box_.GotFocus.raise(box_.indexOrNone());
         if (e->type() != QEvent::KeyPress) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         const int ascii = detail::keyAsciiOf(*k);
@@ -131,6 +132,7 @@ void TextBox::copyFrom(const Control& from) {
     const auto& t = static_cast<const TextBox&>(from);
     copyIndexed(Change, t.Change);
     copyIndexed(KeyPress, t.KeyPress);
+    copyIndexed(GotFocus, t.GotFocus);
     maxLength_ = t.maxLength_;
     setPasswordChar(t.passwordChar_);
     text_ = t.text_;
@@ -201,7 +203,11 @@ std::string Label::shownText() const {
 void Label::setCaption(const std::string& c) {
     const bool changed = c != caption_;
     caption_ = c;
-    label_->setText(q(shownText()));
+    // A line break is CR LF, CR or LF alone, as the system's labels take them.
+    QString shown = q(shownText());
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    label_->setText(shown);
     if (autoSize_) setAutoSize(true);
     if (changed) Change.raise(indexOrNone());
 }
@@ -254,11 +260,46 @@ const MemberMap& Label::classMembers() {
 
 // --- CommandButton ---
 
+// KeyPress of a focused button. The space goes on to the button (it presses it), Enter and
+// Escape on to the form (its default and cancel buttons); other characters end here, so the
+// form never sees a key twice.
+class ButtonKeyFilter : public QObject {
+public:
+    ButtonKeyFilter(CommandButton& button, QObject* parent) : QObject(parent), button_(button) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int ascii = detail::keyAsciiOf(*static_cast<QKeyEvent*>(e));
+        if (ascii == 0) return false;
+        std::int16_t keyAscii = static_cast<std::int16_t>(ascii);
+        button_.KeyPress.raise(button_.indexOrNone(), keyAscii);
+        // A handler that hid or unloaded the form has had the key.
+        if (keyAscii == 0 || !button_.widget() || !button_.widget()->isVisible()) return true;
+        return keyAscii != 32 && keyAscii != 13 && keyAscii != 27;
+    }
+
+private:
+    CommandButton& button_;
+};
+
 CommandButton::CommandButton(Form& form, std::string name, Control* container)
     : Control(form, std::move(name), container) {
     button_ = new QPushButton;
+    button_->setAutoDefault(false);
+    button_->installEventFilter(new ButtonKeyFilter(*this, button_));
     QObject::connect(button_, &QPushButton::clicked, button_, [this] { Click.raise(indexOrNone()); });
     setWidget(button_);
+}
+
+void CommandButton::setDefault(bool d) {
+    if (d)
+        for (CommandButton* other : detail::buttonsOf(form_)) other->default_ = false;
+    default_ = d;
+}
+
+void CommandButton::setCancel(bool c) {
+    if (c)
+        for (CommandButton* other : detail::buttonsOf(form_)) other->cancel_ = false;
+    cancel_ = c;
 }
 
 void CommandButton::setCaption(const std::string& c) {
@@ -274,6 +315,7 @@ void CommandButton::copyFrom(const Control& from) {
     Control::copyFrom(from);
     const auto& b = static_cast<const CommandButton&>(from);
     copyIndexed(Click, b.Click);
+    copyIndexed(KeyPress, b.KeyPress);
     setCaption(b.caption_);
 }
 
@@ -480,6 +522,7 @@ protected:
         if (ascii != 0) box_.KeyPress.raise(box_.indexOrNone(), ascii);
     }
     void keyReleaseEvent(QKeyEvent* k) override { key(box_.KeyUp, *k); }
+    void focusInEvent(QFocusEvent*) override { box_.GotFocus.raise(box_.indexOrNone()); }
 
 private:
     void mouse(const Event<std::int16_t, std::int16_t, float, float>& e, const QMouseEvent& m) {
@@ -545,6 +588,7 @@ void PictureBox::copyFrom(const Control& from) {
     copyIndexed(KeyDown, p.KeyDown);
     copyIndexed(KeyUp, p.KeyUp);
     copyIndexed(KeyPress, p.KeyPress);
+    copyIndexed(GotFocus, p.GotFocus);
     scaleMode_ = p.scaleMode_;
     autoRedraw_ = p.autoRedraw_;
 }

@@ -47,6 +47,7 @@ public:
 
     Event<> Change;
     Event<std::int16_t&> KeyPress;
+    Event<> GotFocus;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<TextBox>(index); }
     static const MemberMap& classMembers();
@@ -107,14 +108,18 @@ public:
     std::string typeName() const override { return "CommandButton"; }
     std::string Caption() const { return caption_; }
     void setCaption(const std::string& c);
+    // Enter presses the form's default button (the focused button when one has the focus),
+    // Escape its cancel button; setting either on one button clears it on the form's others.
     bool Default() const { return default_; }
-    void setDefault(bool d) { default_ = d; }
+    void setDefault(bool d);
     bool Cancel() const { return cancel_; }
-    void setCancel(bool c) { cancel_ = c; }
+    void setCancel(bool c);
     // Value = True presses the button from code (Click).
     void setValue(bool pressed);
 
     Event<> Click;
+    // A typed character while the button has the focus; the button uses none but the space.
+    Event<std::int16_t&> KeyPress;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<CommandButton>(index); }
     static const MemberMap& classMembers();
@@ -124,6 +129,7 @@ protected:
     void copyFrom(const Control& from) override;
 
 private:
+    friend class ButtonKeyFilter;
     QPushButton* button_;
     std::string caption_;
     bool default_ = false, cancel_ = false;
@@ -242,6 +248,7 @@ public:
     Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseMove, MouseUp;
     Event<std::int16_t&, std::int16_t> KeyDown, KeyUp;
     Event<std::int16_t&> KeyPress;
+    Event<> GotFocus;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<PictureBox>(index); }
     static const MemberMap& classMembers();

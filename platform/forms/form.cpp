@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QWidget>
@@ -107,6 +109,10 @@ protected:
         form_.layoutClient();
         form_.checkResize();
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (form_.keyPressed(e->key(), detail::keyAsciiOf(*e))) return;
+        QWidget::keyPressEvent(e);
+    }
 
 private:
     Form& form_;
@@ -147,11 +153,7 @@ Form::~Form() {
     if (detail::activeForm() == this) detail::activeForm() = nullptr;
     for (FormsCollection* c : detail::allCollections())
         for (Form* f : c->forms_)
-            if (f->owner_ == this) {
-                f->owner_ = nullptr;
-                // An owned window outlives its owner: it must not go with our widget.
-                if (f->w_) detail::reparentTopLevel(f->w_->top, nullptr);
-            }
+            if (f->owner_ == this) f->dropOwner();
     if (loaded_) {
         auto& v = module_.Forms().forms_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -177,6 +179,9 @@ void Form::Load() {
     caption_ = name_;
     tag_.clear();
     scaleMode_ = vbTwips;
+    fontName_ = "MS Sans Serif";
+    fontSize_ = 8.25;
+    bold_ = italic_ = false;
     owner_ = nullptr;
     shownSinceLoad_ = false;
     w_ = std::make_unique<Widgets>(*this);
@@ -223,11 +228,7 @@ bool Form::unloadAs(std::int16_t mode) {
     if (detail::activeForm() == this) detail::activeForm() = nullptr;
     for (FormsCollection* c : detail::allCollections())
         for (Form* f : c->forms_)
-            if (f->owner_ == this) {
-                f->owner_ = nullptr;
-                // An owned window outlives its owner: it must not go with our widget.
-                if (f->w_) detail::reparentTopLevel(f->w_->top, nullptr);
-            }
+            if (f->owner_ == this) f->dropOwner();
     FormWidget* top = w_->top;
     top->hide();
     destroyControls();
@@ -312,6 +313,12 @@ void Form::Hide() {
     if (detail::activeForm() == this) detail::activeForm() = nullptr;
 }
 
+void Form::dropOwner() {
+    owner_ = nullptr;
+    // Its window is no longer a child of the owner's, which goes now.
+    if (w_) detail::reparentTopLevel(w_->top, nullptr);
+}
+
 void Form::setOwner(Form* owner) {
     touch();
     if (owner == this) return;
@@ -342,6 +349,83 @@ void Form::ZOrder(std::int16_t position) {
     if (!loaded_) return;
     if (position == 0) w_->top->raise();
     else w_->top->lower();
+}
+
+// --- keys ---
+
+std::vector<CommandButton*> detail::buttonsOf(Form& form) {
+    std::vector<CommandButton*> out;
+    for (auto& c : form.controls_)
+        if (auto* b = dynamic_cast<CommandButton*>(c.get())) out.push_back(b);
+    return out;
+}
+
+bool Form::keyPressed(int key, int keyAscii) {
+    if (!loaded_) return false;
+    QWidget* focus = w_->top->focusWidget();
+    if (!focus || focus == w_->top || focus == w_->top->client) {
+        if (keyAscii != 0) {
+            auto ascii = static_cast<std::int16_t>(keyAscii);
+            guarded([&] { Form_KeyPress(ascii); });
+            if (!loaded_ || ascii == 0) return true;
+        }
+    }
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_Escape) return false;
+    CommandButton* target = nullptr;
+    for (CommandButton* b : detail::buttonsOf(*this)) {
+        const bool usable = b->widget() && b->widget()->isVisible() && b->widget()->isEnabled();
+        if (!usable) continue;
+        // Enter on a focused button presses that one, as the system's buttons do.
+        if (enter && b->widget() == focus) {
+            target = b;
+            break;
+        }
+        if (!target && (enter ? b->Default() : b->Cancel())) target = b;
+    }
+    if (!target) return false;
+    target->Click.raise(target->indexOrNone());
+    return true;
+}
+
+// --- the font ---
+
+namespace {
+QFont qtFont(const std::string& name, double size, bool bold, bool italic) {
+    QFont f(QString::fromStdString(name));
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+// The lines of a text, at CR LF, CR or LF.
+std::vector<QString> linesOf(std::string_view text) {
+    QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList parts = t.split(QLatin1Char('\n'));
+    return {parts.begin(), parts.end()};
+}
+}  // namespace
+
+void Form::setFontSize(double size) {
+    if (size <= 0) vb::raise(vb::err::InvalidProperty);
+    fontSize_ = size;
+}
+
+double Form::TextWidth(std::string_view text) {
+    touch();
+    const QFontMetrics metrics(qtFont(fontName_, fontSize_, bold_, italic_));
+    int widest = 0;
+    for (const QString& line : linesOf(text)) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest * double(kTwipsPerPixel) / twipsPerUnit();
+}
+
+double Form::TextHeight(std::string_view text) {
+    touch();
+    const QFontMetrics metrics(qtFont(fontName_, fontSize_, bold_, italic_));
+    const auto lines = static_cast<int>(linesOf(text).size());
+    return lines * metrics.height() * double(kTwipsPerPixel) / twipsPerUnit();
 }
 
 // --- geometry ---
@@ -552,6 +636,16 @@ const MemberMap& Form::classMembers() {
         {"ScaleMode", getter<&Form::ScaleMode>, putter<&Form::setScaleMode>},
         {"Visible", getter<&Form::Visible>, putter<&Form::setVisible>},
         {"Enabled", getter<&Form::Enabled>, putter<&Form::setEnabled>},
+        {"FontName", getter<&Form::FontName>, putter<&Form::setFontName>},
+        {"FontSize", getter<&Form::FontSize>, putter<&Form::setFontSize>},
+        {"FontBold", getter<&Form::FontBold>, putter<&Form::setFontBold>},
+        {"FontItalic", getter<&Form::FontItalic>, putter<&Form::setFontItalic>},
+        {.name = "TextWidth", .call = [](Object& o, Args a) {
+             return toVariant(static_cast<Form&>(o).TextWidth(fromVariant<std::string>(argument(a, 0))));
+         }},
+        {.name = "TextHeight", .call = [](Object& o, Args a) {
+             return toVariant(static_cast<Form&>(o).TextHeight(fromVariant<std::string>(argument(a, 0))));
+         }},
         {.name = "Show", .call = [](Object& o, Args a) {
              // Show [style]: 0 modeless, 1 modal, any other style 5.
              ShowMode mode = ShowMode::Modeless;

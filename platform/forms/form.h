@@ -108,8 +108,11 @@ private:
     Form& form_;
 };
 
+class CommandButton;
+
 namespace detail {
 void relayout(Form& form);
+std::vector<CommandButton*> buttonsOf(Form& form);
 }
 
 class PLATFORM_FORMS_API Form : public Object {
@@ -180,6 +183,20 @@ public:
     void SetFocus();
     void ZOrder(std::int16_t position = 0);
 
+    // The form's font (what TextWidth and TextHeight measure with); sizes in points.
+    std::string FontName() const { return fontName_; }
+    void setFontName(const std::string& name) { fontName_ = name; }
+    double FontSize() const { return fontSize_; }
+    void setFontSize(double size);
+    bool FontBold() const { return bold_; }
+    void setFontBold(bool b) { bold_ = b; }
+    bool FontItalic() const { return italic_; }
+    void setFontItalic(bool i) { italic_ = i; }
+    // The text in the form's font and ScaleMode units: the width of its widest line, the
+    // height of all its lines (a line break is CR LF, CR or LF alone).
+    double TextWidth(std::string_view text);
+    double TextHeight(std::string_view text);
+
     // A control array by name (9 when there is none).
     ControlArrayBase& controlArray(std::string_view name);
 
@@ -226,6 +243,8 @@ protected:
     virtual void Form_Activate() {}
     virtual void Form_Deactivate() {}
     virtual void Form_GotFocus() {}
+    // A typed character while no control of the form has the focus.
+    virtual void Form_KeyPress(std::int16_t& keyAscii) { (void)keyAscii; }
     virtual void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode) { (void)cancel, (void)unloadMode; }
     virtual void Form_Unload(std::int16_t& cancel) { (void)cancel; }
     virtual void Signal_Change() {}
@@ -241,6 +260,7 @@ private:
     friend class ControlsCollection;
     friend class FormWidget;
     friend void detail::relayout(Form& form);
+    friend std::vector<CommandButton*> detail::buttonsOf(Form& form);
     template <class C> friend class ControlArray;
     struct Widgets;
 
@@ -255,6 +275,11 @@ private:
     void activate();
     void applyGeometry();
     void layoutClient();
+    // The owner unloads or ends: the form keeps its window, owned by none.
+    void dropOwner();
+    // A key the form's controls left: the form's KeyPress, then Enter and Escape for the
+    // default and cancel buttons; true when it was used.
+    bool keyPressed(int key, int keyAscii);
     template <class F>
     void guarded(F&& f) {
         runGuarded(std::forward<F>(f));
@@ -275,6 +300,9 @@ private:
     double left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;
     std::int16_t scaleMode_ = vbTwips;
     std::string caption_, tag_;
+    std::string fontName_ = "MS Sans Serif";
+    double fontSize_ = 8.25;
+    bool bold_ = false, italic_ = false;
     int lastClientW_ = -1, lastClientH_ = -1;
 };
 

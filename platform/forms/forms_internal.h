@@ -12,6 +12,7 @@ class QMenuBar;
 class QWidget;
 
 namespace platform::forms {
+class CommandButton;
 class Form;
 class FormsCollection;
 
@@ -41,5 +42,7 @@ inline std::int16_t shiftOf(Qt::KeyboardModifiers mods) {
 int keyAsciiOf(const QKeyEvent& e);
 // The client area after the menu bar changed.
 void relayout(Form& form);
+// The form's command buttons in creation order.
+std::vector<CommandButton*> buttonsOf(Form& form);
 }  // namespace detail
 }  // namespace platform::forms

@@ -10,6 +10,7 @@
 #include "phrasebook/TYPECONV.h"
 #include "platform/forms/app.h"
 #include "platform/dao/dao.h"
+#include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/com/late.h"
@@ -22,6 +23,7 @@
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/CONFIG_MODULE.h"
+#include "vanilla/services/frmMsgBox.h"
 #include "vanilla/services/frmStdErr.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -38,8 +40,8 @@ std::string StatePath;
 std::string MainIniPath;
 bool ProgramDirReadOnly = false;
 std::shared_ptr<phrasebook::Translator> AppTranslator;
-std::string MsgBoxPromptText;
-std::string MsgBoxTitleText;
+std::string MsgBoxText;
+std::string MsgBoxTitle;
 double MsgBoxStyle = 0;
 double MsgBoxAnswer = -1;
 bool InMsgBox = false;
@@ -92,8 +94,11 @@ void InitFolders(std::string_view mainIniPath) {
 }
 
 double MsgBoxSub(std::string_view prompt, std::int16_t style) {
-    // The application message box takes over once the main window is loaded; until then
-    // the system box, titled with the program's title.
+    if (CurrentMainForm && CurrentMainForm->loaded()) {
+        MsgBoxTitle.clear();
+        ShowAppMsgBox(prompt, style);
+        return MsgBoxAnswer;
+    }
     std::string text(prompt);
     if (AppTranslator) text = AppTranslator->Translate(text, 0);
     MsgBoxAnswer = platform::vb::MsgBox(text, static_cast<std::uint16_t>(style));
@@ -103,6 +108,45 @@ double MsgBoxSub(std::string_view prompt, std::int16_t style) {
 std::int16_t MsgBoxFn(std::string_view prompt, std::int16_t style) {
     MsgBoxSub(prompt, style);
     return static_cast<std::int16_t>(MsgBoxAnswer);
+}
+
+void MsgBoxTitleSub(std::string_view prompt, std::int16_t style, std::string_view title) {
+    ShowAppMsgBoxTitled(prompt, style, title);
+}
+
+double MsgBoxTitleFn(std::string_view prompt, std::int16_t style, std::string_view title) {
+    ShowAppMsgBoxTitled(prompt, style, title);
+    return MsgBoxAnswer;
+}
+
+void ShowAppMsgBoxTitled(std::string_view prompt, std::int16_t style, std::string_view title) {
+    MsgBoxTitle = std::string(title);
+    ShowAppMsgBox(prompt, style);
+}
+
+void ShowAppMsgBox(std::string_view prompt, std::int16_t style) {
+    namespace forms = platform::forms;
+    // Without a translator (a titled box before start-up made one) the text shows as given.
+    MsgBoxText = AppTranslator ? AppTranslator->Translate(std::string(prompt), 0) : std::string(prompt);
+    MsgBoxStyle = style;
+    InMsgBox = true;
+    const std::int16_t pointer = forms::Screen().MousePointer();
+    // The flag and the pointer come back also when the dialog fails: a flag left set would
+    // hold the scheduled jobs back for good.
+    struct Restore {
+        std::int16_t pointer;
+        ~Restore() {
+            forms::Screen().setMousePointer(pointer);
+            InMsgBox = false;
+        }
+    } restore{pointer};
+    // A box closed without a button or key (its close box) answers "no answer", never the
+    // last message's answer.
+    MsgBoxAnswer = -1;
+    frmMsgBox& dialog = forms::ThisModule().instance<frmMsgBox>();
+    dialog.Signal().setText("Refresh");
+    forms::Screen().setMousePointer(forms::vbDefault);
+    TOPMOST_MODULE::ShowTopmostModal(dialog);
 }
 
 namespace {

@@ -44,21 +44,33 @@ void InitFolders(std::string_view mainIniPath);
 // The translator; empty when no language database is loaded.
 extern std::shared_ptr<phrasebook::Translator> AppTranslator;
 
-// Carried between the message-box procedures and the application message box: the prompt,
-// the title, the style and the last answer (-1 before any).
-extern std::string MsgBoxPromptText;
-extern std::string MsgBoxTitleText;
+// Carried between the message-box procedures and the application message box: the
+// translated prompt, the title (empty: the main window's name), the style and the answer of
+// the last box of either kind (-1 before any).
+extern std::string MsgBoxText;
+extern std::string MsgBoxTitle;
 extern double MsgBoxStyle;
 extern double MsgBoxAnswer;
 // True while the application message box is shown.
 extern bool InMsgBox;
 
 // Shows a finished message (style: buttons in the low four bits, icon in the next four) and
-// returns the answer, also left in MsgBoxAnswer. Until the main window exists this is the
-// system box, the text translated once a translator exists.
+// returns the answer, also left in MsgBoxAnswer. Once the main window is loaded this is the
+// application message box without a title; until then the system box, titled with the
+// program's title, the text translated once a translator exists.
 double MsgBoxSub(std::string_view prompt, std::int16_t style);
 // MsgBoxSub's answer as a 16-bit integer (1 OK, 2 Cancel, 6 Yes, 7 No ...).
 std::int16_t MsgBoxFn(std::string_view prompt, std::int16_t style);
+// The application message box with the given title, also before the main window is loaded;
+// the Fn returns MsgBoxAnswer.
+void MsgBoxTitleSub(std::string_view prompt, std::int16_t style, std::string_view title);
+double MsgBoxTitleFn(std::string_view prompt, std::int16_t style, std::string_view title);
+// The application message box: the prompt translated into MsgBoxText, the dialog laid out
+// and shown modally above the main window with the default mouse pointer, InMsgBox set
+// meanwhile; returns once a button or key has answered into MsgBoxAnswer. The Titled form
+// sets MsgBoxTitle first.
+void ShowAppMsgBox(std::string_view prompt, std::int16_t style);
+void ShowAppMsgBoxTitled(std::string_view prompt, std::int16_t style, std::string_view title);
 
 // The standard error dialog: module and routine, the current error's text and number with
 // `text`, one button per letter of `letters` (R Retry, I Ignore, C Cancel, X Exit, D Debug;

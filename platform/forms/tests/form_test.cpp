@@ -1,6 +1,9 @@
 // Forms: the life cycle and its events, the Forms collection, geometry in twips, late
 // binding, the signal box, owners.
+#include <cmath>
+
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -195,9 +198,15 @@ TEST_F(FormLifeTest, OwnerChangeKeepsVisibilityAndGeometry) {
     owned.Hide();
     owned.setOwner(&owner);
     EXPECT_FALSE(owned.widget()->isVisible());
-    // Unloading the owner leaves the owned form without one.
+    // Unloading the owner leaves the owned form without one, its window alive once the
+    // owner's has gone.
     owner.Unload();
     EXPECT_EQ(owned.owner(), nullptr);
+    doEvents();
+    ASSERT_NE(owned.widget(), nullptr);
+    EXPECT_EQ(owned.widget()->parentWidget(), nullptr);
+    owned.Show();
+    EXPECT_TRUE(owned.Visible());
 }
 
 TEST_F(FormLifeTest, OwnerAttributeOfTheFormsWindowHandle) {
@@ -524,6 +533,112 @@ TEST_F(UserControlTest, OwnSurfaceInputAndHide) {
     sw.setVisible(false);
     sw.setVisible(false);
     EXPECT_EQ(log, (Log{"MouseDown 1 30 45", "MouseUp 1", "Click", "DblClick", "MouseUp 1", "Hide"}));
+}
+
+
+// --- keys and text metrics ---
+
+// Three buttons (OK the default, Cancel the cancel button), a text box and a label; every
+// click and KeyPress goes to the log.
+class frmKeys : public Form {
+public:
+    frmKeys(Module& m, Log& log) : Form("frmKeys", m), log_(log) {}
+    CommandButton *ok = nullptr, *cancel = nullptr, *other = nullptr;
+    TextBox* txt = nullptr;
+    Label* lbl = nullptr;
+
+protected:
+    void createControls() override {
+        const auto button = [&](const char* name, double left) {
+            CommandButton& b = add<CommandButton>(name);
+            b.Move(left, 120, 900, 375);
+            b.Click = [this, name] { log_.push_back(std::string(name) + " Click"); };
+            b.KeyPress = [this, name](std::int16_t& k) { log_.push_back(std::string(name) + " KeyPress " + std::to_string(k)); };
+            return &b;
+        };
+        ok = button("cmdOK", 120);
+        cancel = button("cmdCancel", 1200);
+        other = button("cmdOther", 2280);
+        ok->setDefault(true);
+        cancel->setCancel(true);
+        txt = &add<TextBox>("txt");
+        txt->Move(120, 600, 2000, 300);
+        lbl = &add<Label>("lbl");
+        lbl->setAutoSize(true);
+    }
+    void Form_KeyPress(std::int16_t& k) override { log_.push_back("Form KeyPress " + std::to_string(k)); }
+
+private:
+    Log& log_;
+};
+
+void pressKey(QWidget* target, Qt::Key key, const char* text = "") {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+    QCoreApplication::sendEvent(target, &e);
+}
+
+using FormKeysTest = FormsTest;
+
+TEST_F(FormKeysTest, EnterAndEscapePressTheDefaultAndCancelButtonsAndKeysReachOneHandler) {
+    frmKeys f(module, log);
+    f.Show();
+    // From the text box: Enter is the default button's, Escape the cancel button's.
+    f.txt->SetFocus();
+    pressKey(f.txt->widget(), Qt::Key_Return);
+    pressKey(f.txt->widget(), Qt::Key_Escape);
+    EXPECT_EQ(log, (Log{"cmdOK Click", "cmdCancel Click"}));
+    // On a focused button Enter presses that button; a letter is the button's KeyPress only.
+    log.clear();
+    f.other->SetFocus();
+    pressKey(f.other->widget(), Qt::Key_Enter);
+    pressKey(f.other->widget(), Qt::Key_N, "n");
+    EXPECT_EQ(log, (Log{"cmdOther KeyPress 13", "cmdOther Click", "cmdOther KeyPress 110"}));
+    // One default button per form; a hidden one takes no Enter.
+    f.other->setDefault(true);
+    EXPECT_FALSE(f.ok->Default());
+    f.other->setVisible(false);
+    f.txt->SetFocus();
+    log.clear();
+    pressKey(f.txt->widget(), Qt::Key_Return);
+    EXPECT_TRUE(log.empty());
+    // With no control focused the form itself takes the character.
+    struct frmTyped : Form {
+        frmTyped(Module& m, Log& l) : Form("frmTyped", m), log(l) {}
+        void Form_KeyPress(std::int16_t& k) override { log.push_back("Form KeyPress " + std::to_string(k)); }
+        Log& log;
+    } typed(module, log);
+    typed.Show();
+    pressKey(typed.widget(), Qt::Key_Y, "y");
+    EXPECT_EQ(log, (Log{"Form KeyPress 121"}));
+}
+
+TEST_F(FormKeysTest, TextWidthAndHeightInTheFormsFontAndLabelLinesAtEveryBreak) {
+    frmKeys f(module, log);
+    f.Load();
+    f.setFontName("Arial");
+    f.setFontSize(8.25);
+    const double one = f.TextWidth("Yes to All");
+    EXPECT_GT(one, 0);
+    EXPECT_EQ(std::fmod(one, 15.0), 0.0);  // whole pixels
+    // The widest line counts; every kind of break starts a line.
+    EXPECT_EQ(f.TextWidth("ab\r\nYes to All\rc"), one);
+    const double line = f.TextHeight("x");
+    EXPECT_EQ(f.TextHeight(""), line);
+    EXPECT_EQ(f.TextHeight("a\rb\nc\r\nd"), 4 * line);
+    f.setFontBold(true);
+    EXPECT_GT(f.TextWidth("Yes to All"), one);
+    f.setScaleMode(vbPixels);
+    f.setFontBold(false);
+    EXPECT_EQ(f.TextWidth("Yes to All"), one / 15);
+    EXPECT_EQ(errorOf([&] { f.setFontSize(0); }), 380);
+    // A label shows a line per break, CR alone included.
+    f.lbl->setCaption("first");
+    const double single = f.lbl->Height();
+    for (const char* text : {"first\rsecond", "first\nsecond", "first\r\nsecond"}) {
+        f.lbl->setCaption(text);
+        EXPECT_GT(f.lbl->Height(), 1.5 * single) << text;
+        EXPECT_LT(f.lbl->Height(), 2.5 * single) << text;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the main program's tests share: one QApplication, the main module's globals set for
 // the test's own home, EndProgram made to throw ProgramEnded, uncaught handler errors as
-// failures, and modal forms answered by the test through the modal-show hook.
+// failures, modal forms answered by the test through the modal-show hook, and the
+// application message box answered by the scripted prompter as the system box is.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 #include "platform/forms/form.h"
 #include "platform/forms/object.h"
 #include "platform/testing/testing.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
+#include "vanilla/services/frmMsgBox.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace vanilla_testing {
@@ -88,6 +91,50 @@ inline std::string configparserCheck(const std::filesystem::path& file, const st
     return output.empty() ? "python3 did not run" : output;
 }
 
+// A message as its caller gave it, from the box's wrapped text: a break that replaced a space
+// gives the space back, one put after 60 (59 after such a break) characters without a space
+// goes. A text with a line feed was not wrapped.
+inline std::string unwrappedMessage(const std::string& text) {
+    if (text.find('\n') != std::string::npos) return text;
+    std::string out;
+    std::size_t length = 0;  // characters of the current line
+    bool afterHard = false;
+    for (char c : text) {
+        if (c != '\r') {
+            out += c;
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++length;
+            continue;
+        }
+        const bool hard = length == (afterHard ? 59u : 60u);
+        if (!hard) out += ' ';
+        afterHard = hard;
+        length = 0;
+    }
+    return out;
+}
+
+// The application message box answered as the system box is, by the scripted prompter:
+// it sees the text, the dialog's caption and the style, and its answer presses that button.
+inline void answerMessageBoxByPrompter(frmMsgBox& box) {
+    namespace m = TREVAST_MODULE;
+    int answer = 0;
+    try {
+        answer = platform::testing::scriptedPrompter().messageBox(platform::ui::MessageBoxRequest::fromStyle(
+            unwrappedMessage(m::MsgBoxText), box.Caption(), static_cast<unsigned>(m::MsgBoxStyle)));
+    } catch (const platform::ui::UnexpectedPrompt& e) {
+        ADD_FAILURE() << e.what();
+    }
+    for (std::int16_t i = 0; i < frmMsgBox::kButtons && answer != 0; ++i)
+        if (box.ButtonShown[static_cast<std::size_t>(i)] && frmMsgBox::kAnswers[static_cast<std::size_t>(i)] == answer) {
+            box.cmdButton()(i).setValue(true);
+            break;
+        }
+    if (box.loaded() && box.Visible()) {
+        ADD_FAILURE() << "the message box stayed open: " << m::MsgBoxText;
+        box.Hide();
+    }
+}
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,6 +153,12 @@ protected:
         });
         platform::vb::Err().Clear();
         phrasebook::activeLanguage().clear();
+        // Message boxes go to the scripted prompter whichever route shows them.
+        platform::forms::setModalShowHook([](platform::forms::Form& shown) {
+            if (auto* box = dynamic_cast<frmMsgBox*>(&shown)) return answerMessageBoxByPrompter(*box);
+            ADD_FAILURE() << "unexpected modal form " << shown.Name();
+            shown.Hide();
+        });
     }
     void TearDown() override {
         std::filesystem::current_path(startFolder());
@@ -126,27 +179,14 @@ protected:
     void answerModal(std::function<void(F&)> answer) {
         platform::forms::setModalShowHook([this, answer](platform::forms::Form& shown) {
             if (F* form = dynamic_cast<F*>(&shown)) return answer(*form);
-            if (nextMessageAnswer_) {
-                // The application message box: its buttons leave the answer and hide it.
-                TREVAST_MODULE::MsgBoxAnswer = *nextMessageAnswer_;
-                nextMessageAnswer_.reset();
-                return shown.Hide();
-            }
+            if (auto* box = dynamic_cast<frmMsgBox*>(&shown)) return answerMessageBoxByPrompter(*box);
             ADD_FAILURE() << "unexpected modal form " << shown.Name();
             shown.Hide();
         });
     }
-    // The next message is answered `answer`: through the scripted prompter (the system box)
-    // while the main window is not loaded, else as the application message box shown
-    // modally while answerModal's hook is installed. Call it just before the message comes.
-    void answerNextMessage(int answer, const std::string& textContains = {}) {
-        platform::forms::Form* main = TREVAST_MODULE::CurrentMainForm;
-        if (main && main->loaded()) nextMessageAnswer_ = answer;
-        else boxes().expect(answer, textContains);
-    }
-
-private:
-    std::optional<int> nextMessageAnswer_;
+    // The next message is answered `answer`, whichever box shows it (both go to the scripted
+    // prompter). Call it just before the message comes.
+    void answerNextMessage(int answer, const std::string& textContains = {}) { boxes().expect(answer, textContains); }
 };
 
 }  // namespace vanilla_testing
