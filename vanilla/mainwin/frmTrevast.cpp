@@ -49,7 +49,8 @@ void frmTrevast::createControls() {
 }
 
 void frmTrevast::Form_Load() {
-    TREVAST_MODULE::CurrentMainForm = this;
+    // The program registers its main window once; a window loaded later does not take over.
+    if (!TREVAST_MODULE::CurrentMainForm) TREVAST_MODULE::CurrentMainForm = this;
     // Without the engine registered there is no map control, and so no document.
     if (!tvxView_->object()) return;
     const Variant document = ENGINECALL::Engine([&] {

@@ -140,7 +140,9 @@ TEST_F(MsgBoxTest, ControlsAsDesigned) {
     }
     EXPECT_EQ(box.labMessage().FontName(), "Arial");
     EXPECT_TRUE(box.labMessage().AutoSize());
-    EXPECT_EQ(box.FocusButton, -1);
+    // Until a layout has run (on a box of its own: the shared one may have run one).
+    frmMsgBox fresh(forms::ThisModule());
+    EXPECT_EQ(fresh.FocusButton, -1);
     // The icons: a red stop sign, a green, a yellow and a blue disc with their white or black
     // marks, and the program's own framed sheet.
     ASSERT_EQ(box.picIcon().Count(), frmMsgBox::kIcons);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,12 @@ protected:
     }
     void TearDown() override {
         std::filesystem::current_path(startFolder());
+        // Forms a test left loaded (the main window a dialog's owner loaded, say) go now,
+        // last loaded first, so that none carries into the next test or outlives the run.
+        platform::forms::FormsCollection& loaded = platform::forms::ThisModule().Forms();
+        for (std::int16_t n = loaded.Count(); n > 0; n = std::min<std::int16_t>(n - 1, loaded.Count()))
+            loaded.Item(static_cast<std::int16_t>(n - 1)).Unload();
+        TREVAST_MODULE::CurrentMainForm = nullptr;
         platform::forms::setModalShowHook({});
         platform::forms::setUncaughtErrorHandler({});
         TREVAST_MODULE::SetEndProgramHook({});
