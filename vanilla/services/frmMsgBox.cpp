@@ -238,7 +238,10 @@ void frmMsgBox::Form_Load() {
 void frmMsgBox::Signal_Change() {
     const std::string word = vb::UCase(Signal().Text());
     if (word.empty()) return;
-    if (word == "REFRESH") LayoutMessage();
+    if (word == "REFRESH")
+        LayoutMessage();
+    else
+        TREVAST_MODULE::UnhandledSignal("MsgBoxForm", *this);
     Signal().setText("");
 }
 
