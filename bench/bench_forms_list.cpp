@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QListWidget>
 
+#include "bench/qt_widget_app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
@@ -17,17 +17,6 @@ using namespace platform::forms;
 namespace {
 
 constexpr int kItems = 10000;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_forms_list";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 const std::vector<std::string>& texts() {
     static const std::vector<std::string> t = [] {
@@ -43,7 +32,7 @@ struct frmBench : Form {
 };
 
 void BM_ListBox(benchmark::State& state) {
-    App();
+    BenchWidgetApp();
     platform::vb::AppObject app("/tmp/bench_forms_list.so");
     Module module(app);
     frmBench form(module);
@@ -64,7 +53,7 @@ void BM_ListBox(benchmark::State& state) {
 BENCHMARK(BM_ListBox)->Unit(benchmark::kMillisecond);
 
 void BM_QListWidget(benchmark::State& state) {
-    App();
+    BenchWidgetApp();
     QWidget parent;
     long clicks = 0;
     auto* list = new QListWidget(&parent);

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include "bench/qt_widget_app.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -28,17 +28,6 @@ namespace forms = platform::forms;
 
 constexpr int kMessages = 1000;
 constexpr std::size_t kLength = 130;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_msgbox";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // Texts of 130 characters, words and spaces, each a little different.
 const std::vector<std::string>& texts() {
@@ -78,7 +67,7 @@ frmTrevast& MainWindow() {
 }
 
 void BM_ShowAppMsgBox(benchmark::State& state) {
-    App();
+    BenchWidgetApp();
     MainWindow();
     long answered = 0;
     const forms::ModalShowHook previous = forms::setModalShowHook([&](forms::Form& shown) {
@@ -100,7 +89,7 @@ void BM_ShowAppMsgBox(benchmark::State& state) {
 BENCHMARK(BM_ShowAppMsgBox)->Unit(benchmark::kMillisecond);
 
 void BM_QMessageBox(benchmark::State& state) {
-    App();
+    BenchWidgetApp();
     long answered = 0;
     int last = 0;
     for (auto _ : state) {

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include <QApplication>
 #include <QTreeWidget>
 
-#include "panelkit/RecordPane/RECORDVIEW.h"
+#include "bench/qt_widget_app.h"
 #include "bench/scratch_folder.h"
+#include "panelkit/RecordPane/RECORDVIEW.h"
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
@@ -30,17 +30,6 @@ using platform::com::Variant;
 constexpr int kFields = 100;
 constexpr int kCodeTables = 10;
 constexpr int kCodes = 50;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_recordview";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 const fs::path& folder() { return benchFolder("bench_recordview"); }
 
@@ -116,7 +105,7 @@ struct frmBench : forms::Form {
 // state.range(0): with the lookup database (1), or the list filled with the plain values (0),
 // which shows the list's own share.
 void BM_RecordViewRefresh(benchmark::State& state) {
-    App();
+    BenchWidgetApp();
     platform::vb::AppObject app("/tmp/bench_recordview.so");
     forms::Module module(app);
     frmBench form(module);

@@ -7,10 +7,10 @@
 #include <string>
 
 #include <QAction>
-#include <QApplication>
 #include <QLayout>
 #include <QToolBar>
 
+#include "bench/qt_widget_app.h"
 #include "panelkit/OBTOOLBAR_LAYOUT.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
@@ -22,17 +22,6 @@ namespace {
 
 constexpr int kEntries = 500;
 constexpr int kWidth = 800;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_toolbar";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 std::string caption(int i) { return "Entry " + std::to_string(i); }
 
@@ -90,7 +79,7 @@ void BM_ObToolbarLayout(benchmark::State& state) {
 BENCHMARK(BM_ObToolbarLayout)->Unit(benchmark::kMicrosecond);
 
 void BM_QToolBarLayout(benchmark::State& state) {
-    App();
+    BenchWidgetApp();
     QToolBar bar;
     for (int i = 0; i < kEntries; ++i) {
         if (i % 4 == 3) {
