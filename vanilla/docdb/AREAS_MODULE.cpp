@@ -13,6 +13,7 @@
 #include "vanilla/attribforms/FORMSDB_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -36,20 +37,8 @@ constexpr std::int16_t kYes = 6;
 constexpr const char* kFeatureIndex = "FeatureIDIDX";
 constexpr const char* kAreaIndex = "AreaIDIDX";
 
-// A handle or shared recordset that is not open is the run time's "object not set", never a
-// null dereference.
-template <class P>
-auto& Opened(const P& handle) {
-    if (!handle) vb::raise(vb::err::ObjectNotSet);
-    return *handle;
-}
-
 // Null (a row written elsewhere) counts as False.
 bool IsTrue(const Variant& v) { return v.vt != platform::com::VT_NULL && v.vt != platform::com::VT_EMPTY && vb::CBool(v); }
-
-std::string TextOf(const Variant& v) {
-    return v.vt == platform::com::VT_NULL || v.vt == platform::com::VT_EMPTY ? std::string() : vb::CStr(v);
-}
 
 void Say(std::string_view format, const Variant& argument) {
     TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(format, {argument}), kExclamation);
@@ -57,14 +46,14 @@ void Say(std::string_view format, const Variant& argument) {
 
 // Makes AreaIDIDX current on the Areas recordset and seeks the area's row.
 bool SeekArea(std::int32_t areaID) {
-    dao::Recordset& areas = Opened(DBMGR_MODULE::AreasTable);
+    dao::Recordset& areas = DBMGR_MODULE::Opened(DBMGR_MODULE::AreasTable);
     areas.set_index(kAreaIndex);
     return areas.seek("=", Variant(areaID));
 }
 
 // The database that holds the area's feature table.
 dao::Database& DatabaseOf(std::int32_t areaID) {
-    return Opened(areaID == 1 ? DBMGR_MODULE::WorkDB : DBMGR_MODULE::TrevastDB);
+    return DBMGR_MODULE::Opened(areaID == 1 ? DBMGR_MODULE::WorkDB : DBMGR_MODULE::TrevastDB);
 }
 
 // Opens the area's table on its database as the open area table, FeatureIDIDX current and on
@@ -184,9 +173,9 @@ void AddAreaRecord(std::string& name, std::int32_t& areaID) {
 
         // A table of this name that no Areas row owns is what an interrupted removal left:
         // it gives way to the returning area's new table.
-        const bool orphanTable = !SeekArea(areaID) && Opened(DBMGR_MODULE::TrevastDB).tables().contains(table);
+        const bool orphanTable = !SeekArea(areaID) && DBMGR_MODULE::Opened(DBMGR_MODULE::TrevastDB).tables().contains(table);
 
-        dao::Recordset& areas = Opened(DBMGR_MODULE::AreasTable);
+        dao::Recordset& areas = DBMGR_MODULE::Opened(DBMGR_MODULE::AreasTable);
         const Variant now = Variant::from_date(vb::Now());
         areas.add_new();
         areas["Name"].set_value(Variant::from_utf8(name));
@@ -263,7 +252,7 @@ void DeleteAreaRecords(std::int32_t areaID) {
 std::int32_t GetAreaByName(const std::string& name, std::int16_t& loaded) {
     // A dynaset sees rows added inside the workspace's transaction (an import's areas).
     const std::array<Variant, 1> parameters{Variant::from_utf8(name)};
-    auto rows = Opened(DBMGR_MODULE::TrevastDB)
+    auto rows = DBMGR_MODULE::Opened(DBMGR_MODULE::TrevastDB)
                     .open_recordset("SELECT AreaID, loaded FROM Areas WHERE Name = ?", dao::Database::Kind::Dynaset,
                                     dao::Database::None, parameters);
     if (rows->eof()) {
@@ -281,7 +270,7 @@ bool AreaNameExists(const std::string& name) {
 
 std::string GetAreaName(std::int32_t areaID) {
     if (!SeekArea(areaID) || !IsTrue((*DBMGR_MODULE::AreasTable)["loaded"].value())) return "Unknown";
-    return TextOf((*DBMGR_MODULE::AreasTable)["Name"].value());
+    return VALUE_MODULE::ChangeNul((*DBMGR_MODULE::AreasTable)["Name"].value());
 }
 
 bool AreaIsReadOnly(std::int32_t areaID) {
@@ -289,7 +278,7 @@ bool AreaIsReadOnly(std::int32_t areaID) {
 }
 
 bool AreaChangedSinceExport(std::int32_t areaID) {
-    dao::Recordset& areas = Opened(DBMGR_MODULE::AreasTable);
+    dao::Recordset& areas = DBMGR_MODULE::Opened(DBMGR_MODULE::AreasTable);
     bool onRow = false;
     try {
         if (!areas.eof() && !areas.bof()) onRow = vb::CLng(areas["AreaID"].value()) == areaID;
@@ -321,7 +310,7 @@ std::int32_t SetCurrentArea(std::int32_t areaID) {
     if (!IsTrue(areas["loaded"].value())) return previous;
     const bool rowReadOnly = IsTrue(areas["ReadOnly"].value());
     CurrentAreaID = areaID;
-    CurrentAreaName = TextOf(areas["Name"].value());
+    CurrentAreaName = VALUE_MODULE::ChangeNul(areas["Name"].value());
     TREVAST_MODULE::SetDocumentProperty("General", "CurrentArea", std::to_string(areaID));
     const bool readOnly = (areaID != 1 && DBMGR_MODULE::DocDBReadOnly) || rowReadOnly;
     TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonArea, readOnly ? -1 : 0);
@@ -329,7 +318,7 @@ std::int32_t SetCurrentArea(std::int32_t areaID) {
 }
 
 void LoadAreaList(platform::forms::Object& list, std::uint8_t flags) {
-    dao::Recordset& areas = Opened(DBMGR_MODULE::AreasTable);
+    dao::Recordset& areas = DBMGR_MODULE::Opened(DBMGR_MODULE::AreasTable);
     areas.set_index(kAreaIndex);
     if (!DBMGR_MODULE::TryMoveFirst(areas)) return;
     const platform::com::Late document(TREVAST_MODULE::MapDocument);
@@ -342,7 +331,7 @@ void LoadAreaList(platform::forms::Object& list, std::uint8_t flags) {
         const bool inDocument =
             ENGINECALL::Engine([&] { return bool(platform::com::Late(document.get("Area", {Variant(id)}))); });
         if (!inDocument) continue;
-        const std::string name = TextOf(areas["Name"].value());
+        const std::string name = VALUE_MODULE::ChangeNul(areas["Name"].value());
         list.call("AddItem", {Variant::from_utf8(flags & AreaListMarked ? Marked(name, readOnly) : name)});
         const Variant index = list.get("NewIndex");
         list.put("ItemData", Variant(id), {index});
@@ -350,7 +339,7 @@ void LoadAreaList(platform::forms::Object& list, std::uint8_t flags) {
 }
 
 std::int32_t NextSelectedArea(std::int32_t after) {
-    dao::Recordset& areas = Opened(DBMGR_MODULE::AreasTable);
+    dao::Recordset& areas = DBMGR_MODULE::Opened(DBMGR_MODULE::AreasTable);
     areas.set_index(kAreaIndex);
     if (after == NoID) {
         if (!DBMGR_MODULE::TryMoveFirst(areas)) return NoID;
@@ -365,7 +354,7 @@ std::int32_t NextSelectedArea(std::int32_t after) {
 
 bool LayerHasNoFeatures(std::int32_t layerID) {
     // Dynasets: they see rows written inside the workspace's transaction.
-    auto loaded = Opened(DBMGR_MODULE::TrevastDB)
+    auto loaded = DBMGR_MODULE::Opened(DBMGR_MODULE::TrevastDB)
                       .open_recordset("SELECT AreaID FROM Areas WHERE loaded = True", dao::Database::Kind::Dynaset);
     const std::array<Variant, 1> layer{Variant(layerID)};
     for (; !loaded->eof(); loaded->move_next()) {

@@ -468,19 +468,18 @@ void CreateTableFromList(const std::string& tableName, const std::string& fieldL
         def.add_field(field);
     }
     if (!keyField.empty()) def.add_index(dao::IndexDef::make(keyField + "IDX", keyField, true, true));
-    if (!TrevastDB) vb::raise(vb::err::ObjectNotSet);
-    TrevastDB->tables().append(def);
+    Opened(TrevastDB).tables().append(def);
 }
 
 void DeleteFeatureRow(std::int32_t areaID, std::int32_t featureID) {
     std::int32_t area = areaID;
     AREAS_MODULE::OpenAreaTable(area);
-    RecordsetPtr& table = AREAS_MODULE::OpenAreaTableRs;
-    if (!table || !TrevastDB) vb::raise(vb::err::ObjectNotSet);
-    table->set_index("FeatureIDIDX");
-    if (!table->seek("=", com::Variant(featureID))) return;
-    UNDO_MODULE::DeleteRecord(*TrevastDB, *table);
-    TryMoveFirst(*table);
+    dao::Recordset& table = Opened(AREAS_MODULE::OpenAreaTableRs);
+    dao::Database& db = Opened(TrevastDB);
+    table.set_index("FeatureIDIDX");
+    if (!table.seek("=", com::Variant(featureID))) return;
+    UNDO_MODULE::DeleteRecord(db, table);
+    TryMoveFirst(table);
 }
 
 void AppendRowsFrom(const std::string& table, const std::string& path) {

@@ -12,6 +12,7 @@
 
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
+#include "platform/vb/error.h"
 
 namespace DBMGR_MODULE {
 
@@ -54,6 +55,14 @@ extern RecordsetPtr LayerGroupsTable;  // as Layers
 extern std::int32_t CentreLineLayerID;
 // [General] MoveIDClashes; 0 when not numeric.
 extern std::int16_t MoveIDClashesSetting;
+
+// The object behind a handle or shared recordset; one that is not open is the run time's
+// "object not set" (91), never a null dereference.
+template <class T>
+T& Opened(const std::shared_ptr<T>& handle) {
+    if (!handle) platform::vb::raise(platform::vb::err::ObjectNotSet);
+    return *handle;
+}
 
 // ---- opening and closing ----
 

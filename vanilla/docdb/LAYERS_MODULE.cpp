@@ -16,6 +16,7 @@
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/themes/LAYERGROUPS_MODULE.h"
 #include "vanilla/themes/SCHEMES_MODULE.h"
@@ -56,10 +57,7 @@ dao::Database& LayersDatabase() {
     return DBMGR_MODULE::LocalPath.empty() ? *DBMGR_MODULE::TrevastDB : *DBMGR_MODULE::WorkDB;
 }
 
-dao::Recordset& Layers() {
-    if (!DBMGR_MODULE::LayersTable) vb::raise(91);
-    return *DBMGR_MODULE::LayersTable;
-}
+dao::Recordset& Layers() { return DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable); }
 
 // Seeks the Layers recordset by id; the row is current when found.
 bool SeekLayer(std::int32_t layerID) {
@@ -67,8 +65,6 @@ bool SeekLayer(std::int32_t layerID) {
     layers.set_index("LayerIDIDX");
     return layers.seek("=", Variant(layerID));
 }
-
-std::string TextOf(const Variant& value) { return value.vt == platform::com::VT_NULL ? std::string() : vb::CStr(value); }
 
 bool IsNull(const Variant& value) { return value.vt == platform::com::VT_NULL; }
 
@@ -198,7 +194,7 @@ void AddToLayersTable(std::string& definition) {
         while (!list.empty()) {
             FEATURES_MODULE::ParseFieldToken(list, token, value, number, FieldSeparator);
             if (SameText(token, "NAME"))
-                name = TextOf(value);
+                name = VALUE_MODULE::ChangeNul(value);
             else if (SameText(token, "CODE"))
                 code = value;
         }
@@ -290,7 +286,7 @@ std::int32_t CreateLayer() {
 void RenameLayer(std::int32_t& layerID, const std::string& newName) {
     if (!SeekLayer(layerID)) return;
     dao::Recordset& layers = Layers();
-    const std::string oldName = TextOf(layers["Name"].value());
+    const std::string oldName = VALUE_MODULE::ChangeNul(layers["Name"].value());
     UNDO_MODULE::EditRecord(LayersDatabase(), layers);
     SetField(layers, "Name", Variant::from_utf8(vb::Trim(newName)));
     layers.update();
@@ -299,8 +295,7 @@ void RenameLayer(std::int32_t& layerID, const std::string& newName) {
 }
 
 void RenameLayerGroup(std::int32_t& groupID, const std::string& newName) {
-    if (!DBMGR_MODULE::LayerGroupsTable) vb::raise(91);
-    dao::Recordset& groups = *DBMGR_MODULE::LayerGroupsTable;
+    dao::Recordset& groups = DBMGR_MODULE::Opened(DBMGR_MODULE::LayerGroupsTable);
     groups.set_index("IDIDX");
     if (!groups.seek("=", Variant(groupID))) return;
     UNDO_MODULE::EditRecord(LayersDatabase(), groups);
@@ -342,7 +337,7 @@ std::int32_t GetLayerCode(std::int32_t layerID) {
 
 std::string GetLayerName(std::int32_t layerID) {
     if (!SeekLayer(layerID)) return {};
-    return TextOf(Layers()["Name"].value());
+    return VALUE_MODULE::ChangeNul(Layers()["Name"].value());
 }
 
 std::int16_t LayerIsLocked(std::int32_t& layerID) {

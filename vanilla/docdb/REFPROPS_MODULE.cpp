@@ -25,12 +25,6 @@ using com::Variant;
 
 namespace {
 
-// An unset shared recordset is "Object variable not set", not a crash.
-dao::Recordset& Table(const DBMGR_MODULE::RecordsetPtr& table) {
-    if (!table) vb::raise(vb::err::ObjectNotSet);
-    return *table;
-}
-
 // Moves to the first row; False on an empty table. Any other failure passes on.
 bool MoveToFirst(dao::Recordset& table) {
     try {
@@ -114,7 +108,7 @@ std::int32_t MakeRef(std::int16_t kind, std::int32_t id) {
 }
 
 void CreateLayerReferenceProperty() {
-    EnsureLayerProperties(RowLayerID(Table(DBMGR_MODULE::LayersTable)));
+    EnsureLayerProperties(RowLayerID(DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable)));
     UpdateLayerRefProp();
 }
 
@@ -125,14 +119,14 @@ void CreateLayerReferencePropertyFor(std::int32_t& layerID) {
 
 void CreateLayerReferenceProperties() {
     UpdateDeletionsReferenceProperty();
-    dao::Recordset& areas = Table(DBMGR_MODULE::AreasTable);
+    dao::Recordset& areas = DBMGR_MODULE::Opened(DBMGR_MODULE::AreasTable);
     if (MoveToFirst(areas)) {
         for (; !areas.eof(); areas.move_next()) {
             const Variant loaded = areas["loaded"].value();
             if (loaded.vt != com::VT_NULL && vb::CBool(loaded)) UpdateAreaReferenceProperty(vb::CLng(areas["AreaID"].value()));
         }
     }
-    dao::Recordset& layers = Table(DBMGR_MODULE::LayersTable);
+    dao::Recordset& layers = DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable);
     if (MoveToFirst(layers)) {
         for (; !layers.eof(); layers.move_next()) CreateLayerReferenceProperty();
     }
@@ -141,7 +135,7 @@ void CreateLayerReferenceProperties() {
 }
 
 void UpdateLayerRefProp() {
-    dao::Recordset& layers = Table(DBMGR_MODULE::LayersTable);
+    dao::Recordset& layers = DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable);
     const std::int32_t layerID = RowLayerID(layers);
     const std::int32_t colour = vb::CLng(layers["Color"].value());
     const std::int16_t outlineStyle = vb::CInt(layers["OutlineStyle"].value());
@@ -199,7 +193,7 @@ void UpdateLayerRefProp() {
 
 void UpdateLayerReferenceProperty(std::int32_t& layerID) {
     dao::Engine::instance().free_locks();
-    dao::Recordset& layers = Table(DBMGR_MODULE::LayersTable);
+    dao::Recordset& layers = DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable);
     layers.set_index("LayerIDIDX");
     layers.seek("=", Variant(layerID));
     if (layers.no_match()) return;
@@ -222,7 +216,7 @@ void UpdateAreaReferenceProperty(std::int32_t areaID) {
 
 void UpdatePropertiesForReadOnly() {
     try {
-        dao::Recordset& layers = Table(DBMGR_MODULE::LayersTable);
+        dao::Recordset& layers = DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable);
         if (!MoveToFirst(layers)) return;
         for (; !layers.eof(); layers.move_next()) {
             if (const Late property = GetProperty(MakeRef(RefLayer, RowLayerID(layers)))) {
