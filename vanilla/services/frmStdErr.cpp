@@ -136,22 +136,14 @@ void frmStdErr::ArrangeButtons() {
 }
 
 double frmStdErr::TextWidth(const std::string& text) {
-    namespace gdi = platform::gdi;
     touch();
+    // Measured in the description's font, which the form's own takes for the purpose.
     const forms::Label& font = *c_.lblDescription;
-    gdi::LogFont lf;
-    // Points to pixels at the screen's logical resolution (96 pixels an inch).
-    lf.lfHeight = -static_cast<std::int32_t>(std::lround(font.FontSize() * 96.0 / 72.0));
-    lf.lfWeight = font.FontBold() ? gdi::FW_BOLD : gdi::FW_NORMAL;
-    lf.lfItalic = font.FontItalic() ? 1 : 0;
-    lf.lfFaceName = font.FontName();
-    const std::unique_ptr<gdi::DeviceContext> dc = gdi::DeviceContext::memory();
-    const gdi::Handle made = gdi::CreateFontIndirect(lf);
-    const gdi::Handle old = dc->SelectObject(made);
-    const double pixels = dc->GetTextExtentPoint(text).cx;
-    dc->SelectObject(old);
-    gdi::DeleteObject(made);
-    return pixels * forms::kTwipsPerPixel;
+    setFontName(font.FontName());
+    setFontSize(font.FontSize());
+    setFontBold(font.FontBold());
+    setFontItalic(font.FontItalic());
+    return Form::TextWidth(text);
 }
 
 // Breaks the description at single spaces into lines that fit between the description's
