@@ -1,11 +1,74 @@
-// Compound objects of the areas (CompoundObjects and ObjectTree of TREVAST.MDB). So far
-// only the opening and closing the document tables call, which have nothing to open yet.
+// Compound objects: groups of map features and other compound objects, kept in the document
+// database only (CompoundObjects, one row per object; ObjectTree, one row per membership).
+// A compound object has a negative id within its area and a feature row like any feature.
+// Also the walks that refresh the features below a compound object.
 #pragma once
+
+#include <cstdint>
+
+#include "vanilla/docdb/DBMGR_MODULE.h"
 
 namespace COMPOUND_MODULE {
 
-// True when the compound tables could be opened (nothing to open yet: True).
+// The open CompoundObjects (index PrimaryKey) and ObjectTree (index FeatureUIDIDX) tables.
+extern DBMGR_MODULE::RecordsetPtr CompoundObjectsTable;
+extern DBMGR_MODULE::RecordsetPtr ObjectTreeTable;
+// The child iterators a walk may hold at once.
+inline constexpr int IteratorSlots = 10;
+
+// ---- opening and closing ----
+
+// True when ObjectTree could be opened.
 bool OpenCompoundTables();
+bool OpenObjectTree();
 void CloseCompoundTables();
+void CloseObjectTree();
+// Makes ObjectTree for a document of the older layout, after the user agrees; True when it
+// is open at the end.
+bool CreateObjectTree();
+// Moves the older layout's ParentID links into ObjectTree.
+void MigrateCompoundLinks();
+
+// ---- objects and members ----
+
+// A new compound id for the area (-1, -2, ...); NoID when the area has no Areas row.
+std::int32_t AreaGetNextObjectID(std::int32_t areaID);
+// A new compound object (the wanted negative id when it is free); NoID on failure.
+std::int32_t CompoundCreate(std::int32_t areaID, std::int32_t wanted);
+void CompoundAddFeature(std::int32_t objectAreaID, std::int32_t objectID, std::int32_t memberAreaID,
+                        std::int32_t memberID);
+void RemoveFromObjectTree(std::int32_t areaID, std::int32_t id);
+bool FeatureIsCompound(std::int32_t areaID, std::int32_t id);
+// True when the member has a parent; otherwise the outputs echo the member.
+bool FeatureParent(std::int32_t areaID, std::int32_t id, std::int32_t& parentAreaID, std::int32_t& parentID);
+void GetTopLevelFeature(std::int32_t areaID, std::int32_t id, std::int32_t& topAreaID, std::int32_t& topID);
+
+// ---- the children of a compound object ----
+
+// Iterate, Next until False, Stop. The context is a slot number, -1 for none.
+void CompoundChildrenIterate(std::int16_t& context, std::int32_t areaID, std::int32_t objectID);
+bool CompoundChildrenNext(std::int16_t context, std::int32_t& areaID, std::int32_t& id);
+void CompoundChildrenStop(std::int16_t context);
+std::int16_t CompoundChildrenCount(std::int32_t areaID, std::int32_t objectID);
+// Removes the area's compound objects and every tree row whose member or parent lies in it.
+void DeleteAreaCompounds(std::int32_t areaID);
+
+// ---- timestamps and existence ----
+
+// The time of the last change as a day number (a compound object: its newest member's).
+double FeatureGetTimestamp(std::int32_t areaID, std::int32_t id);
+void FeatureSetTimeStamp(std::int32_t areaID, std::int32_t id, double time);
+// The present time as the timestamp; the row and its compound parents marked modified.
+void FeatureTouch(std::int32_t areaID, std::int32_t id);
+void MarkObjectChanged(std::int32_t areaID, std::int32_t id);
+// True when the area's feature table has a row for the id.
+bool FeatureExists(std::int32_t areaID, std::int32_t id);
+
+// ---- refreshing ----
+
+// PropertyChanged to every map feature below the object (the feature itself for one).
+void RefreshCompoundChildren(std::int32_t areaID, std::int32_t id, std::int32_t propertySet);
+// RefreshFeature for the feature and everything below it.
+void RefreshCompoundDescendants(std::int32_t areaID, std::int32_t id, std::int32_t propertySet);
 
 }  // namespace COMPOUND_MODULE

@@ -490,4 +490,8 @@ void AppendRowsFrom(const std::string& table, const std::string& path) {
 
 void DeleteAreaReferences(std::int32_t) {}
 
+void DeleteFeatureReferences(std::int32_t, std::int32_t) {}
+
+void RenumberFeature(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) {}
+
 }  // namespace DBMGR_MODULE

@@ -111,9 +111,15 @@ std::int16_t FieldTypeFromCode(const platform::com::VARIANT& code);
 // Deletes the feature's row from its area's table through the undo journal.
 void DeleteFeatureRow(std::int32_t areaID, std::int32_t featureID);
 
-// ---- references (completed by the feature references) ----
+// ---- feature references ----
 
-// Deletes the rows of other databases that refer to the area. Nothing to do yet.
+// The tables of other databases that point at features (CONFIG.MDB's FeatureReferences):
+// the rows of a removed area or a destroyed feature are deleted, a renumbered feature's are
+// rewritten. None of it is journalled.
 void DeleteAreaReferences(std::int32_t areaID);
+void DeleteFeatureReferences(std::int32_t areaID, std::int32_t featureID);
+// Moves or renumbers the feature's own row, then rewrites every row that points at it.
+void RenumberFeature(std::int32_t& oldAreaID, std::int32_t& oldFeatureID, std::int32_t& newAreaID,
+                     std::int32_t& newFeatureID);
 
 }  // namespace DBMGR_MODULE

@@ -25,4 +25,22 @@ void SetupField(platform::dao::FieldDef& field, const std::string& name, std::in
     if (field.type == platform::dao::FieldType::Text) field.size = size;
 }
 
+void AddFeatureRecord(const Late&, const Late&, std::int32_t, std::int32_t&, std::int32_t) {}
+void UpdateFeatureRecord(const Late&, std::int32_t, std::int32_t, bool) {}
+void SetFeatureFlags(const Late&, std::int32_t, std::int32_t, std::int16_t) {}
+void SetFeatureLayer(const Late&, std::int32_t, std::int32_t, std::int32_t) {}
+std::int16_t GetFeatureFlags(const Late&, std::int32_t, std::int32_t) { return 0; }
+std::int32_t GetFeatureLayer(const Late&, std::int32_t, std::int32_t) { return 0; }
+void GetFeatureLayerAndFlags(const Late&, std::int32_t, std::int32_t, std::int16_t& flags, std::int32_t& layerID) {
+    flags = 0;
+    layerID = 0;
+}
+std::string GetFeatureLayerName(const Late&, std::int32_t, std::int32_t) { return {}; }
+std::int32_t GetFeatureOldLayer(const Late&, std::int32_t, std::int32_t) { return 0; }
+bool FeatureIsDeleted(const Late&, std::int32_t, std::int32_t) { return false; }
+bool IsConstructionFeature(const Late&) { return false; }
+void DestroyFeatureRecords(const Late&, std::int32_t, std::int32_t) {}
+void CreateAreaTable(std::int32_t) {}
+void UpdateTextRecord(const Late&) {}
+
 }  // namespace FEATURES_MODULE

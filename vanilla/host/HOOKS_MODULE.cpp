@@ -45,4 +45,16 @@ void BroadcastCloseDatabases() {
 
 void EmptyHook0() {}
 
+void EmptyHook1(platform::com::Variant&) {}
+
+void EmptyHook4(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) {}
+
+void HookUpdateTrigger(std::int32_t&, std::int32_t&, std::int32_t&) {}
+
+void HookLayerChange(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) {}
+
+void HookFeatureStateChanged(const platform::com::Late&, const platform::com::Late&) {}
+
+void HookDatabaseNameToHandle(std::string&) {}
+
 }  // namespace HOOKS_MODULE

@@ -3,7 +3,11 @@
 // the broadcasts that the databases opened or closed.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/com/late.h"
+#include "platform/com/variant.h"
 
 namespace HOOKS_MODULE {
 
@@ -20,5 +24,23 @@ void BroadcastOpenDatabases();
 void BroadcastCloseDatabases();
 // A hook point inside a new document's layer set-up; nothing.
 void EmptyHook0();
+// Hook points with no body: after an object validation (its result) and after a renumbering
+// (old area, old id, new area, new id).
+void EmptyHook1(platform::com::Variant& result);
+void EmptyHook4(std::int32_t& oldAreaID, std::int32_t& oldFeatureID, std::int32_t& newAreaID,
+                std::int32_t& newFeatureID);
+
+// ---- hooks around features and layers ----
+
+// A feature's row was marked modified: refreshes it and everything below it and tells
+// AttribSink (the layer is not used). Guards against runaway nesting.
+void HookUpdateTrigger(std::int32_t& areaID, std::int32_t& featureID, std::int32_t& layerID);
+// A feature moves from one layer to another; may refuse by setting the new layer to the old.
+void HookLayerChange(std::int32_t& areaID, std::int32_t& featureID, std::int32_t& oldLayerID,
+                     std::int32_t& newLayerID);
+// After a created feature's row: marks it new, outside an import.
+void HookFeatureStateChanged(const platform::com::Late& feature, const platform::com::Late& parent);
+// Sets the journal's database for a file name the journal itself does not know.
+void HookDatabaseNameToHandle(std::string& name);
 
 }  // namespace HOOKS_MODULE

@@ -1,10 +1,97 @@
 #include "vanilla/host/clsShellExtensionManager.h"
 
-std::int32_t clsShellExtensionManager::Fire(std::string_view, std::string_view, platform::com::Variant*, int) {
-    return -1;
+#include <algorithm>
+#include <cctype>
+
+#include "platform/com/late.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+
+namespace com = platform::com;
+namespace vb = platform::vb;
+using com::Variant;
+
+bool clsShellExtensionManager::NoCase::operator()(std::string_view a, std::string_view b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) < std::tolower(y);
+    });
 }
 
-void clsShellExtensionManager::Broadcast(std::string_view, std::string_view) {}
+com::IDispatch* clsShellExtensionManager::Instance(std::string_view extension) const {
+    const auto it = loaded_.find(extension);
+    return it == loaded_.end() ? nullptr : it->second.get();
+}
+
+std::int32_t clsShellExtensionManager::Fire(std::string_view extension, std::string_view event, Variant* values,
+                                            int count) {
+    com::IDispatch* instance = Instance(extension);
+    if (!instance) return -1;
+    constexpr int kValues = 5;
+    Variant missing[kValues];
+    Variant args[1 + kValues];
+    args[0] = Variant::from_utf8(event);
+    for (int i = 0; i < kValues; ++i) {
+        Variant& target = i < count && values ? values[i] : (missing[i] = Variant::missing());
+        args[1 + i].vt = VT_BYREF | VT_VARIANT;
+        args[1 + i].pvarVal = &target;
+    }
+    try {
+        const Variant answer = com::Late(instance).call("Fire", com::Late::Args(args, 1 + kValues));
+        return vb::CLng(answer);
+    } catch (const com::ComError& e) {
+        return vb::numberOf(e.hr());
+    } catch (const vb::VbError& e) {
+        return e.number();
+    }
+}
+
+Variant clsShellExtensionManager::GetResult(std::string_view extension) {
+    com::IDispatch* instance = Instance(extension);
+    if (!instance) return Variant();
+    try {
+        return com::Late(instance).call("GetResult");
+    } catch (const com::ComError&) {
+        return Variant();
+    }
+}
+
+void clsShellExtensionManager::sendMsg(std::string_view extension, std::string_view message) {
+    com::IDispatch* instance = Instance(extension);
+    if (!instance) return;
+    try {
+        const com::Late object(instance);
+        if (!vb::CBool(object.get("IsActive"))) return;
+        object.call("Signal", {Variant::from_utf8(message), Variant::from_utf8("")});
+    } catch (const com::ComError&) {
+    } catch (const vb::VbError&) {
+    }
+}
+
+void clsShellExtensionManager::Unload(std::string_view extension) {
+    const auto it = loaded_.find(extension);
+    if (it == loaded_.end()) return;
+    const com::Late object(it->second);
+    for (const char* member : {"Deactivate", "Terminate"}) com::failure_of([&] { object.call(member); });
+    loaded_.erase(it);
+}
+
+void clsShellExtensionManager::Broadcast(std::string_view message, std::string_view parameters) {
+    // A copy: an extension's Signal may unload extensions.
+    const auto loaded = loaded_;
+    for (const auto& [name, object] : loaded)
+        com::failure_of([&] {
+            com::Late(object).call("Signal", {Variant::from_utf8(message), Variant::from_utf8(parameters)});
+        });
+}
+
+bool clsShellExtensionManager::isLoaded(std::string_view extension) const { return Instance(extension) != nullptr; }
+
+void clsShellExtensionManager::Attach(std::string_view extension, com::Ptr<com::IDispatch> object) {
+    if (object)
+        loaded_[std::string(extension)] = std::move(object);
+    else if (const auto it = loaded_.find(extension); it != loaded_.end())
+        loaded_.erase(it);
+}
 
 clsShellExtensionManager& ShellExtensionManager() {
     static clsShellExtensionManager manager;

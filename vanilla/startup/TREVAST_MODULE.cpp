@@ -377,4 +377,24 @@ void KeepFormOnScreen(platform::forms::Form& form) {
     if (form.Left() + form.Width() > screenWidth) form.setLeft(screenWidth - form.Width());
 }
 
+// ---- single features ----
+
+std::int32_t ImportNextFeatureID = 0;
+bool AddPureNumerics = true;
+bool GPSEnabled = false;
+std::string aString;
+platform::com::Variant aValue;
+std::int32_t anAreaID = 2147483647;
+std::int32_t anID = 2147483647;
+std::string LastDatasource;
+
+void AddFeatureToDB(const platform::com::Late&, const platform::com::Late&) {}
+void NotifyFeatureDeleted(const platform::com::Late&, std::int32_t, std::int32_t) {}
+void NotifyFeatureChanged(const platform::com::Late&, std::int32_t, std::int32_t) {}
+void RefreshFeature(const platform::com::Late&, std::int32_t, std::int32_t, std::int32_t) {}
+void RebuildEnquiry(const platform::com::Late&, std::int32_t, std::int32_t) {}
+void GPSMessage(std::string_view) {}
+void UndoDatasourceVisibility(const platform::com::Late&, std::int32_t, const std::string&) {}
+void UndoLastDatasource(const platform::com::Late&, std::int32_t, const std::string&) {}
+
 }  // namespace TREVAST_MODULE

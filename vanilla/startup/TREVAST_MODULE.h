@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "platform/com/dispatch.h"
+#include "platform/com/late.h"
 #include "platform/com/object.h"
+#include "platform/com/variant.h"
 
 namespace phrasebook {
 class Translator;
@@ -145,6 +147,46 @@ void CopyLayersTable();
 // True for every layer.
 bool HookLayerIsActive(std::int32_t layerID);
 
+// ---- single features: the map control's reports and what changes them ----
+
+// While not 0, each feature the engine reports as created takes this id, which then counts on
+// (an import that ignores the file's ids sets it to 1; the row's clash handling moves it).
+extern std::int32_t ImportNextFeatureID;
+// [Gazetteer] AddPureNumerics as start-up reads it: a text that is only a number has a
+// MapText row too.
+extern bool AddPureNumerics;
+// The GPS functions are enabled for the open document.
+extern bool GPSEnabled;
+// What the application object hands the extensions: a text and a value (the laser extension
+// reads an undo text and its tag back from them), and the object a VALIDATE_OBJECT broadcast
+// is about (NoID while none).
+extern std::string aString;
+extern platform::com::Variant aValue;
+extern std::int32_t anAreaID;
+extern std::int32_t anID;
+// The customer edition's remembered last data source.
+extern std::string LastDatasource;
+
+// A feature the engine reports as created: its id from the import counter when that runs, then
+// its row.
+void AddFeatureToDB(const platform::com::Late& feature, const platform::com::Late& parent);
+// A feature argument, when given, names the feature; the ids otherwise.
+// Closes the feature's enquiry form and tells the extensions that own such features.
+void NotifyFeatureDeleted(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID);
+// Refreshes the feature's enquiry form, or tells the laser or total-station extension.
+void NotifyFeatureChanged(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID);
+// PropertyChanged with the code to the feature (to every feature below a compound object),
+// then the object marked changed.
+void RefreshFeature(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID,
+                    std::int32_t changeCode);
+// "Rebuild" to the feature's open enquiry form.
+void RebuildEnquiry(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID);
+// The message to the Gps extension.
+void GPSMessage(std::string_view message);
+// The customer edition's undo of a data-source visibility change ("name;Boolean") and of the
+// last data source.
+void UndoDatasourceVisibility(const platform::com::Late& view, std::int32_t tag, const std::string& text);
+void UndoLastDatasource(const platform::com::Late& view, std::int32_t tag, const std::string& text);
 
 // ---- the nested loop, the active view, signals and window placement ----
 

@@ -1,0 +1,21 @@
+#include "vanilla/editing/frmDimension.h"
+
+#include "platform/forms/controls.h"
+#include "platform/vb/strings.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace forms = platform::forms;
+
+frmDimension::frmDimension(forms::Module& module) : Form("frmDimension", module) {}
+
+void frmDimension::createControls() { setCaption("Dimension"); }
+
+void frmDimension::Form_Load() { Refreshes = 0; }
+
+void frmDimension::Signal_Change() {
+    const std::string word = platform::vb::UCase(Signal().Text());
+    if (word == "REFRESH")
+        ++Refreshes;
+    else if (!word.empty())
+        TREVAST_MODULE::UnhandledSignal("frmDimension", *this);
+}
