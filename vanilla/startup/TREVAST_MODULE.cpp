@@ -208,6 +208,14 @@ std::string ShowStdErr(std::string_view moduleName, std::string_view routineName
     return choice;
 }
 
+std::string LastFatalError;
+
+void ErrorFatal(std::string_view message) {
+    LastFatalError = std::string(message);
+    MsgBoxSub(message, 48);
+    throw platform::vb::VbError(static_cast<std::int32_t>(0x80040000u), {}, std::string(message));
+}
+
 void SetEndProgramHook(std::function<void()> hook) { endHook() = std::move(hook); }
 
 void EndProgram() {

@@ -82,6 +82,12 @@ void ShowAppMsgBoxTitled(std::string_view prompt, std::int16_t style, std::strin
 std::string ShowStdErr(std::string_view moduleName, std::string_view routineName, std::string_view text,
                        std::string_view letters);
 
+// The message of the last fatal error.
+extern std::string LastFatalError;
+// Shows the message (exclamation icon), then raises error 0x80040000 with it as the
+// description, so that the caller's handling takes over.
+[[noreturn]] void ErrorFatal(std::string_view message);
+
 // Ends the process in order. A test installs a hook that throws instead; a hook that returns
 // lets the process end as usual.
 [[noreturn]] void EndProgram();

@@ -50,6 +50,22 @@ TEST_F(TrevastModuleTest, EndProgramRunsTheHookInPlaceOfTheEnd) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(TrevastModuleTest, ErrorFatalShowsTheMessageOnceThenRaisesItForTheCallersHandler) {
+    boxes().expect(1);
+    try {
+        m::ErrorFatal("CompoundAddFeature:Bad parameter `ObjectID'=-3");
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::vb::VbError& e) {
+        EXPECT_EQ(e.number(), -2147221504);
+        EXPECT_EQ(e.description(), "CompoundAddFeature:Bad parameter `ObjectID'=-3");
+    }
+    ASSERT_EQ(boxes().boxes().size(), 1u);
+    EXPECT_EQ(boxes().boxes()[0].text, "CompoundAddFeature:Bad parameter `ObjectID'=-3");
+    EXPECT_EQ(boxes().boxes()[0].style(), 48u);
+    EXPECT_EQ(m::LastFatalError, "CompoundAddFeature:Bad parameter `ObjectID'=-3");
+    m::LastFatalError.clear();
+}
+
 TEST_F(TrevastModuleTest, MsgBoxSubTranslatesOnlyOnceATranslatorExists) {
     boxes().expect(6).expect(7).expect(2);
     EXPECT_EQ(m::MsgBoxSub("Disk full", 4 + 48), 6);
