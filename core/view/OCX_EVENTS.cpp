@@ -711,7 +711,9 @@ bool clsViewControl::Accumulate(std::int32_t code, void* parameter) {
 
 std::int32_t clsViewControl::TranslateUndoStep(std::int32_t code) const {
     clsCoreDoc* doc = m_pCoreView ? m_pCoreView->GetDocument() : nullptr;
-    if (!doc || !doc->GetUndoManager().IsTransactionOpen()) return code;
+    // Only what an undo brings about is reported in its undo form: a feature made or changed
+    // inside an ordinary operation is news the host records in that operation.
+    if (!doc || !doc->GetUndoManager().IsUndoing()) return code;
     if (code == NOTIFY_FEATURE_ADDED) return NOTIFY_UNDO_FEATURE_ADDED;
     if (code == NOTIFY_REMOVING) return NOTIFY_UNDO_FEATURE_REASSIGNED;
     if (IsAppended(code) || IsMerged(code)) return NOTIFY_UNDO_FEATURE_CHANGED;

@@ -795,22 +795,44 @@ TEST_F(ViewControlEvents, AFeatureCreationDuringAnEditAbandonsTheAccumulation) {
     EXPECT_EQ(sink.events[1].args[0].lVal, NOTIFY_FEATURE_ADDED);
 }
 
-TEST_F(ViewControlEvents, InAnOpenUndoStepFeatureNewsBecomesItsUndoForm) {
+// Sends the three kinds of feature news while the manager undoes it.
+class NewsWhenUndone : public clsUndoRecord {
+public:
+    explicit NewsWhenUndone(clsCoreDoc& doc) : doc_(doc) {}
+    std::int32_t Undo() override {
+        clsFeatureAdded added{nullptr, nullptr};
+        doc_.Notify(NOTIFY_FEATURE_ADDED, &added);
+        clsFeatureChangeRecord moved{nullptr, 1, 1, 0};
+        doc_.Notify(NOTIFY_POINT_MOVED, &moved);
+        doc_.Notify(NOTIFY_REMOVING, nullptr);
+        return 0;
+    }
+
+private:
+    clsCoreDoc& doc_;
+};
+
+TEST_F(ViewControlEvents, FeatureNewsTakesItsUndoFormOnlyWhileTheManagerUndoes) {
     RecordingSink sink;
     Viewing viewing(sink);
     clsUndoManager& undo = viewing.doc().GetUndoManager();
+    const auto updateInfos = [&] {
+        std::vector<std::int32_t> infos;
+        for (const auto& e : sink.events)
+            if (e.id == 11) infos.push_back(e.args[0].lVal);
+        sink.events.clear();
+        return infos;
+    };
+    // Inside an ordinary open step the news is plain: the host records the feature in it.
     undo.Begin(10000);
-    clsFeatureAdded added{nullptr, nullptr};
-    viewing.doc().Notify(NOTIFY_FEATURE_ADDED, &added);
-    clsFeatureChangeRecord moved{nullptr, 1, 1, 0};
-    viewing.doc().Notify(NOTIFY_POINT_MOVED, &moved);
-    viewing.doc().Notify(NOTIFY_REMOVING, nullptr);
-    std::vector<std::int32_t> infos;
-    for (const auto& e : sink.events)
-        if (e.id == 11) infos.push_back(e.args[0].lVal);
-    EXPECT_EQ(infos, (std::vector<std::int32_t>{0x60014, 0x60016, 0x60015}));
-    EXPECT_EQ(sink.count(29), 0u);
+    NewsWhenUndone(viewing.doc()).Undo();
+    undo.Add(new NewsWhenUndone(viewing.doc()));
     undo.End();
+    // (a point move without its feature is no event of its own)
+    EXPECT_EQ(updateInfos(), (std::vector<std::int32_t>{NOTIFY_FEATURE_ADDED, NOTIFY_REMOVING}));
+    undo.Undo();
+    EXPECT_EQ(updateInfos(), (std::vector<std::int32_t>{0x60014, 0x60016, 0x60015}));
+    EXPECT_EQ(sink.count(29), 0u);
 }
 
 TEST_F(ViewControlEvents, PolygonBooleanOperationPassesItsTypeByValue) {
