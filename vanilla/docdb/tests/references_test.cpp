@@ -23,7 +23,7 @@ namespace dao = platform::dao;
 using vanilla_testing::raisedError;
 
 // A referring table: its database (a file of the state folder), its name and key fields.
-struct Referring {
+struct ReferringTable {
     std::string database, table, areaField, featureField;
 };
 
@@ -36,7 +36,7 @@ protected:
     static std::string State(const std::string& name) { return TREVAST_MODULE::StatePath + name + ".MDB"; }
     // A referring database with one table keyed by the two fields (and a note), holding rows
     // "area,feature" each with the note "n<area>.<feature>".
-    static void MakeReferring(const Referring& r, const std::vector<std::pair<int, int>>& rows,
+    static void MakeReferring(const ReferringTable& r, const std::vector<std::pair<int, int>>& rows,
                               const std::string& file = {}) {
         const std::string path = file.empty() ? State(r.database) : file;
         auto db = std::filesystem::exists(path) ? dao::Engine::instance().open(path) : dao::Engine::instance().create(path);
@@ -50,11 +50,11 @@ protected:
         db->close();
     }
     // FeatureReferences made to hold these rows, in this order (the template's two tree rows go).
-    static void SetReferences(const std::vector<Referring>& rows) {
+    static void SetReferences(const std::vector<ReferringTable>& rows) {
         dao::Database& config = *DBMGR_MODULE::ConfigDB;
         config.execute("DELETE FROM FeatureReferences");
         auto table = config.open_recordset("FeatureReferences");
-        for (const Referring& r : rows) {
+        for (const ReferringTable& r : rows) {
             table->add_new();
             (*table)["Database"].set_value(platform::com::Variant::from_utf8(r.database));
             (*table)["Table"].set_value(platform::com::Variant::from_utf8(r.table));
@@ -65,7 +65,7 @@ protected:
         table->close();
     }
     // The rows of a referring table as "area,feature" in key order, read by sqlite3.
-    static std::string Rows(const Referring& r, const std::string& file = {}) {
+    static std::string Rows(const ReferringTable& r, const std::string& file = {}) {
         const auto q = [](const std::string& name) { return "\"" + name + "\""; };
         return docdb_testing::sqlite3_cli(file.empty() ? State(r.database) : file,
                                           "SELECT ifnull(group_concat(k, ' '), '') FROM (SELECT " + q(r.areaField) +
@@ -94,9 +94,9 @@ protected:
         DBMGR_MODULE::RenumberFeature(oldArea, oldID, newArea, newID);
     }
 
-    const Referring assets{"Assets", "Register", "AID", "FID"};
+    const ReferringTable assets{"Assets", "Register", "AID", "FID"};
     // Names that need quoting as identifiers.
-    const Referring jobs{"Jobs", "Job List", "Area Id", "Feature]No"};
+    const ReferringTable jobs{"Jobs", "Job List", "Area Id", "Feature]No"};
 };
 
 TEST_F(References, DeletionsRemoveTheRowsOfTheAreaOrOfTheFeature) {
@@ -133,7 +133,7 @@ TEST_F(References, TheTemplatesRowsKeepTheCompoundTreeInStep) {
 }
 
 TEST_F(References, RowsAreWalkedInOrderAndADatabaseIsReopenedAtEachChange) {
-    const Referring other{"Assets", "Other", "A", "F"};
+    const ReferringTable other{"Assets", "Other", "A", "F"};
     MakeReferring(assets, {{1, 10}, {1, 11}});
     MakeReferring(other, {{1, 10}});
     MakeReferring(jobs, {{1, 10}});
@@ -156,7 +156,7 @@ TEST_F(References, AFailingRowEndsTheWalkWithTheRowsBeforeItChanged) {
     MakeReferring(assets, {{1, 10}}, outside);
     struct Case {
         const char* what;
-        Referring failing;
+        ReferringTable failing;
         std::int32_t error;
     } cases[] = {
         {"no such file", {"Missing", "Register", "AID", "FID"}, dao::err::FileNotFound},
