@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -63,8 +64,10 @@ std::string ShortestSingle(float value) {
     double back = 0;
     std::from_chars(text.data(), text.data() + text.size(), back);
     // The reader parses a double and narrows it: take the float's digits only when that
-    // lands on the same value, else the double's exact ones.
-    if (static_cast<float>(back) != value && std::isfinite(value)) return ShortestNumber(static_cast<double>(value));
+    // lands on the same value within the type's range, else the double's exact ones.
+    if ((static_cast<float>(back) != value || std::fabs(back) > std::numeric_limits<float>::max()) &&
+        std::isfinite(value))
+        return ShortestNumber(static_cast<double>(value));
     for (char& c : text)
         if (c == 'e') c = 'E';
     return text;
@@ -386,7 +389,10 @@ void RefreshMapView() {
 void RefreshDimensionForm() {
     // Never load the form for this: only a form on show has a display to renew.
     auto& form = platform::forms::ThisModule().instance<frmDimension>();
-    if (form.loaded()) form.Signal().setText("Refresh");
+    if (!form.loaded()) return;
+    // The box keeps the last word, and writing the same word again runs nothing.
+    form.Signal().setText("");
+    form.Signal().setText("Refresh");
 }
 
 void LaserUndo(std::int32_t tag, const std::string& text) {
