@@ -779,4 +779,26 @@ void Field::set_value(const VARIANT& value) {
     s.pending[i] = to_column(s.columns[i], value, kField);
 }
 
+bool Field::claim_number(const VARIANT& value) {
+    auto& s = *rs_->state_;
+    s.check_open();
+    const auto i = static_cast<std::size_t>(index_);
+    if (s.mode != EditMode::Add) raise(err::UpdateWithoutAddNew, kField);
+    if (!s.columns[i].counter) raise(err::FieldNotUpdatable, kField);
+    Variant number = to_column(s.columns[i], value, kField);
+    if (number.vt == VT_NULL || number.vt == VT_EMPTY) raise(err::ConversionError, kField);
+    Stmt q(s.conn(), "SELECT 1" + s.from() + " WHERE " + quote(s.stored_name(i)) + " = ?1", kField);
+    bind_variant(q, 1, number);
+    if (q.step()) return false;
+    s.pending[i] = std::move(number);
+    return true;
+}
+
+std::vector<IndexDef> Recordset::indexes() const {
+    const auto& s = *state_;
+    s.check_open();
+    if (s.kind != Database::Kind::Table) raise(err::NotSupported, kRecordset);
+    return load_table(s.db, s.table).indexes;
+}
+
 }  // namespace platform::dao

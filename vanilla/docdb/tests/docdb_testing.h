@@ -24,6 +24,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/MDBGEN.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -123,6 +124,9 @@ protected:
                                  &LasersLayerID})
             *id = 0;
         TREVAST_MODULE::CurrentMainForm = nullptr;
+        UNDO_MODULE::UndoState = 0;
+        UNDO_MODULE::UndoManager = {};
+        UNDO_MODULE::UndoDatabase = {};
     }
     // The map control's document as MapDocument, until the test ends.
     void WithMapDocument() {
