@@ -21,6 +21,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/clsShellExtensionManager.h"
+#include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/shapefile/DGNINFO_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -805,6 +806,24 @@ TEST_F(UndoJournal, ObjectValidationBroadcastsTheObjectAndClearsItAfter) {
         EXPECT_EQ(TREVAST_MODULE::anAreaID, DBMGR_MODULE::NoID);
         EXPECT_EQ(TREVAST_MODULE::anID, DBMGR_MODULE::NoID);
     }
+}
+
+// The main window's map is redrawn through its control; without the window nothing is.
+TEST_F(UndoJournal, UndoingObjectsRedrawsTheMainWindowsMap) {
+    OpenNewDocumentTables();
+    Replay(-65, "");
+    com::CoInitialize(nullptr);
+    ASSERT_EQ(DllRegisterServer(), com::S_OK);
+    {
+        frmTrevast window(platform::forms::ThisModule());
+        window.Load();
+        ASSERT_EQ(TREVAST_MODULE::CurrentMainForm, &window);
+        ASSERT_NE(window.tvxView().object(), nullptr);
+        Replay(-65, "");
+        Replay(-67, "AreaID=1" + S + "FeatureID=3");
+        window.Unload();
+    }
+    com::CoUninitialize();
 }
 
 TEST_F(UndoJournal, UndoingCreatedAttributesDeletesOnlyThatFeaturesRows) {
