@@ -9,7 +9,6 @@
 
 #include "phrasebook/TYPECONV.h"
 #include "platform/com/safearray.h"
-#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/interaction.h"
@@ -19,7 +18,6 @@
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
-#include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/shapefile/DGNINFO_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -380,10 +378,12 @@ void ValidateNothing() {
     HOOKS_MODULE::EmptyHook1(result);
 }
 
+// The forms' controls are reached by name, so the widget headers (and the macros they
+// bring) stay out of these sources.
 void RefreshMapView() {
-    auto* main = dynamic_cast<frmTrevast*>(TREVAST_MODULE::CurrentMainForm);
-    if (main == nullptr || !main->loaded()) return;
-    main->tvxView().call("Refresh");
+    platform::forms::Form* main = TREVAST_MODULE::CurrentMainForm;
+    if (main == nullptr || !main->loaded() || main->Name() != "frmTrevast") return;
+    main->object("tvxView").call("Refresh");
 }
 
 void RefreshDimensionForm() {
@@ -391,8 +391,9 @@ void RefreshDimensionForm() {
     auto& form = platform::forms::ThisModule().instance<frmDimension>();
     if (!form.loaded()) return;
     // The box keeps the last word, and writing the same word again runs nothing.
-    form.Signal().setText("");
-    form.Signal().setText("Refresh");
+    platform::forms::Object& signal = form.object("Signal");
+    signal.put("Text", Variant::from_utf8(""));
+    signal.put("Text", Variant::from_utf8("Refresh"));
 }
 
 void LaserUndo(std::int32_t tag, const std::string& text) {

@@ -16,10 +16,12 @@
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/clsShellExtensionManager.h"
+#include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/shapefile/DGNINFO_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -356,11 +358,8 @@ TEST_F(UndoJournal, ThePairsOfATextAreTakenOffInOrder) {
     }
 }
 
-TEST_F(UndoJournal, FeatureTextsAndDatabaseNames) {
-    std::int32_t area = -65536, id = -3;
-    const std::string text = UNDO_MODULE::SerialiseFeature(area, id);
-    EXPECT_EQ(text.rfind("AreaID=-65536" + S + "FeatureID=-3" + S + "OldTime=", 0), 0u) << text;
-
+TEST_F(UndoJournal, EachFileNameFindsItsDatabase) {
+    OpenNewDocumentTables();
     auto dgn = dao::Engine::instance().create(TREVAST_MODULE::HomeDir + "ExtAttr.mdb");
     DGNINFO_MODULE::ExtAttrDB = dgn;
     FORMSDB_MODULE::FormsDB = dao::Engine::instance().create(TREVAST_MODULE::HomeDir + "FORMS.MDB");
@@ -369,6 +368,7 @@ TEST_F(UndoJournal, FeatureTextsAndDatabaseNames) {
         const char* name;
         std::shared_ptr<dao::Database> expected;
     } cases[] = {
+        {"Trevast.mdb", DBMGR_MODULE::TrevastDB},
         {"attribs.mdb", FORMSDB_MODULE::AttribsDB},
         {"Forms.MDB", FORMSDB_MODULE::FormsDB},
         {"EXTATTR.MDB", dgn},
@@ -784,6 +784,7 @@ TEST_F(UndoJournal, MeasurementsRefreshTheDimensionFormOnlyWhileItIsLoaded) {
 }
 
 TEST_F(UndoJournal, ObjectValidationBroadcastsTheObjectAndClearsItAfter) {
+    OpenNewDocumentTables();
     auto listener = Attach("Gps");
     const struct {
         std::int32_t tag;
@@ -807,6 +808,24 @@ TEST_F(UndoJournal, ObjectValidationBroadcastsTheObjectAndClearsItAfter) {
     }
 }
 
+// The main window's map is redrawn through its control; without the window nothing is.
+TEST_F(UndoJournal, UndoingObjectsRedrawsTheMainWindowsMap) {
+    OpenNewDocumentTables();
+    Replay(-65, "");
+    com::CoInitialize(nullptr);
+    ASSERT_EQ(DllRegisterServer(), com::S_OK);
+    {
+        frmTrevast window(platform::forms::ThisModule());
+        window.Load();
+        ASSERT_EQ(TREVAST_MODULE::CurrentMainForm, &window);
+        ASSERT_NE(window.tvxView().object(), nullptr);
+        Replay(-65, "");
+        Replay(-67, "AreaID=1" + S + "FeatureID=3");
+        window.Unload();
+    }
+    com::CoUninitialize();
+}
+
 TEST_F(UndoJournal, UndoingCreatedAttributesDeletesOnlyThatFeaturesRows) {
     for (const char* name : {"Pipe Attr", "Other"}) {
         dao::TableDef t(name);
@@ -828,6 +847,27 @@ TEST_F(UndoJournal, UndoingCreatedAttributesDeletesOnlyThatFeaturesRows) {
     // The ids are values, whatever the text holds.
     EXPECT_THROW(Replay(-19, "AreaID=1 OR 1=1" + S + "FeatureID=10" + S + "Table=Other"), vb::VbError);
     EXPECT_EQ(sqlite3_cli(file, "SELECT AreaID, FeatureID FROM Other ORDER BY 1, 2"), rows);
+}
+
+TEST_F(UndoJournal, UndoingAFeatureEntryPutsItsOldTimeBack) {
+    OpenNewDocumentTables();
+    std::int32_t area = 1, id = COMPOUND_MODULE::CompoundCreate(1, -1);
+    ASSERT_EQ(id, -1);
+    COMPOUND_MODULE::FeatureSetTimeStamp(area, id, 45000.25);
+    const double old = COMPOUND_MODULE::FeatureGetTimestamp(area, id);
+    const std::string text = UNDO_MODULE::SerialiseFeature(area, id);
+    const std::string head = "AreaID=1" + S + "FeatureID=-1" + S + "OldTime=";
+    ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+    EXPECT_EQ(std::stod(text.substr(head.size())), old);
+    for (std::int32_t tag : {-1, -2, -3}) {
+        SCOPED_TRACE(tag);
+        COMPOUND_MODULE::FeatureSetTimeStamp(area, id, 46000.5);
+        Replay(tag, text);
+        EXPECT_EQ(COMPOUND_MODULE::FeatureGetTimestamp(area, id), old);
+    }
+    // A feature that is gone is left alone.
+    Replay(-1, "AreaID=1" + S + "FeatureID=-7" + S + "OldTime=45000");
+    EXPECT_FALSE(COMPOUND_MODULE::FeatureExists(1, -7));
 }
 
 // ---- the engine's own undo manager ----
