@@ -81,7 +81,8 @@ std::int32_t MainViewPropertySet() {
 void HookUpdateTrigger(std::int32_t& areaID, std::int32_t& featureID, std::int32_t&) {
     ++UpdateTriggerDepth;
     bool breakOut = false;
-    if (UpdateTriggerDepth % 250 == 0)
+    // A depth put right after falling below 0 is no 250th level.
+    if (UpdateTriggerDepth > 0 && UpdateTriggerDepth % 250 == 0)
         breakOut = TREVAST_MODULE::MsgBoxFn(STDFMT_MODULE::StdFmtMsg("Possible infinite loop in HookUpdateTrigger "
                                                                      "(current depth ^1). Do you want to break out "
                                                                      "of loop?",

@@ -30,7 +30,7 @@ using com::Variant;
 using DBMGR_MODULE::NoID;
 using vanilla_testing::raisedError;
 
-constexpr std::int32_t FatalError = static_cast<std::int32_t>(0x80040000u);
+constexpr std::int32_t CompoundFatalError = static_cast<std::int32_t>(0x80040000u);
 
 class CompoundTest : public docdb_testing::DocDbTest {
 protected:
@@ -182,7 +182,7 @@ TEST_F(CompoundTest, AMemberThatWouldBreakTheTreeIsRefusedAsABadObject) {
         SCOPED_TRACE(c.what);
         const std::string text = "CompoundAddFeature:Bad parameter `ObjectID'=" + std::to_string(c.object);
         answerNextMessage(1, text);
-        EXPECT_EQ(raisedError([&] { cm::CompoundAddFeature(1, c.object, 1, c.member); }), FatalError);
+        EXPECT_EQ(raisedError([&] { cm::CompoundAddFeature(1, c.object, 1, c.member); }), CompoundFatalError);
         ASSERT_FALSE(boxes().boxes().empty());
         EXPECT_EQ(boxes().boxes().back().text, text);
         EXPECT_EQ(boxes().boxes().back().style(), 48u);
@@ -295,7 +295,7 @@ TEST_F(CompoundTest, TenWalksMayBeOpenAtOnceAndAnEleventhIsFatal) {
     }
     std::int16_t eleventh = 5;
     answerNextMessage(1, "CompoundChildrenIterate:No more iterators available.");
-    EXPECT_EQ(raisedError([&] { cm::CompoundChildrenIterate(eleventh, 1, -1); }), FatalError);
+    EXPECT_EQ(raisedError([&] { cm::CompoundChildrenIterate(eleventh, 1, -1); }), CompoundFatalError);
     EXPECT_EQ(eleventh, -1);
     // A stopped walk frees its slot for the next.
     cm::CompoundChildrenStop(contexts[6]);
@@ -590,16 +590,16 @@ TEST_F(CompoundWithDocument, AnObjectIsAsNewAsItsNewestMemberAtAnyDepth) {
 
 // A stand-in map document that hands out features recording what is sent to them; ids in
 // `present` exist, others are not found.
-struct RefreshLog {
+struct CompoundRefreshLog {
     std::vector<std::string> calls;
     std::vector<std::pair<std::int32_t, std::int32_t>> present;
 };
 
-class RecordingFeature : public com::ObjectBase<RecordingFeature, com::DispatchImpl<RecordingFeature>> {
+class CompoundRecordingFeature : public com::ObjectBase<CompoundRecordingFeature, com::DispatchImpl<CompoundRecordingFeature>> {
 public:
-    RecordingFeature(RefreshLog& log, std::string name) : log_(log), name_(std::move(name)) {}
+    CompoundRecordingFeature(CompoundRefreshLog& log, std::string name) : log_(log), name_(std::move(name)) {}
     static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<RecordingFeature, com::IDispatch>(com::IID_IDispatch)};
+        static const com::InterfaceEntry map[] = {com::own<CompoundRecordingFeature, com::IDispatch>(com::IID_IDispatch)};
         return map;
     }
     static const com::MemberTable& member_table() {
@@ -607,13 +607,13 @@ public:
         static const com::Member members[] = {
             {"PropertyChanged", com::DISPID_AUTO, com::INVOKE_FUNC, set,
              [](void* self, const com::Call& c) -> com::HRESULT {
-                 auto& f = *static_cast<RecordingFeature*>(self);
+                 auto& f = *static_cast<CompoundRecordingFeature*>(self);
                  f.log_.calls.push_back(f.name_ + " PropertyChanged " + std::to_string(c.i4(0)));
                  return com::S_OK;
              }},
             {"Changed", com::DISPID_AUTO, com::INVOKE_FUNC, {},
              [](void* self, const com::Call&) -> com::HRESULT {
-                 auto& f = *static_cast<RecordingFeature*>(self);
+                 auto& f = *static_cast<CompoundRecordingFeature*>(self);
                  f.log_.calls.push_back(f.name_ + " Changed");
                  return com::S_OK;
              }},
@@ -623,15 +623,15 @@ public:
     }
 
 private:
-    RefreshLog& log_;
+    CompoundRefreshLog& log_;
     std::string name_;
 };
 
-class RecordingDocument : public com::ObjectBase<RecordingDocument, com::DispatchImpl<RecordingDocument>> {
+class CompoundRecordingDocument : public com::ObjectBase<CompoundRecordingDocument, com::DispatchImpl<CompoundRecordingDocument>> {
 public:
-    explicit RecordingDocument(RefreshLog& log) : log_(log) {}
+    explicit CompoundRecordingDocument(CompoundRefreshLog& log) : log_(log) {}
     static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<RecordingDocument, com::IDispatch>(com::IID_IDispatch)};
+        static const com::InterfaceEntry map[] = {com::own<CompoundRecordingDocument, com::IDispatch>(com::IID_IDispatch)};
         return map;
     }
     static const com::MemberTable& member_table() {
@@ -639,11 +639,11 @@ public:
         static const com::Member members[] = {
             {"Feature", com::DISPID_AUTO, com::INVOKE_FUNC, key,
              [](void* self, const com::Call& c) -> com::HRESULT {
-                 auto& d = *static_cast<RecordingDocument*>(self);
+                 auto& d = *static_cast<CompoundRecordingDocument*>(self);
                  const std::pair<std::int32_t, std::int32_t> wanted{c.i4(0), c.i4(1)};
                  for (const auto& k : d.log_.present)
                      if (k == wanted) {
-                         auto feature = com::make_object<RecordingFeature>(
+                         auto feature = com::make_object<CompoundRecordingFeature>(
                              d.log_, std::to_string(k.first) + "," + std::to_string(k.second));
                          c.return_dispatch(feature.get());
                          return com::S_OK;
@@ -657,7 +657,7 @@ public:
     }
 
 private:
-    RefreshLog& log_;
+    CompoundRefreshLog& log_;
 };
 
 class CompoundRefresh : public CompoundTest {
@@ -672,7 +672,7 @@ protected:
         AddObject(1, -1);
         AddObject(1, -2);
         log.present = {{1, 10}, {2, 11}, {1, 12}};
-        document = com::make_object<RecordingDocument>(log);
+        document = com::make_object<CompoundRecordingDocument>(log);
         TREVAST_MODULE::MapDocument = com::Ptr<com::IDispatch>::query(document.get(), com::IID_IDispatch);
     }
     void TearDown() override {
@@ -680,11 +680,11 @@ protected:
         document = {};
         CompoundTest::TearDown();
     }
-    RefreshLog log;
-    com::Ptr<RecordingDocument> document;
+    CompoundRefreshLog log;
+    com::Ptr<CompoundRecordingDocument> document;
 };
 
-std::string Joined(const std::vector<std::string>& calls) {
+std::string CompoundJoined(const std::vector<std::string>& calls) {
     std::string out;
     for (const std::string& call : calls) out += (out.empty() ? "" : " | ") + call;
     return out;
@@ -692,10 +692,10 @@ std::string Joined(const std::vector<std::string>& calls) {
 
 TEST_F(CompoundRefresh, RefreshingChildrenReachesEveryMapFeatureBelow) {
     cm::RefreshCompoundChildren(1, -1, 100);
-    EXPECT_EQ(Joined(log.calls), "1,10 PropertyChanged 100 | 2,11 PropertyChanged 100 | 1,12 PropertyChanged 100");
+    EXPECT_EQ(CompoundJoined(log.calls), "1,10 PropertyChanged 100 | 2,11 PropertyChanged 100 | 1,12 PropertyChanged 100");
     log.calls.clear();
     cm::RefreshCompoundChildren(1, 12, 7);
-    EXPECT_EQ(Joined(log.calls), "1,12 PropertyChanged 7");
+    EXPECT_EQ(CompoundJoined(log.calls), "1,12 PropertyChanged 7");
     // A member the map lacks stops the walk with the run time's error, and frees the slots.
     log.present = {{1, 10}};
     EXPECT_EQ(raisedError([] { cm::RefreshCompoundChildren(1, -1, 100); }), vb::err::ObjectNotSet);
@@ -706,12 +706,12 @@ TEST_F(CompoundRefresh, RefreshingChildrenReachesEveryMapFeatureBelow) {
 
 TEST_F(CompoundRefresh, RefreshingDescendantsRefreshesAndMarksEachMapFeature) {
     cm::RefreshCompoundDescendants(1, -1, 100);
-    EXPECT_EQ(Joined(log.calls),
+    EXPECT_EQ(CompoundJoined(log.calls),
               "1,10 PropertyChanged 100 | 1,10 Changed | 2,11 PropertyChanged 100 | 2,11 Changed | "
               "1,12 PropertyChanged 100 | 1,12 Changed");
     log.calls.clear();
     cm::RefreshCompoundDescendants(2, 11, 5);
-    EXPECT_EQ(Joined(log.calls), "2,11 PropertyChanged 5 | 2,11 Changed");
+    EXPECT_EQ(CompoundJoined(log.calls), "2,11 PropertyChanged 5 | 2,11 Changed");
 }
 
 }  // namespace
