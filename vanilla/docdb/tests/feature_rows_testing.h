@@ -22,6 +22,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/host/clsShellExtensionManager.h"
 
 namespace feature_rows_testing {
 
@@ -178,6 +179,8 @@ protected:
         FEATURES_MODULE::CreateAreaTable(5);
     }
     void TearDown() override {
+        for (const char* sink : {"AttribSink", "GeomSink", "DocSink"}) ShellExtensionManager().Attach(sink, {});
+        TREVAST_MODULE::MapDocument = {};
         UNDO_MODULE::UndoState = 0;
         UNDO_MODULE::UndoManager = {};
         DBMGR_MODULE::CentreLineLayerID = 0;

@@ -9,6 +9,7 @@
 
 #include "core/objects/DRAWNOBJ.h"
 #include "platform/vb/convert.h"
+#include "vanilla/attribforms/FORMSDB_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
@@ -124,6 +125,32 @@ TEST_F(Recode, ToOrFromConstructionsRunsTheHookAndAReassignTakesItBack) {
         EXPECT_LT(refresh, reassign);
         EXPECT_EQ(Refreshes(), 2u);
     }
+}
+
+// A layer whose features keep attributes in a form's table refuses them: the layer stays, the
+// caller's layer is set back, and the rest of the recode still runs.
+TEST_F(Recode, ARefusalOfTheHookKeepsTheLayerAndTheRestRuns) {
+    {
+        const auto db = platform::dao::Engine::instance().create(DBMGR_MODULE::DocDBPath + "FORMS.MDB");
+        platform::dao::TableDef def("PerLayer");
+        def.add_field("LayerName", platform::dao::FieldType::Text, 64)
+            .add_field("FormName", platform::dao::FieldType::Text, 64);
+        def.add_index(platform::dao::IndexDef::make("LayerNameIDX", "LayerName"));
+        db->tables().append(def);
+        db->execute("INSERT INTO PerLayer (LayerName, FormName) VALUES ('Rails', 'RailForm')");
+        db->close();
+    }
+    FORMSDB_MODULE::InitFormsDatabase();
+    PutRow(5, 1, l::ConstructionsLayerID);
+    std::int32_t layer = kRails;
+    boxes().expect(1, "Sorry, Can't change layer of a feature with database attributes");
+    r::RecodeFeature(Late(), 5, 1, layer);
+    FORMSDB_MODULE::CloseCustomDatabases();
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_EQ(layer, l::ConstructionsLayerID) << "the caller's layer set back";
+    EXPECT_EQ(Rows(5), "1:1:2") << "kept, touched";
+    EXPECT_EQ(Transaction(), (Log{"Begin(-3)", "AddAsTransaction(-3,AreaID=5,FeatureID=1)", "end()"}));
+    EXPECT_EQ(Refreshes(), 1u) << "the refresh after the recode only";
 }
 
 TEST_F(Recode, ADeletedFeatureIsRestoredToItsOwnLayerAfterTheQuestion) {
