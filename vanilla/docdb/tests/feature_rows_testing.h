@@ -22,6 +22,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/host/clsShellExtensionManager.h"
 
 namespace feature_rows_testing {
 
@@ -29,8 +30,8 @@ namespace com = platform::com;
 using com::Variant;
 
 // Properties read from `values` (an indexed one as "Name(index)"), puts stored there and
-// logged as "Name=value"; calls logged as "Name(arg,arg)", answering values[Name] when set;
-// a call whose name is in `failing` fails.
+// logged as "Name=value"; calls logged as "Name(arg,arg)", answering values["Name(arg,arg)"]
+// or else values[Name] when set; a call whose name is in `failing` fails.
 class ScriptedObject final : public com::ObjectBase<ScriptedObject, com::DispatchImpl<ScriptedObject, com::IDispatch>> {
 public:
     static com::InterfaceMap interface_map() {
@@ -61,8 +62,14 @@ public:
         std::string args;
         for (UINT i = 0; i < c.count; ++i) {
             if (i) args += ",";
-            const Variant v(c.arg(i));
-            args += v.vt == com::VT_DISPATCH ? std::string(v.pdispVal ? "object" : "Nothing") : platform::vb::CStr(v);
+            const VARIANT& given = c.arg(i);
+            const Variant v(given.vt == (com::VT_BYREF | com::VT_VARIANT) ? *given.pvarVal : given);
+            if (v.vt == com::VT_DISPATCH || v.vt == com::VT_UNKNOWN)
+                args += v.punkVal ? "object" : "Nothing";
+            else if (v.vt == com::VT_ERROR)
+                args += "missing";
+            else
+                args += platform::vb::CStr(v);
         }
         if (kind == com::INVOKE_PROPERTYPUT) {
             values[name] = Variant(c.arg(0));
@@ -74,7 +81,8 @@ public:
             log.push_back(std::string(name) + "(" + args + ")");
             if (failing.contains(name)) return com::E_FAIL;
         }
-        const auto it = values.find(key);
+        auto it = values.find(kind == com::INVOKE_FUNC ? std::string(name) + "(" + args + ")" : key);
+        if (it == values.end()) it = values.find(key);
         if (it != values.end()) Variant(it->second).detach(c.result);
         return com::S_OK;
     }
@@ -85,6 +93,10 @@ inline constexpr com::ParamDesc kRet[] = {{"pVal", com::VT_VARIANT, com::PARAM_R
 inline constexpr com::ParamDesc kOneRet[] = {{"a", com::VT_VARIANT}, {"pVal", com::VT_VARIANT, com::PARAM_RETVAL}};
 inline constexpr com::ParamDesc kTwoRet[] = {
     {"a", com::VT_VARIANT}, {"b", com::VT_VARIANT}, {"pVal", com::VT_VARIANT, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kSixRet[] = {{"a", com::VT_VARIANT}, {"b", com::VT_VARIANT},
+                                             {"c", com::VT_VARIANT}, {"d", com::VT_VARIANT},
+                                             {"e", com::VT_VARIANT}, {"f", com::VT_VARIANT},
+                                             {"pVal", com::VT_VARIANT, com::PARAM_RETVAL}};
 inline constexpr com::ParamDesc kPut[] = {{"v", com::VT_VARIANT}};
 
 struct Shape {
@@ -98,13 +110,17 @@ inline constexpr Shape kShapes[] = {
     {"CharSize", com::INVOKE_PROPERTYGET, 0}, {"CharSize", com::INVOKE_PROPERTYPUT, -1},
     {"Text", com::INVOKE_PROPERTYGET, 0},   {"IsLocked", com::INVOKE_PROPERTYGET, 0},
     {"Undo", com::INVOKE_PROPERTYGET, 0},   {"Tag", com::INVOKE_PROPERTYGET, 0},
-    {"Timestamp", com::INVOKE_PROPERTYGET, 0}, {"PointX", com::INVOKE_PROPERTYGET, 1},
+    {"Timestamp", com::INVOKE_PROPERTYGET, 0}, {"Timestamp", com::INVOKE_PROPERTYPUT, -1},
+    {"PointX", com::INVOKE_PROPERTYGET, 1},
     {"PointY", com::INVOKE_PROPERTYGET, 1}, {"Begin", com::INVOKE_FUNC, 1},
     {"Add", com::INVOKE_FUNC, 1},           {"AddAsTransaction", com::INVOKE_FUNC, 2},
     {"Abort", com::INVOKE_FUNC, 0},         {"end", com::INVOKE_FUNC, 0},
     {"Reassign", com::INVOKE_FUNC, 0},      {"IsUpdatable", com::INVOKE_FUNC, 0},
     {"Feature", com::INVOKE_FUNC, 2},       {"DestroyFeature", com::INVOKE_FUNC, 2},
     {"PropertyChanged", com::INVOKE_FUNC, 1}, {"Changed", com::INVOKE_FUNC, 0},
+    {"Fire", com::INVOKE_FUNC, 6},          {"GetResult", com::INVOKE_FUNC, 0},
+    {"GetReferenceProperty", com::INVOKE_FUNC, 1}, {"SelectionClear", com::INVOKE_FUNC, 0},
+    {"TapsClear", com::INVOKE_FUNC, 0},
 };
 inline constexpr std::size_t kCount = std::size(kShapes);
 
@@ -117,7 +133,8 @@ inline std::span<const com::ParamDesc> paramsOf(const Shape& s) {
     if (s.args < 0) return kPut;
     if (s.args == 0) return kRet;
     if (s.args == 1) return kOneRet;
-    return kTwoRet;
+    if (s.args == 2) return kTwoRet;
+    return kSixRet;
 }
 
 template <std::size_t... I>
@@ -162,6 +179,8 @@ protected:
         FEATURES_MODULE::CreateAreaTable(5);
     }
     void TearDown() override {
+        for (const char* sink : {"AttribSink", "GeomSink", "DocSink"}) ShellExtensionManager().Attach(sink, {});
+        TREVAST_MODULE::MapDocument = {};
         UNDO_MODULE::UndoState = 0;
         UNDO_MODULE::UndoManager = {};
         DBMGR_MODULE::CentreLineLayerID = 0;

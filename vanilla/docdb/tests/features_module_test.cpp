@@ -8,6 +8,8 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/COMPOUND_MODULE.h"
+#include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/docdb/tests/feature_rows_testing.h"
 
@@ -305,6 +307,37 @@ TEST_F(FeatureRows, UpdateFeatureRecordSetsAndClearsTheModifiedBitOnly) {
     f::UpdateFeatureRecord(Late(), 5, 2, true);
     EXPECT_EQ(Rows(5), "1:11:-32764") << "no row, nothing written";
     EXPECT_EQ(manager->log.size(), 3u);
+}
+
+// The change climbs the chain of compound parents; only the top object runs the hook, which
+// tells AttribSink.
+TEST_F(FeatureRows, AChangeMarksEveryCompoundParentAndTriggersOnceForTheTop) {
+    DBMGR_MODULE::TrevastDB->execute(
+        "INSERT INTO Areas (Name, AreaID, NextObjectID, loaded, Selected) VALUES ('A5', 5, -1, -1, 0)");
+    Ptr<ScriptedObject> document = platform::com::make_object<ScriptedObject>();
+    Ptr<ScriptedObject> feature = ScriptedFeature(5, 3);
+    document->values["Feature"] = feature->value();
+    TREVAST_MODULE::MapDocument = Ptr<platform::com::IDispatch>::retain_raw(document.get());
+    Ptr<ScriptedObject> sink = platform::com::make_object<ScriptedObject>();
+    ShellExtensionManager().Attach("AttribSink", Ptr<platform::com::IDispatch>::retain_raw(sink.get()));
+    l::CurrentLayerID = kRoads;
+    ASSERT_EQ(COMPOUND_MODULE::CompoundCreate(5, -1), -1);
+    ASSERT_EQ(COMPOUND_MODULE::CompoundCreate(5, -2), -2);
+    PutRow(5, 3, kRails);
+    PutRow(5, 4, kRails);
+    COMPOUND_MODULE::CompoundAddFeature(5, -1, 5, -2);
+    COMPOUND_MODULE::CompoundAddFeature(5, -2, 5, 3);
+
+    using Log = std::vector<std::string>;
+    f::UpdateFeatureRecord(Late(), 5, 3, true);
+    EXPECT_EQ(Rows(5), "-2:10:2 -1:10:2 3:11:2 4:11:0");
+    EXPECT_EQ(sink->logged("Fire("), Log{"Fire(UpdateTrigger,5,-1,missing,missing,missing)"});
+    f::UpdateFeatureRecord(Late(), 5, 4, true);
+    EXPECT_EQ(sink->logged("Fire(").back(), "Fire(UpdateTrigger,5,4,missing,missing,missing)");
+    // Clearing the bit touches the one row and tells nobody.
+    f::UpdateFeatureRecord(Late(), 5, 3, false);
+    EXPECT_EQ(Rows(5), "-2:10:2 -1:10:2 3:11:0 4:11:2");
+    EXPECT_EQ(sink->logged("Fire(").size(), 2u);
 }
 
 TEST_F(FeatureRows, SettersWriteTheirOneColumnAndNothingWithoutARow) {

@@ -146,14 +146,15 @@ inline void UnloadAll(std::initializer_list<const char*> names) {
     for (const char* name : names) ShellExtensionManager().Attach(name, {});
 }
 
-// A new symbol at (x, y) in the open document's area 1, made as the user makes one: the
-// engine opens its transaction and reports the feature as created. The feature object, or
-// none when the engine refused it.
-inline com::Late NewSymbol(const com::Late& document, double x = 100, double y = 100) {
+// A new symbol at (x, y) in the open document's area 1. Without an area the engine assigns it
+// as the user's creation, in a transaction of its own; with one, it goes straight into that
+// area. The feature object, or none when the engine refused it.
+inline com::Late NewSymbol(const com::Late& document, std::int32_t area = 0, double x = 100, double y = 100) {
     const com::Variant made = document.call("NewFeature", {com::Variant(std::int32_t{0xB0000})});
     if (made.vt != com::VT_UNKNOWN || !made.punkVal) return {};
     const com::Late feature(com::Ptr<com::IDispatch>::query(made.punkVal, com::IID_IDispatch));
     feature.call("AppendPoint", {com::Variant(x), com::Variant(y), com::Variant(0.0)});
+    if (area != 0) feature.put("AreaID", com::Variant(area));
     document.call("AddFeature", {made});
     return feature;
 }
