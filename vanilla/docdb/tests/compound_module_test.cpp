@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/com/automation.h"
+#include "platform/com/bstr.h"
 #include "platform/com/late.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/frmStdErr.h"
@@ -712,6 +714,71 @@ TEST_F(CompoundRefresh, RefreshingDescendantsRefreshesAndMarksEachMapFeature) {
     log.calls.clear();
     cm::RefreshCompoundDescendants(2, 11, 5);
     EXPECT_EQ(CompoundJoined(log.calls), "2,11 PropertyChanged 5 | 2,11 Changed");
+}
+
+// ---- the journal ----
+
+// An undo manager that keeps each entry the journal hands it.
+class CompoundJournalRecorder
+    : public com::ObjectBase<CompoundJournalRecorder, com::DispatchImpl<CompoundJournalRecorder>> {
+public:
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {
+            com::own<CompoundJournalRecorder, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    static const com::MemberTable& member_table() {
+        static constexpr com::ParamDesc entry[] = {{"Tag", com::VT_I4}, {"Text", com::VT_BSTR}};
+        static const com::Member members[] = {
+            {"AddAsTransaction", com::DISPID_AUTO, com::INVOKE_FUNC, entry,
+             [](void* self, const com::Call& c) -> com::HRESULT {
+                 static_cast<CompoundJournalRecorder*>(self)->entries.emplace_back(
+                     c.i4(0), com::bstr_to_utf8(c.arg(1).bstrVal));
+                 return com::S_OK;
+             }},
+        };
+        static const com::MemberTable table(members);
+        return table;
+    }
+    std::vector<std::pair<std::int32_t, std::string>> entries;
+};
+
+TEST_F(CompoundTest, EveryRowChangeOfAnOperationIsUndoneWithIt) {
+    AddArea(1);
+    AddRow(1, 10);
+    AddRow(1, 11);
+    AddObject(1, -5, "03/04/2005 06:07:08");
+    Link(1, 11, 1, -5);
+    const auto dump = [] {
+        return Cli("SELECT AreaID, NextObjectID FROM Areas ORDER BY AreaID") + "\n" +
+               Cli("SELECT * FROM CompoundObjects ORDER BY AreaID, ObjectID") + "\n" +
+               Cli("SELECT * FROM ObjectTree ORDER BY AreaID, FeatureID") + "\n" +
+               Cli("SELECT * FROM Area0x00000001 ORDER BY FeatureID");
+    };
+    const std::string before = dump();
+    auto recorder = com::make_object<CompoundJournalRecorder>();
+    com::Ptr<com::IDispatch> manager = com::Ptr<com::IDispatch>::query(recorder.get(), com::IID_IDispatch);
+    std::int16_t code = 1;
+    UNDO_MODULE::HookNewUndo(code, manager);
+    ASSERT_EQ(cm::CompoundCreate(1, NoID), -1);
+    cm::CompoundAddFeature(1, -1, 1, 10);  // a new tree row
+    cm::CompoundAddFeature(1, -1, 1, 11);  // a member moved
+    cm::CompoundAddFeature(1, -1, 1, -5);  // an object moved under another
+    cm::FeatureSetTimeStamp(1, -5, vb::DateSerial(2024, 1, 1));
+    cm::RemoveFromObjectTree(1, 10);
+    code = 0;
+    UNDO_MODULE::HookNewUndo(code, manager);
+    EXPECT_EQ(Tree(), "1,-5>1,-1 1,11>1,-1");
+    ASSERT_GE(recorder->entries.size(), 7u);
+    // The engine hands the entries back newest first.
+    code = 2;
+    UNDO_MODULE::HookNewUndo(code, manager);
+    for (auto entry = recorder->entries.rbegin(); entry != recorder->entries.rend(); ++entry)
+        UNDO_MODULE::DoUndoAction(com::Late(), entry->first, entry->second);
+    code = 0;
+    UNDO_MODULE::HookNewUndo(code, manager);
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(boxes().boxes().empty());
 }
 
 }  // namespace
