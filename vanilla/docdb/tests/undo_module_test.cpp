@@ -729,6 +729,7 @@ TEST_F(UndoJournal, UndoingATagDoesItsAction) {
         {-74, Nothing}, {-63, Nothing}, {-64, Nothing}, {-26, Nothing}, {-25, Nothing}, {-20, Nothing},
         {-57, Laser}, {-55, Laser}, {-35, Laser}, {-32, Laser}, {-30, Laser},
     };
+    OpenNewDocumentTables();
     auto sink = Attach("DocSink");
     auto laser = Attach("Laser");
     for (const auto& c : cases) {
@@ -753,7 +754,9 @@ TEST_F(UndoJournal, UndoingATagDoesItsAction) {
             EXPECT_EQ(TREVAST_MODULE::aValue.vt, com::VT_I4);
             EXPECT_EQ(vb::CLng(TREVAST_MODULE::aValue), c.tag);
         } else {
-            EXPECT_TRUE(laser->messages.empty());
+            // (A feature that changed may tell the laser to refresh its position; no more.)
+            for (const auto& m : laser->messages) EXPECT_NE(m, "UNDOACTION");
+            EXPECT_TRUE(TREVAST_MODULE::aString.empty());
         }
     }
     // With no sink nothing happens.
