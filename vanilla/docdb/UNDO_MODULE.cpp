@@ -193,6 +193,17 @@ Variant DecodeValue(dao::FieldType type, const Variant& text) {
     }
 }
 
+// The primary index, else the last unique one; -1 for none.
+std::int16_t UniqueIndexOf(const std::vector<dao::IndexDef>& indexes) {
+    std::int16_t found = -1;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (!indexes[i].unique && !indexes[i].primary) continue;
+        found = static_cast<std::int16_t>(i);
+        if (indexes[i].primary) break;
+    }
+    return found;
+}
+
 void AddEntry(std::int32_t tag, const std::string& text) {
     ENGINECALL::Engine([&] {
         com::Late(UndoManager).call("AddAsTransaction", {Variant(tag), Variant::from_utf8(text)});
@@ -532,12 +543,13 @@ void HookNewUndo(std::int16_t& code, com::Ptr<com::IDispatch>& manager) {
 namespace undo_detail {
 
 std::optional<dao::IndexDef> JournalIndex(dao::Recordset& table) {
-    const std::int16_t n = UndoFindUniqueIndex(table);
+    auto indexes = table.indexes();
+    const std::int16_t n = UniqueIndexOf(indexes);
     if (n < 0) {
         TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Can't serialise record - no unique index found!"), 48);
         return std::nullopt;
     }
-    return table.indexes()[static_cast<std::size_t>(n)];
+    return std::move(indexes[static_cast<std::size_t>(n)]);
 }
 
 std::string Heading(dao::Database& db, dao::Recordset& table, const dao::IndexDef& index) {
@@ -621,16 +633,7 @@ void UndoDatabaseFromName(std::string& name) {
     }
 }
 
-std::int16_t UndoFindUniqueIndex(dao::Recordset& table) {
-    std::int16_t found = -1;
-    const auto indexes = table.indexes();
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        if (!indexes[i].unique && !indexes[i].primary) continue;
-        found = static_cast<std::int16_t>(i);
-        if (indexes[i].primary) break;
-    }
-    return found;
-}
+std::int16_t UndoFindUniqueIndex(dao::Recordset& table) { return UniqueIndexOf(table.indexes()); }
 
 std::string UndoTagToText(std::int32_t& tag) {
     if (const TagEntry* entry = FindTag(tag); entry != nullptr && entry->text != nullptr) {

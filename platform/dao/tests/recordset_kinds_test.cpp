@@ -510,6 +510,18 @@ TEST(DaoRecordsetKinds, ATableRecordsetAnswersItsIndexesInOrder) {
     EXPECT_EQ(indexes[2].name, "NameIDX");
     auto dyn = db->open_recordset("Items", Kind::Dynaset);
     EXPECT_EQ(error_of([&] { dyn->indexes(); }), 3251);
+    // An index made meanwhile, or one rolled back, shows at once.
+    auto& ws = dao::Engine::instance().workspace();
+    ws.begin();
+    db->tables().find("Items").append_index(dao::IndexDef::make("Later", "Name;ID", true));
+    ASSERT_EQ(rs->indexes().size(), 4u);
+    EXPECT_EQ(rs->indexes()[3].fields_text(), "+Name;+ID");
+    EXPECT_TRUE(rs->indexes()[3].unique);
+    ws.rollback();
+    EXPECT_EQ(rs->indexes().size(), 3u);
+    db->tables().find("Items").append_index(dao::IndexDef::make("Other", "AreaID", false));
+    ASSERT_EQ(db->open_recordset("Items")->indexes().size(), 4u);
+    EXPECT_EQ(rs->indexes()[3].name, "Other");
 }
 
 TEST(DaoRecordsetKinds, ANewRecordClaimsAFreeCounterNumber) {

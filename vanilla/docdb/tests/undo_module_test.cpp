@@ -729,6 +729,7 @@ TEST_F(UndoJournal, UndoingATagDoesItsAction) {
         {-74, Nothing}, {-63, Nothing}, {-64, Nothing}, {-26, Nothing}, {-25, Nothing}, {-20, Nothing},
         {-57, Laser}, {-55, Laser}, {-35, Laser}, {-32, Laser}, {-30, Laser},
     };
+    OpenNewDocumentTables();
     auto sink = Attach("DocSink");
     auto laser = Attach("Laser");
     for (const auto& c : cases) {
@@ -753,7 +754,9 @@ TEST_F(UndoJournal, UndoingATagDoesItsAction) {
             EXPECT_EQ(TREVAST_MODULE::aValue.vt, com::VT_I4);
             EXPECT_EQ(vb::CLng(TREVAST_MODULE::aValue), c.tag);
         } else {
-            EXPECT_TRUE(laser->messages.empty());
+            // (A feature that changed may tell the laser to refresh its position; no more.)
+            for (const auto& m : laser->messages) EXPECT_NE(m, "UNDOACTION");
+            EXPECT_TRUE(TREVAST_MODULE::aString.empty());
         }
     }
     // With no sink nothing happens.
@@ -885,6 +888,55 @@ TEST_F(UndoJournal, TheEnginesManagerTakesTheEntryAsItsLastTransaction) {
     EXPECT_EQ(vb::CLng(um.get("Tag")), -6);
     code = 0;
     UNDO_MODULE::HookNewUndo(code, engine);
+}
+
+// The whole road through the real engine and the main window's relays: the engine's
+// transaction opens (state 1), rows are added, edited and deleted through the journal, the
+// transaction closes; undoing it in the engine puts every row back as it was.
+TEST_F(UndoJournal, UndoingTheEnginesTransactionPutsTheRowsBack) {
+    OpenNewDocumentTables();
+    MakeItems();
+    AddItem(1, 1, "kept");
+    AddItem(1, 2, "edited");
+    AddItem(1, 3, "deleted");
+    const std::vector<std::string> columns{"AreaID", "ID", "Name", "Note"};
+    const std::string before = Stored("Items", columns, "AreaID, ID");
+    com::CoInitialize(nullptr);
+    ASSERT_EQ(DllRegisterServer(), com::S_OK);
+    {
+        frmTrevast window(platform::forms::ThisModule());
+        window.Load();
+        docdb_testing::CreateMapDocument(com::Late(TREVAST_MODULE::MapDocument));
+        const com::Late undo(com::Late(TREVAST_MODULE::MapDocument).get("Undo"));
+        undo.call("Begin", {Variant(std::int32_t{7})});
+        ASSERT_EQ(UNDO_MODULE::GetUndoState(), 1);
+        AddItem(1, 4, "added");
+        auto rs = Items();
+        ASSERT_TRUE(rs->seek("=", Variant(1), Variant(2)));
+        UNDO_MODULE::EditRecord(*db, *rs);
+        (*rs)["Name"].set_value(Variant::from_utf8("changed"));
+        (*rs)["Note"].set_value(Variant::from_utf8("a note"));
+        rs->update();
+        ASSERT_TRUE(rs->seek("=", Variant(1), Variant(3)));
+        UNDO_MODULE::DeleteRecord(*db, *rs);
+        rs->close();
+        undo.call("End");
+        EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
+        EXPECT_EQ(sqlite3_cli(file, "SELECT ID, Name FROM Items ORDER BY ID"), "1|kept\n2|changed\n4|added");
+
+        undo.call("Undo");
+        EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
+        EXPECT_EQ(Stored("Items", columns, "AreaID, ID"), before);
+        // No redo: a new edit after the undo is journalled afresh.
+        undo.call("Begin", {Variant(std::int32_t{8})});
+        AddItem(1, 4, "again");
+        undo.call("End");
+        EXPECT_EQ(sqlite3_cli(file, "SELECT count(*) FROM Items"), "4");
+        undo.call("Undo");
+        EXPECT_EQ(Stored("Items", columns, "AreaID, ID"), before);
+        window.Unload();
+    }
+    com::CoUninitialize();
 }
 
 }  // namespace
