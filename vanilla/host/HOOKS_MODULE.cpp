@@ -1,6 +1,7 @@
 #include "vanilla/host/HOOKS_MODULE.h"
 
 #include "platform/com/variant.h"
+#include "platform/dao/dao.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
