@@ -138,6 +138,10 @@ protected:
         for (const char* name : {"DocSink", "AttribSink", "GeomSink", "LayerSink", "Gps", "Photo", "Laser",
                                  "TotalStation"})
             ShellExtensionManager().Attach(name, {});
+        // The feature rows' settings.
+        DBMGR_MODULE::CentreLineLayerID = 0;
+        DBMGR_MODULE::MoveIDClashesSetting = 0;
+        TREVAST_MODULE::AddPureNumerics = true;
     }
     // The map control's document as MapDocument, until the test ends.
     void WithMapDocument() {
