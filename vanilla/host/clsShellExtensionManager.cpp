@@ -53,7 +53,8 @@ Variant clsShellExtensionManager::GetResult(std::string_view extension) {
     try {
         return com::Late(instance).call("GetResult");
     } catch (const com::ComError& e) {
-        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Error in GetReturn. ^1", {Variant::from_utf8(e.description() + "\n")}), 0);
+        TREVAST_MODULE::MsgBoxSub(
+            STDFMT_MODULE::StdFmtMsg("Error in GetReturn. ^1", {Variant::from_utf8(e.description() + "\n")}), 0);
         return Variant();
     }
 }

@@ -158,19 +158,21 @@ void frmTrevast::tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& l
     if (vb::CLng(feature.get("ClassID")) == FEATURES_MODULE::ClassAnnotation) return;
     if (UNDO_MODULE::GetUndoState() == 2 && updateInfo != kFeatureCreatedByUndo &&
         updateInfo != kFeatureFreePendingByUndo && updateInfo != kFeatureChangedByUndo)
-        TREVAST_MODULE::MsgBoxSub(
-            STDFMT_MODULE::StdFmtMsg("Invalid notification during undo! ^1", {Variant::from_utf8(vb::Str(Variant(updateInfo)))}),
-            4144);
+        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Invalid notification during undo! ^1",
+                                                           {Variant::from_utf8(vb::Str(Variant(updateInfo)))}),
+                                  4144);
     switch (updateInfo) {
         case kFeatureCreated:
             TREVAST_MODULE::AddFeatureToDB(feature, parent);
             HOOKS_MODULE::HookFeatureStateChanged(feature, parent);
             break;
         case kFeatureFreePending:
-            FEATURES_MODULE::DestroyFeatureRecords(feature, vb::CLng(feature.get("AreaID")), vb::CLng(feature.get("ID")));
+            FEATURES_MODULE::DestroyFeatureRecords(feature, vb::CLng(feature.get("AreaID")),
+                                                   vb::CLng(feature.get("ID")));
             break;
         case kFeatureFreePendingByUndo:
-            TREVAST_MODULE::NotifyFeatureDeleted(feature, vb::CLng(feature.get("AreaID")), vb::CLng(feature.get("ID")));
+            TREVAST_MODULE::NotifyFeatureDeleted(feature, vb::CLng(feature.get("AreaID")),
+                                                 vb::CLng(feature.get("ID")));
             break;
         default:
             break;

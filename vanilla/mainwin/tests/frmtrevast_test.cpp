@@ -264,6 +264,27 @@ TEST_F(MainWindow, NewUndoReportsSetTheJournalsState) {
         EXPECT_EQ(UNDO_MODULE::GetUndoState(), c.state);
         EXPECT_EQ(Window().mnuEditUndo().Caption() == "stale", c.code != frmTrevast::kUndoEnded);
     }
+    // The engine's own reports: the journal holds the manager while its transaction is open.
+    UndoManager().call("Begin", {Variant(std::int32_t{-14})});
+    EXPECT_EQ(UNDO_MODULE::GetUndoState(), 1);
+    EXPECT_TRUE(UNDO_MODULE::UndoManager);
+    UndoManager().call("end");
+    EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
+    EXPECT_FALSE(UNDO_MODULE::UndoManager);
+}
+
+// A relay that fails hands its error to the form's handler; the engine goes on.
+TEST_F(MainWindow, AFailingRelayReachesTheFormsHandler) {
+    OpenDocument();
+    std::vector<std::int32_t> uncaught;
+    forms::setUncaughtErrorHandler([&](const vb::VbError& e) { uncaught.push_back(e.number()); });
+    DBMGR_MODULE::CloseDocumentTables();
+    boxes().expect(1, "An error has occurred in OpenAreaTable: ");
+    feature = host_testing::NewSymbol(Document(), 1);
+    ASSERT_TRUE(feature);
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_EQ(uncaught, std::vector<std::int32_t>{91});
+    EXPECT_NE(Document().call("TryFindFeature", {Variant(std::int32_t{1}), feature.get("ID")}).punkVal, nullptr);
 }
 
 // The Undo item for the program's own tags: the journal's text, or the document sink's for a

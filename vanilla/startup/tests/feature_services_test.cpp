@@ -246,7 +246,8 @@ TEST_F(FeatureServices, UndoDatasourceVisibilitySetsTheSourcesRecordInTheView) {
     docdb_testing::CreateMapDocument(map->Document());
     const Late control(com::Ptr<com::IDispatch>::query(map->Control(), com::IID_IDispatch));
     const Late view(control.get("View"));
-    const std::string source = vb::CStr(Late(map->Document().call("DatasourceFor", {Variant(std::int32_t{1})})).get("SourceName"));
+    const Late defaultSource(map->Document().call("DatasourceFor", {Variant(std::int32_t{1})}));
+    const std::string source = vb::CStr(defaultSource.get("SourceName"));
     for (bool visible : {false, true}) {
         SCOPED_TRACE(visible);
         m::UndoDatasourceVisibility(view, -75, source + (visible ? ";True" : ";False"));
