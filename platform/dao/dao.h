@@ -455,6 +455,11 @@ public:
     // (3421 when it cannot be, 3163 for text longer than the field); a counter or a computed
     // field is 3164. VT_EMPTY and VT_NULL store Null.
     void set_value(const VARIANT& value);
+    // During AddNew, on a counter: the new record takes `value` as its number when no row
+    // has that number, and True is answered; otherwise it keeps the number it was given and
+    // False is answered. So a row put back keeps its own number where it can. 3020 outside
+    // AddNew, 3164 on a field that is not a counter, 3421 for a value that is no number.
+    bool claim_number(const VARIANT& value);
 
 private:
     friend class FieldList;
@@ -521,6 +526,9 @@ public:
     void set_index(std::string_view index);
     // The current index's name ("" without one).
     std::string index() const;
+    // The table's indexes in the order they were made (a table-type recordset; 3251 for
+    // the other kinds).
+    std::vector<IndexDef> indexes() const;
 
     // Seeks on the current index (3019 without one) with one key per leading index field
     // (more than the index has is 3001). "=", ">=" and ">" find the first record in index

@@ -779,4 +779,47 @@ void Field::set_value(const VARIANT& value) {
     s.pending[i] = to_column(s.columns[i], value, kField);
 }
 
+bool Field::claim_number(const VARIANT& value) {
+    auto& s = *rs_->state_;
+    s.check_open();
+    const auto i = static_cast<std::size_t>(index_);
+    if (s.mode != EditMode::Add) raise(err::UpdateWithoutAddNew, kField);
+    if (!s.columns[i].counter) raise(err::FieldNotUpdatable, kField);
+    Variant number = to_column(s.columns[i], value, kField);
+    if (number.vt == VT_NULL || number.vt == VT_EMPTY) raise(err::ConversionError, kField);
+    Stmt q(s.conn(), "SELECT 1" + s.from() + " WHERE " + quote(s.stored_name(i)) + " = ?1", kField);
+    bind_variant(q, 1, number);
+    if (q.step()) return false;
+    s.pending[i] = std::move(number);
+    return true;
+}
+
+std::vector<IndexDef> Recordset::indexes() const {
+    const auto& s = *state_;
+    s.check_open();
+    if (s.kind != Database::Kind::Table) raise(err::NotSupported, kRecordset);
+    // Read again only when the table's stored index definitions changed.
+    Stmt q(s.conn(),
+           "SELECT group_concat(name || ':' || sql, char(10)) FROM (SELECT name, sql FROM " + quote(s.db->schema) +
+               ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL "
+               "ORDER BY rowid)",
+           kRecordset);
+    q.bind_text(1, s.table);
+    const std::string stored = q.step() ? q.text(0) : std::string();
+    auto& cached = s.db->index_defs[sys::lowerAscii(s.table)];
+    if (cached.first != stored) {
+        std::vector<IndexDef> out;
+        for (auto& i : read_indexes(*s.db, s.table)) {
+            IndexDef d;
+            d.name = i.name;
+            d.unique = i.unique;
+            d.primary = i.primary;
+            for (auto& [field, desc] : i.keys) d.keys.push_back(IndexKey{field, desc});
+            out.push_back(std::move(d));
+        }
+        cached = {stored, std::move(out)};
+    }
+    return cached.second;
+}
+
 }  // namespace platform::dao

@@ -1,6 +1,9 @@
 #include "vanilla/attribforms/FORMSDB_MODULE.h"
 
+#include <algorithm>
 #include <string>
+
+#include "platform/vb/convert.h"
 
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/services/FILEPATH_MODULE.h"
@@ -31,6 +34,17 @@ void InitAttribDatabase() { OpenIfThere(AttribsDB, "ATTRIBS.MDB"); }
 void CloseCustomDatabases() {
     Close(FormsDB);
     Close(AttribsDB);
+}
+
+std::string GetFormNameForLayer(const std::string& layerName) {
+    if (!FormsDB) return {};
+    std::string name = layerName;
+    std::replace(name.begin(), name.end(), '_', ' ');
+    const std::unique_ptr<platform::dao::Recordset> perLayer = FormsDB->open_recordset("PerLayer");
+    perLayer->set_index("LayerNameIDX");
+    if (!perLayer->seek("=", platform::com::Variant::from_utf8(name))) return {};
+    const platform::com::Variant form = (*perLayer)["FormName"].value();
+    return form.vt == platform::com::VT_NULL ? std::string() : platform::vb::CStr(form);
 }
 
 }  // namespace FORMSDB_MODULE

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/dao/dao.h"
 
@@ -16,5 +17,9 @@ void InitFormsDatabase();
 void InitAttribDatabase();
 // Closes both.
 void CloseCustomDatabases();
+
+// The form configured for the features of the layer (PerLayer, the name read with each "_" as
+// a blank); "" when there is none or no forms database is open.
+std::string GetFormNameForLayer(const std::string& layerName);
 
 }  // namespace FORMSDB_MODULE

@@ -11,6 +11,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
@@ -87,12 +88,6 @@ void RefuseDemandLoad() {
 
 // The list controls' marker in front of an entry: code 2 for a read-only area, 1 otherwise.
 std::string Marked(const std::string& text, bool flag) { return vb::Chr(flag ? 2 : 1) + text; }
-
-// The feature table of every area other than area 1.
-std::string FeatureTableFields() {
-    const std::string& sep = TREVAST_MODULE::Separator;
-    return "FeatureID=2,0" + sep + "LayerID=2,0" + sep + "StateFlags=1,0";
-}
 
 }  // namespace
 
@@ -193,13 +188,13 @@ void AddAreaRecord(std::string& name, std::int32_t& areaID) {
             if (OpenAreaTableRs && OpenAreaID == areaID) CloseOpenAreaTable();
             DBMGR_MODULE::TrevastDB->tables().remove(table);
         }
-        DBMGR_MODULE::CreateTableFromList(table, FeatureTableFields(), "FeatureID");
         tableMade = true;
-        OpenAreaTable(areaID);
+        FEATURES_MODULE::CreateAreaTable(areaID);
     } catch (const vb::VbError& e) {
         Say("Error while setting up new area:^n^1", Variant::from_utf8(e.description()));
         // The engine drops the area: what was made for it goes too, so that it can come back.
-        if (tableMade) vb::resumeNext([&] { DBMGR_MODULE::TrevastDB->tables().remove(table); });
+        if (tableMade && DBMGR_MODULE::TrevastDB->tables().contains(table))
+            vb::resumeNext([&] { DBMGR_MODULE::TrevastDB->tables().remove(table); });
         if (row) vb::resumeNext([&] {
             DBMGR_MODULE::AreasTable->go_to(*row);
             DBMGR_MODULE::AreasTable->remove();

@@ -488,10 +488,135 @@ void AppendRowsFrom(const std::string& table, const std::string& path) {
     db.execute("INSERT INTO " + name + " SELECT * FROM " + name + " IN " + QuotedLiteral(path));
 }
 
-void DeleteAreaReferences(std::int32_t) {}
+namespace references_detail {
 
-void DeleteFeatureReferences(std::int32_t, std::int32_t) {}
+// One row of FeatureReferences: a table of another database that points at features.
+struct Reference {
+    std::string table;
+    std::string areaField;
+    std::string featureField;
+};
 
-void RenumberFeature(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) {}
+// FeatureReferences, read-only, in its stored order.
+std::unique_ptr<dao::Recordset> OpenReferences() {
+    return Opened(ConfigDB).open_recordset("FeatureReferences", dao::Database::Kind::Table,
+                                           dao::Database::ReadOnlyOption);
+}
+
+// The referring database's file: a bare name in the state folder. A name that reaches into
+// another folder names no file there.
+std::string ReferringPath(const std::string& name) {
+    const std::string path = TREVAST_MODULE::StatePath + name + ".MDB";
+    if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
+        throw dao::make_error(dao::err::FileNotFound, path);
+    return path;
+}
+
+// Runs each row's statement on its database; consecutive rows of one database share one
+// opening. A failure ends the walk where it stands (the rows before it stay changed).
+void WalkReferences(dao::Recordset& references, const std::function<std::string(const Reference&)>& statement) {
+    DatabasePtr open;
+    std::string last;
+    const auto closeOpen = [&] {
+        if (open) vb::resumeNext([&] { open->close(); });
+        open.reset();
+    };
+    try {
+        if (!references.eof()) references.move_first();
+        for (; !references.eof(); references.move_next()) {
+            const std::string database = vb::CStr(references["Database"].value());
+            if (database != last) {
+                closeOpen();
+                open = dao::Engine::instance().open(ReferringPath(database));
+                last = database;
+            }
+            if (!open) continue;
+            const Reference row{vb::CStr(references["Table"].value()), vb::CStr(references["AreaField"].value()),
+                                vb::CStr(references["FeatureField"].value())};
+            open->execute(statement(row));
+        }
+    } catch (...) {
+        closeOpen();
+        references.close();
+        throw;
+    }
+    closeOpen();
+    references.close();
+}
+
+std::string Equals(const std::string& field, std::int32_t id) {
+    return dao::quote_name(field) + " = " + std::to_string(id);
+}
+
+}  // namespace references_detail
+
+void DeleteAreaReferences(std::int32_t areaID) {
+    using namespace references_detail;
+    auto references = OpenReferences();
+    WalkReferences(*references, [&](const Reference& r) {
+        return "DELETE FROM " + dao::quote_name(r.table) + " WHERE " + Equals(r.areaField, areaID);
+    });
+}
+
+void DeleteFeatureReferences(std::int32_t areaID, std::int32_t featureID) {
+    using namespace references_detail;
+    auto references = OpenReferences();
+    WalkReferences(*references, [&](const Reference& r) {
+        return "DELETE FROM " + dao::quote_name(r.table) + " WHERE " + Equals(r.areaField, areaID) + " AND " +
+               Equals(r.featureField, featureID);
+    });
+}
+
+void RenumberFeature(std::int32_t& oldAreaID, std::int32_t& oldFeatureID, std::int32_t& newAreaID,
+                     std::int32_t& newFeatureID) {
+    using namespace references_detail;
+    auto references = OpenReferences();
+    const std::string oldTable = AREAS_MODULE::AreaTableName(oldAreaID);
+    const std::string newTable = AREAS_MODULE::AreaTableName(newAreaID);
+    dao::Database& db = Opened(TrevastDB);
+    if (oldAreaID != newAreaID) {
+        auto from = db.open_recordset(oldTable);
+        auto to = db.open_recordset(newTable);
+        from->set_index("FeatureIDIDX");
+        // No old row: both tables stay as they are.
+        if (from->seek("=", com::Variant(oldFeatureID))) {
+            TREVAST_MODULE::ObBeginTrans("DBMGR1::RenumberFeature");
+            try {
+                to->add_new();
+                (*to)["FeatureID"].set_value(com::Variant(newFeatureID));
+                (*to)["LayerID"].set_value((*from)["LayerID"].value());
+                (*to)["StateFlags"].set_value((*from)["StateFlags"].value());
+                // Only the older layout keeps the compound parent in the feature table.
+                bool hasParent = false;
+                const dao::FieldList fields = to->fields();
+                for (int i = 0; i < fields.count(); ++i)
+                    if (vb::StrComp(fields.at(i).name(), "ParentID", vb::CompareMethod::Text) == 0) hasParent = true;
+                if (hasParent) (*to)["ParentID"].set_value(com::Variant(NoID));
+                from->remove();
+                to->update();
+            } catch (...) {
+                // A move cut short leaves neither table changed.
+                if (to->edit_mode() != dao::EditMode::None) vb::resumeNext([&] { to->cancel_update(); });
+                vb::resumeNext([] { TREVAST_MODULE::ObRollback("DBMGR3::RenumberFeature"); });
+                from->close();
+                to->close();
+                references->close();
+                throw;
+            }
+            TREVAST_MODULE::ObCommitTrans("DBMGR2::RenumberFeature");
+        }
+        from->close();
+        to->close();
+    } else {
+        db.execute("UPDATE " + dao::bracketed(oldTable) + " SET FeatureID = " + std::to_string(newFeatureID) +
+                   " WHERE FeatureID = " + std::to_string(oldFeatureID));
+    }
+    WalkReferences(*references, [&](const Reference& r) {
+        return "UPDATE " + dao::quote_name(r.table) + " SET " + Equals(r.areaField, newAreaID) + ", " +
+               Equals(r.featureField, newFeatureID) + " WHERE " + Equals(r.areaField, oldAreaID) + " AND " +
+               Equals(r.featureField, oldFeatureID);
+    });
+    HOOKS_MODULE::EmptyHook4(oldAreaID, oldFeatureID, newAreaID, newFeatureID);
+}
 
 }  // namespace DBMGR_MODULE

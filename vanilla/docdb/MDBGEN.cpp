@@ -1,6 +1,7 @@
 #include "vanilla/docdb/MDBGEN.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
@@ -156,6 +157,21 @@ void MakeTrevastDatabase(const std::string& path) {
         t.add_index(IndexDef::make("StationIDIDX", "StationID"));
         tables.push_back(t);
     }
+    {
+        TableDef t("CompoundObjects");
+        t.add_field("AreaID", FieldType::Long);
+        t.add_field("ObjectID", FieldType::Long);
+        t.add_field("LastChanged", FieldType::Text, 50);
+        t.add_index(IndexDef::make("PrimaryKey", "AreaID;ObjectID", true, true));
+        tables.push_back(t);
+    }
+    {
+        TableDef t("ObjectTree");
+        for (const char* f : {"AreaID", "FeatureID", "ParentAreaID", "ParentID"}) t.add_field(f, FieldType::Long);
+        t.add_index(IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true, true));
+        t.add_index(IndexDef::make("ParentUIDIDX", "ParentAreaID;ParentID"));
+        tables.push_back(t);
+    }
     for (const char* list : {"ExportList", "RequestList"}) {
         TableDef t(list);
         t.add_field("Name", FieldType::Text, 255);
@@ -201,10 +217,28 @@ void MakeConfigDatabase(const std::string& path) {
     tables.push_back(LayersTable());
     tables.push_back(LayerGroupsTable());
     tables.push_back(LayerGroupMembersTable());
+    {
+        TableDef t("FeatureReferences");
+        t.add_field("Database", FieldType::Text, 255);
+        for (const char* f : {"Table", "AreaField", "FeatureField"}) t.add_field(f, FieldType::Text, 64);
+        tables.push_back(t);
+    }
     Make(path, tables);
 
-    // The start-up layers: the system layers, ids 1 to 9, with a new layer's defaults.
     auto db = dao::Engine::instance().open(path);
+    // The compound object tree's two key pairs, so that a renumbered feature's tree rows follow it.
+    auto references = db->open_recordset("FeatureReferences");
+    for (const auto& [areaField, featureField] : {std::pair{"AreaID", "FeatureID"}, std::pair{"ParentAreaID", "ParentID"}}) {
+        references->add_new();
+        (*references)["Database"].set_value(Variant::from_utf8("Trevast"));
+        (*references)["Table"].set_value(Variant::from_utf8("ObjectTree"));
+        (*references)["AreaField"].set_value(Variant::from_utf8(areaField));
+        (*references)["FeatureField"].set_value(Variant::from_utf8(featureField));
+        references->update();
+    }
+    references->close();
+
+    // The start-up layers: the system layers, ids 1 to 9, with a new layer's defaults.
     auto layers = db->open_recordset("Layers");
     for (int i = 0; i < 9; ++i) {
         layers->add_new();

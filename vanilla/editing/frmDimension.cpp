@@ -14,8 +14,11 @@ void frmDimension::Form_Load() { Refreshes = 0; }
 
 void frmDimension::Signal_Change() {
     const std::string word = platform::vb::UCase(Signal().Text());
+    if (word.empty()) return;
     if (word == "REFRESH")
         ++Refreshes;
-    else if (!word.empty())
+    else
         TREVAST_MODULE::UnhandledSignal("frmDimension", *this);
+    // Emptied, so that the same word written again (two undone measurements) acts again.
+    Signal().setText("");
 }

@@ -1,8 +1,19 @@
 #include "vanilla/host/HOOKS_MODULE.h"
 
 #include "platform/com/variant.h"
+#include "platform/dao/dao.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/strings.h"
 #include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
+#include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -49,12 +60,93 @@ void EmptyHook1(platform::com::Variant&) {}
 
 void EmptyHook4(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) {}
 
-void HookUpdateTrigger(std::int32_t&, std::int32_t&, std::int32_t&) {}
+std::int32_t UpdateTriggerDepth = 0;
 
-void HookLayerChange(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) {}
+namespace {
 
-void HookFeatureStateChanged(const platform::com::Late&, const platform::com::Late&) {}
+namespace com = platform::com;
+namespace vb = platform::vb;
+using com::Variant;
 
-void HookDatabaseNameToHandle(std::string&) {}
+// The property set the main window's map view draws; 0 without a main view.
+std::int32_t MainViewPropertySet() {
+    auto* main = dynamic_cast<frmTrevast*>(TREVAST_MODULE::CurrentMainForm);
+    if (!main || !main->loaded()) return 0;
+    const com::Late view = main->View();
+    if (!view) return 0;
+    return ENGINECALL::Engine([&] { return vb::CLng(view.get("PropertySet")); });
+}
+
+}  // namespace
+
+void HookUpdateTrigger(std::int32_t& areaID, std::int32_t& featureID, std::int32_t&) {
+    ++UpdateTriggerDepth;
+    bool breakOut = false;
+    // A depth put right after falling below 0 is no 250th level.
+    if (UpdateTriggerDepth > 0 && UpdateTriggerDepth % 250 == 0)
+        breakOut = TREVAST_MODULE::MsgBoxFn(STDFMT_MODULE::StdFmtMsg("Possible infinite loop in HookUpdateTrigger "
+                                                                     "(current depth ^1). Do you want to break out "
+                                                                     "of loop?",
+                                                                     {Variant(UpdateTriggerDepth)}),
+                                            4 + 48) == 6;
+    if (!breakOut && !TREVAST_MODULE::ImportRunning) {
+        // What goes wrong here ends the refresh only: the row was written, and the depth must
+        // come back down.
+        vb::resumeNext([&] {
+            COMPOUND_MODULE::RefreshCompoundDescendants(areaID, featureID, 100);
+            Variant ids[2] = {Variant(areaID), Variant(featureID)};
+            ShellExtensionManager().Fire("AttribSink", "UpdateTrigger", ids, 2);
+        });
+    }
+    --UpdateTriggerDepth;
+    if (UpdateTriggerDepth < 0) {
+        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Recursion count error (<0) in HookUpdateTrigger"), 64);
+        UpdateTriggerDepth = 0;
+    }
+}
+
+void HookLayerChange(std::int32_t& areaID, std::int32_t& featureID, std::int32_t& oldLayerID,
+                     std::int32_t& newLayerID) {
+    // A layer with an attribute form holds the feature's attributes in its own table.
+    if (newLayerID != LAYERS_MODULE::DeletionsLayerID &&
+        !FORMSDB_MODULE::GetFormNameForLayer(LAYERS_MODULE::GetLayerName(newLayerID)).empty()) {
+        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Sorry, Can't change layer of a feature with database "
+                                                           "attributes"),
+                                  48);
+        newLayerID = oldLayerID;
+        return;
+    }
+    COMPOUND_MODULE::RefreshCompoundChildren(areaID, featureID, MainViewPropertySet());
+    FEATURES_MODULE::UpdateFeatureRecord(com::Late(), areaID, featureID, true);
+}
+
+void HookFeatureStateChanged(const com::Late& feature, const com::Late&) {
+    if (TREVAST_MODULE::ImportRunning) return;
+    std::int32_t areaID = 0, featureID = 0;
+    ENGINECALL::Engine([&] {
+        areaID = vb::CLng(feature.get("AreaID"));
+        featureID = vb::CLng(feature.get("ID"));
+    });
+    const std::int16_t flags = FEATURES_MODULE::GetFeatureFlags(feature, areaID, featureID);
+    FEATURES_MODULE::SetFeatureFlags(feature, areaID, featureID,
+                                     static_cast<std::int16_t>(flags | FEATURES_MODULE::FlagNew));
+}
+
+void HookDatabaseNameToHandle(std::string& name) {
+    const std::string upper = vb::UCase(name);
+    if (upper == "ATTRIBS.MDB")
+        UNDO_MODULE::UndoDatabase = FORMSDB_MODULE::AttribsDB;
+    else if (upper == "FORMS.MDB")
+        UNDO_MODULE::UndoDatabase = FORMSDB_MODULE::FormsDB;
+    Variant named = Variant::from_utf8(name);
+    if (ShellExtensionManager().Fire("DocSink", "HookDatabaseNameToHandle", &named, 1) < 1) return;
+    // A database has no automation face here: the sink answers with the file's path, which
+    // the journal then works on.
+    const Variant result = ShellExtensionManager().GetResult("DocSink");
+    if (result.vt != com::VT_BSTR) return;
+    const std::string path = vb::CStr(result);
+    if (path.empty()) return;
+    UNDO_MODULE::UndoDatabase = platform::dao::Engine::instance().open(path);
+}
 
 }  // namespace HOOKS_MODULE

@@ -32,6 +32,9 @@ void EmptyHook4(std::int32_t& oldAreaID, std::int32_t& oldFeatureID, std::int32_
 
 // ---- hooks around features and layers ----
 
+// How deep HookUpdateTrigger runs nested now.
+extern std::int32_t UpdateTriggerDepth;
+
 // A feature's row was marked modified: refreshes it and everything below it and tells
 // AttribSink (the layer is not used). Guards against runaway nesting.
 void HookUpdateTrigger(std::int32_t& areaID, std::int32_t& featureID, std::int32_t& layerID);

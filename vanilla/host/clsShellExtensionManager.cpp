@@ -6,6 +6,8 @@
 #include "platform/com/late.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace com = platform::com;
 namespace vb = platform::vb;
@@ -50,7 +52,9 @@ Variant clsShellExtensionManager::GetResult(std::string_view extension) {
     if (!instance) return Variant();
     try {
         return com::Late(instance).call("GetResult");
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+        TREVAST_MODULE::MsgBoxSub(
+            STDFMT_MODULE::StdFmtMsg("Error in GetReturn. ^1", {Variant::from_utf8(e.description() + "\n")}), 0);
         return Variant();
     }
 }
@@ -78,10 +82,18 @@ void clsShellExtensionManager::Unload(std::string_view extension) {
 void clsShellExtensionManager::Broadcast(std::string_view message, std::string_view parameters) {
     // A copy: an extension's Signal may unload extensions.
     const auto loaded = loaded_;
-    for (const auto& [name, object] : loaded)
+    for (const auto& [name, object] : loaded) {
+        // One that an earlier Signal unloaded is passed over.
+        if (Instance(name) != object.get()) continue;
         com::failure_of([&] {
             com::Late(object).call("Signal", {Variant::from_utf8(message), Variant::from_utf8(parameters)});
         });
+    }
+}
+
+com::Ptr<com::IDispatch> clsShellExtensionManager::GetInstance(std::string_view extension) const {
+    com::IDispatch* instance = Instance(extension);
+    return instance ? com::Ptr<com::IDispatch>::retain_raw(instance) : com::Ptr<com::IDispatch>();
 }
 
 bool clsShellExtensionManager::isLoaded(std::string_view extension) const { return Instance(extension) != nullptr; }

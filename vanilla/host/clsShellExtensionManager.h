@@ -23,7 +23,8 @@ public:
     // number when the call fails.
     std::int32_t Fire(std::string_view extension, std::string_view event, platform::com::Variant* values = nullptr,
                       int count = 0);
-    // The value the extension's last event left (its GetResult); Empty when it is not loaded.
+    // The value the extension's last event left (its GetResult); Empty when it is not loaded,
+    // and Empty after a message when its GetResult fails.
     platform::com::Variant GetResult(std::string_view extension);
     // The extension's Signal with the message and an empty parameter text, while it is loaded
     // and says it is active; nothing otherwise.
@@ -34,6 +35,8 @@ public:
     // ignored.
     void Broadcast(std::string_view message, std::string_view parameters = {});
     bool isLoaded(std::string_view extension) const;
+    // The loaded extension's object; none when it is not loaded.
+    platform::com::Ptr<platform::com::IDispatch> GetInstance(std::string_view extension) const;
     // The number of extensions loaded.
     int LoadedCount() const { return static_cast<int>(loaded_.size()); }
 

@@ -6,7 +6,14 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
+#include "phrasebook/TRANSLATOR.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/COMPOUND_MODULE.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
+#include "vanilla/host/HOOKS_MODULE.h"
+#include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -37,6 +44,21 @@ forms::HostedControl& frmTrevast::tvxView() {
     return *tvxView_;
 }
 
+com::Late frmTrevast::View() {
+    if (!tvxView().object()) return {};
+    return ENGINECALL::Engine([&] { return com::Late(tvxView_->get("View")); });
+}
+
+forms::Menu& frmTrevast::mnuEdit() {
+    touch();
+    return *mnuEdit_;
+}
+
+forms::Menu& frmTrevast::mnuEditUndo() {
+    touch();
+    return *mnuEditUndo_;
+}
+
 void frmTrevast::createControls() {
     setCaption("Orbel GIS");
     Move(forms::kOmitted, forms::kOmitted, 9600, 7200);
@@ -46,6 +68,10 @@ void frmTrevast::createControls() {
     tvxView_->ObjectEvent = [this](const std::string& name, std::vector<Variant>& args) {
         tvxView_ObjectEvent(name, args);
     };
+    mnuEdit_ = &addMenu("mnuEdit", "&Edit");
+    mnuEditUndo_ = &addMenu("mnuEditUndo", "Undo ", mnuEdit_);
+    mnuEditUndo_->setEnabled(false);
+    mnuEditUndo_->Click = [this] { mnuEditUndo_Click(); };
 }
 
 void frmTrevast::Form_Load() {
@@ -73,21 +99,136 @@ void frmTrevast::Signal_Change() {
 }
 
 void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Variant>& args) {
-    if (vb::StrComp(name, "UpdateArea", vb::CompareMethod::Text) != 0 || args.size() < 3) return;
-    std::int32_t updateInfo = vb::CLng(args[0]);
-    std::string areaName = vb::CStr(args[1]);
-    std::int32_t areaID = vb::CLng(args[2]);
-    try {
-        ENGINECALL::Engine([&] { tvxView_UpdateArea(updateInfo, areaName, areaID); });
-    } catch (const vb::VbError& e) {
-        // A new area whose set-up broke off is not kept by the engine; the error goes to the
-        // form's handler, never into the control.
-        if (updateInfo == kAreaCreated) args[2] = Variant(std::int32_t{0});
-        forms::reportUncaught(e);
-        return;
+    const auto is = [&](const char* event, std::size_t count) {
+        return vb::StrComp(name, event, vb::CompareMethod::Text) == 0 && args.size() >= count;
+    };
+    // Errors of a relay go to the form's handler, never into the control.
+    const auto relay = [](const auto& body) {
+        try {
+            ENGINECALL::Engine(body);
+        } catch (const vb::VbError& e) {
+            forms::reportUncaught(e);
+            return false;
+        }
+        return true;
+    };
+    if (is("UpdateArea", 3)) {
+        std::int32_t updateInfo = vb::CLng(args[0]);
+        std::string areaName = vb::CStr(args[1]);
+        std::int32_t areaID = vb::CLng(args[2]);
+        if (!relay([&] { tvxView_UpdateArea(updateInfo, areaName, areaID); })) {
+            // A new area whose set-up broke off is not kept by the engine.
+            if (updateInfo == kAreaCreated) args[2] = Variant(std::int32_t{0});
+            return;
+        }
+        args[1] = Variant::from_utf8(areaName);
+        args[2] = Variant(areaID);
+    } else if (is("UpdateFeature", 4)) {
+        std::int32_t updateInfo = vb::CLng(args[0]), lpFeature = vb::CLng(args[1]), lpParent = vb::CLng(args[2]),
+                     pointIndex = vb::CLng(args[3]);
+        relay([&] { tvxView_UpdateFeature(updateInfo, lpFeature, lpParent, pointIndex); });
+    } else if (is("NewUndo", 2)) {
+        std::int32_t code = vb::CLng(args[0]), lpUndoManager = vb::CLng(args[1]);
+        relay([&] { tvxView_NewUndo(code, lpUndoManager); });
+    } else if (is("Undo", 2)) {
+        std::int32_t tag = vb::CLng(args[0]);
+        std::string undoInfo = vb::CStr(args[1]);
+        if (relay([&] { tvxView_Undo(tag, undoInfo); })) {
+            args[0] = Variant(tag);
+            args[1] = Variant::from_utf8(undoInfo);
+        }
+    } else if (is("RenumberFeature", 3)) {
+        std::int32_t lpFeature = vb::CLng(args[0]), oldAreaID = vb::CLng(args[1]), oldFeatureID = vb::CLng(args[2]);
+        relay([&] { tvxView_RenumberFeature(lpFeature, oldAreaID, oldFeatureID); });
     }
-    args[1] = Variant::from_utf8(areaName);
-    args[2] = Variant(areaID);
+}
+
+com::Late frmTrevast::EventObject(std::int32_t lp) {
+    if (lp == 0) return {};
+    const com::Late view = View();
+    if (!view) return {};
+    return com::Late(view.call("LongToObject", {Variant(lp)}));
+}
+
+void frmTrevast::tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& lpFeature, std::int32_t& lpParent,
+                                       std::int32_t&) {
+    const com::Late feature = EventObject(lpFeature);
+    if (!feature) return;
+    const com::Late parent = EventObject(lpParent);
+    if (vb::CLng(feature.get("ClassID")) == FEATURES_MODULE::ClassAnnotation) return;
+    if (UNDO_MODULE::GetUndoState() == 2 && updateInfo != kFeatureCreatedByUndo &&
+        updateInfo != kFeatureFreePendingByUndo && updateInfo != kFeatureChangedByUndo)
+        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Invalid notification during undo! ^1",
+                                                           {Variant::from_utf8(vb::Str(Variant(updateInfo)))}),
+                                  4144);
+    switch (updateInfo) {
+        case kFeatureCreated:
+            TREVAST_MODULE::AddFeatureToDB(feature, parent);
+            HOOKS_MODULE::HookFeatureStateChanged(feature, parent);
+            break;
+        case kFeatureFreePending:
+            FEATURES_MODULE::DestroyFeatureRecords(feature, vb::CLng(feature.get("AreaID")),
+                                                   vb::CLng(feature.get("ID")));
+            break;
+        case kFeatureFreePendingByUndo:
+            TREVAST_MODULE::NotifyFeatureDeleted(feature, vb::CLng(feature.get("AreaID")),
+                                                 vb::CLng(feature.get("ID")));
+            break;
+        default:
+            break;
+    }
+}
+
+void frmTrevast::tvxView_NewUndo(std::int32_t& code, std::int32_t& lpUndoManager) {
+    std::int16_t state = 0;
+    switch (code) {
+        case kUndoEnded: state = 0; break;
+        case kUndoBegun: state = 1; break;
+        case kUndoStarted: state = 2; break;
+        default: return;
+    }
+    const com::Late manager = EventObject(lpUndoManager);
+    com::Ptr<com::IDispatch> held = manager ? com::Ptr<com::IDispatch>::retain_raw(manager.object())
+                                            : com::Ptr<com::IDispatch>();
+    UNDO_MODULE::HookNewUndo(state, held);
+    if (code == kUndoEnded) RefreshUndoItems();
+}
+
+void frmTrevast::tvxView_Undo(std::int32_t& tag, std::string& undoInfo) {
+    UNDO_MODULE::DoUndoAction(View(), tag, undoInfo);
+}
+
+void frmTrevast::tvxView_RenumberFeature(std::int32_t& lpFeature, std::int32_t& oldAreaID,
+                                         std::int32_t& oldFeatureID) {
+    const com::Late feature = EventObject(lpFeature);
+    if (!feature) return;
+    std::int32_t newAreaID = vb::CLng(feature.get("AreaID"));
+    std::int32_t newFeatureID = vb::CLng(feature.get("ID"));
+    DBMGR_MODULE::RenumberFeature(oldAreaID, oldFeatureID, newAreaID, newFeatureID);
+}
+
+void frmTrevast::RefreshUndoItems() {
+    std::string text;
+    if (TREVAST_MODULE::MapDocument) {
+        ENGINECALL::Engine([&] {
+            const com::Late manager(com::Late(TREVAST_MODULE::MapDocument).get("Undo"));
+            if (!manager) return;
+            std::int32_t tag = vb::CLng(manager.get("Tag"));
+            text = tag >= 0 ? vb::CStr(manager.get("Text")) : UNDO_MODULE::UndoTagToText(tag);
+        });
+    }
+    const std::string shown =
+        TREVAST_MODULE::AppTranslator ? TREVAST_MODULE::AppTranslator->Translate(text, 0) : text;
+    mnuEditUndo().setCaption(STDFMT_MODULE::StdFmtMsg("Undo ^1", {Variant::from_utf8(shown)}));
+    mnuEditUndo().setEnabled(!text.empty());
+}
+
+void frmTrevast::mnuEditUndo_Click() {
+    if (!TREVAST_MODULE::MapDocument) return;
+    ENGINECALL::Engine([] {
+        const com::Late manager(com::Late(TREVAST_MODULE::MapDocument).get("Undo"));
+        if (manager) manager.call("Undo");
+    });
 }
 
 void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaName, std::int32_t& areaID) {
@@ -102,6 +243,7 @@ void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaN
             AreaReportOK = areaID > 0;
             break;
         case kAreaRemoved: {
+            COMPOUND_MODULE::DeleteAreaCompounds(areaID);
             // The removal reopens the databases: outside the import's transaction.
             const bool importing = m::ImportRunning;
             if (importing) m::ObCommitTrans(tag);

@@ -1,16 +1,20 @@
 // The main window: the form that acts as the application's main window, its Signal box and
 // its map control tvxView, whose document is the open document of the main module while the
-// form is loaded. The control's area reports reach the document databases through it.
+// form is loaded. The control's area and feature reports, its undo transactions and its
+// renumberings reach the document databases through it; its Edit menu undoes the document's
+// last step.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/com/late.h"
 #include "platform/forms/form.h"
 #include "platform/forms/hosted.h"
 
 namespace platform::forms {
+class Menu;
 class Module;
 }
 
@@ -20,17 +24,46 @@ public:
 
     // The map control (touches the form first).
     platform::forms::HostedControl& tvxView();
+    // The map control's view; none without a map control.
+    platform::com::Late View();
+    // The Edit menu and its Undo item.
+    platform::forms::Menu& mnuEdit();
+    platform::forms::Menu& mnuEditUndo();
 
     // The map control's class, made by its program name.
     static constexpr const char16_t* kMapControlProgID = u"OrbelView.OrbelView.1";
     // The area report codes the relay tells apart.
     static constexpr std::int32_t kAreaCreated = 0x20002;
     static constexpr std::int32_t kAreaRemoved = 0x20003;
+    // The feature report codes the relay acts on.
+    static constexpr std::int32_t kFeatureCreated = 0x60001;
+    static constexpr std::int32_t kFeatureFreePending = 0x60002;
+    static constexpr std::int32_t kFeatureCreatedByUndo = 0x60014;
+    static constexpr std::int32_t kFeatureFreePendingByUndo = 0x60015;
+    static constexpr std::int32_t kFeatureChangedByUndo = 0x60016;
+    // The engine's transaction reports: the outermost one ended (or an undo finished, or the
+    // history was cleared), one began, an undo started.
+    static constexpr std::int32_t kUndoEnded = 0x110001;
+    static constexpr std::int32_t kUndoBegun = 0x110002;
+    static constexpr std::int32_t kUndoStarted = 0x110003;
 
     // The area report as the window handles it: a new area is checked and set up (the id
     // goes back as 0 when it may not be made), a removed one loses its records, any other
     // report opens the area's table.
     void tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaName, std::int32_t& areaID);
+    // A feature report: a created feature gets its row and is marked new, one the engine frees
+    // loses its records, one an undo frees is let go by its forms and extensions; annotations
+    // are not the window's business.
+    void tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& lpFeature, std::int32_t& lpParent,
+                               std::int32_t& pointIndex);
+    // The journal follows the engine's transactions; the Undo item is renewed at their end.
+    void tvxView_NewUndo(std::int32_t& code, std::int32_t& lpUndoManager);
+    // One of the program's entries handed back while the engine undoes.
+    void tvxView_Undo(std::int32_t& tag, std::string& undoInfo);
+    // The feature's rows follow its new ids.
+    void tvxView_RenumberFeature(std::int32_t& lpFeature, std::int32_t& oldAreaID, std::int32_t& oldFeatureID);
+    // The Undo item names the document's last step ("Undo ^1"), enabled when there is one.
+    void RefreshUndoItems();
     // The outcome of the last new-area report: its id came back above 0.
     bool AreaReportOK = false;
     // The last layer word the Signal box took ("NewCurrentLayer" or "RefreshLayers"), kept for
@@ -46,5 +79,11 @@ protected:
 private:
     void tvxView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
 
+    // The engine object behind a number of the control's events; none for 0.
+    platform::com::Late EventObject(std::int32_t lp);
+    void mnuEditUndo_Click();
+
     platform::forms::HostedControl* tvxView_ = nullptr;
+    platform::forms::Menu* mnuEdit_ = nullptr;
+    platform::forms::Menu* mnuEditUndo_ = nullptr;
 };

@@ -26,7 +26,10 @@
 #include "vanilla/services/frmMsgBox.h"
 #include "vanilla/services/frmStdErr.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
+#include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 
@@ -396,13 +399,131 @@ std::int32_t anAreaID = 2147483647;
 std::int32_t anID = 2147483647;
 std::string LastDatasource;
 
-void AddFeatureToDB(const platform::com::Late&, const platform::com::Late&) {}
-void NotifyFeatureDeleted(const platform::com::Late&, std::int32_t, std::int32_t) {}
-void NotifyFeatureChanged(const platform::com::Late&, std::int32_t, std::int32_t) {}
-void RefreshFeature(const platform::com::Late&, std::int32_t, std::int32_t, std::int32_t) {}
-void RebuildEnquiry(const platform::com::Late&, std::int32_t, std::int32_t) {}
-void GPSMessage(std::string_view) {}
-void UndoDatasourceVisibility(const platform::com::Late&, std::int32_t, const std::string&) {}
-void UndoLastDatasource(const platform::com::Late&, std::int32_t, const std::string&) {}
+platform::forms::Form* aForm = nullptr;
+
+namespace {
+
+namespace com = platform::com;
+namespace vb = platform::vb;
+
+// A feature argument, when given, names the feature in place of the ids.
+void FeatureIds(const com::Late& feature, std::int32_t& areaID, std::int32_t& featureID) {
+    if (!feature) return;
+    ENGINECALL::Engine([&] {
+        areaID = vb::CLng(feature.get("AreaID"));
+        featureID = vb::CLng(feature.get("ID"));
+    });
+}
+
+// A 32-bit value as 8 upper-case hexadecimal digits (a negative one as its two's complement).
+std::string Hex8(std::int32_t value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    auto bits = static_cast<std::uint32_t>(value);
+    std::string out(8, '0');
+    for (int i = 7; i >= 0; --i, bits >>= 4) out[static_cast<std::size_t>(i)] = digits[bits & 0xF];
+    return out;
+}
+
+}  // namespace
+
+std::string EnquiryTag(std::int32_t& areaID, std::int32_t& featureID) {
+    com::Variant ids[2] = {com::Variant(areaID), com::Variant(featureID)};
+    if (ShellExtensionManager().Fire("GeomSink", "EnquiryTag", ids, 2) >= 0)
+        return vb::CStr(ShellExtensionManager().GetResult("GeomSink"));
+    return "Enq0x" + Hex8(areaID) + ":" + Hex8(featureID);
+}
+
+bool FindEnquiry(std::int32_t areaID, std::int32_t featureID) {
+    namespace forms = platform::forms;
+    const std::string tag = EnquiryTag(areaID, featureID);
+    aForm = nullptr;
+    forms::FormsCollection& loaded = forms::ThisModule().Forms();
+    for (std::int16_t i = 0; i < loaded.Count(); ++i) {
+        forms::Form& form = loaded.Item(i);
+        if (form.Tag() == tag) {
+            aForm = &form;
+            return true;
+        }
+    }
+    com::Variant tagValue = com::Variant::from_utf8(tag);
+    return ShellExtensionManager().Fire("AttribSink", "FindEnquiry", &tagValue, 1) == 0 && aForm != nullptr;
+}
+
+void AddFeatureToDB(const com::Late& feature, const com::Late& parent) {
+    std::int32_t areaID = 0, featureID = 0, classID = 0;
+    ENGINECALL::Engine([&] {
+        areaID = vb::CLng(feature.get("AreaID"));
+        // An import that ignores the file's ids numbers its features 1, 2, 3 ... as they come.
+        if (ImportNextFeatureID != 0) {
+            feature.put("ID", com::Variant(ImportNextFeatureID));
+            ++ImportNextFeatureID;
+        }
+        featureID = vb::CLng(feature.get("ID"));
+        classID = vb::CLng(feature.get("ClassID"));
+    });
+    FEATURES_MODULE::AddFeatureRecord(feature, parent, areaID, featureID, classID);
+}
+
+void NotifyFeatureDeleted(const com::Late& feature, std::int32_t areaID, std::int32_t featureID) {
+    FeatureIds(feature, areaID, featureID);
+    if (feature) {
+        // The instruments' own features: their extensions let go of them instead.
+        const std::int32_t layer = FEATURES_MODULE::GetFeatureOldLayer(feature, featureID, areaID);
+        if (layer == LAYERS_MODULE::StationsLayerID) return ShellExtensionManager().Unload("TotalStation");
+        if (layer == LAYERS_MODULE::LasersLayerID) return ShellExtensionManager().Unload("Laser");
+        if (layer == LAYERS_MODULE::CameraImageLayerID) return ShellExtensionManager().sendMsg("PHOTO", "Photo.Close");
+    }
+    if (FindEnquiry(areaID, featureID)) aForm->Unload();
+}
+
+void NotifyFeatureChanged(const com::Late& feature, std::int32_t areaID, std::int32_t featureID) {
+    FeatureIds(feature, areaID, featureID);
+    if (FindEnquiry(areaID, featureID)) return aForm->Signal().setText("Refresh");
+    const std::int32_t layer = FEATURES_MODULE::GetFeatureLayer(feature, featureID, areaID);
+    if (layer == LAYERS_MODULE::LasersLayerID)
+        ShellExtensionManager().sendMsg("Laser", "REFRESHPOSITION");
+    else if (layer == LAYERS_MODULE::StationsLayerID)
+        ShellExtensionManager().sendMsg("TotalStation", "REFRESHPOSITION");
+}
+
+void RefreshFeature(const com::Late& feature, std::int32_t areaID, std::int32_t featureID, std::int32_t changeCode) {
+    FeatureIds(feature, areaID, featureID);
+    // A map feature at hand is told directly; a compound object tells the features below it.
+    if (feature && featureID >= 0)
+        ENGINECALL::Engine([&] { feature.call("PropertyChanged", {com::Variant(changeCode)}); });
+    else
+        COMPOUND_MODULE::RefreshCompoundChildren(areaID, featureID, changeCode);
+    COMPOUND_MODULE::MarkObjectChanged(areaID, featureID);
+}
+
+void RebuildEnquiry(const com::Late& feature, std::int32_t areaID, std::int32_t featureID) {
+    FeatureIds(feature, areaID, featureID);
+    if (FindEnquiry(areaID, featureID)) aForm->Signal().setText("Rebuild");
+}
+
+void GPSMessage(std::string_view message) {
+    if (!GPSEnabled) return;
+    if (MapDocument)
+        ENGINECALL::Engine([] { com::Late(MapDocument).call("Busy", {com::Variant(true)}); });
+    // Extensions come loaded through the manager; one that is not there takes no message.
+    const com::Ptr<com::IDispatch> gps = ShellExtensionManager().GetInstance("Gps");
+    if (!gps) return;
+    ENGINECALL::Engine([&] { com::Late(gps).call("Activate", {com::Variant::from_utf8(message)}); });
+}
+
+void UndoDatasourceVisibility(const com::Late& view, std::int32_t, const std::string& text) {
+    const std::size_t semicolon = text.find(';');
+    const std::string name = text.substr(0, semicolon);
+    const std::string visible = semicolon == std::string::npos ? std::string() : text.substr(semicolon + 1);
+    const bool show = vb::CBool(com::Variant::from_utf8(visible));
+    ENGINECALL::Engine([&] {
+        const com::Late property(view.get("DatasourceProperty", {com::Variant::from_utf8(name)}));
+        if (!property) return;
+        property.put("OverrideMask", com::Variant(std::int32_t{512}));
+        property.put("Visible", com::Variant(show));
+    });
+}
+
+void UndoLastDatasource(const com::Late&, std::int32_t, const std::string& text) { LastDatasource = text; }
 
 }  // namespace TREVAST_MODULE

@@ -173,6 +173,15 @@ extern std::int32_t anID;
 // The customer edition's remembered last data source.
 extern std::string LastDatasource;
 
+// The form the last FindEnquiry found (or an attribute sink supplied); null when none.
+extern platform::forms::Form* aForm;
+// The tag an enquiry form of the feature carries: the geometry sink's, else "Enq0x", the area
+// id in 8 upper-case hexadecimal digits (two's complement), ":" and the feature id likewise.
+std::string EnquiryTag(std::int32_t& areaID, std::int32_t& featureID);
+// True when an enquiry form of the feature is loaded (the first by the forms' order, else one
+// the attribute sink supplied); it is then aForm.
+bool FindEnquiry(std::int32_t areaID, std::int32_t featureID);
+
 // A feature the engine reports as created: its id from the import counter when that runs, then
 // its row.
 void AddFeatureToDB(const platform::com::Late& feature, const platform::com::Late& parent);

@@ -10,7 +10,12 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/COMPOUND_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/editing/frmDimension.h"
+#include "vanilla/host/tests/host_testing.h"
 
 namespace {
 
@@ -30,6 +35,8 @@ protected:
         ASSERT_EQ(DllRegisterServer(), com::S_OK);
     }
     void TearDown() override {
+        feature = com::Late();
+        host_testing::UnloadAll({"DocSink"});
         if (form_) {
             if (form_->loaded()) form_->Unload();
             form_.reset();
@@ -66,6 +73,22 @@ protected:
     bool HasTable(std::int32_t id) {
         return DBMGR_MODULE::TrevastDB->tables().contains(AREAS_MODULE::AreaTableName(id));
     }
+    // The StateFlags of the feature's row in area 1's table; nothing without a row.
+    std::optional<std::int32_t> RowFlags(std::int32_t id) {
+        const std::array<Variant, 1> key{Variant(id)};
+        const auto rows = DBMGR_MODULE::TrevastDB->open_recordset(
+            "SELECT StateFlags FROM Area0x00000001 WHERE FeatureID = ?", dao::Database::Kind::Snapshot, 0, key);
+        if (rows->eof()) return std::nullopt;
+        return vb::CLng((*rows)["StateFlags"].value());
+    }
+    com::Late UndoManager() const { return com::Late(Document().get("Undo")); }
+    // A symbol made as the user makes one, through the window's relays; its id.
+    std::int32_t NewSymbol(std::int32_t area = 0) {
+        feature = host_testing::NewSymbol(Document(), area);
+        EXPECT_TRUE(feature);
+        return feature ? vb::CLng(feature.get("ID")) : 0;
+    }
+    com::Late feature;
 
 private:
     std::unique_ptr<frmTrevast> form_;
@@ -188,6 +211,155 @@ TEST_F(MainWindow, AFailedTableOpenOfAReportReachesTheHandler) {
     EXPECT_EQ(boxes().pending(), 0u);
     EXPECT_EQ(AREAS_MODULE::OpenAreaID, 1);
     EXPECT_TRUE(AREAS_MODULE::OpenAreaTableRs->eof() && AREAS_MODULE::OpenAreaTableRs->bof());
+}
+
+// A feature the engine reports as created gets its row, marked new.
+TEST_F(MainWindow, ACreatedFeatureGetsItsRowMarkedNew) {
+    OpenDocument();
+    const std::int32_t id = NewSymbol(1);
+    ASSERT_TRUE(RowFlags(id));
+    EXPECT_EQ(*RowFlags(id), FEATURES_MODULE::FlagNew);
+}
+
+// The user's capture: the engine's transaction opens and closes round the new row, the Undo
+// item names the step, and undoing it takes the row away with the feature and closes the
+// feature's enquiry form. Waits for the engine to report a feature created inside its
+// transaction as created (it reports it as created by an undo now).
+TEST_F(MainWindow, DISABLED_ACapturedFeaturesUndoTakesItsRowAway) {
+    OpenDocument();
+    const std::int32_t id = NewSymbol();
+    ASSERT_TRUE(RowFlags(id));
+    EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
+    const std::string step = vb::CStr(UndoManager().get("Text"));
+    ASSERT_GE(vb::CLng(UndoManager().get("Tag")), 0);
+    EXPECT_FALSE(step.empty());
+    EXPECT_EQ(Window().mnuEditUndo().Caption(), "Undo " + step);
+    EXPECT_TRUE(Window().mnuEditUndo().Enabled());
+
+    std::int32_t area = 1, featureID = id;
+    forms::Form enquiry("frmEnquiry", forms::ThisModule());
+    enquiry.setTag(TREVAST_MODULE::EnquiryTag(area, featureID));
+    enquiry.Load();
+    feature = com::Late();
+    Window().mnuEditUndo().click();
+    EXPECT_FALSE(RowFlags(id)) << "the row went with the feature";
+    EXPECT_EQ(Document().call("TryFindFeature", {Variant(area), Variant(id)}).punkVal, nullptr);
+    EXPECT_FALSE(enquiry.loaded()) << "the feature's enquiry form closed";
+    EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
+}
+
+// Each transaction report sets the journal's state; only the end renews the Undo item.
+TEST_F(MainWindow, NewUndoReportsSetTheJournalsState) {
+    OpenDocument();
+    struct Case {
+        std::int32_t code;
+        std::int16_t state;
+    };
+    Window().mnuEditUndo().setCaption("stale");
+    for (const Case& c : {Case{frmTrevast::kUndoBegun, 1}, Case{frmTrevast::kUndoStarted, 2},
+                          Case{0x110004, 2}, Case{frmTrevast::kUndoEnded, 0}}) {
+        SCOPED_TRACE(c.code);
+        std::int32_t code = c.code, lp = 0;
+        Window().tvxView_NewUndo(code, lp);
+        EXPECT_EQ(UNDO_MODULE::GetUndoState(), c.state);
+        EXPECT_EQ(Window().mnuEditUndo().Caption() == "stale", c.code != frmTrevast::kUndoEnded);
+    }
+    // The engine's own reports: the journal holds the manager while its transaction is open.
+    UndoManager().call("Begin", {Variant(std::int32_t{-14})});
+    EXPECT_EQ(UNDO_MODULE::GetUndoState(), 1);
+    EXPECT_TRUE(UNDO_MODULE::UndoManager);
+    UndoManager().call("end");
+    EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
+    EXPECT_FALSE(UNDO_MODULE::UndoManager);
+}
+
+// A relay that fails hands its error to the form's handler; the engine goes on.
+TEST_F(MainWindow, AFailingRelayReachesTheFormsHandler) {
+    OpenDocument();
+    std::vector<std::int32_t> uncaught;
+    forms::setUncaughtErrorHandler([&](const vb::VbError& e) { uncaught.push_back(e.number()); });
+    DBMGR_MODULE::CloseDocumentTables();
+    boxes().expect(1, "An error has occurred in OpenAreaTable: ");
+    feature = host_testing::NewSymbol(Document(), 1);
+    ASSERT_TRUE(feature);
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_EQ(uncaught, std::vector<std::int32_t>{91});
+    EXPECT_NE(Document().call("TryFindFeature", {Variant(std::int32_t{1}), feature.get("ID")}).punkVal, nullptr);
+}
+
+// The Undo item for the program's own tags: the journal's text, or the document sink's for a
+// tag the journal does not name; nothing to undo leaves it disabled.
+TEST_F(MainWindow, TheUndoItemNamesTheProgramsTagsThroughTheJournal) {
+    OpenDocument();
+    const auto add = [&](std::int32_t tag) {
+        UndoManager().call("AddAsTransaction", {Variant(tag), Variant::from_utf8("")});
+    };
+    add(-14);
+    EXPECT_EQ(Window().mnuEditUndo().Caption(), "Undo Plus Measurement");
+    EXPECT_TRUE(Window().mnuEditUndo().Enabled());
+
+    const auto sink = host_testing::LoadFake("DocSink");
+    sink->onFire = [](const std::string& event, com::VARIANT* values[5]) {
+        if (event != "UndoTagToText") return 0;
+        Variant text = Variant::from_utf8("Sink step");
+        com::VariantCopy(values[1], &text);
+        return 0;
+    };
+    add(-40);
+    EXPECT_EQ(Window().mnuEditUndo().Caption(), "Undo Sink step");
+
+    UndoManager().call("ClearTransactions");
+    Window().RefreshUndoItems();
+    EXPECT_EQ(Window().mnuEditUndo().Caption(), "Undo ");
+    EXPECT_FALSE(Window().mnuEditUndo().Enabled());
+}
+
+// The engine hands the program's entries back through the Undo event: the journal carries
+// them out with the window's view.
+TEST_F(MainWindow, UndoneEntriesReachTheJournal) {
+    OpenDocument();
+    frmDimension& dimension = forms::ThisModule().instance<frmDimension>();
+    dimension.Load();
+    UndoManager().call("AddAsTransaction", {Variant(std::int32_t{-14}), Variant::from_utf8("")});
+    UndoManager().call("AddAsTransaction", {Variant(std::int32_t{-76}), Variant::from_utf8("Roads")});
+    TREVAST_MODULE::LastDatasource = "Map";
+    Window().mnuEditUndo().click();
+    EXPECT_EQ(TREVAST_MODULE::LastDatasource, "Roads");
+    EXPECT_EQ(dimension.Refreshes, 0);
+    Window().mnuEditUndo().click();
+    EXPECT_EQ(dimension.Refreshes, 1);
+    TREVAST_MODULE::LastDatasource.clear();
+}
+
+// A feature the engine frees for good loses its row; one it renumbers keeps its row under the
+// new id.
+TEST_F(MainWindow, FreedAndRenumberedFeaturesTakeTheirRowsAlong) {
+    OpenDocument();
+    const std::int32_t id = NewSymbol(1);
+    ASSERT_TRUE(RowFlags(id));
+    feature.call("ChangeID", {Variant(std::int32_t{1}), Variant(std::int32_t{900})});
+    ASSERT_EQ(vb::CLng(feature.get("ID")), 900);
+    EXPECT_FALSE(RowFlags(id));
+    EXPECT_TRUE(RowFlags(900));
+
+    feature = com::Late();
+    Document().call("DestroyFeature", {Variant(std::int32_t{1}), Variant(std::int32_t{900})});
+    EXPECT_FALSE(RowFlags(900));
+}
+
+// A removed area's compound objects go with its records.
+TEST_F(MainWindow, ARemovedAreaLosesItsCompoundObjects) {
+    OpenDocument();
+    const std::optional<std::int32_t> id = NewArea("Sheet");
+    ASSERT_TRUE(id);
+    ASSERT_EQ(COMPOUND_MODULE::CompoundCreate(*id, -1), -1);
+    EXPECT_TRUE(COMPOUND_MODULE::FeatureIsCompound(*id, -1));
+    Document().call("UnloadArea", {Variant(*id)});
+    const std::array<Variant, 1> key{Variant(*id)};
+    EXPECT_TRUE(DBMGR_MODULE::TrevastDB
+                    ->open_recordset("SELECT AreaID FROM CompoundObjects WHERE AreaID = ?",
+                                     dao::Database::Kind::Snapshot, 0, key)
+                    ->eof());
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// What the tests of the extension host and its callers share: a shell extension made in the
+// test, loaded into the extension manager under any name, that records every call it takes
+// and answers as the test says; and a map feature made in the open document as the user
+// makes one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/automation.h"
+#include "platform/com/late.h"
+#include "platform/com/object.h"
+#include "platform/com/variant.h"
+#include "platform/vb/convert.h"
+#include "vanilla/host/clsShellExtensionManager.h"
+
+namespace host_testing {
+
+namespace com = platform::com;
+
+// A value as the call lists show it: a text, a number, "object", or "?" for what has no text.
+inline std::string ArgText(const com::VARIANT& value) {
+    const com::VARIANT& v = value.vt == (com::VT_BYREF | com::VT_VARIANT) ? *value.pvarVal : value;
+    if (v.vt == com::VT_DISPATCH || v.vt == com::VT_UNKNOWN) return "object";
+    try {
+        return platform::vb::CStr(v);
+    } catch (...) {
+        return "?";
+    }
+}
+
+class FakeExtension final : public com::ObjectBase<FakeExtension, com::DispatchImpl<FakeExtension, com::IDispatch>> {
+public:
+    // Every call taken, one line each: the member, then its arguments given (" " between).
+    std::vector<std::string> calls;
+    // What Fire answers; it may write into its five values (by reference; missing ones are
+    // VT_ERROR). Without it Fire answers `fireAnswer`.
+    std::function<std::int32_t(const std::string& event, com::VARIANT* values[5])> onFire;
+    std::int32_t fireAnswer = 0;
+    // When not S_OK, Fire fails with it.
+    com::HRESULT fireFailure = com::S_OK;
+    // What GetResult answers; it fails instead when `failGetResult` is set.
+    com::Variant result;
+    bool failGetResult = false;
+    // What IsActive answers.
+    bool active = true;
+    // Runs in Signal, after it was recorded.
+    std::function<void(const std::string& message)> onSignal;
+
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<FakeExtension, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+
+    static const com::MemberTable& member_table() {
+        using namespace platform::com;
+        static constexpr ParamDesc fire[] = {{"event", VT_BSTR, PARAM_BYREF},
+                                             {"a1", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                             {"a2", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                             {"a3", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                             {"a4", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                             {"a5", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                             {"result", VT_I4, PARAM_RETVAL}};
+        static constexpr ParamDesc variantResult[] = {{"result", VT_VARIANT, PARAM_RETVAL}};
+        static constexpr ParamDesc boolResult[] = {{"result", VT_BOOL, PARAM_RETVAL}};
+        static constexpr ParamDesc signal[] = {{"msg", VT_BSTR, PARAM_BYREF}, {"Params", VT_BSTR, PARAM_BYREF}};
+        static constexpr ParamDesc activate[] = {{"message", VT_VARIANT, PARAM_OPTIONAL}};
+        static const Member members[] = {
+            {"Fire", DISPID_AUTO, INVOKE_FUNC, fire,
+             [](void* s, const Call& c) {
+                 FakeExtension& self = *static_cast<FakeExtension*>(s);
+                 const std::string event = ArgText(c.arg(0));
+                 std::string line = "Fire " + event;
+                 VARIANT* values[5];
+                 for (UINT i = 0; i < 5; ++i) {
+                     values[i] = c.arg(1 + i).vt == (VT_BYREF | VT_VARIANT) ? c.arg(1 + i).pvarVal : &c.arg(1 + i);
+                     if (!is_missing(*values[i])) line += " " + ArgText(*values[i]);
+                 }
+                 self.calls.push_back(line);
+                 if (self.fireFailure != S_OK) return self.fireFailure;
+                 c.return_i4(self.onFire ? self.onFire(event, values) : self.fireAnswer);
+                 return S_OK;
+             }},
+            {"GetResult", DISPID_AUTO, INVOKE_FUNC, variantResult,
+             [](void* s, const Call& c) {
+                 FakeExtension& self = *static_cast<FakeExtension*>(s);
+                 self.calls.push_back("GetResult");
+                 if (self.failGetResult) return make_hresult(0x800A0005u);
+                 return VariantCopy(c.result, &self.result);
+             }},
+            {"IsActive", DISPID_AUTO, INVOKE_PROPERTYGET, boolResult,
+             [](void* s, const Call& c) {
+                 FakeExtension& self = *static_cast<FakeExtension*>(s);
+                 self.calls.push_back("IsActive");
+                 c.return_bool(self.active);
+                 return S_OK;
+             }},
+            {"Signal", DISPID_AUTO, INVOKE_FUNC, signal,
+             [](void* s, const Call& c) {
+                 FakeExtension& self = *static_cast<FakeExtension*>(s);
+                 const std::string message = ArgText(c.arg(0));
+                 self.calls.push_back("Signal " + message + "|" + ArgText(c.arg(1)));
+                 if (self.onSignal) self.onSignal(message);
+                 return S_OK;
+             }},
+            {"Activate", DISPID_AUTO, INVOKE_FUNC, activate,
+             [](void* s, const Call& c) {
+                 FakeExtension& self = *static_cast<FakeExtension*>(s);
+                 self.calls.push_back(c.missing(0) ? "Activate" : "Activate " + ArgText(c.arg(0)));
+                 return S_OK;
+             }},
+            {"Initialize", DISPID_AUTO, INVOKE_FUNC, {},
+             [](void* s, const Call&) {
+                 static_cast<FakeExtension*>(s)->calls.push_back("Initialize");
+                 return S_OK;
+             }},
+            {"Deactivate", DISPID_AUTO, INVOKE_FUNC, {},
+             [](void* s, const Call&) {
+                 static_cast<FakeExtension*>(s)->calls.push_back("Deactivate");
+                 return S_OK;
+             }},
+            {"Terminate", DISPID_AUTO, INVOKE_FUNC, {},
+             [](void* s, const Call&) {
+                 static_cast<FakeExtension*>(s)->calls.push_back("Terminate");
+                 return S_OK;
+             }},
+        };
+        static const MemberTable table(members);
+        return table;
+    }
+};
+
+// A new fake extension, loaded into the manager under the name.
+inline com::Ptr<FakeExtension> LoadFake(std::string_view name) {
+    com::Ptr<FakeExtension> fake = com::make_object<FakeExtension>();
+    ShellExtensionManager().Attach(name, com::Ptr<com::IDispatch>::retain_raw(fake.get()));
+    return fake;
+}
+
+// Lets go of every extension the test loaded.
+inline void UnloadAll(std::initializer_list<const char*> names) {
+    for (const char* name : names) ShellExtensionManager().Attach(name, {});
+}
+
+// A new symbol at (x, y) in the open document's area 1. Without an area the engine assigns it
+// as the user's creation, in a transaction of its own; with one, it goes straight into that
+// area. The feature object, or none when the engine refused it.
+inline com::Late NewSymbol(const com::Late& document, std::int32_t area = 0, double x = 100, double y = 100) {
+    const com::Variant made = document.call("NewFeature", {com::Variant(std::int32_t{0xB0000})});
+    if (made.vt != com::VT_UNKNOWN || !made.punkVal) return {};
+    const com::Late feature(com::Ptr<com::IDispatch>::query(made.punkVal, com::IID_IDispatch));
+    feature.call("AppendPoint", {com::Variant(x), com::Variant(y), com::Variant(0.0)});
+    if (area != 0) feature.put("AreaID", com::Variant(area));
+    document.call("AddFeature", {made});
+    return feature;
+}
+
+}  // namespace host_testing
