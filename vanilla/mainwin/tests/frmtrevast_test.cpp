@@ -12,6 +12,8 @@
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/editing/frmDimension.h"
@@ -360,6 +362,32 @@ TEST_F(MainWindow, ARemovedAreaLosesItsCompoundObjects) {
                     ->open_recordset("SELECT AreaID FROM CompoundObjects WHERE AreaID = ?",
                                      dao::Database::Kind::Snapshot, 0, key)
                     ->eof());
+}
+
+// A recode between two ordinary layers runs in an engine transaction of its own: undoing it
+// through the Undo item gives the feature's row back as it was stored.
+TEST_F(MainWindow, UndoingARecodeGivesTheRowBackAsStored) {
+    OpenDocument();
+    LAYERS_MODULE::InitLayersTable();
+    LAYERS_MODULE::FindSystemLayers();
+    std::int32_t fences = LAYERS_MODULE::CreateLayer();
+    std::int32_t walls = LAYERS_MODULE::CreateLayer();
+    LAYERS_MODULE::SetDefaultLayer(walls);
+    const std::int32_t id = NewSymbol(1);
+    const auto rows = [&] {
+        return docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
+                                          "SELECT quote(FeatureID), quote(LayerID), quote(StateFlags), typeof(StateFlags) FROM "
+                                          "Area0x00000001 ORDER BY FeatureID");
+    };
+    const std::string before = rows();
+    ASSERT_EQ(FEATURES_MODULE::GetFeatureLayer(com::Late(), id, 1), walls);
+    RECODE_MODULE::RecodeFeature(feature, 1, id, fences);
+    ASSERT_EQ(FEATURES_MODULE::GetFeatureLayer(com::Late(), id, 1), fences);
+    EXPECT_NE(rows(), before);
+    EXPECT_EQ(Window().mnuEditUndo().Caption(), "Undo Recode Feature");
+    Window().mnuEditUndo().click();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
 }
 
 }  // namespace
