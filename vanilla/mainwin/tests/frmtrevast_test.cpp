@@ -390,4 +390,36 @@ TEST_F(MainWindow, UndoingARecodeGivesTheRowBackAsStored) {
     EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
 }
 
+// Deleting a compound object of five features is one step: undoing it gives every row of
+// the area, the objects and the tree back as stored.
+TEST_F(MainWindow, UndoingACompoundsDeletionGivesEveryRowBack) {
+    OpenDocument();
+    LAYERS_MODULE::InitLayersTable();
+    LAYERS_MODULE::FindSystemLayers();
+    std::int32_t walls = LAYERS_MODULE::CreateLayer();
+    LAYERS_MODULE::SetDefaultLayer(walls);
+    ASSERT_EQ(COMPOUND_MODULE::CompoundCreate(1, -1), -1);
+    std::vector<com::Late> members;
+    for (int i = 0; i < 5; ++i) {
+        NewSymbol(1);
+        members.push_back(feature);
+        COMPOUND_MODULE::CompoundAddFeature(1, -1, 1, vb::CLng(feature.get("ID")));
+    }
+    const auto rows = [&] {
+        std::string all;
+        for (const char* sql : {"SELECT quote(FeatureID), quote(LayerID), quote(StateFlags) FROM Area0x00000001 "
+                                "ORDER BY FeatureID",
+                                "SELECT * FROM CompoundObjects ORDER BY AreaID, ObjectID",
+                                "SELECT * FROM ObjectTree ORDER BY 1, 2, 3, 4"})
+            all += docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, sql) + "--\n";
+        return all;
+    };
+    const std::string before = rows();
+    RECODE_MODULE::FeatureDelete(1, -1);
+    EXPECT_NE(rows(), before);
+    Window().mnuEditUndo().click();
+    EXPECT_EQ(rows(), before);
+    members.clear();
+}
+
 }  // namespace
