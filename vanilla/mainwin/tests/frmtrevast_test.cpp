@@ -422,4 +422,20 @@ TEST_F(MainWindow, UndoingACompoundsDeletionGivesEveryRowBack) {
     members.clear();
 }
 
+// A recode to Constructions asks the engine to reassign the feature first. Waits for the
+// recode to take the engine's feature answer (an IUnknown) as an object.
+TEST_F(MainWindow, DISABLED_ARecodeToConstructionsIsUndoneToo) {
+    OpenDocument();
+    LAYERS_MODULE::InitLayersTable();
+    LAYERS_MODULE::FindSystemLayers();
+    std::int32_t walls = LAYERS_MODULE::CreateLayer();
+    LAYERS_MODULE::SetDefaultLayer(walls);
+    const std::int32_t id = NewSymbol(1);
+    std::int32_t constructions = LAYERS_MODULE::ConstructionsLayerID;
+    RECODE_MODULE::RecodeFeature(feature, 1, id, constructions);
+    EXPECT_EQ(FEATURES_MODULE::GetFeatureLayer(com::Late(), id, 1), constructions);
+    Window().mnuEditUndo().click();
+    EXPECT_EQ(FEATURES_MODULE::GetFeatureLayer(com::Late(), id, 1), walls);
+}
+
 }  // namespace
