@@ -229,6 +229,8 @@ TEST_F(MainWindow, ACreatedFeatureGetsItsRowMarkedNew) {
 // transaction as created (it reports it as created by an undo now).
 TEST_F(MainWindow, DISABLED_ACapturedFeaturesUndoTakesItsRowAway) {
     OpenDocument();
+    LAYERS_MODULE::InitLayersTable();
+    LAYERS_MODULE::FindSystemLayers();
     const std::int32_t id = NewSymbol();
     ASSERT_TRUE(RowFlags(id));
     EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
