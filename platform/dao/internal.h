@@ -241,6 +241,9 @@ struct DatabaseState {
     int next_link = 1;
     std::shared_ptr<Connection> reader;       // queries' read-only connection to the file alone
     JetCache jet;                             // translations of the engine's SQL texts run here
+    // Tables' indexes as recordsets last answered them, by table, with the stored
+    // definitions they were read from (read again when those differ).
+    std::map<std::string, std::pair<std::string, std::vector<IndexDef>>> index_defs;
     long affected = 0;                        // rows the handle's last execute changed
 
     ~DatabaseState() { close(); }

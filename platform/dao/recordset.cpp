@@ -798,7 +798,28 @@ std::vector<IndexDef> Recordset::indexes() const {
     const auto& s = *state_;
     s.check_open();
     if (s.kind != Database::Kind::Table) raise(err::NotSupported, kRecordset);
-    return load_table(s.db, s.table).indexes;
+    // Read again only when the table's stored index definitions changed.
+    Stmt q(s.conn(),
+           "SELECT group_concat(name || ':' || sql, char(10)) FROM (SELECT name, sql FROM " + quote(s.db->schema) +
+               ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL "
+               "ORDER BY rowid)",
+           kRecordset);
+    q.bind_text(1, s.table);
+    const std::string stored = q.step() ? q.text(0) : std::string();
+    auto& cached = s.db->index_defs[sys::lowerAscii(s.table)];
+    if (cached.first != stored) {
+        std::vector<IndexDef> out;
+        for (auto& i : read_indexes(*s.db, s.table)) {
+            IndexDef d;
+            d.name = i.name;
+            d.unique = i.unique;
+            d.primary = i.primary;
+            for (auto& [field, desc] : i.keys) d.keys.push_back(IndexKey{field, desc});
+            out.push_back(std::move(d));
+        }
+        cached = {stored, std::move(out)};
+    }
+    return cached.second;
 }
 
 }  // namespace platform::dao

@@ -47,7 +47,7 @@ struct ChildSlot {
     std::vector<Member> rows;
     std::size_t next = 0;
 };
-std::array<std::optional<ChildSlot>, IteratorSlots> slots;
+std::array<std::optional<ChildSlot>, IteratorSlots> childSlots;
 
 // The error the application raises when the user refuses the conversion.
 constexpr std::int32_t RefusedConversion = static_cast<std::int32_t>(0x80040001u);
@@ -119,7 +119,7 @@ std::unique_ptr<dao::Recordset> ChildQuery(const char* select, std::int32_t area
 // The slot of a context other than -1; a number outside the pool is the caller's error.
 std::optional<ChildSlot>& SlotAt(std::int16_t context) {
     if (context < 0 || context >= IteratorSlots) vb::raise(vb::err::Subscript);
-    return slots[static_cast<std::size_t>(context)];
+    return childSlots[static_cast<std::size_t>(context)];
 }
 
 // Iterate, Next until False, Stop, with the slot given back when the body fails.
@@ -193,7 +193,7 @@ bool OpenObjectTree() {
 }
 
 void CloseCompoundTables() {
-    for (auto& slot : slots) slot.reset();
+    for (auto& slot : childSlots) slot.reset();
     DBMGR_MODULE::CloseTable(CompoundObjectsTable);
     CompoundObjectsTable.reset();
     CloseObjectTree();
@@ -422,8 +422,8 @@ void GetTopLevelFeature(std::int32_t areaID, std::int32_t id, std::int32_t& topA
 
 void CompoundChildrenIterate(std::int16_t& context, std::int32_t areaID, std::int32_t objectID) {
     context = -1;
-    for (std::size_t i = 0; i < slots.size(); ++i)
-        if (!slots[i]) {
+    for (std::size_t i = 0; i < childSlots.size(); ++i)
+        if (!childSlots[i]) {
             context = static_cast<std::int16_t>(i);
             break;
         }
@@ -434,7 +434,7 @@ void CompoundChildrenIterate(std::int16_t& context, std::int32_t areaID, std::in
         for (; !rows->eof(); rows->move_next())
             slot.rows.emplace_back(vb::CLng(rows->fields().at(0).value()), vb::CLng(rows->fields().at(1).value()));
         rows->close();
-        slots[static_cast<std::size_t>(context)] = std::move(slot);
+        childSlots[static_cast<std::size_t>(context)] = std::move(slot);
     } else if (objectID == NoID) {
         TREVAST_MODULE::MsgBoxSub(
             STDFMT_MODULE::StdFmtMsg("CompoundChildrenIterate called with UNASSIGNED Parent ID - No longer supported"), 0);

@@ -3,12 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
 #include "phrasebook/TYPECONV.h"
 #include "platform/com/safearray.h"
-#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/interaction.h"
@@ -18,7 +18,6 @@
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
-#include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/shapefile/DGNINFO_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -63,8 +62,10 @@ std::string ShortestSingle(float value) {
     double back = 0;
     std::from_chars(text.data(), text.data() + text.size(), back);
     // The reader parses a double and narrows it: take the float's digits only when that
-    // lands on the same value, else the double's exact ones.
-    if (static_cast<float>(back) != value && std::isfinite(value)) return ShortestNumber(static_cast<double>(value));
+    // lands on the same value within the type's range, else the double's exact ones.
+    if ((static_cast<float>(back) != value || std::fabs(back) > std::numeric_limits<float>::max()) &&
+        std::isfinite(value))
+        return ShortestNumber(static_cast<double>(value));
     for (char& c : text)
         if (c == 'e') c = 'E';
     return text;
@@ -190,6 +191,17 @@ Variant DecodeValue(dao::FieldType type, const Variant& text) {
     case dao::FieldType::LongBinary: return BytesOf(s);
     default: return Variant::from_utf8(s);
     }
+}
+
+// The primary index, else the last unique one; -1 for none.
+std::int16_t UniqueIndexOf(const std::vector<dao::IndexDef>& indexes) {
+    std::int16_t found = -1;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (!indexes[i].unique && !indexes[i].primary) continue;
+        found = static_cast<std::int16_t>(i);
+        if (indexes[i].primary) break;
+    }
+    return found;
 }
 
 void AddEntry(std::int32_t tag, const std::string& text) {
@@ -377,16 +389,22 @@ void ValidateNothing() {
     HOOKS_MODULE::EmptyHook1(result);
 }
 
+// The forms' controls are reached by name, so the widget headers (and the macros they
+// bring) stay out of these sources.
 void RefreshMapView() {
-    auto* main = dynamic_cast<frmTrevast*>(TREVAST_MODULE::CurrentMainForm);
-    if (main == nullptr || !main->loaded()) return;
-    main->tvxView().call("Refresh");
+    platform::forms::Form* main = TREVAST_MODULE::CurrentMainForm;
+    if (main == nullptr || !main->loaded() || main->Name() != "frmTrevast") return;
+    main->object("tvxView").call("Refresh");
 }
 
 void RefreshDimensionForm() {
     // Never load the form for this: only a form on show has a display to renew.
     auto& form = platform::forms::ThisModule().instance<frmDimension>();
-    if (form.loaded()) form.Signal().setText("Refresh");
+    if (!form.loaded()) return;
+    // The box keeps the last word, and writing the same word again runs nothing.
+    platform::forms::Object& signal = form.object("Signal");
+    signal.put("Text", Variant::from_utf8(""));
+    signal.put("Text", Variant::from_utf8("Refresh"));
 }
 
 void LaserUndo(std::int32_t tag, const std::string& text) {
@@ -525,12 +543,13 @@ void HookNewUndo(std::int16_t& code, com::Ptr<com::IDispatch>& manager) {
 namespace undo_detail {
 
 std::optional<dao::IndexDef> JournalIndex(dao::Recordset& table) {
-    const std::int16_t n = UndoFindUniqueIndex(table);
+    auto indexes = table.indexes();
+    const std::int16_t n = UniqueIndexOf(indexes);
     if (n < 0) {
         TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Can't serialise record - no unique index found!"), 48);
         return std::nullopt;
     }
-    return table.indexes()[static_cast<std::size_t>(n)];
+    return std::move(indexes[static_cast<std::size_t>(n)]);
 }
 
 std::string Heading(dao::Database& db, dao::Recordset& table, const dao::IndexDef& index) {
@@ -614,16 +633,7 @@ void UndoDatabaseFromName(std::string& name) {
     }
 }
 
-std::int16_t UndoFindUniqueIndex(dao::Recordset& table) {
-    std::int16_t found = -1;
-    const auto indexes = table.indexes();
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        if (!indexes[i].unique && !indexes[i].primary) continue;
-        found = static_cast<std::int16_t>(i);
-        if (indexes[i].primary) break;
-    }
-    return found;
-}
+std::int16_t UndoFindUniqueIndex(dao::Recordset& table) { return UniqueIndexOf(table.indexes()); }
 
 std::string UndoTagToText(std::int32_t& tag) {
     if (const TagEntry* entry = FindTag(tag); entry != nullptr && entry->text != nullptr) {

@@ -496,3 +496,69 @@ TEST(DaoRecordsetKinds, FieldAttributesFollowTheRecordset) {
     rs->go_to(rs->last_modified());
     EXPECT_EQ(as_long((*rs)["Num"].value()), 1);
 }
+
+TEST(DaoRecordsetKinds, ATableRecordsetAnswersItsIndexesInOrder) {
+    auto db = make_items("indexes.mdb", kRows);
+    auto rs = db->open_recordset("Items");
+    const auto indexes = rs->indexes();
+    ASSERT_EQ(indexes.size(), 3u);
+    EXPECT_EQ(indexes[0].name, "PrimaryKey");
+    EXPECT_TRUE(indexes[0].primary);
+    EXPECT_TRUE(indexes[0].unique);
+    EXPECT_EQ(indexes[1].fields_text(), "+AreaID;+ID");
+    EXPECT_FALSE(indexes[1].unique);
+    EXPECT_EQ(indexes[2].name, "NameIDX");
+    auto dyn = db->open_recordset("Items", Kind::Dynaset);
+    EXPECT_EQ(error_of([&] { dyn->indexes(); }), 3251);
+    // An index made meanwhile, or one rolled back, shows at once.
+    auto& ws = dao::Engine::instance().workspace();
+    ws.begin();
+    db->tables().find("Items").append_index(dao::IndexDef::make("Later", "Name;ID", true));
+    ASSERT_EQ(rs->indexes().size(), 4u);
+    EXPECT_EQ(rs->indexes()[3].fields_text(), "+Name;+ID");
+    EXPECT_TRUE(rs->indexes()[3].unique);
+    ws.rollback();
+    EXPECT_EQ(rs->indexes().size(), 3u);
+    db->tables().find("Items").append_index(dao::IndexDef::make("Other", "AreaID", false));
+    ASSERT_EQ(db->open_recordset("Items")->indexes().size(), 4u);
+    EXPECT_EQ(rs->indexes()[3].name, "Other");
+}
+
+TEST(DaoRecordsetKinds, ANewRecordClaimsAFreeCounterNumber) {
+    const std::string file = path_of("claim.mdb");
+    auto db = dao::Engine::instance().create(file);
+    dao::TableDef t("Log");
+    t.add_field(dao::FieldDef{"Num", dao::FieldType::Long, 0, dao::FieldDef::AutoIncrement, {}, false})
+        .add_field("Note", dao::FieldType::Text, 10);
+    db->tables().append(t);
+    for (Kind kind : {Kind::Table, Kind::Dynaset}) {
+        SCOPED_TRACE(kind_name(kind));
+        auto rs = db->open_recordset("Log", kind);
+        EXPECT_EQ(error_of([&] { (*rs)["Num"].claim_number(Variant(7)); }), 3020);
+        rs->add_new();
+        EXPECT_EQ(error_of([&] { (*rs)["Note"].claim_number(Variant(7)); }), 3164);
+        EXPECT_EQ(error_of([&] { (*rs)["Num"].claim_number(text("x")); }), 3421);
+        rs->cancel_update();
+    }
+    auto rs = db->open_recordset("Log");
+    rs->add_new();
+    (*rs)["Note"].set_value(text("first"));
+    rs->update();  // number 1
+    rs->add_new();
+    EXPECT_TRUE((*rs)["Num"].claim_number(Variant(40)));
+    EXPECT_EQ(as_long((*rs)["Num"].value()), 40);
+    rs->update();
+    rs->add_new();
+    EXPECT_FALSE((*rs)["Num"].claim_number(Variant(1)));  // taken: keeps its own
+    EXPECT_EQ(as_long((*rs)["Num"].value()), 41);
+    rs->update();
+    rs->add_new();
+    EXPECT_TRUE((*rs)["Num"].claim_number(Variant(20)));  // below the highest, but free
+    rs->update();
+    rs->add_new();
+    EXPECT_EQ(as_long((*rs)["Num"].value()), 42);  // the counter goes on from the highest
+    rs->update();
+    rs->close();
+    db->close();
+    EXPECT_EQ(sqlite3_cli(file, "SELECT Num FROM Log ORDER BY Num;"), "1\n20\n40\n41\n42");
+}

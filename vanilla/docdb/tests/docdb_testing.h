@@ -24,6 +24,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/MDBGEN.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/services/tests/vanilla_testing.h"
@@ -125,6 +126,9 @@ protected:
                                  &LasersLayerID})
             *id = 0;
         TREVAST_MODULE::CurrentMainForm = nullptr;
+        UNDO_MODULE::UndoState = 0;
+        UNDO_MODULE::UndoManager = {};
+        UNDO_MODULE::UndoDatabase = {};
         // The feature services' and the hooks' state, and the extensions a test loaded.
         TREVAST_MODULE::ImportNextFeatureID = 0;
         TREVAST_MODULE::GPSEnabled = false;
@@ -134,6 +138,10 @@ protected:
         for (const char* name : {"DocSink", "AttribSink", "GeomSink", "LayerSink", "Gps", "Photo", "Laser",
                                  "TotalStation"})
             ShellExtensionManager().Attach(name, {});
+        // The feature rows' settings.
+        DBMGR_MODULE::CentreLineLayerID = 0;
+        DBMGR_MODULE::MoveIDClashesSetting = 0;
+        TREVAST_MODULE::AddPureNumerics = true;
     }
     // The map control's document as MapDocument, until the test ends.
     void WithMapDocument() {

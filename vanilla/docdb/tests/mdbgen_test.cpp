@@ -9,6 +9,7 @@
 
 namespace {
 
+namespace dao = platform::dao;
 
 std::string mdbgenTables(const std::string& file) {
     return docdb_testing::sqlite3_cli(file,
@@ -24,9 +25,10 @@ TEST_F(MdbgenTemplates, TheThreeFilesHoldTheirTablesAndTheStartupLayers) {
     EXPECT_EQ(mdbgenTables(folder + "EMPTY.MDB"), "");
     EXPECT_EQ(mdbgenTables(folder + "TREVAST.MDB"),
               "Areas Area0x00000001 Layers LayerGroups LayerGroupMembers GroupLayer Groups MapText Stations "
-              "ExportList RequestList");
+              "CompoundObjects ObjectTree ExportList RequestList");
     EXPECT_EQ(mdbgenTables(folder + "CONFIG.MDB"),
-              "Errors LayerConfig ConfigParameters LayerSchemes Layers LayerGroups LayerGroupMembers");
+              "Errors LayerConfig ConfigParameters LayerSchemes Layers LayerGroups LayerGroupMembers "
+              "FeatureReferences");
     // The document database has no layer rows; the start-up one the nine system layers.
     EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "TREVAST.MDB", "SELECT count(*) FROM Layers"), "0");
     EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "CONFIG.MDB",
@@ -44,6 +46,36 @@ TEST_F(MdbgenTemplates, TheThreeFilesHoldTheirTablesAndTheStartupLayers) {
                            "SELECT sql LIKE 'CREATE UNIQUE INDEX%' FROM sqlite_master "
                            "WHERE name = 'Area0x00000001$FeatureIDIDX'"),
               "1");
+    // The compound object tables are there from the start, so a new document never asks to
+    // convert; a member has one parent, the parents' side is indexed for the child walks.
+    EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "TREVAST.MDB",
+                                         "SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('ObjectTree')"),
+              "AreaID LONG, FeatureID LONG, ParentAreaID LONG, ParentID LONG");
+    const dao::TableDef tree = [&] {
+        auto db = dao::Engine::instance().open(folder + "TREVAST.MDB", {.read_only = true});
+        const dao::TableDef t = db->tables().find("ObjectTree");
+        const dao::TableDef objects = db->tables().find("CompoundObjects");
+        EXPECT_EQ(objects.indexes.size(), 1u);
+        if (!objects.indexes.empty()) {
+            EXPECT_EQ(objects.indexes[0].name, "PrimaryKey");
+            EXPECT_EQ(objects.indexes[0].fields_text(), "+AreaID;+ObjectID");
+            EXPECT_TRUE(objects.indexes[0].primary);
+        }
+        db->close();
+        return t;
+    }();
+    ASSERT_EQ(tree.indexes.size(), 2u);
+    EXPECT_EQ(tree.indexes[0].name, "FeatureUIDIDX");
+    EXPECT_EQ(tree.indexes[0].fields_text(), "+AreaID;+FeatureID");
+    EXPECT_TRUE(tree.indexes[0].primary && tree.indexes[0].unique);
+    EXPECT_EQ(tree.indexes[1].name, "ParentUIDIDX");
+    EXPECT_EQ(tree.indexes[1].fields_text(), "+ParentAreaID;+ParentID");
+    EXPECT_FALSE(tree.indexes[1].unique);
+    // Renumbering a feature follows it into the tree, as member and as parent.
+    EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "CONFIG.MDB",
+                                         "SELECT group_concat(Database || ':' || \"Table\" || ':' || AreaField || ':' || "
+                                         "FeatureField, '|') FROM FeatureReferences"),
+              "Trevast:ObjectTree:AreaID:FeatureID|Trevast:ObjectTree:ParentAreaID:ParentID");
     // Made once: a second run does not overwrite.
     EXPECT_EQ(vanilla_testing::raisedError([&] { MDBGEN::MakeEmptyDatabase(folder + "EMPTY.MDB"); }),
               platform::dao::err::DatabaseExists);
