@@ -401,10 +401,7 @@ void RefreshDimensionForm() {
     // Never load the form for this: only a form on show has a display to renew.
     auto& form = platform::forms::ThisModule().instance<frmDimension>();
     if (!form.loaded()) return;
-    // The box keeps the last word, and writing the same word again runs nothing.
-    platform::forms::Object& signal = form.object("Signal");
-    signal.put("Text", Variant::from_utf8(""));
-    signal.put("Text", Variant::from_utf8("Refresh"));
+    form.object("Signal").put("Text", Variant::from_utf8("Refresh"));
 }
 
 void LaserUndo(std::int32_t tag, const std::string& text) {
