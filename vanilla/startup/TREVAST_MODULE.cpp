@@ -466,9 +466,10 @@ void AddFeatureToDB(const com::Late& feature, const com::Late& parent) {
 
 void NotifyFeatureDeleted(const com::Late& feature, std::int32_t areaID, std::int32_t featureID) {
     FeatureIds(feature, areaID, featureID);
-    if (feature) {
-        // The instruments' own features: their extensions let go of them instead.
-        const std::int32_t layer = FEATURES_MODULE::GetFeatureOldLayer(feature, featureID, areaID);
+    // The instruments' own features: their extensions let go of them instead. Layer 0 is no
+    // layer, also when a system layer was not found.
+    const std::int32_t layer = feature ? FEATURES_MODULE::GetFeatureOldLayer(feature, featureID, areaID) : 0;
+    if (layer != 0) {
         if (layer == LAYERS_MODULE::StationsLayerID) return ShellExtensionManager().Unload("TotalStation");
         if (layer == LAYERS_MODULE::LasersLayerID) return ShellExtensionManager().Unload("Laser");
         if (layer == LAYERS_MODULE::CameraImageLayerID) return ShellExtensionManager().sendMsg("PHOTO", "Photo.Close");
@@ -480,6 +481,7 @@ void NotifyFeatureChanged(const com::Late& feature, std::int32_t areaID, std::in
     FeatureIds(feature, areaID, featureID);
     if (FindEnquiry(areaID, featureID)) return aForm->Signal().setText("Refresh");
     const std::int32_t layer = FEATURES_MODULE::GetFeatureLayer(feature, featureID, areaID);
+    if (layer == 0) return;
     if (layer == LAYERS_MODULE::LasersLayerID)
         ShellExtensionManager().sendMsg("Laser", "REFRESHPOSITION");
     else if (layer == LAYERS_MODULE::StationsLayerID)

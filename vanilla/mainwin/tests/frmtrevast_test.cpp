@@ -12,6 +12,8 @@
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/editing/frmDimension.h"
@@ -227,6 +229,8 @@ TEST_F(MainWindow, ACreatedFeatureGetsItsRowMarkedNew) {
 // transaction as created (it reports it as created by an undo now).
 TEST_F(MainWindow, DISABLED_ACapturedFeaturesUndoTakesItsRowAway) {
     OpenDocument();
+    LAYERS_MODULE::InitLayersTable();
+    LAYERS_MODULE::FindSystemLayers();
     const std::int32_t id = NewSymbol();
     ASSERT_TRUE(RowFlags(id));
     EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
@@ -360,6 +364,80 @@ TEST_F(MainWindow, ARemovedAreaLosesItsCompoundObjects) {
                     ->open_recordset("SELECT AreaID FROM CompoundObjects WHERE AreaID = ?",
                                      dao::Database::Kind::Snapshot, 0, key)
                     ->eof());
+}
+
+// A recode between two ordinary layers runs in an engine transaction of its own: undoing it
+// through the Undo item gives the feature's row back as it was stored.
+TEST_F(MainWindow, UndoingARecodeGivesTheRowBackAsStored) {
+    OpenDocument();
+    LAYERS_MODULE::InitLayersTable();
+    LAYERS_MODULE::FindSystemLayers();
+    std::int32_t fences = LAYERS_MODULE::CreateLayer();
+    std::int32_t walls = LAYERS_MODULE::CreateLayer();
+    LAYERS_MODULE::SetDefaultLayer(walls);
+    const std::int32_t id = NewSymbol(1);
+    const auto rows = [&] {
+        return docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
+                                          "SELECT quote(FeatureID), quote(LayerID), quote(StateFlags), typeof(StateFlags) FROM "
+                                          "Area0x00000001 ORDER BY FeatureID");
+    };
+    const std::string before = rows();
+    ASSERT_EQ(FEATURES_MODULE::GetFeatureLayer(com::Late(), id, 1), walls);
+    RECODE_MODULE::RecodeFeature(feature, 1, id, fences);
+    ASSERT_EQ(FEATURES_MODULE::GetFeatureLayer(com::Late(), id, 1), fences);
+    EXPECT_NE(rows(), before);
+    EXPECT_EQ(Window().mnuEditUndo().Caption(), "Undo Recode Feature");
+    Window().mnuEditUndo().click();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
+}
+
+// Deleting a compound object of five features is one step: undoing it gives every row of
+// the area, the objects and the tree back as stored.
+TEST_F(MainWindow, UndoingACompoundsDeletionGivesEveryRowBack) {
+    OpenDocument();
+    LAYERS_MODULE::InitLayersTable();
+    LAYERS_MODULE::FindSystemLayers();
+    std::int32_t walls = LAYERS_MODULE::CreateLayer();
+    LAYERS_MODULE::SetDefaultLayer(walls);
+    ASSERT_EQ(COMPOUND_MODULE::CompoundCreate(1, -1), -1);
+    std::vector<com::Late> members;
+    for (int i = 0; i < 5; ++i) {
+        NewSymbol(1);
+        members.push_back(feature);
+        COMPOUND_MODULE::CompoundAddFeature(1, -1, 1, vb::CLng(feature.get("ID")));
+    }
+    const auto rows = [&] {
+        std::string all;
+        for (const char* sql : {"SELECT quote(FeatureID), quote(LayerID), quote(StateFlags) FROM Area0x00000001 "
+                                "ORDER BY FeatureID",
+                                "SELECT * FROM CompoundObjects ORDER BY AreaID, ObjectID",
+                                "SELECT * FROM ObjectTree ORDER BY 1, 2, 3, 4"})
+            all += docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, sql) + "--\n";
+        return all;
+    };
+    const std::string before = rows();
+    RECODE_MODULE::FeatureDelete(1, -1);
+    EXPECT_NE(rows(), before);
+    Window().mnuEditUndo().click();
+    EXPECT_EQ(rows(), before);
+    members.clear();
+}
+
+// A recode to Constructions asks the engine to reassign the feature first. Waits for the
+// recode to take the engine's feature answer (an IUnknown) as an object.
+TEST_F(MainWindow, DISABLED_ARecodeToConstructionsIsUndoneToo) {
+    OpenDocument();
+    LAYERS_MODULE::InitLayersTable();
+    LAYERS_MODULE::FindSystemLayers();
+    std::int32_t walls = LAYERS_MODULE::CreateLayer();
+    LAYERS_MODULE::SetDefaultLayer(walls);
+    const std::int32_t id = NewSymbol(1);
+    std::int32_t constructions = LAYERS_MODULE::ConstructionsLayerID;
+    RECODE_MODULE::RecodeFeature(feature, 1, id, constructions);
+    EXPECT_EQ(FEATURES_MODULE::GetFeatureLayer(com::Late(), id, 1), constructions);
+    Window().mnuEditUndo().click();
+    EXPECT_EQ(FEATURES_MODULE::GetFeatureLayer(com::Late(), id, 1), walls);
 }
 
 }  // namespace

@@ -158,6 +158,15 @@ TEST_F(FeatureServices, ADeletedFeatureClosesItsFormOrTellsItsInstrument) {
     EnquiryForm form(Tag(area, id));
     m::NotifyFeatureDeleted(Late(), area, id);
     EXPECT_FALSE(form.loaded());
+
+    // A document whose stations layer was not found: a feature on no layer is no station.
+    LAYERS_MODULE::StationsLayerID = 0;
+    FEATURES_MODULE::SetFeatureLayer(Late(), id, area, 0);
+    station->calls.clear();
+    EnquiryForm onNoLayer(Tag(area, id));
+    m::NotifyFeatureDeleted(feature, 0, 0);
+    EXPECT_FALSE(onNoLayer.loaded());
+    EXPECT_TRUE(station->calls.empty());
 }
 
 // A changed feature's open enquiry form is refreshed; without one, a feature of an
