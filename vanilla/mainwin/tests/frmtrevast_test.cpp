@@ -225,9 +225,8 @@ TEST_F(MainWindow, ACreatedFeatureGetsItsRowMarkedNew) {
 
 // The user's capture: the engine's transaction opens and closes round the new row, the Undo
 // item names the step, and undoing it takes the row away with the feature and closes the
-// feature's enquiry form. Waits for the engine to report a feature created inside its
-// transaction as created (it reports it as created by an undo now).
-TEST_F(MainWindow, DISABLED_ACapturedFeaturesUndoTakesItsRowAway) {
+// feature's enquiry form.
+TEST_F(MainWindow, ACapturedFeaturesUndoTakesItsRowAway) {
     OpenDocument();
     LAYERS_MODULE::InitLayersTable();
     LAYERS_MODULE::FindSystemLayers();
@@ -424,9 +423,8 @@ TEST_F(MainWindow, UndoingACompoundsDeletionGivesEveryRowBack) {
     members.clear();
 }
 
-// A recode to Constructions asks the engine to reassign the feature first. Waits for the
-// recode to take the engine's feature answer (an IUnknown) as an object.
-TEST_F(MainWindow, DISABLED_ARecodeToConstructionsIsUndoneToo) {
+// A recode to Constructions asks the engine to reassign the feature first.
+TEST_F(MainWindow, ARecodeToConstructionsIsUndoneToo) {
     OpenDocument();
     LAYERS_MODULE::InitLayersTable();
     LAYERS_MODULE::FindSystemLayers();
