@@ -90,19 +90,11 @@ double StampValue(const Variant& stored) {
     return vb::CDate(stored);
 }
 
-Late DispatchOf(const Variant& answer) {
-    if (answer.vt == com::VT_UNKNOWN) {
-        if (!answer.punkVal) return Late();
-        return Late(com::Ptr<com::IDispatch>::query(answer.punkVal, com::IID_IDispatch));
-    }
-    return Late(answer);
-}
-
 // The map document's feature, or no object.
 Late MapFeature(std::int32_t areaID, std::int32_t id) {
     return ENGINECALL::Engine([&] {
         const Late document(TREVAST_MODULE::MapDocument);
-        return DispatchOf(document.call("Feature", {Variant(areaID), Variant(id)}));
+        return ENGINECALL::ObjectOf(document.call("Feature", {Variant(areaID), Variant(id)}));
     });
 }
 
@@ -204,6 +196,19 @@ void CloseObjectTree() {
     ObjectTreeTable.reset();
 }
 
+void RegisterObjectTreeReferences(dao::Database& config) {
+    auto references = config.open_recordset("FeatureReferences");
+    for (const auto& [areaField, featureField] : {std::pair{"AreaID", "FeatureID"}, std::pair{"ParentAreaID", "ParentID"}}) {
+        references->add_new();
+        (*references)["Database"].set_value(Variant::from_utf8("Trevast"));
+        (*references)["Table"].set_value(Variant::from_utf8("ObjectTree"));
+        (*references)["AreaField"].set_value(Variant::from_utf8(areaField));
+        (*references)["FeatureField"].set_value(Variant::from_utf8(featureField));
+        references->update();
+    }
+    references->close();
+}
+
 bool CreateObjectTree() {
     namespace m = TREVAST_MODULE;
     dao::Database& db = Opened(DBMGR_MODULE::TrevastDB);
@@ -247,17 +252,7 @@ bool CreateObjectTree() {
             found->close();
         }
         if (!registered) {
-            auto references = config.open_recordset("FeatureReferences");
-            for (const auto& [areaField, featureField] :
-                 {std::pair{"AreaID", "FeatureID"}, std::pair{"ParentAreaID", "ParentID"}}) {
-                references->add_new();
-                (*references)["Database"].set_value(Variant::from_utf8("Trevast"));
-                (*references)["Table"].set_value(Variant::from_utf8("ObjectTree"));
-                (*references)["AreaField"].set_value(Variant::from_utf8(areaField));
-                (*references)["FeatureField"].set_value(Variant::from_utf8(featureField));
-                references->update();
-            }
-            references->close();
+            RegisterObjectTreeReferences(config);
         }
         MigrateCompoundLinks();
         return true;

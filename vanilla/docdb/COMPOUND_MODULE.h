@@ -28,6 +28,9 @@ void CloseObjectTree();
 bool CreateObjectTree();
 // Moves the older layout's ParentID links into ObjectTree.
 void MigrateCompoundLinks();
+// Adds ObjectTree's two key pairs to a configuration database's FeatureReferences, so that a
+// renumbered feature's tree rows follow it.
+void RegisterObjectTreeReferences(platform::dao::Database& config);
 
 // ---- objects and members ----
 

@@ -5,6 +5,7 @@
 
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
+#include "vanilla/docdb/COMPOUND_MODULE.h"
 
 namespace MDBGEN {
 
@@ -226,17 +227,7 @@ void MakeConfigDatabase(const std::string& path) {
     Make(path, tables);
 
     auto db = dao::Engine::instance().open(path);
-    // The compound object tree's two key pairs, so that a renumbered feature's tree rows follow it.
-    auto references = db->open_recordset("FeatureReferences");
-    for (const auto& [areaField, featureField] : {std::pair{"AreaID", "FeatureID"}, std::pair{"ParentAreaID", "ParentID"}}) {
-        references->add_new();
-        (*references)["Database"].set_value(Variant::from_utf8("Trevast"));
-        (*references)["Table"].set_value(Variant::from_utf8("ObjectTree"));
-        (*references)["AreaField"].set_value(Variant::from_utf8(areaField));
-        (*references)["FeatureField"].set_value(Variant::from_utf8(featureField));
-        references->update();
-    }
-    references->close();
+    COMPOUND_MODULE::RegisterObjectTreeReferences(*db);
 
     // The start-up layers: the system layers, ids 1 to 9, with a new layer's defaults.
     auto layers = db->open_recordset("Layers");

@@ -45,15 +45,6 @@ void RecodeIdsOf(const Late& feature, std::int32_t& areaID, std::int32_t& featur
 
 Late RecodeDocument() { return Late(TREVAST_MODULE::MapDocument); }
 
-// The document answers its features as plain IUnknown; members are reached by name.
-Late RecodeObjectOf(const Variant& answer) {
-    if (answer.vt == com::VT_UNKNOWN) {
-        if (!answer.punkVal) return Late();
-        return Late(com::Ptr<com::IDispatch>::query(answer.punkVal, com::IID_IDispatch));
-    }
-    return Late(answer);
-}
-
 // The document's undo manager, taken for one operation.
 Late RecodeUndoManager() {
     return ENGINECALL::Engine([] { return Late(RecodeDocument().get("Undo")); });
@@ -87,7 +78,7 @@ void RecodeAddFeatureText(const Late& undo, std::int32_t tag, std::int32_t areaI
 Late RecodeEngineFeature(std::int32_t areaID, std::int32_t featureID) {
     if (featureID < 0) return Late();
     return ENGINECALL::Engine(
-        [&] { return RecodeObjectOf(RecodeDocument().call("Feature", {Variant(areaID), Variant(featureID)})); });
+        [&] { return ENGINECALL::ObjectOf(RecodeDocument().call("Feature", {Variant(areaID), Variant(featureID)})); });
 }
 
 // A feature as a value handed to an extension: Nothing when absent.
@@ -202,7 +193,7 @@ void RestoreDeletedFeature(const Late& feature, std::int32_t featureID, std::int
 bool FeatureReassign(std::int32_t areaID, std::int32_t featureID) {
     if (featureID < 0) return false;
     return ENGINECALL::Engine([&] {
-        const Late feature = RecodeObjectOf(RecodeDocument().call("Feature", {Variant(areaID), Variant(featureID)}));
+        const Late feature = ENGINECALL::ObjectOf(RecodeDocument().call("Feature", {Variant(areaID), Variant(featureID)}));
         return vb::CBool(feature.call("Reassign"));
     });
 }

@@ -36,20 +36,11 @@ bool MoveToFirst(dao::Recordset& table) {
     }
 }
 
-// The document answers its properties as plain IUnknown; members are reached by name.
-Late PropertyOf(const Variant& answer) {
-    if (answer.vt == com::VT_UNKNOWN) {
-        if (!answer.punkVal) return Late();
-        return Late(com::Ptr<com::IDispatch>::query(answer.punkVal, com::IID_IDispatch));
-    }
-    return Late(answer);
-}
-
 // The reference property registered under the number, or no object.
 Late GetProperty(std::int32_t ref) {
     return ENGINECALL::Engine([&] {
         const Late document(TREVAST_MODULE::MapDocument);
-        return PropertyOf(document.call("GetReferenceProperty", {Variant(ref)}));
+        return ENGINECALL::ObjectOf(document.call("GetReferenceProperty", {Variant(ref)}));
     });
 }
 
@@ -59,7 +50,7 @@ Late EnsureProperty(std::int32_t ref) {
     if (property) return property;
     return ENGINECALL::Engine([&] {
         const Late document(TREVAST_MODULE::MapDocument);
-        return PropertyOf(document.call("RegisterReferenceProperty", {Variant(ref)}));
+        return ENGINECALL::ObjectOf(document.call("RegisterReferenceProperty", {Variant(ref)}));
     });
 }
 

@@ -10,6 +10,17 @@
 
 namespace ENGINECALL {
 
+// An engine answer as an object reached by name: the engine hands features and properties out
+// as plain IUnknown, which is asked for its IDispatch; no object for anything else.
+inline platform::com::Late ObjectOf(const platform::com::VARIANT& answer) {
+    namespace com = platform::com;
+    if (answer.vt == com::VT_UNKNOWN) {
+        if (!answer.punkVal) return com::Late();
+        return com::Late(com::Ptr<com::IDispatch>::query(answer.punkVal, com::IID_IDispatch));
+    }
+    return com::Late(answer);
+}
+
 template <class F>
 decltype(auto) Engine(F&& call) {
     try {

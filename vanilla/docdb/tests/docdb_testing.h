@@ -80,6 +80,8 @@ private:
     com::Ptr<com::IDispatch> document_;
 };
 
+inline void CreateMapDocument(const com::Late& document, std::int16_t attributes = 3);
+
 class DocDbTest : public vanilla_testing::AppTest {
 protected:
     void SetUp() override {
@@ -148,6 +150,9 @@ protected:
         if (!map) map = std::make_unique<MapControl>();
     }
     std::unique_ptr<MapControl> map;
+    // A new document as the tests of single features need it: its databases and layer tables
+    // with the system layers found, and the map control's document made.
+    void OpenDocumentWithLayers();
     // A new document's databases: the standard ones copied into the state folder, their
     // paths set and the shared tables opened (the layer set-up is not run).
     void OpenNewDocumentTables() {
@@ -163,11 +168,19 @@ protected:
     }
 };
 
+inline void DocDbTest::OpenDocumentWithLayers() {
+    OpenNewDocumentTables();
+    LAYERS_MODULE::InitLayersTable();
+    LAYERS_MODULE::FindSystemLayers();
+    WithMapDocument();
+    CreateMapDocument(map->Document());
+}
+
 // Makes the map control's document a new document file in the test's home, with what the
 // engine reads first (symbol files, system bitmaps, its state folder, an empty data-source
 // registry) and area notices to the host on. The default data source's Attributes become
 // `attributes` (3: its areas may be edited).
-inline void CreateMapDocument(const com::Late& document, std::int16_t attributes = 3) {
+inline void CreateMapDocument(const com::Late& document, std::int16_t attributes) {
     namespace fs = std::filesystem;
     const std::string home = TREVAST_MODULE::HomeDir;
     fs::create_directories(home + "corestate");

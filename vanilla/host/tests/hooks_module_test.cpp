@@ -37,11 +37,7 @@ protected:
     }
     // A new document with its layers, and one symbol in area 1 with its row.
     void OpenDocumentWithFeature() {
-        OpenNewDocumentTables();
-        LAYERS_MODULE::InitLayersTable();
-        LAYERS_MODULE::FindSystemLayers();
-        WithMapDocument();
-        docdb_testing::CreateMapDocument(map->Document());
+        OpenDocumentWithLayers();
         feature = host_testing::NewSymbol(map->Document());
         ASSERT_TRUE(feature);
         id = vb::CLng(feature.get("ID"));

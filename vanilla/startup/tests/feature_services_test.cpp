@@ -57,11 +57,7 @@ protected:
     }
     // A new document with its layers, and one symbol in area 1 with its row.
     void OpenDocumentWithFeature() {
-        OpenNewDocumentTables();
-        LAYERS_MODULE::InitLayersTable();
-        LAYERS_MODULE::FindSystemLayers();
-        WithMapDocument();
-        docdb_testing::CreateMapDocument(map->Document());
+        OpenDocumentWithLayers();
         feature = NewSymbol();
         id = vb::CLng(feature.get("ID"));
     }
