@@ -283,9 +283,46 @@ Seek SeekRow(dao::Recordset& table, const dao::IndexDef& index, const std::strin
 // when the entry cannot be carried out (no text, a database no look-up answers, a table or
 // index that is not there): the replay skips it.
 struct OpenedRow {
-    std::unique_ptr<dao::Recordset> table;
+    dao::Recordset* table = nullptr;
     dao::IndexDef index;
+    std::unique_ptr<dao::Recordset> owned;  // opened for this entry alone
+    // Done with the entry: a table opened for it alone is closed.
+    void release() {
+        if (owned) owned->close();
+    }
 };
+
+// An undo hands its entries back one by one, often thousands on one table: while the engine
+// undoes, the tables the replay opens stay open for the next entry, until the undo ends.
+struct ReplayTable {
+    DBMGR_MODULE::DatabasePtr db;
+    std::string name;
+    std::unique_ptr<dao::Recordset> table;
+};
+
+std::vector<ReplayTable>& ReplayTables() {
+    static std::vector<ReplayTable> tables;
+    return tables;
+}
+
+void CloseReplayTables() {
+    for (ReplayTable& t : ReplayTables())
+        vb::resumeNext([&] {
+            if (t.table->is_open()) t.table->close();
+        });
+    ReplayTables().clear();
+}
+
+dao::Recordset& ReplayTableOf(OpenedRow& row, const std::string& name) {
+    if (UndoState != 2) {
+        row.owned = UndoDatabase->open_recordset(name, dao::Database::Kind::Table);
+        return *row.owned;
+    }
+    for (ReplayTable& t : ReplayTables())
+        if (t.db == UndoDatabase && t.table->is_open() && vb::UCase(t.name) == vb::UCase(name)) return *t.table;
+    ReplayTables().push_back({UndoDatabase, name, UndoDatabase->open_recordset(name, dao::Database::Kind::Table)});
+    return *ReplayTables().back().table;
+}
 
 std::optional<OpenedRow> OpenJournalled(std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -302,7 +339,7 @@ std::optional<OpenedRow> OpenJournalled(std::string& text) {
     if (tableName.empty() || indexName.empty()) return std::nullopt;
     OpenedRow out;
     try {
-        out.table = UndoDatabase->open_recordset(tableName, dao::Database::Kind::Table);
+        out.table = &ReplayTableOf(out, tableName);
     } catch (const dao::Error&) {
         return std::nullopt;
     }
@@ -528,6 +565,7 @@ std::int16_t GetUndoState() { return UndoState; }
 
 void HookNewUndo(std::int16_t& code, com::Ptr<com::IDispatch>& manager) {
     if (code == UndoState) return;
+    if (UndoState == 2) undo_detail::CloseReplayTables();
     UndoState = code;
     if (code == 0)
         UndoManager = {};
@@ -734,7 +772,7 @@ void UndoRestoreRecord(std::string& text) {
         table.update();
     else
         AddNewRecordUpdate(*db, table);
-    table.close();
+    opened->release();
 }
 
 void UndoRemoveAddedRecord(std::string& text) {
@@ -743,7 +781,7 @@ void UndoRemoveAddedRecord(std::string& text) {
     if (!opened) return;
     const auto db = UndoDatabase;
     if (SeekRow(*opened->table, opened->index, rest) == Seek::Found) DeleteRecord(*db, *opened->table);
-    opened->table->close();
+    opened->release();
 }
 
 bool UndoSeekRecord(dao::Recordset& table, const dao::IndexDef& index, const std::string& text) {
