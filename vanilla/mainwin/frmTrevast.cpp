@@ -147,7 +147,7 @@ com::Late frmTrevast::EventObject(std::int32_t lp) {
     if (lp == 0) return {};
     const com::Late view = View();
     if (!view) return {};
-    return com::Late(view.call("LongToObject", {Variant(lp)}));
+    return ENGINECALL::ObjectOf(view.call("LongToObject", {Variant(lp)}));
 }
 
 void frmTrevast::tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& lpFeature, std::int32_t& lpParent,
