@@ -1,5 +1,7 @@
 #include "platform/win/window.h"
 
+#include <unistd.h>
+
 #include "platform/win/handle_table.h"
 #include "platform/win/loop.h"
 
@@ -45,5 +47,11 @@ bool PostMessage(HWND window, std::uint32_t message, std::uintptr_t wParam, std:
     });
     return true;
 }
+
+HWND PublishWindow(HWND window) { return IsWindow(window) ? window : 0; }
+
+void WithdrawWindow(HWND) {}
+
+std::int64_t GetWindowProcessId(HWND window) { return IsWindow(window) ? static_cast<std::int64_t>(::getpid()) : 0; }
 
 }  // namespace platform::win

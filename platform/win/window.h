@@ -48,4 +48,16 @@ PLATFORM_WIN_API std::intptr_t SendMessage(HWND window, std::uint32_t message, s
 // False for a handle that is no window now.
 PLATFORM_WIN_API bool PostMessage(HWND window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
+// ---- windows that other processes of the user address ----
+
+// Publishes a window of this process under a handle that other processes of the same user can
+// name (its decimal text goes on a command line or into a settings file); SendMessage and
+// IsWindow in those processes then reach it. The same window always gets the same handle; 0
+// when it cannot be published. The publication ends with the window, or with WithdrawWindow.
+PLATFORM_WIN_API HWND PublishWindow(HWND window);
+PLATFORM_WIN_API void WithdrawWindow(HWND published);
+// The process that owns the window the handle names (this process for its own windows); 0
+// when no live window has the handle.
+PLATFORM_WIN_API std::int64_t GetWindowProcessId(HWND window);
+
 }  // namespace platform::win
