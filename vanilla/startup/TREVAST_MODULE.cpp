@@ -211,6 +211,8 @@ std::string ShowStdErr(std::string_view moduleName, std::string_view routineName
     return choice;
 }
 
+std::int32_t StandardErrorHandler(std::int32_t& code) { return code; }
+
 std::string LastFatalError;
 
 void ErrorFatal(std::string_view message) {

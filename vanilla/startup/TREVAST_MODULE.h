@@ -82,6 +82,11 @@ void ShowAppMsgBoxTitled(std::string_view prompt, std::int16_t style, std::strin
 std::string ShowStdErr(std::string_view moduleName, std::string_view routineName, std::string_view text,
                        std::string_view letters);
 
+// Reports a result code of the map document's operations with its message from the
+// document's Errors table (none for a code without one); a code of 0 also clears the taps.
+// Answers the code.
+std::int32_t StandardErrorHandler(std::int32_t& code);
+
 // The message of the last fatal error.
 extern std::string LastFatalError;
 // Shows the message (exclamation icon), then raises error 0x80040000 with it as the
