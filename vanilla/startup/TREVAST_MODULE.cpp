@@ -29,7 +29,7 @@
 #include "vanilla/services/SCREEN_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/frmResourcesFree.h"
-#include "platform/ui/prompter.h"
+#include "platform/win/metrics.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
@@ -611,7 +611,7 @@ double CurrentDriveFreeSpace() {
 void CheckDiskSpace() {
     if (InMsgBox || InDoEvents) return;
     if (CurrentDriveFreeSpace() >= kLowDiskBytes) return;
-    platform::ui::beep();
+    platform::win::MessageBeep(0);
     MsgBoxSub(STDFMT_MODULE::StdFmtMsg("You are running low on disk space! There may not be enough to save your "
                                        "work. You should attempt to free some disk space before exiting OrbelGIS"),
               48);
