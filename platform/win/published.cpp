@@ -215,9 +215,15 @@ Connect connectTo(const fs::path& p, int& fd) {
 
 // ---- the owner's side ----
 
+struct Publication {
+    HWND local = 0;
+    fs::path file;
+    HandleFile named;  // what the file says
+};
+
 struct Server {
     std::mutex lock;
-    std::unordered_map<HWND, HWND> toLocal;  // published -> the window's own handle
+    std::unordered_map<HWND, Publication> toLocal;  // by published handle
     std::unordered_map<HWND, HWND> toPublished;
     int listenFd = -1;
     pid_t pid = 0;  // the process that listens (a forked child is not it)
@@ -236,7 +242,7 @@ void removeOwnFiles() {
     Server& s = server();
     std::lock_guard guard(s.lock);
     if (s.listenFd < 0 || s.pid != ::getpid()) return;
-    for (const auto& [published, local] : s.toLocal) removeHandleFileIf(s.folder / std::to_string(published), s.self);
+    for (const auto& [published, p] : s.toLocal) removeHandleFileIf(p.file, p.named);
     ::unlink((s.folder / s.self.socketName).c_str());
 }
 
@@ -290,7 +296,10 @@ void listenLoop(int listenFd) {
     for (;;) {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK) return;
+            if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK) {  // shut down: replaced
+                ::close(listenFd);
+                return;
+            }
             if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
@@ -308,10 +317,18 @@ void listenLoop(int listenFd) {
     }
 }
 
-// Under the server's lock.
+// Under the server's lock. A listener whose folder went, or whose data folder is no longer
+// the process's, is replaced.
 bool startListening(Server& s) {
-    if (s.listenFd >= 0 && s.pid == ::getpid()) return true;
-    s.folder = windowsFolder();
+    const fs::path folder = windowsFolder();
+    struct stat st{};
+    if (s.listenFd >= 0 && s.pid == ::getpid()) {
+        if (folder == s.folder && ::lstat((s.folder / s.self.socketName).c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+            return true;
+        ::shutdown(s.listenFd, SHUT_RDWR);  // its thread closes it
+        s.listenFd = -1;
+    }
+    s.folder = folder;
     if (!secureWindowsFolder(s.folder, true)) return false;
     char nonce[16];
     std::snprintf(nonce, sizeof nonce, "%08x", static_cast<unsigned>(s.random()));
@@ -418,7 +435,7 @@ HWND ownWindowOf(HWND published) {
     Server& s = server();
     std::lock_guard guard(s.lock);
     auto it = s.toLocal.find(published);
-    return it == s.toLocal.end() ? 0 : it->second;
+    return it == s.toLocal.end() ? 0 : it->second.local;
 }
 
 HWND publish(HWND local) {
@@ -431,7 +448,7 @@ HWND publish(HWND local) {
         if (handle == kPublishedBit) continue;
         switch (claimHandle(s, handle)) {
         case Claim::Claimed:
-            s.toLocal[handle] = local;
+            s.toLocal[handle] = Publication{local, s.folder / std::to_string(handle), s.self};
             s.toPublished[local] = handle;
             return handle;
         case Claim::Taken: continue;
@@ -446,9 +463,9 @@ void withdraw(HWND published) {
     std::lock_guard guard(s.lock);
     auto it = s.toLocal.find(published);
     if (it == s.toLocal.end()) return;
-    s.toPublished.erase(it->second);
+    removeHandleFileIf(it->second.file, it->second.named);
+    s.toPublished.erase(it->second.local);
     s.toLocal.erase(it);
-    removeHandleFileIf(s.folder / std::to_string(published), s.self);
 }
 
 void windowEnded(HWND local) {
