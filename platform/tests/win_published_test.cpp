@@ -57,7 +57,7 @@ public:
 // The helper process, killed and reaped at the end; its handle is what it printed.
 class Helper {
 public:
-    explicit Helper(std::vector<std::string> env = {}) {
+    explicit Helper(std::vector<std::string> env = {}, std::string mode = {}) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -70,7 +70,7 @@ public:
         for (std::string& v : vars) envp.push_back(v.data());
         envp.push_back(nullptr);
         std::string path = WIN_WINDOW_HELPER;
-        char* argv[] = {path.data(), nullptr};
+        char* argv[] = {path.data(), mode.empty() ? nullptr : mode.data(), nullptr};
         if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
@@ -212,6 +212,18 @@ TEST_F(WinPublished, AnotherProcessAnswersAndIsSentBackToWhileTheSenderWaits) {
     // It withdrew its window as it ended.
     EXPECT_FALSE(fs::exists(handleFile(remote)));
     EXPECT_FALSE(IsWindow(remote));
+}
+
+TEST_F(WinPublished, AQtOwnerDeliversOnItsUserInterfaceThread) {
+    Helper helper({"QT_QPA_PLATFORM=offscreen"}, "--qt");
+    const HWND remote = helper.handle();
+    ASSERT_NE(remote, 0u);
+    EXPECT_EQ(SendMessage(remote, kOnUiThread, 0, 0), 1);
+    const HWND mine = PublishWindow(own());
+    EXPECT_EQ(SendMessage(remote, kCallBack, mine, 1), 20);
+    EXPECT_EQ(SendMessage(remote, kQuit, 0, 0), 7);
+    EXPECT_TRUE(helper.exited());
+    EXPECT_FALSE(fs::exists(handleFile(remote)));
 }
 
 TEST_F(WinPublished, KilledOwnerLeavesAStaleHandleThatIsForgotten) {
