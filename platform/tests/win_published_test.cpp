@@ -34,7 +34,7 @@ using namespace win_window_messages;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace win_published_test {
 
 fs::path publishedFolder() { return platform::sys::dataFolder() / "run" / "windows"; }
 fs::path handleFile(HWND h) { return publishedFolder() / std::to_string(h); }
@@ -148,8 +148,6 @@ protected:
     TestWindow window_;
     HWND local_ = 0;
 };
-
-}  // namespace
 
 TEST_F(WinPublished, OwnWindowKeepsOneHandleOfItsOwnRangeUntilWithdrawn) {
     const HWND local = own();
@@ -347,3 +345,5 @@ TEST_F(WinPublished, PeersOfAnotherUserAreRefused) {
     EXPECT_EQ(GetWindowProcessId(refusing.handle()), 0);
     EXPECT_TRUE(fs::exists(handleFile(refusing.handle())));
 }
+
+}  // namespace win_published_test
