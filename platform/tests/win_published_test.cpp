@@ -187,6 +187,20 @@ TEST_F(WinPublished, OwnWindowKeepsOneHandleOfItsOwnRangeUntilWithdrawn) {
     EXPECT_EQ(PublishWindow(local), 0u);
 }
 
+TEST_F(WinPublished, LocalHandlesNeverTakeThePublishedRange) {
+    // Through more than every generation of one slot: the handles wrap below bit 30.
+    TestWindow w;
+    HWND previous = 0;
+    for (int i = 0; i < 2100; ++i) {
+        const HWND h = registerWindowTarget(&w);
+        ASSERT_NE(h, 0u);
+        ASSERT_EQ(h & 0xC0000000u, 0u) << h;
+        if (previous != h) EXPECT_FALSE(IsWindow(previous));
+        unregisterWindowTarget(h);
+        previous = h;
+    }
+}
+
 TEST_F(WinPublished, AnotherProcessAnswersAndIsSentBackToWhileTheSenderWaits) {
     Helper helper;
     const HWND remote = helper.handle();
