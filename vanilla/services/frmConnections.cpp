@@ -6,6 +6,7 @@
 
 #include "phrasebook/TRANSLATOR.h"
 #include "platform/com/late.h"
+#include "platform/com/runtime.h"
 #include "platform/forms/app.h"
 #include "platform/ini/ini.h"
 #include "platform/sys/process.h"
@@ -44,6 +45,15 @@ std::string ConnRegistrySections(const std::string& file) {
     const std::uint32_t n =
         GetPrivateProfileSectionNames(buffer.data(), static_cast<std::uint32_t>(buffer.size()), file.c_str());
     return std::string(buffer.data(), n);
+}
+
+// A new list control of the form controls' library; none when its class is not registered.
+com::Ptr<com::IUnknown> MakeConnectionsList() {
+    com::Ptr<com::IUnknown> control;
+    if (com::Runtime::create_by_progid("ObList.ObList", nullptr, com::IID_IUnknown,
+                                       reinterpret_cast<void**>(control.put())) != com::S_OK)
+        control = {};
+    return control;
 }
 
 }  // namespace
@@ -94,7 +104,17 @@ private:
 frmConnections::frmConnections(forms::Module& module) : Form("frmConnections", module) {}
 frmConnections::~frmConnections() = default;
 
-forms::ListBox& frmConnections::lstConnections() { touch(); return *c_.lstConnections; }
+forms::HostedControl& frmConnections::lstConnections() { touch(); return *c_.lstConnections; }
+
+std::int16_t frmConnections::EntryCount() { return vb::CInt(lstConnections().get("ListCount")); }
+std::string frmConnections::Entry(std::int16_t index) {
+    return vb::CStr(lstConnections().get("List", {com::Variant(index)}));
+}
+std::int32_t frmConnections::EntryFlags(std::int16_t index) {
+    return vb::CLng(lstConnections().get("ItemData", {com::Variant(index)}));
+}
+std::int16_t frmConnections::SelectedEntry() { return vb::CInt(lstConnections().get("ListIndex")); }
+void frmConnections::setSelectedEntry(std::int16_t index) { lstConnections().put("ListIndex", com::Variant(index)); }
 forms::CommandButton& frmConnections::cmdConnect() { touch(); return *c_.cmdConnect; }
 forms::CommandButton& frmConnections::cmdDisconnect() { touch(); return *c_.cmdDisconnect; }
 forms::CommandButton& frmConnections::cmdNew() { touch(); return *c_.cmdNew; }
@@ -110,10 +130,13 @@ win::HWND frmConnections::ShutdownHandle() const { return shutdown_ ? shutdown_-
 void frmConnections::createControls() {
     setCaption("Data Source Connections");
     Move(forms::kOmitted, forms::kOmitted, 5400, 4200);
-    c_.lstConnections = &add<forms::ListBox>("lstConnections");
+    c_.lstConnections = &add<forms::HostedControl>("lstConnections", nullptr, MakeConnectionsList);
+    c_.lstConnections->setTypeName("ObList");
     c_.lstConnections->Move(120, 120, 3600, 3480);
-    c_.lstConnections->Click = [this] { UpdateButtons(); };
-    c_.lstConnections->DblClick = [this] { lstConnections_DblClick(); };
+    c_.lstConnections->ObjectEvent = [this](const std::string& event, std::vector<com::Variant>&) {
+        if (vb::StrComp(event, "Click", vb::CompareMethod::Text) == 0) lstConnections_Click();
+        else if (vb::StrComp(event, "DblClick", vb::CompareMethod::Text) == 0) lstConnections_DblClick();
+    };
     const auto button = [this](forms::CommandButton*& slot, const char* name, const char* caption, double top) {
         slot = &add<forms::CommandButton>(name);
         slot->setCaption(caption);
@@ -175,7 +198,7 @@ void frmConnections::Signal_Change() {
 void frmConnections::InitConnectionList() {
     // The icon strip of the list is the main window's picture holder's, which does not exist
     // in this program yet; the entries carry their icon characters all the same.
-    c_.lstConnections->Clear();
+    c_.lstConnections->call("Clear");
     LoadConnectionList();
 }
 
@@ -206,8 +229,7 @@ bool frmConnections::isConnected(const std::string& name) const {
 }
 
 void frmConnections::LoadConnectionList() {
-    forms::ListBox& list = *c_.lstConnections;
-    list.Clear();
+    c_.lstConnections->call("Clear");
     std::string remaining = RegistryPath.empty() ? std::string() : ConnRegistrySections(RegistryPath);
     while (!remaining.empty() && remaining != std::string(1, '\0')) {
         const std::size_t nul = remaining.find('\0');
@@ -217,47 +239,46 @@ void frmConnections::LoadConnectionList() {
         const auto type = static_cast<std::int32_t>(vb::Val(ConnRegistryString(RegistryPath, name, "Type", "1")));
         std::string text = AddTypeIcon(name, type);
         text.insert(text.begin(), isConnected(name) ? kConnectedIcon : kDisconnectedIcon);
-        list.AddItem(text);
-        list.setItemData(list.NewIndex(),
-                         static_cast<std::int32_t>(vb::Val(ConnRegistryString(RegistryPath, name, "Private", "0"))));
+        c_.lstConnections->call("AddItem", {com::Variant::from_utf8(text)});
+        const com::Variant added = c_.lstConnections->get("NewIndex");
+        const auto flags = static_cast<std::int32_t>(vb::Val(ConnRegistryString(RegistryPath, name, "Private", "0")));
+        c_.lstConnections->put("ItemData", com::Variant(flags), {added});
     }
     UpdateButtons();
 }
 
 void frmConnections::UpdateButtons() {
-    forms::ListBox& list = *c_.lstConnections;
-    const std::int16_t index = list.ListIndex();
+    const std::int16_t index = SelectedEntry();
     if (index < 0) return;
-    const std::int32_t flags = list.ItemData(index);
-    const bool connected = isConnected(SourceName(list.List(index)));
+    const std::int32_t flags = EntryFlags(index);
+    const bool connected = isConnected(SourceName(Entry(index)));
     c_.cmdConnect->setEnabled((flags & kNoConnect) == 0 && !connected);
     c_.cmdDisconnect->setEnabled((flags & kNoDisconnect) == 0 && connected);
 }
 
 void frmConnections::setStateIcon(std::int16_t index, bool connected) {
-    forms::ListBox& list = *c_.lstConnections;
-    std::string text = list.List(index);
+    std::string text = Entry(index);
     if (text.empty()) return;
     text[0] = connected ? kConnectedIcon : kDisconnectedIcon;
-    list.setList(index, text);
+    lstConnections().put("List", com::Variant::from_utf8(text), {com::Variant(index)});
 }
 
+void frmConnections::lstConnections_Click() { UpdateButtons(); }
+
 void frmConnections::lstConnections_DblClick() {
-    forms::ListBox& list = *c_.lstConnections;
-    const std::int16_t index = list.ListIndex();
+    const std::int16_t index = SelectedEntry();
     if (index < 0) return;
-    if (isConnected(SourceName(list.List(index))) && c_.cmdDisconnect->Enabled())
+    if (isConnected(SourceName(Entry(index))) && c_.cmdDisconnect->Enabled())
         cmdDisconnect_Click();
     else if (c_.cmdConnect->Enabled())
         cmdConnect_Click();
 }
 
 void frmConnections::cmdConnect_Click() {
-    forms::ListBox& list = *c_.lstConnections;
-    const std::int16_t index = list.ListIndex();
-    if (index < 0 || (list.ItemData(index) & kNoConnect) != 0) return;
+    const std::int16_t index = SelectedEntry();
+    if (index < 0 || (EntryFlags(index) & kNoConnect) != 0) return;
     forms::Screen().setMousePointer(forms::vbHourglass);
-    const std::string name = SourceName(list.List(index));
+    const std::string name = SourceName(Entry(index));
     try {
         const com::Late document(TREVAST_MODULE::MapDocument);
         std::int32_t code = ENGINECALL::Engine(
@@ -273,10 +294,9 @@ void frmConnections::cmdConnect_Click() {
 }
 
 void frmConnections::cmdDisconnect_Click() {
-    forms::ListBox& list = *c_.lstConnections;
-    const std::int16_t index = list.ListIndex();
-    if (index < 0 || (list.ItemData(index) & kNoDisconnect) != 0) return;
-    const std::string name = SourceName(list.List(index));
+    const std::int16_t index = SelectedEntry();
+    if (index < 0 || (EntryFlags(index) & kNoDisconnect) != 0) return;
+    const std::string name = SourceName(Entry(index));
     const com::Late document(TREVAST_MODULE::MapDocument);
     std::int32_t code = ENGINECALL::Engine(
         [&] { return vb::CLng(document.call("DisconnectFrom", {com::Variant::from_utf8(name)})); });

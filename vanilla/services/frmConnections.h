@@ -11,6 +11,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/hosted.h"
 #include "platform/win/window.h"
 
 namespace platform::forms {
@@ -22,7 +23,13 @@ public:
     explicit frmConnections(platform::forms::Module& module);
     ~frmConnections() override;
 
-    platform::forms::ListBox& lstConnections();
+    // The list (an ObList of the form controls); its entries through the accessors below.
+    platform::forms::HostedControl& lstConnections();
+    std::int16_t EntryCount();
+    std::string Entry(std::int16_t index);
+    std::int32_t EntryFlags(std::int16_t index);
+    std::int16_t SelectedEntry();
+    void setSelectedEntry(std::int16_t index);
     platform::forms::CommandButton& cmdConnect();
     platform::forms::CommandButton& cmdDisconnect();
     platform::forms::CommandButton& cmdNew();
@@ -60,6 +67,7 @@ public:
     void cmdDisconnect_Click();
     void cmdNew_Click();
     void cmdClose_Click();
+    void lstConnections_Click();
     void lstConnections_DblClick();
     void cmdNotify_MouseDown();
     void cmdRefresh_MouseDown();
@@ -80,7 +88,7 @@ private:
     platform::win::HWND verifiedLink(std::int64_t candidate) const;
 
     struct Made {
-        platform::forms::ListBox* lstConnections = nullptr;
+        platform::forms::HostedControl* lstConnections = nullptr;
         platform::forms::CommandButton* cmdConnect = nullptr;
         platform::forms::CommandButton* cmdDisconnect = nullptr;
         platform::forms::CommandButton* cmdNew = nullptr;
