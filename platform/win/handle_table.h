@@ -1,6 +1,7 @@
 // A table of handles as the window system hands them out: a slot (low 20 bits) and its
-// generation (the 11 bits above), so a handle fits a positive 32-bit long and survives a
-// trip through decimal text; 0 is none. A freed slot's generation moves on, so a stale
+// generation (the 11 bits above, or fewer when a table keeps the top bits for handles of its
+// own kind), so a handle fits a positive 32-bit long and survives a trip through decimal
+// text; 0 is none. A freed slot's generation moves on, so a stale
 // handle finds nothing, and so does a forged one. Thread-safe; the entries are borrowed.
 #pragma once
 
@@ -10,12 +11,13 @@
 
 namespace platform::win {
 
-template <class T>
+template <class T, std::uint32_t GenerationBits = 11>
 class HandleTable {
 public:
     static constexpr std::uint32_t kSlotBits = 20;
     static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
-    static constexpr std::uint32_t kGenerationMask = 0x7FF;
+    static_assert(GenerationBits >= 1 && GenerationBits <= 11);
+    static constexpr std::uint32_t kGenerationMask = (1u << GenerationBits) - 1;
 
     // A new handle for the entry; 0 when the table is full.
     std::uint32_t add(T* entry) {

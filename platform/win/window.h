@@ -60,4 +60,8 @@ PLATFORM_WIN_API void WithdrawWindow(HWND published);
 // when no live window has the handle.
 PLATFORM_WIN_API std::int64_t GetWindowProcessId(HWND window);
 
+// Test seam: the user id taken as the peer's at both ends of a message between processes
+// (negative: the socket's own credentials).
+PLATFORM_WIN_API void setWindowPeerUidForTests(long uid);
+
 }  // namespace platform::win

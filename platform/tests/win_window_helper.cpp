@@ -1,0 +1,55 @@
+// The other process of the published-window tests: publishes one window, prints its handle
+// and runs its loop until asked to quit, or until its parent is gone.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/win/loop.h"
+#include "platform/win/window.h"
+#include "win_window_messages.h"
+
+using namespace platform::win;
+using namespace win_window_messages;
+
+namespace {
+
+bool quitAsked = false;
+
+class HelperWindow final : public WindowTarget {
+public:
+    std::intptr_t deliver(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        switch (message) {
+        case kAdd: return static_cast<std::intptr_t>(wParam) + lParam;
+        case kCallBack:
+            // Sends back to the window the sender named while that sender waits for this answer.
+            return SendMessage(static_cast<HWND>(wParam), kAnswerBack, 0, lParam) * 10;
+        case kHang: std::this_thread::sleep_for(std::chrono::milliseconds(lParam)); return 1;
+        case kQuit: quitAsked = true; return 7;
+        default: return 0;
+        }
+    }
+    std::intptr_t deliverFromOtherThread(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        return deliver(message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+int main() {
+    if (const char* uid = std::getenv("ORBEL_WIN_HELPER_PEER_UID")) setWindowPeerUidForTests(std::atol(uid));
+    HelperWindow window;
+    const HWND local = registerWindowTarget(&window);
+    const HWND published = PublishWindow(local);
+    std::printf("%u\n", published);
+    std::fflush(stdout);
+    if (!published) return 1;
+    const pid_t parent = ::getppid();
+    while (!quitAsked && ::getppid() == parent) {
+        if (!MessageLoop::runReady()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    unregisterWindowTarget(local);
+    return 0;
+}
