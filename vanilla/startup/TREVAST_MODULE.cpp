@@ -26,6 +26,10 @@
 #include "vanilla/services/frmMsgBox.h"
 #include "vanilla/services/frmStdErr.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
+#include "vanilla/services/SCREEN_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
+#include "vanilla/services/frmResourcesFree.h"
+#include "platform/win/metrics.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
@@ -211,7 +215,21 @@ std::string ShowStdErr(std::string_view moduleName, std::string_view routineName
     return choice;
 }
 
-std::int32_t StandardErrorHandler(std::int32_t& code) { return code; }
+std::int32_t StandardErrorHandler(std::int32_t& code) {
+    namespace com = platform::com;
+    SCREEN_MODULE::OrbelDoEvents();
+    std::string text = STDFMT_MODULE::StdFmtMsg("Unidentified error! (^1)", {com::Variant(code)});
+    if (DBMGR_MODULE::ErrorsTable) {
+        platform::dao::Recordset& errors = *DBMGR_MODULE::ErrorsTable;
+        errors.set_index("PrimaryKey");
+        if (errors.seek("=", com::Variant(code)) || errors.seek("=", com::Variant(std::int32_t{-1})))
+            text = VALUE_MODULE::ChangeNul(errors["ErrorMessage"].value());
+    }
+    // Warning icon, system-modal.
+    if (!text.empty()) MsgBoxSub(text, 4144);
+    if (code == 0 && MapDocument) ENGINECALL::Engine([] { platform::com::Late(MapDocument).call("TapsClear"); });
+    return code;
+}
 
 std::string LastFatalError;
 
@@ -529,5 +547,75 @@ void UndoDatasourceVisibility(const com::Late& view, std::int32_t, const std::st
 }
 
 void UndoLastDatasource(const com::Late&, std::int32_t, const std::string& text) { LastDatasource = text; }
+
+}  // namespace TREVAST_MODULE
+
+namespace TREVAST_MODULE {
+
+std::int32_t SelectionColour = 0;
+std::int32_t FocusColour = 0;
+platform::com::Variant DimensionColour;
+platform::com::Variant ActiveDimensionColour;
+std::int32_t TapDistanceCount = 0;
+
+void SetupClassProperties() {
+    namespace com = platform::com;
+    if (!MapDocument) return;
+    ENGINECALL::Engine([] {
+        const com::Late document(MapDocument);
+        const auto colour = static_cast<std::int32_t>(platform::vb::CLng(DimensionColour));
+        auto classProperty = [&](std::int32_t set, std::int32_t classID) {
+            return ENGINECALL::ObjectOf(document.call("GetClassProperty", {com::Variant(set), com::Variant(classID)}));
+        };
+        for (const std::int32_t classID : {0x290000, 0x410000, 0x900000}) {
+            for (const std::int32_t set : {100, 102, 3}) {
+                const com::Late property = classProperty(set, classID);
+                property.put("Color", com::Variant(colour));
+                property.put("Priority", com::Variant(std::int16_t{0}));
+            }
+            // Hit-tested but never selected.
+            const com::Late property = classProperty(2, classID);
+            property.call("SetFlags",
+                          {com::Variant(false), com::Variant(true), com::Variant(false), com::Variant(false)});
+            property.put("Priority", com::Variant(std::int16_t{0}));
+        }
+    });
+}
+
+namespace {
+bool resourceMonitorOn = false;
+std::function<double()>& freeSpaceSource() {
+    static std::function<double()> source;
+    return source;
+}
+constexpr double kLowDiskBytes = 2000000;
+}  // namespace
+
+void MonitorResources(bool on) {
+    if (on == resourceMonitorOn) return;
+    resourceMonitorOn = on;
+    platform::forms::Timer& timer = platform::forms::ThisModule().instance<frmResourcesFree>().resourceTimer();
+    timer.setEnabled(on);
+    timer.setInterval(on ? 65000 : 0);
+}
+
+bool ResourceMonitorOn() { return resourceMonitorOn; }
+
+void SetFreeSpaceSource(std::function<double()> source) { freeSpaceSource() = std::move(source); }
+
+double CurrentDriveFreeSpace() {
+    if (freeSpaceSource()) return freeSpaceSource()();
+    return FILEPATH_MODULE::DiskFreeSpace(FILEPATH_MODULE::StateFolderDrive());
+}
+
+void CheckDiskSpace() {
+    if (InMsgBox || InDoEvents) return;
+    if (CurrentDriveFreeSpace() >= kLowDiskBytes) return;
+    platform::win::MessageBeep(0);
+    MsgBoxSub(STDFMT_MODULE::StdFmtMsg("You are running low on disk space! There may not be enough to save your "
+                                       "work. You should attempt to free some disk space before exiting OrbelGIS"),
+              48);
+    SCREEN_MODULE::UpdateAllWindows();
+}
 
 }  // namespace TREVAST_MODULE

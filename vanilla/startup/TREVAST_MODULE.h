@@ -82,9 +82,10 @@ void ShowAppMsgBoxTitled(std::string_view prompt, std::int16_t style, std::strin
 std::string ShowStdErr(std::string_view moduleName, std::string_view routineName, std::string_view text,
                        std::string_view letters);
 
-// Reports a result code of the map document's operations with its message from the
-// document's Errors table (none for a code without one); a code of 0 also clears the taps.
-// Answers the code.
+// Reports a result code of the map document's operations: pending events run first; the
+// message is the Errors row of the code, else that of -1, else "Unidentified error! (code)";
+// an empty message shows nothing. Shown with the warning icon, system-modal. A code of 0 also
+// clears the taps. Answers the code.
 std::int32_t StandardErrorHandler(std::int32_t& code);
 
 // The message of the last fatal error.
@@ -232,5 +233,33 @@ void SavePosition(platform::forms::Form& form, std::string_view key, std::string
 // that its top and left edges are not negative and its bottom and right edges lie on the
 // screen, the latter winning for a form larger than the screen.
 void KeepFormOnScreen(platform::forms::Form& form);
+
+// ---- what the configuration set hands the program ----
+
+// The selection and focus colours, the dimension colours (as the configuration holds them),
+// the tap distance count.
+extern std::int32_t SelectionColour;
+extern std::int32_t FocusColour;
+extern platform::com::Variant DimensionColour;
+extern platform::com::Variant ActiveDimensionColour;
+extern std::int32_t TapDistanceCount;
+// The dimension classes' properties in the document: the dimension colour at priority 0 in
+// the property sets 100, 102 and 3, and in set 2 hit-only (not selectable) at priority 0.
+// Nothing without a document.
+void SetupClassProperties();
+
+// ---- the resource monitor ----
+
+// The monitor's state (off at start): a change sets frmResourcesFree's resourceTimer
+// enabled at 65000 ms, or disabled at 0; the same value again does nothing.
+void MonitorResources(bool on);
+bool ResourceMonitorOn();
+// A tick of the monitor: outside a message box and outside a yield, warns (beep and message)
+// when the current drive has less than 2,000,000 bytes free, then repaints every window.
+void CheckDiskSpace();
+// The bytes free on the current drive (the state folder's); a test may answer instead
+// (an empty function restores the drive's own answer).
+double CurrentDriveFreeSpace();
+void SetFreeSpaceSource(std::function<double()> source);
 
 }  // namespace TREVAST_MODULE
