@@ -395,7 +395,20 @@ TEST_F(ConnectionsTest, WithoutARegistryTheClassSaysSoAndItsMembersFail) {
     answerNextMessage(1, "No entry for datasource registry in ini file");
     com::Late sources = MakeDatasources();
     ASSERT_TRUE(sources);
-    EXPECT_THROW(sources.call("QuilRemove", {Variant::from_utf8("Tiles")}), platform::vb::VbError);
+    // Error 91 reaches the caller, for both members.
+    for (const char* member : {"QuilRemove", "AddNew"}) {
+        SCOPED_TRACE(member);
+        try {
+            if (std::string(member) == "QuilRemove")
+                sources.call(member, {Variant::from_utf8("Tiles")});
+            else
+                sources.call(member, std::vector<Variant>(16, Variant(std::int32_t{0})));
+            ADD_FAILURE() << "no error";
+        } catch (const com::ComError& e) {
+            EXPECT_EQ(static_cast<std::uint32_t>(e.hr()), 0x800A005Bu);
+        }
+    }
+    EXPECT_EQ(RegistryValue(registry, "Tiles", "Type"), "3") << "the registry is untouched";
     com::Ptr<com::IDispatch> none;
     EXPECT_EQ(CreateProgramObject("orbelgis.clsIniFile", com::IID_IDispatch, reinterpret_cast<void**>(none.put())),
               com::REGDB_E_CLASSNOTREG);
