@@ -82,6 +82,8 @@ public:
             handler_();
         } catch (const vb::VbError& e) {
             forms::reportUncaught(e);
+        } catch (const std::exception& e) {
+            forms::reportUncaught(vb::VbError(440, "frmConnections", e.what()));
         }
         return 0;
     }
