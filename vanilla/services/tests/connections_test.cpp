@@ -185,6 +185,20 @@ TEST_F(ConnectionsTest, DisconnectIsRefusedBySourcesThatForbidIt) {
     EXPECT_TRUE(connected("Pinned"));
 }
 
+TEST_F(ConnectionsTest, RefusedConnectionIsReportedAndTheEntryShowsTheEnginesState) {
+    frmConnections& f = dialog();
+    select(f, "Two");
+    ASSERT_TRUE(f.cmdConnect().Enabled());
+    // The engine tells of its own failure, then the standard report of its code.
+    answerNextMessage(1, "Unsupported connection string");
+    answerNextMessage(1, "Unidentified error!");
+    f.cmdConnect_Click();
+    EXPECT_FALSE(connected("Two"));
+    EXPECT_EQ(f.Entry(indexOf(f, "Two")), "\x02\x03Two");
+    EXPECT_TRUE(f.cmdConnect().Enabled());
+    EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+}
+
 TEST_F(ConnectionsTest, RegistryMissingOrUnnamedGivesAnEmptyList) {
     for (const std::string path : {std::string(), TREVAST_MODULE::HomeDir + "absent.ini"}) {
         SCOPED_TRACE(path);
