@@ -287,6 +287,7 @@ TEST_F(ConnectionsTest, ExchangeWithTheRegistrationProgram) {
     f.cmdClose_Click();
     EXPECT_FALSE(f.loaded());
     EXPECT_NE(stubLog().find("shutdown pressed\nclosed\n"), std::string::npos) << stubLog();
+    EXPECT_EQ(f.LinkHandle, 0u) << "the program's Shutdown arrived inside the closing click";
 }
 
 TEST_F(ConnectionsTest, ShutdownFromTheProgramEndsTheLink) {

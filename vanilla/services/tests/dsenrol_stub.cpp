@@ -5,7 +5,7 @@
 //   ask NAME      asks whether NAME is connected and logs "answer NAME=<signal text>"
 //   refresh       tells the dialog the registry changed
 //   greetwith N   greets again, leaving N (not its own button) as its handle
-//   wait          runs until its own shutdown button is pressed, then says it is closing
+//   wait          runs until its own shutdown button is pressed (which closes it)
 //   close         says it is closing
 //   hang          runs until it is killed
 #include <unistd.h>
@@ -26,11 +26,19 @@ namespace {
 
 constexpr std::uint32_t kLeftButtonDown = 513;
 bool shutdownPressed = false;
+HWND dialogShutdown = 0;
+void log(const std::string& line);
 
+// Pressing its shutdown button closes the program, which says so to the dialog before the
+// press is answered (the dialog is still waiting on it).
 class StubButton final : public WindowTarget {
 public:
     std::intptr_t deliver(std::uint32_t message, std::uintptr_t, std::intptr_t) override {
-        if (message == kLeftButtonDown) shutdownPressed = true;
+        if (message != kLeftButtonDown || shutdownPressed) return 0;
+        shutdownPressed = true;
+        log("shutdown pressed");
+        SendMessage(dialogShutdown, kLeftButtonDown, 0, 0);
+        log("closed");
         return 0;
     }
     std::intptr_t deliverFromOtherThread(std::uint32_t message, std::uintptr_t w, std::intptr_t l) override {
@@ -66,6 +74,7 @@ int main(int argc, char** argv) {
     const HWND notify = static_cast<HWND>(std::stoul(argv[1]));
     const HWND refresh = static_cast<HWND>(std::stoul(argv[2]));
     const HWND shutdown = static_cast<HWND>(std::stoul(argv[3]));
+    dialogShutdown = shutdown;
     std::string folder = argv[4];
     for (int i = 5; i < argc; ++i) folder += std::string(" ") + argv[i];
     iniPath = folder + "ORBELGIS.INI";
@@ -100,9 +109,6 @@ int main(int argc, char** argv) {
         } else if (word == "wait") {
             log("waiting");
             runLoopUntil(shutdownPressed);
-            log("shutdown pressed");
-            SendMessage(shutdown, kLeftButtonDown, 0, 0);
-            log("closed");
             return 0;
         } else if (word == "close") {
             SendMessage(shutdown, kLeftButtonDown, 0, 0);
