@@ -56,6 +56,14 @@ com::Ptr<com::IUnknown> MakeConnectionsList() {
     return control;
 }
 
+// The numeric value of a text of the registry or the INI file as a 32-bit integer, whole
+// numbers only; a value out of range counts as 0.
+std::int32_t ConnNumber(const std::string& text) {
+    const double v = vb::Val(text);
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return 0;
+    return static_cast<std::int32_t>(v);
+}
+
 }  // namespace
 
 // A signal button as the registration program addresses it: a window of its own whose
@@ -238,12 +246,12 @@ void frmConnections::LoadConnectionList() {
         const std::string name = remaining.substr(0, nul);
         remaining = nul == std::string::npos ? std::string() : remaining.substr(nul + 1);
         if (name.empty()) continue;
-        const auto type = static_cast<std::int32_t>(vb::Val(ConnRegistryString(RegistryPath, name, "Type", "1")));
+        const std::int32_t type = ConnNumber(ConnRegistryString(RegistryPath, name, "Type", "1"));
         std::string text = AddTypeIcon(name, type);
         text.insert(text.begin(), isConnected(name) ? kConnectedIcon : kDisconnectedIcon);
         c_.lstConnections->call("AddItem", {com::Variant::from_utf8(text)});
         const com::Variant added = c_.lstConnections->get("NewIndex");
-        const auto flags = static_cast<std::int32_t>(vb::Val(ConnRegistryString(RegistryPath, name, "Private", "0")));
+        const std::int32_t flags = ConnNumber(ConnRegistryString(RegistryPath, name, "Private", "0"));
         c_.lstConnections->put("ItemData", com::Variant(flags), {added});
     }
     UpdateButtons();
@@ -350,7 +358,9 @@ win::HWND frmConnections::verifiedLink(std::int64_t candidate) const {
 void frmConnections::cmdNotify_MouseDown() {
     const std::string text = INIFILE_MODULE::GetINIFileString("General", "DsEnrolhWnd", "");
     // Only the program this dialog started may link itself; anything else leaves the link none.
-    LinkHandle = verifiedLink(static_cast<std::int64_t>(vb::Val(text)));
+    // A handle is a 32-bit number; anything else is no handle.
+    const double handle = vb::Val(text);
+    LinkHandle = handle > 0 && handle <= 4294967295.0 ? verifiedLink(static_cast<std::int64_t>(handle)) : 0;
     const std::string signal = INIFILE_MODULE::GetINIFileString("General", "DsEnrolSignal", "");
     if (signal.rfind("ICQ:", 0) == 0) {
         const std::string name = signal.substr(4);

@@ -39,7 +39,8 @@ constexpr const char* kRegistry =
     "[Odbc]\nType=5\n"
     "[Tiles]\nType=3\nConnect=tile.ntf 0 0 10 10\n"
     "[Locked]\nType=3\nConnect=tile.ntf 100 0 10 10\nPrivate=4\n"
-    "[Pinned]\nType=3\nConnect=tile.ntf 200 0 10 10\nPrivate=12\n";
+    "[Pinned]\nType=3\nConnect=tile.ntf 200 0 10 10\nPrivate=12\n"
+    "[Huge]\nType=1e30\nPrivate=99999999999\n";
 
 class ConnectionsTest : public docdb_testing::DocDbTest {
 protected:
@@ -122,10 +123,10 @@ TEST_F(ConnectionsTest, EntriesCarryStateAndTypeIconsAndThePrivateFlags) {
     } cases[] = {
         {"Plain", "\x02\x03Plain", 0},     {"Two", "\x02\x03Two", 0},   {"Catalogue", "\x02\x04" "Catalogue", 1},
         {"Odbc", "\x02\x05Odbc", 0},       {"Tiles", "\x02Tiles", 0},   {"Locked", "\x02Locked", 4},
-        {"Pinned", "\x02Pinned", 12},
+        {"Pinned", "\x02Pinned", 12},     {"Huge", "\x02Huge", 0},  // numbers out of range count as 0
     };
-    ASSERT_EQ(f.EntryCount(), 7);
-    for (std::int16_t i = 0; i < 7; ++i) {
+    ASSERT_EQ(f.EntryCount(), 8);
+    for (std::int16_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(f.Entry(i), cases[i].text) << "in the registry's order";
         EXPECT_EQ(f.EntryFlags(i), cases[i].flags);
@@ -213,8 +214,8 @@ TEST_F(ConnectionsTest, SignalWordRefreshReloadsInAnyCase) {
     frmConnections& f = dialog();
     std::ofstream(registry, std::ios::app) << "[Later]\nType=5\n";
     f.Signal().setText("refresh");
-    EXPECT_EQ(f.EntryCount(), 8);
-    EXPECT_EQ(f.Entry(7), "\x02\x05Later");
+    EXPECT_EQ(f.EntryCount(), 9);
+    EXPECT_EQ(f.Entry(8), "\x02\x05Later");
     EXPECT_EQ(f.Signal().Text(), "");
     f.Signal().setText("SOMETHINGELSE");
     EXPECT_EQ(f.Signal().Text(), "") << "other words go to the unhandled-signal routine";
@@ -241,6 +242,12 @@ TEST_F(ConnectionsTest, NotifyAnswersConnectedQuestionsOnly) {
     INIFILE_MODULE::SetINIFileString("General", "DsEnrolhWnd", std::to_string(f.ShutdownHandle()));
     win::SendMessage(f.NotifyHandle(), 513, 0, 0);
     EXPECT_EQ(f.LinkHandle, 0u);
+    for (const char* text : {"", "x", "-5", "1e300"}) {
+        SCOPED_TRACE(text);
+        INIFILE_MODULE::SetINIFileString("General", "DsEnrolhWnd", text);
+        win::SendMessage(f.NotifyHandle(), 513, 0, 0);
+        EXPECT_EQ(f.LinkHandle, 0u);
+    }
 }
 
 TEST_F(ConnectionsTest, EditConnectionsWithoutTheProgram) {
@@ -273,7 +280,7 @@ TEST_F(ConnectionsTest, ExchangeWithTheRegistrationProgram) {
     EXPECT_NE(log.find("answer Tiles=1\n"), std::string::npos) << log;
     EXPECT_NE(log.find("answer Plain=0\n"), std::string::npos) << log;
     EXPECT_NE(log.find("answer Nowhere=0\n"), std::string::npos) << log;
-    EXPECT_EQ(f.EntryCount(), 8) << "the refresh reloaded the list";
+    EXPECT_EQ(f.EntryCount(), 9) << "the refresh reloaded the list";
     // Linked to the program's own shutdown button.
     EXPECT_NE(f.LinkHandle, 0u);
     EXPECT_EQ(win::GetWindowProcessId(f.LinkHandle), f.StartedPid);
@@ -435,7 +442,7 @@ TEST_F(ConnectionsTest, FileConnectionsShowsTheDialogModally) {
     bool shown = false;
     answerModal<frmConnections>([&](frmConnections& f) {
         shown = true;
-        EXPECT_EQ(f.EntryCount(), 7);
+        EXPECT_EQ(f.EntryCount(), 8);
         f.cmdClose_Click();
     });
     main.mnuFileConnections_Click();
