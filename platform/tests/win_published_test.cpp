@@ -34,7 +34,7 @@ using namespace win_window_messages;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace win_published_test {
 
 fs::path publishedFolder() { return platform::sys::dataFolder() / "run" / "windows"; }
 fs::path handleFile(HWND h) { return publishedFolder() / std::to_string(h); }
@@ -57,7 +57,7 @@ public:
 // The helper process, killed and reaped at the end; its handle is what it printed.
 class Helper {
 public:
-    explicit Helper(std::vector<std::string> env = {}) {
+    explicit Helper(std::vector<std::string> env = {}, std::string mode = {}) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -70,7 +70,7 @@ public:
         for (std::string& v : vars) envp.push_back(v.data());
         envp.push_back(nullptr);
         std::string path = WIN_WINDOW_HELPER;
-        char* argv[] = {path.data(), nullptr};
+        char* argv[] = {path.data(), mode.empty() ? nullptr : mode.data(), nullptr};
         if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
@@ -149,8 +149,6 @@ protected:
     HWND local_ = 0;
 };
 
-}  // namespace
-
 TEST_F(WinPublished, OwnWindowKeepsOneHandleOfItsOwnRangeUntilWithdrawn) {
     const HWND local = own();
     const HWND published = PublishWindow(local);
@@ -189,6 +187,20 @@ TEST_F(WinPublished, OwnWindowKeepsOneHandleOfItsOwnRangeUntilWithdrawn) {
     EXPECT_EQ(PublishWindow(local), 0u);
 }
 
+TEST_F(WinPublished, LocalHandlesNeverTakeThePublishedRange) {
+    // Through more than every generation of one slot: the handles wrap below bit 30.
+    TestWindow w;
+    HWND previous = 0;
+    for (int i = 0; i < 2100; ++i) {
+        const HWND h = registerWindowTarget(&w);
+        ASSERT_NE(h, 0u);
+        ASSERT_EQ(h & 0xC0000000u, 0u) << h;
+        if (previous != h) EXPECT_FALSE(IsWindow(previous));
+        unregisterWindowTarget(h);
+        previous = h;
+    }
+}
+
 TEST_F(WinPublished, AnotherProcessAnswersAndIsSentBackToWhileTheSenderWaits) {
     Helper helper;
     const HWND remote = helper.handle();
@@ -212,6 +224,18 @@ TEST_F(WinPublished, AnotherProcessAnswersAndIsSentBackToWhileTheSenderWaits) {
     // It withdrew its window as it ended.
     EXPECT_FALSE(fs::exists(handleFile(remote)));
     EXPECT_FALSE(IsWindow(remote));
+}
+
+TEST_F(WinPublished, AQtOwnerDeliversOnItsUserInterfaceThread) {
+    Helper helper({"QT_QPA_PLATFORM=offscreen"}, "--qt");
+    const HWND remote = helper.handle();
+    ASSERT_NE(remote, 0u);
+    EXPECT_EQ(SendMessage(remote, kOnUiThread, 0, 0), 1);
+    const HWND mine = PublishWindow(own());
+    EXPECT_EQ(SendMessage(remote, kCallBack, mine, 1), 20);
+    EXPECT_EQ(SendMessage(remote, kQuit, 0, 0), 7);
+    EXPECT_TRUE(helper.exited());
+    EXPECT_FALSE(fs::exists(handleFile(remote)));
 }
 
 TEST_F(WinPublished, KilledOwnerLeavesAStaleHandleThatIsForgotten) {
@@ -335,3 +359,5 @@ TEST_F(WinPublished, PeersOfAnotherUserAreRefused) {
     EXPECT_EQ(GetWindowProcessId(refusing.handle()), 0);
     EXPECT_TRUE(fs::exists(handleFile(refusing.handle())));
 }
+
+}  // namespace win_published_test

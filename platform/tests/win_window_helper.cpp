@@ -1,14 +1,21 @@
 // The other process of the published-window tests: publishes one window, prints its handle
-// and runs its loop until asked to quit, or until its parent is gone.
+// and runs its loop until asked to quit, or until its parent is gone. With --qt the loop is
+// Qt's, joined to the message loop as the program joins it.
+#include <QApplication>
+#include <QTimer>
+
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <cstring>
 #include <thread>
 
 #include "platform/win/loop.h"
 #include "platform/win/window.h"
+#include "platform/window/host.h"
 #include "win_window_messages.h"
 
 using namespace platform::win;
@@ -17,6 +24,7 @@ using namespace win_window_messages;
 namespace {
 
 bool quitAsked = false;
+std::thread::id uiThread;
 
 class HelperWindow final : public WindowTarget {
 public:
@@ -28,6 +36,7 @@ public:
             return SendMessage(static_cast<HWND>(wParam), kAnswerBack, 0, lParam) * 10;
         case kHang: std::this_thread::sleep_for(std::chrono::milliseconds(lParam)); return 1;
         case kQuit: quitAsked = true; return 7;
+        case kOnUiThread: return std::this_thread::get_id() == uiThread ? 1 : 0;
         default: return 0;
         }
     }
@@ -38,7 +47,14 @@ public:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    uiThread = std::this_thread::get_id();
+    const bool qt = argc > 1 && std::strcmp(argv[1], "--qt") == 0;
+    std::unique_ptr<QApplication> app;
+    if (qt) {
+        app = std::make_unique<QApplication>(argc, argv);
+        installQtLoopHost();
+    }
     if (const char* uid = std::getenv("ORBEL_WIN_HELPER_PEER_UID")) setWindowPeerUidForTests(std::atol(uid));
     HelperWindow window;
     const HWND local = registerWindowTarget(&window);
@@ -47,6 +63,14 @@ int main() {
     std::fflush(stdout);
     if (!published) return 1;
     const pid_t parent = ::getppid();
+    if (qt) {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (quitAsked || ::getppid() != parent) app->quit();
+        });
+        watch.start(5);
+        app->exec();
+    }
     while (!quitAsked && ::getppid() == parent) {
         if (!MessageLoop::runReady()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -10,5 +10,6 @@ constexpr std::uint32_t kCallBack = 0x8002;   // sends kAnswerBack(0, lParam) to
 constexpr std::uint32_t kAnswerBack = 0x8003;
 constexpr std::uint32_t kHang = 0x8004;       // sleeps lParam ms, answers 1
 constexpr std::uint32_t kQuit = 0x8005;       // ends the helper, answers 7
+constexpr std::uint32_t kOnUiThread = 0x8006;  // answers 1 when delivered on the helper's main thread
 
 }  // namespace win_window_messages

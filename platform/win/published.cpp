@@ -36,7 +36,8 @@ namespace platform::win {
 
 namespace fs = std::filesystem;
 
-namespace {
+// File-local, named so that no other unit of the library clashes with it in a unity build.
+namespace publink {
 
 // ---- the wire: one request and one reply per connection ----
 
@@ -427,9 +428,11 @@ Exchange exchange(const Request& rq, Reply& rp, std::int64_t& pid) {
     return Exchange::Answered;
 }
 
-}  // namespace
+}  // namespace publink
 
 namespace detail {
+
+using namespace publink;
 
 HWND ownWindowOf(HWND published) {
     Server& s = server();
@@ -505,6 +508,6 @@ bool probeOtherProcess(HWND published, std::int64_t& pid) {
 
 }  // namespace detail
 
-void setWindowPeerUidForTests(long uid) { peerUidOverride = uid; }
+void setWindowPeerUidForTests(long uid) { publink::peerUidOverride = uid; }
 
 }  // namespace platform::win

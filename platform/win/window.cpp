@@ -10,10 +10,11 @@ namespace platform::win {
 
 namespace {
 
-// Ten generation bits: bit 30 stays free for published handles.
+// Ten generation bits: bit 30 stays free for published handles. Never destroyed: the
+// published windows' connection threads may look up a handle while the process exits.
 HandleTable<WindowTarget, 10>& windows() {
-    static HandleTable<WindowTarget, 10> t;
-    return t;
+    static auto* t = new HandleTable<WindowTarget, 10>;
+    return *t;
 }
 
 // A handle of this process: its own, or one it published.
