@@ -14,6 +14,8 @@
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/TOPMOST_MODULE.h"
+#include "vanilla/services/frmConnections.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -59,6 +61,15 @@ forms::Menu& frmTrevast::mnuEditUndo() {
     return *mnuEditUndo_;
 }
 
+forms::Menu& frmTrevast::mnuFileConnections() {
+    touch();
+    return *mnuFileConnections_;
+}
+
+void frmTrevast::mnuFileConnections_Click() {
+    TOPMOST_MODULE::ShowTopmostModal(forms::ThisModule().instance<frmConnections>());
+}
+
 void frmTrevast::createControls() {
     setCaption("Orbel GIS");
     Move(forms::kOmitted, forms::kOmitted, 9600, 7200);
@@ -68,6 +79,9 @@ void frmTrevast::createControls() {
     tvxView_->ObjectEvent = [this](const std::string& name, std::vector<Variant>& args) {
         tvxView_ObjectEvent(name, args);
     };
+    mnuFile_ = &addMenu("mnuFile", "&File");
+    mnuFileConnections_ = &addMenu("mnuFileConnections", "&Connections...", mnuFile_);
+    mnuFileConnections_->Click = [this] { mnuFileConnections_Click(); };
     mnuEdit_ = &addMenu("mnuEdit", "&Edit");
     mnuEditUndo_ = &addMenu("mnuEditUndo", "Undo ", mnuEdit_);
     mnuEditUndo_->setEnabled(false);

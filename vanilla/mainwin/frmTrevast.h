@@ -29,6 +29,9 @@ public:
     // The Edit menu and its Undo item.
     platform::forms::Menu& mnuEdit();
     platform::forms::Menu& mnuEditUndo();
+    // File > Connections: the data-source connections dialog, modal above the window.
+    platform::forms::Menu& mnuFileConnections();
+    void mnuFileConnections_Click();
 
     // The map control's class, made by its program name.
     static constexpr const char16_t* kMapControlProgID = u"OrbelView.OrbelView.1";
@@ -86,4 +89,6 @@ private:
     platform::forms::HostedControl* tvxView_ = nullptr;
     platform::forms::Menu* mnuEdit_ = nullptr;
     platform::forms::Menu* mnuEditUndo_ = nullptr;
+    platform::forms::Menu* mnuFile_ = nullptr;
+    platform::forms::Menu* mnuFileConnections_ = nullptr;
 };
