@@ -201,11 +201,6 @@ com::Late Member(const com::Late& object, std::string_view name, std::initialize
     return ENGINECALL::ObjectOf(object.get(name, args));
 }
 
-units::cUnitsFunctions& UnitsLibrary() {
-    static units::cUnitsFunctions library;
-    return library;
-}
-
 std::int32_t Long(std::string_view key) { return vb::CLng(GetConfigProperty(key)); }
 std::int16_t Integer(std::string_view key) { return vb::CInt(GetConfigProperty(key)); }
 bool Boolean(std::string_view key) { return IsYes(GetConfigProperty(key)); }
@@ -317,13 +312,20 @@ void KeyValueCollection::Remove(std::string_view key) {
     vb::raise(vb::err::InvalidCall);
 }
 
-const std::vector<std::string>& DefaultKeys() {
-    static const std::vector<std::string> keys = [] {
-        std::vector<std::string> k;
-        for (const Default& d : kDefaults) k.emplace_back(d.key);
-        return k;
-    }();
-    return keys;
+std::vector<KeyValue> DefaultEntries() {
+    std::vector<KeyValue> entries;
+    for (const Default& d : kDefaults) {
+        KeyValue entry;
+        entry.Key(d.key);
+        entry.Value(DefaultValue(d));
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+units::cUnitsFunctions& UnitsLibrary() {
+    static units::cUnitsFunctions library;
+    return library;
 }
 
 std::string TemplatePath() { return TREVAST_MODULE::TrevastDir + "CONFIG.MDB"; }
@@ -464,7 +466,7 @@ bool DeleteConfig(std::string_view setName) {
 
 void DefaultConfig() {
     ResetConfigCollection();
-    for (const Default& d : kDefaults) AddConfigKey(d.key, DefaultValue(d));
+    for (KeyValue& entry : DefaultEntries()) Collection().Add(std::move(entry));
     try {
         std::unique_ptr<dao::Recordset> ports;
         try {
@@ -515,9 +517,14 @@ void LoadStoredConfigSets(platform::forms::Object& list) {
 // ---- the template ----
 
 bool StoreConfig(std::string_view setName, bool makeCurrent) {
+    constexpr std::string_view tag = "CONFIG_MODULE::StoreConfig";
     std::shared_ptr<dao::Database> db;
+    bool inTransaction = false;
     try {
         db = OpenTemplate();
+        // Clearing the other sets' marks and writing the set stand or fall together.
+        TREVAST_MODULE::ObBeginTrans(tag);
+        inTransaction = true;
         if (makeCurrent) {
             auto all = OpenPrefs(*db, nullptr);
             for (; !all->eof(); all->move_next()) {
@@ -538,10 +545,13 @@ bool StoreConfig(std::string_view setName, bool makeCurrent) {
         (*table)["Current"].set_value(Variant(makeCurrent));
         table->update();
         table->close();
+        TREVAST_MODULE::ObCommitTrans(tag);
+        inTransaction = false;
         db->close();
         return true;
     } catch (const vb::VbError&) {
-        if (db) db->close();
+        if (inTransaction) vb::resumeNext([&] { TREVAST_MODULE::ObRollback(tag); });
+        if (db) vb::resumeNext([&] { db->close(); });
         return false;
     }
 }

@@ -15,6 +15,9 @@
 namespace platform::forms {
 class Object;
 }
+namespace units {
+class cUnitsFunctions;
+}
 
 namespace CONFIG_MODULE {
 
@@ -52,8 +55,8 @@ extern std::unique_ptr<KeyValueCollection> ConfigCollection;
 // The name of the loaded set, compared exactly; empty while none is loaded.
 extern std::string CurrentConfigSet;
 
-// The keys of the default set in their order (48).
-const std::vector<std::string>& DefaultKeys();
+// The 48 entries of the default set in their order, NoCommPorts counted now.
+std::vector<KeyValue> DefaultEntries();
 
 // A new empty collection, no current set, then the set marked current is loaded.
 void InitialiseConfig();
@@ -97,6 +100,9 @@ void LoadStoredConfigSets(platform::forms::Object& list);
 bool StoreConfig(std::string_view setName, bool makeCurrent);
 bool DeleteStoredConfig(std::string_view setName);
 bool StoreCommSettings(bool flag = false, std::string_view name = {});
+
+// The units library object the sets give their units to; made on first use.
+units::cUnitsFunctions& UnitsLibrary();
 
 // The template's path: CONFIG.MDB in the databases folder.
 std::string TemplatePath();
