@@ -172,6 +172,25 @@ TEST_F(ConfigSets, EdgeCases) {
              EXPECT_EQ(GridSpacing(), 100000000.0);
              EXPECT_EQ(StoredMarks(), "Alpha=-1\nBeta=0");
          }},
+        {"starting up loads the set marked current",
+         [this] {
+             EXPECT_TRUE(LoadConfigSet("Beta", false));
+             InitialiseConfig();
+             EXPECT_EQ(CurrentConfigSet, "Beta");
+             EXPECT_EQ(GridSpacing(), 40000.0);
+         }},
+        {"without the configuration database the defaults are applied",
+         [this] {
+             const DBMGR_MODULE::DatabasePtr kept = DBMGR_MODULE::ConfigDB;
+             DBMGR_MODULE::ConfigDB.reset();
+             answerNextMessage(1, "Can't access config DB - Using Defaults");
+             answerNextMessage(1, "Error (91) opening Comm Port Table");
+             const bool loaded = LoadConfigSet("Beta", true);
+             DBMGR_MODULE::ConfigDB = kept;
+             EXPECT_FALSE(loaded);
+             EXPECT_EQ(CurrentConfigSet, "Alpha");
+             EXPECT_EQ(GridSpacing(), 100000000.0);
+         }},
         {"closed databases load nothing and say nothing",
          [this] {
              ClearConfigLoaded();
