@@ -172,6 +172,7 @@ protected:
         platform::forms::setModalShowHook({});
         platform::forms::setUncaughtErrorHandler({});
         TREVAST_MODULE::SetEndProgramHook({});
+        TREVAST_MODULE::SetFreeSpaceSource({});
         TREVAST_MODULE::AppTranslator.reset();
         phrasebook::activeLanguage().clear();
         platform::forms::doEvents();
