@@ -96,6 +96,8 @@ protected:
         if (TREVAST_MODULE::ReadOnlyReasons() & TREVAST_MODULE::ReadOnlyReasonConfig)
             TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonConfig, 0);
         TREVAST_MODULE::SaveLayout = false;
+        TREVAST_MODULE::SelectionColour = TREVAST_MODULE::FocusColour = TREVAST_MODULE::TapDistanceCount = 0;
+        TREVAST_MODULE::DimensionColour = TREVAST_MODULE::ActiveDimensionColour = Variant();
         CONFIG_MODULE::UnitsLibrary().SetDistanceUnits(0);
         CONFIG_MODULE::UnitsLibrary().SetAngleUnits(0);
         document = {};
