@@ -27,6 +27,7 @@
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -94,6 +95,7 @@ protected:
         m::DocumentFilePath = m::HomeDir + "docs/map.tvx";
         std::filesystem::create_directories(m::HomeDir + "docs");
         ResetState();
+        LoadDefaultConfigSet();
     }
     void TearDown() override {
         platform::vb::resumeNext([] { DBMGR_MODULE::CloseDocumentTables(); });
@@ -106,7 +108,18 @@ protected:
         ResetState();
         vanilla_testing::AppTest::TearDown();
     }
+    // The program as after loading a set "Default" that holds the default values, so that
+    // settings read and the databases' opening load nothing.
+    static void LoadDefaultConfigSet() {
+        CONFIG_MODULE::ConfigCollection = std::make_unique<CONFIG_MODULE::KeyValueCollection>();
+        for (CONFIG_MODULE::KeyValue& entry : CONFIG_MODULE::DefaultEntries())
+            CONFIG_MODULE::ConfigCollection->Add(std::move(entry));
+        CONFIG_MODULE::CurrentConfigSet = "Default";
+    }
     static void ResetState() {
+        CONFIG_MODULE::ConfigCollection.reset();
+        CONFIG_MODULE::CurrentConfigSet.clear();
+        CONFIG_MODULE::ClearConfigLoaded();
         namespace m = TREVAST_MODULE;
         m::DocumentRestoring = false;
         m::ImportRunning = m::ImportReadOnly = m::DemandLoadRunning = m::DemandLoadOK = false;
