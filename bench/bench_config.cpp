@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/qt_app.h"
+#include "bench/docdb_bench.h"
 #include "bench/scratch_folder.h"
 #include "core/automation/OADOC.h"
 #include "core/document/COREDOC.h"
@@ -50,18 +51,8 @@ struct Fixture {
         platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
         const std::string home = benchFolder("bench_config").string() + "/";
         setenv("ORBEL_HOME", home.c_str(), 1);
+        OpenBenchDocumentTables(home);
         namespace m = TREVAST_MODULE;
-        m::HomeDir = m::TrevastDir = home;
-        m::MainIniPath = home + "ORBELGIS.INI";
-        m::StatePath = home + "TVXSTATE/";
-        fs::create_directories(m::StatePath);
-        MDBGEN::MakeTemplateDatabases(home);
-        for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"}) fs::copy_file(home + file, m::StatePath + file);
-        DBMGR_MODULE::DocDBPath = m::StatePath;
-        DBMGR_MODULE::TrevastPath = m::StatePath + "TREVAST.MDB";
-        DBMGR_MODULE::ConfigPath = m::StatePath + "CONFIG.MDB";
-        DBMGR_MODULE::StartupConfigPath = home + "CONFIG.MDB";
-        DBMGR_MODULE::OpenDocumentTables();
 
         dao::Database& db = *DBMGR_MODULE::ConfigDB;
         dao::TableDef table("UserPrefs");

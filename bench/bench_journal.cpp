@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/qt_widget_app.h"
+#include "bench/docdb_bench.h"
 #include "bench/scratch_folder.h"
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
@@ -46,19 +47,7 @@ constexpr std::int32_t kLayer = 1;
 void OpenDocument() {
     static const bool opened = [] {
         BenchWidgetApp();
-        namespace m = TREVAST_MODULE;
-        const std::string home = benchFolder("bench_journal").string() + "/";
-        m::HomeDir = m::TrevastDir = home;
-        m::MainIniPath = home + "ORBELGIS.INI";
-        m::StatePath = home + "TVXSTATE/";
-        fs::create_directories(m::StatePath);
-        MDBGEN::MakeTemplateDatabases(home);
-        for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"}) fs::copy_file(home + file, m::StatePath + file);
-        DBMGR_MODULE::DocDBPath = m::StatePath;
-        DBMGR_MODULE::TrevastPath = m::StatePath + "TREVAST.MDB";
-        DBMGR_MODULE::ConfigPath = m::StatePath + "CONFIG.MDB";
-        DBMGR_MODULE::StartupConfigPath = home + "CONFIG.MDB";
-        DBMGR_MODULE::OpenDocumentTables();
+        OpenBenchDocumentTables(benchFolder("bench_journal").string() + "/");
         LAYERS_MODULE::CurrentLayerID = kLayer;
 
         com::CoInitialize(nullptr);
