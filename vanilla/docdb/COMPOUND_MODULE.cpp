@@ -474,17 +474,21 @@ void DeleteAreaCompounds(std::int32_t areaID) {
 
 // ---- timestamps and existence ----
 
+double CompoundLastChanged(std::int32_t areaID, std::int32_t id) {
+    dao::Recordset& objects = Opened(CompoundObjectsTable);
+    const bool found = objects.seek("=", Variant(areaID), Variant(id));
+    ASSERT_MODULE::Assert(found, "FeatureGetTimestamp:Compound feature doesn't exist");
+    if (!found) throw dao::make_error(dao::err::NoCurrentRecord);
+    return StampValue(objects["LastChanged"].value());
+}
+
 double FeatureGetTimestamp(std::int32_t areaID, std::int32_t id) {
     if (id >= 0) {
         const Late feature = MapFeature(areaID, id);
         if (!feature) return 0;
         return ENGINECALL::Engine([&] { return vb::CDate(feature.get("Timestamp")); });
     }
-    dao::Recordset& objects = Opened(CompoundObjectsTable);
-    const bool found = objects.seek("=", Variant(areaID), Variant(id));
-    ASSERT_MODULE::Assert(found, "FeatureGetTimestamp:Compound feature doesn't exist");
-    if (!found) throw dao::make_error(dao::err::NoCurrentRecord);
-    double newest = StampValue(objects["LastChanged"].value());
+    double newest = CompoundLastChanged(areaID, id);
     ForEachChild(areaID, id, [&](std::int32_t childArea, std::int32_t childID) {
         newest = std::max(newest, FeatureGetTimestamp(childArea, childID));
     });

@@ -60,6 +60,9 @@ void DeleteAreaCompounds(std::int32_t areaID);
 
 // The time of the last change as a day number (a compound object: its newest member's).
 double FeatureGetTimestamp(std::int32_t areaID, std::int32_t id);
+// A compound object's own time of change, its members left out (what FeatureSetTimeStamp
+// writes for it).
+double CompoundLastChanged(std::int32_t areaID, std::int32_t id);
 void FeatureSetTimeStamp(std::int32_t areaID, std::int32_t id, double time);
 // The present time as the timestamp; the row and its compound parents marked modified.
 void FeatureTouch(std::int32_t areaID, std::int32_t id);

@@ -618,7 +618,10 @@ std::string SerialiseRecordKey(dao::Database& db, dao::Recordset& table) {
 }
 
 std::string SerialiseFeature(std::int32_t& areaID, std::int32_t& id) {
-    const double time = COMPOUND_MODULE::FeatureGetTimestamp(areaID, id);
+    // A compound object's own time: its members' times are theirs to put back, and writing the
+    // newest of them into the object would leave it newer after an undo than before.
+    const double time = id < 0 ? COMPOUND_MODULE::CompoundLastChanged(areaID, id)
+                               : COMPOUND_MODULE::FeatureGetTimestamp(areaID, id);
     return "AreaID=" + std::to_string(areaID) + Sep() + "FeatureID=" + std::to_string(id) + Sep() +
            "OldTime=" + ShortestNumber(time);
 }

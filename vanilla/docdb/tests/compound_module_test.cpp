@@ -580,6 +580,11 @@ TEST_F(CompoundWithDocument, AnObjectIsAsNewAsItsNewestMemberAtAnyDepth) {
         EXPECT_DOUBLE_EQ(cm::FeatureGetTimestamp(area, -1), c.expectedOuter);
         EXPECT_DOUBLE_EQ(cm::FeatureGetTimestamp(area, -2), c.expectedInner);
     }
+    // Its own time stays its own: a feature text keeps it, so that an undo writes back no member's.
+    EXPECT_DOUBLE_EQ(cm::CompoundLastChanged(area, -1), vb::DateSerial(2001, 1, 1));
+    std::int32_t objectArea = area, object = -1;
+    const std::string text = UNDO_MODULE::SerialiseFeature(objectArea, object);
+    EXPECT_EQ(text.substr(text.find("OldTime=") + 8), std::to_string(static_cast<long>(vb::DateSerial(2001, 1, 1))));
     // A member the map no longer has counts as never changed (the engine reports the miss).
     for (int i = 0; i < 3; ++i) answerNextMessage(1, "Feature 999 not found");
     EXPECT_EQ(cm::FeatureGetTimestamp(area, 999), 0.0);
