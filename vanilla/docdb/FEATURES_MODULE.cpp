@@ -49,15 +49,6 @@ constexpr std::int16_t kYes = 6;
 constexpr std::int32_t kClashOffset = 450000;
 constexpr const char* kFeatureIndex = "FeatureIDIDX";
 
-// A feature given names itself; its ids replace the arguments.
-void FeatIdsOf(const Late& feature, std::int32_t& areaID, std::int32_t& featureID) {
-    if (!feature) return;
-    ENGINECALL::Engine([&] {
-        areaID = vb::CLng(feature.get("AreaID"));
-        featureID = vb::CLng(feature.get("ID"));
-    });
-}
-
 // The area's table as the open area table, on FeatureIDIDX.
 dao::Recordset& FeatTableOf(std::int32_t areaID) {
     std::int32_t area = areaID;
@@ -202,7 +193,7 @@ void AddFeatureRecord(const Late& feature, const Late& parent, std::int32_t area
     std::int32_t layer = 0;
     if (parent) {
         std::int32_t parentArea = 0, parentID = 0;
-        FeatIdsOf(parent, parentArea, parentID);
+        ENGINECALL::IdsOf(parent, parentArea, parentID);
         dao::Recordset& parents = FeatTableOf(parentArea);
         layer = FeatSeek(parents, parentID) ? FeatLong(parents, "LayerID") : l::GetCurrentLayer();
     } else {
@@ -244,7 +235,7 @@ void AddFeatureRecord(const Late& feature, const Late& parent, std::int32_t area
 }
 
 void UpdateFeatureRecord(const Late& feature, std::int32_t areaID, std::int32_t featureID, bool modified) {
-    FeatIdsOf(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     dao::Recordset& table = FeatTableOf(areaID);
     if (!FeatSeek(table, featureID)) return;
     std::int16_t flags = FeatFlags(table);
@@ -272,7 +263,7 @@ namespace {
 
 template <class Write>
 void FeatEditRow(const Late& feature, std::int32_t areaID, std::int32_t featureID, Write write) {
-    FeatIdsOf(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     dao::Recordset& table = FeatTableOf(areaID);
     if (!FeatSeek(table, featureID)) return;
     UNDO_MODULE::EditRecord(FeatDatabaseOf(areaID), table);
@@ -296,20 +287,20 @@ void SetFeatureLayer(const Late& feature, std::int32_t featureID, std::int32_t a
 }
 
 std::int16_t GetFeatureFlags(const Late& feature, std::int32_t areaID, std::int32_t featureID) {
-    FeatIdsOf(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     dao::Recordset& table = FeatTableOf(areaID);
     return FeatSeek(table, featureID) ? FeatFlags(table) : std::int16_t{0};
 }
 
 std::int32_t GetFeatureLayer(const Late& feature, std::int32_t featureID, std::int32_t areaID) {
-    FeatIdsOf(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     dao::Recordset& table = FeatTableOf(areaID);
     return FeatSeek(table, featureID) ? FeatReportedLayer(table) : LAYERS_MODULE::GetCurrentLayer();
 }
 
 void GetFeatureLayerAndFlags(const Late& feature, std::int32_t featureID, std::int32_t areaID, std::int16_t& flags,
                              std::int32_t& layerID) {
-    FeatIdsOf(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     dao::Recordset& table = FeatTableOf(areaID);
     if (FeatSeek(table, featureID)) {
         flags = FeatFlags(table);
@@ -325,7 +316,7 @@ std::string GetFeatureLayerName(const Late& feature, std::int32_t featureID, std
 }
 
 std::int32_t GetFeatureOldLayer(const Late& feature, std::int32_t featureID, std::int32_t areaID) {
-    FeatIdsOf(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     std::int32_t layer = LAYERS_MODULE::GetCurrentLayer();
     if (FeatureIsDeleted(Late(), areaID, featureID)) {
         dao::Recordset& table = FeatTableOf(areaID);
@@ -345,7 +336,7 @@ bool IsConstructionFeature(const Late& feature) {
 }
 
 void DestroyFeatureRecords(const Late& feature, std::int32_t areaID, std::int32_t featureID) {
-    FeatIdsOf(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     COMPOUND_MODULE::RemoveFromObjectTree(areaID, featureID);
     TREVAST_MODULE::NotifyFeatureDeleted(Late(), areaID, featureID);
     DBMGR_MODULE::DeleteFeatureReferences(areaID, featureID);

@@ -35,14 +35,6 @@ constexpr std::int16_t kExclamation = 48;
 constexpr std::int16_t kInformation = 64;
 constexpr std::int16_t kYes = 6;
 
-void RecodeIdsOf(const Late& feature, std::int32_t& areaID, std::int32_t& featureID) {
-    if (!feature) return;
-    ENGINECALL::Engine([&] {
-        areaID = vb::CLng(feature.get("AreaID"));
-        featureID = vb::CLng(feature.get("ID"));
-    });
-}
-
 Late RecodeDocument() { return Late(TREVAST_MODULE::MapDocument); }
 
 // The document's undo manager, taken for one operation.
@@ -108,7 +100,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> RecodeChildrenOf(std::int32_t
 }  // namespace
 
 void RecodeFeature(const Late& feature, std::int32_t areaID, std::int32_t featureID, std::int32_t& newLayerID) {
-    RecodeIdsOf(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     std::int32_t oldLayerID = f::GetFeatureLayer(feature, featureID, areaID);
     if (oldLayerID == newLayerID) return;
     const Late undo = RecodeUndoManager();
@@ -171,7 +163,7 @@ bool CanRecodeFeature(std::int32_t fromLayerID, std::int32_t toLayerID) {
 }
 
 void RecodeToDeleted(const Late& feature, std::int32_t featureID, std::int32_t areaID, std::int32_t oldLayerID) {
-    RecodeIdsOf(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     const std::int16_t flags = static_cast<std::int16_t>(f::GetFeatureFlags(feature, areaID, featureID) | f::FlagDeleted);
     f::SetFeatureFlags(feature, areaID, featureID, flags);
     f::UpdateFeatureRecord(feature, areaID, featureID, true);
@@ -184,7 +176,7 @@ void RecodeToDeleted(const Late& feature, std::int32_t featureID, std::int32_t a
 }
 
 void RestoreDeletedFeature(const Late& feature, std::int32_t featureID, std::int32_t areaID) {
-    RecodeIdsOf(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     const std::int16_t flags =
         static_cast<std::int16_t>(f::GetFeatureFlags(feature, areaID, featureID) & ~f::FlagDeleted);
     f::SetFeatureFlags(feature, areaID, featureID, flags);
@@ -240,7 +232,7 @@ bool IsReadOnlyFeature(const Late& feature) {
         readOnly = true;
         // Writable exactly when its area's table lives in the local working database.
         std::int32_t areaID = 0, featureID = 0;
-        RecodeIdsOf(feature, areaID, featureID);
+        ENGINECALL::IdsOf(feature, areaID, featureID);
         vb::resumeNext([&] {
             if (DBMGR_MODULE::Opened(DBMGR_MODULE::WorkDB).tables().contains(AREAS_MODULE::AreaTableName(areaID)))
                 readOnly = false;

@@ -3,9 +3,11 @@
 // an automation failure, so that the program's handlers catch it like any other.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/com/late.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 
 namespace ENGINECALL {
@@ -28,6 +30,15 @@ decltype(auto) Engine(F&& call) {
     } catch (const platform::com::ComError& e) {
         throw platform::vb::VbError(platform::vb::numberOf(e.hr()), e.source(), e.description());
     }
+}
+
+// A feature argument, when given, names the feature in place of the ids: its AreaID and ID.
+inline void IdsOf(const platform::com::Late& feature, std::int32_t& areaID, std::int32_t& featureID) {
+    if (!feature) return;
+    Engine([&] {
+        areaID = platform::vb::CLng(feature.get("AreaID"));
+        featureID = platform::vb::CLng(feature.get("ID"));
+    });
 }
 
 }  // namespace ENGINECALL

@@ -15,6 +15,7 @@
 #include "platform/forms/form.h"
 #include "platform/com/late.h"
 #include "vanilla/startup/ENGINECALL.h"
+#include "lib/string/STRING_MODULE.h"
 #include "platform/vb/convert.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/error.h"
@@ -426,23 +427,9 @@ namespace {
 namespace com = platform::com;
 namespace vb = platform::vb;
 
-// A feature argument, when given, names the feature in place of the ids.
-void FeatureIds(const com::Late& feature, std::int32_t& areaID, std::int32_t& featureID) {
-    if (!feature) return;
-    ENGINECALL::Engine([&] {
-        areaID = vb::CLng(feature.get("AreaID"));
-        featureID = vb::CLng(feature.get("ID"));
-    });
-}
-
-// A 32-bit value as 8 upper-case hexadecimal digits (a negative one as its two's complement).
-std::string Hex8(std::int32_t value) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    auto bits = static_cast<std::uint32_t>(value);
-    std::string out(8, '0');
-    for (int i = 7; i >= 0; --i, bits >>= 4) out[static_cast<std::size_t>(i)] = digits[bits & 0xF];
-    return out;
-}
+// A 32-bit value as 8 upper-case hexadecimal digits (a negative one as its two's complement),
+// as the area tables are named.
+std::string Hex8(std::int32_t value) { return stringlib::Pad(vb::Hex(com::Variant(value)), 8, "0"); }
 
 }  // namespace
 
@@ -485,7 +472,7 @@ void AddFeatureToDB(const com::Late& feature, const com::Late& parent) {
 }
 
 void NotifyFeatureDeleted(const com::Late& feature, std::int32_t areaID, std::int32_t featureID) {
-    FeatureIds(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     // The instruments' own features: their extensions let go of them instead. Layer 0 is no
     // layer, also when a system layer was not found.
     const std::int32_t layer = feature ? FEATURES_MODULE::GetFeatureOldLayer(feature, featureID, areaID) : 0;
@@ -498,7 +485,7 @@ void NotifyFeatureDeleted(const com::Late& feature, std::int32_t areaID, std::in
 }
 
 void NotifyFeatureChanged(const com::Late& feature, std::int32_t areaID, std::int32_t featureID) {
-    FeatureIds(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     if (FindEnquiry(areaID, featureID)) return aForm->Signal().setText("Refresh");
     const std::int32_t layer = FEATURES_MODULE::GetFeatureLayer(feature, featureID, areaID);
     if (layer == 0) return;
@@ -509,7 +496,7 @@ void NotifyFeatureChanged(const com::Late& feature, std::int32_t areaID, std::in
 }
 
 void RefreshFeature(const com::Late& feature, std::int32_t areaID, std::int32_t featureID, std::int32_t changeCode) {
-    FeatureIds(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     // A map feature at hand is told directly; a compound object tells the features below it.
     if (feature && featureID >= 0)
         ENGINECALL::Engine([&] { feature.call("PropertyChanged", {com::Variant(changeCode)}); });
@@ -519,7 +506,7 @@ void RefreshFeature(const com::Late& feature, std::int32_t areaID, std::int32_t 
 }
 
 void RebuildEnquiry(const com::Late& feature, std::int32_t areaID, std::int32_t featureID) {
-    FeatureIds(feature, areaID, featureID);
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     if (FindEnquiry(areaID, featureID)) aForm->Signal().setText("Rebuild");
 }
 
