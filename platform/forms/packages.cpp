@@ -605,34 +605,6 @@ const MemberMap& ItemBar::classMembers() {
     return table;
 }
 
-// --- data-bound grid ---
-
-DataGrid::DataGrid(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), container), columns_("Column", 0, [this] { redraw(); }) {
-    grid_ = new QTreeWidget;
-    grid_->setRootIsDecorated(false);
-    setWidget(grid_);
-}
-
-void DataGrid::redraw() {
-    QStringList labels;
-    for (const auto& c : columns_.items()) labels << q(c->Text());
-    grid_->setColumnCount(std::max<int>(1, columns_.Count()));
-    grid_->setHeaderLabels(labels);
-    for (int i = 0; i < columns_.Count(); ++i) {
-        const auto& c = columns_.items()[static_cast<std::size_t>(i)];
-        grid_->setColumnHidden(i, !c->Visible());
-        grid_->setColumnWidth(i, static_cast<int>(c->Width() / kTwipsPerPixel));
-    }
-}
-
-const MemberMap& DataGrid::classMembers() {
-    static const MemberMap table(&Control::classMembers(), {
-        {.name = "Columns", .object = collectionOf<DataGrid, &DataGrid::Columns>},
-    });
-    return table;
-}
-
 // --- tabbed dialog ---
 
 TabbedDialog::TabbedDialog(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {

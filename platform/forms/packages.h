@@ -1,7 +1,7 @@
 // The package controls the components reach: the list view in report mode, the image list
-// and the picture clip in full; the tab strip, tree view, toolbar, status bar, data-bound
-// grid and tabbed dialog with their collections and the members a translation walk uses
-// (captions, texts, tool tips by name). Collections count from 1 (the grid's columns from
+// and the picture clip in full; the tab strip, tree view, toolbar, status bar and tabbed
+// dialog with their collections and the members a translation walk uses (captions, texts,
+// tool tips by name); the data-bound grid is in datagrid.h. Collections count from 1 (the grid's columns from
 // 0); keys match exactly, letter case included. The collections' errors are the package's:
 // 35600 index out of bounds, 35601 element not found, 35602 key not unique.
 #pragma once
@@ -322,24 +322,7 @@ public:
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<StatusBar>(index); }
 };
 
-// The data-bound grid, its columns only (from 0): Caption, Width, Visible.
-class PLATFORM_FORMS_API DataGrid : public Control {
-public:
-    DataGrid(Form& form, std::string name, Control* container);
-    std::string typeName() const override { return "DBGrid"; }
-    PackageCollection& Columns() { return columns_; }
-
-    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<DataGrid>(index); }
-    static const MemberMap& classMembers();
-
-protected:
-    const MemberMap& members() const override { return classMembers(); }
-
-private:
-    void redraw();
-    QTreeWidget* grid_;
-    PackageCollection columns_;
-};
+// The data-bound grid and its data control: datagrid.h.
 
 // The tabbed dialog: Tabs (a count), Tab (the current one, from 0), TabCaption(i).
 class PLATFORM_FORMS_API TabbedDialog : public Control {

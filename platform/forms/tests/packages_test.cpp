@@ -9,6 +9,7 @@
 
 #include "forms_testing.h"
 #include "platform/forms/packages.h"
+#include "platform/forms/datagrid.h"
 #include "platform/gdi/dc.h"
 #include "platform/testing/golden.h"
 #include "platform/vb/error.h"
