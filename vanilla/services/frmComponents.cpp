@@ -42,6 +42,7 @@ void frmComponents::createControls() {
     c_.datComponents = &add<forms::DataControl>("datComponents");
     c_.datComponents->Move(75, 3000, 2400, 300);
     c_.datComponents->setVisible(false);
+    c_.datComponents->setRecordsetType(2);  // a snapshot: the list is only read
     c_.grdComponents = &add<forms::DataGrid>("grdComponents");
     c_.grdComponents->Move(kGridMargin, 345, 9300, 2500);
     c_.grdComponents->setDataSource(c_.datComponents);
