@@ -550,4 +550,138 @@ void RefreshCompoundDescendants(std::int32_t areaID, std::int32_t id, std::int32
     });
 }
 
+// ---- compound objects in the map view ----
+
+LeafList LeafFeatures;
+
+namespace compound_detail {
+
+// The rectangle's four values, read through the engine.
+void ReadRectangle(const Late& rect, double& left, double& bottom, double& width, double& height) {
+    ENGINECALL::Engine([&] {
+        left = vb::CDbl(rect.get("Left"));
+        bottom = vb::CDbl(rect.get("Bottom"));
+        width = vb::CDbl(rect.get("Width"));
+        height = vb::CDbl(rect.get("Height"));
+    });
+}
+
+// The bounds of the document's feature; no object when the document does not hold it.
+Late FoundFeatureBounds(std::int32_t areaID, std::int32_t id) {
+    return ENGINECALL::Engine([&] {
+        const Late document(TREVAST_MODULE::MapDocument);
+        const Late feature = ENGINECALL::ObjectOf(document.call("TryFindFeature", {Variant(areaID), Variant(id)}));
+        if (!feature) return Late();
+        return ENGINECALL::ObjectOf(feature.get("Bounds"));
+    });
+}
+
+// Whether a leaf of the area counts under the filter.
+bool FilterTakes(std::int32_t filter, std::int32_t leafArea) {
+    if (filter == 0 || leafArea == filter) return true;
+    const auto f = static_cast<std::uint32_t>(filter), a = static_cast<std::uint32_t>(leafArea);
+    return (f & 0xFFu) == 0 && ((f ^ a) & 0xFFFFFF00u) == 0;
+}
+
+}  // namespace compound_detail
+
+std::int32_t FeatureClassID(std::int32_t areaID, std::int32_t id) {
+    if (id < 0) return CompoundClassID;
+    const Late feature = MapFeature(areaID, id);
+    if (!feature) return 0;
+    return ENGINECALL::Engine([&] { return vb::CLng(feature.get("ClassID")); });
+}
+
+void CollectLeafFeatures(std::int32_t areaID, std::int32_t id) {
+    LeafList& list = LeafFeatures;
+    if (list.depth == 0) list = LeafList{};
+    ++list.depth;
+    // A walk that fails still ends its level, so the next outermost call starts afresh.
+    struct Level {
+        ~Level() { --LeafFeatures.depth; }
+    } level;
+    if (id >= 0) {
+        if (list.count == list.capacity) {
+            if (list.capacity > INT16_MAX - 8) vb::raise(vb::err::Overflow);
+            list.capacity = static_cast<std::int16_t>(list.capacity + 8);
+            list.entries.resize(static_cast<std::size_t>(list.capacity));
+        }
+        list.entries[static_cast<std::size_t>(list.count)] = LeafEntry{areaID, id};
+        ++list.count;
+        return;
+    }
+    ForEachChild(areaID, id, [](std::int32_t childArea, std::int32_t childID) { CollectLeafFeatures(childArea, childID); });
+}
+
+bool GetFeatureBounds(std::int32_t areaID, std::int32_t id, double& left, double& bottom, double& width,
+                      double& height, std::optional<std::int32_t> areaFilter) {
+    left = bottom = width = height = 0;
+    const std::int32_t filter = areaFilter.value_or(areaID);
+    Late rect;
+    if (!FeatureIsCompound(areaID, id)) {
+        rect = FoundFeatureBounds(areaID, id);
+    } else {
+        CollectLeafFeatures(areaID, id);
+        // Read out before any later call refills the shared list.
+        const std::vector<LeafEntry> leaves(LeafFeatures.entries.begin(),
+                                            LeafFeatures.entries.begin() + LeafFeatures.count);
+        for (const LeafEntry& leaf : leaves) {
+            if (!FilterTakes(filter, leaf.AreaID)) continue;
+            const Late bounds = FoundFeatureBounds(leaf.AreaID, leaf.ID);
+            if (!bounds) continue;
+            if (!rect)
+                rect = bounds;
+            else
+                ENGINECALL::Engine([&] {
+                    bounds.object()->AddRef();
+                    rect.call("Union", {Variant::adopt(bounds.object())});
+                });
+        }
+    }
+    if (!rect) return false;
+    ReadRectangle(rect, left, bottom, width, height);
+    return true;
+}
+
+void BlinkFeature(const Late& view, std::int32_t areaID, std::int32_t id, std::int32_t delay, std::int16_t count) {
+    LeafFeatures = LeafList{};
+    CollectLeafFeatures(areaID, id);
+    if (LeafFeatures.count == 0 || count < 1) return;
+    const std::vector<LeafEntry> leaves(LeafFeatures.entries.begin(), LeafFeatures.entries.begin() + LeafFeatures.count);
+    ENGINECALL::Engine([&] {
+        for (std::int16_t pass = 1; pass <= count; ++pass)
+            for (const LeafEntry& leaf : leaves)
+                view.call("BlinkFeature", {Variant(leaf.AreaID), Variant(leaf.ID), Variant(delay), Variant(std::int32_t{1})});
+    });
+}
+
+void CreateCompoundFromSelection(Late& selection) {
+    std::vector<Member> members;
+    ENGINECALL::Engine([&] {
+        selection.call("First");
+        const std::int32_t count = vb::CLng(selection.get("Count"));
+        for (std::int32_t i = 0; i < count; ++i) {
+            const Late feature = ENGINECALL::ObjectOf(selection.call("Next"));
+            if (!feature) break;
+            std::int32_t area = vb::CLng(feature.get("AreaID"));
+            std::int32_t id = vb::CLng(feature.get("ID"));
+            std::int32_t parentArea = NoID, parentID = NoID;
+            if (FeatureParent(area, id, parentArea, parentID)) continue;
+            members.emplace_back(area, id);
+        }
+    });
+    if (members.empty()) return;
+    const std::int32_t current = AREAS_MODULE::GetCurrentArea();
+    vb::Err().Clear();
+    const std::int32_t object = CompoundCreate(current, NoID);
+    if (object == NoID) {
+        // Members added under no object would be detached, not grouped: say why instead.
+        if (vb::Err().Number() != 0) throw vb::VbError(vb::Err().Number(), vb::Err().Source, vb::Err().Description);
+        vb::Err().Raise(vb::err::ObjectError, "COMPOUND_MODULE",
+                        STDFMT_MODULE::StdFmtMsg("CreateCompoundFromSelection: the compound object could not be created"));
+    }
+    for (const auto& [area, id] : members) CompoundAddFeature(current, object, area, id);
+    selection = Late();
+}
+
 }  // namespace COMPOUND_MODULE

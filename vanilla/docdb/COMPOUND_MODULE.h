@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/com/late.h"
 
 #include "vanilla/docdb/DBMGR_MODULE.h"
 
@@ -76,5 +80,43 @@ bool FeatureExists(std::int32_t areaID, std::int32_t id);
 void RefreshCompoundChildren(std::int32_t areaID, std::int32_t id, std::int32_t propertySet);
 // RefreshFeature for the feature and everything below it.
 void RefreshCompoundDescendants(std::int32_t areaID, std::int32_t id, std::int32_t propertySet);
+
+// ---- compound objects in the map view ----
+
+// The class id of a compound object.
+inline constexpr std::int32_t CompoundClassID = -1;
+// The map feature's ClassID; 0 when the document has no such feature; -1 for a compound object.
+std::int32_t FeatureClassID(std::int32_t areaID, std::int32_t id);
+
+// The features below an object, as the last outermost CollectLeafFeatures left them: map
+// features only, depth first. The capacity grows by 8 entries at a time (16 bits).
+struct LeafEntry {
+    std::int32_t AreaID = 0;
+    std::int32_t ID = 0;
+};
+struct LeafList {
+    std::int16_t count = 0;
+    std::int16_t capacity = 0;
+    std::vector<LeafEntry> entries;
+    std::int32_t depth = 0;
+};
+extern LeafList LeafFeatures;
+// An outermost call empties the list first; a feature adds itself, a compound object its
+// children in the order the child walk gives them.
+void CollectLeafFeatures(std::int32_t areaID, std::int32_t id);
+
+// The bounds of a feature, or the union of the features below a compound object that the
+// filter takes (omitted: the area id; 0: every area; low 8 bits 0: every area that shares the
+// upper 24 bits). False with four zeros when none is found.
+bool GetFeatureBounds(std::int32_t areaID, std::int32_t id, double& left, double& bottom, double& width,
+                      double& height, std::optional<std::int32_t> areaFilter = std::nullopt);
+// Blinks every feature below the object (the feature itself for one) in the view, one after
+// another, `count` passes; each call to the view's BlinkFeature blinks once.
+void BlinkFeature(const platform::com::Late& view, std::int32_t areaID, std::int32_t id, std::int32_t delay,
+                  std::int16_t count);
+// A compound object of the current area holding the selected features that belong to no
+// compound object yet; the caller's reference is released. Nothing is made when every one
+// has a parent; when the object cannot be made, no member is added and the error is raised.
+void CreateCompoundFromSelection(platform::com::Late& selection);
 
 }  // namespace COMPOUND_MODULE

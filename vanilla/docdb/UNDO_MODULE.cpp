@@ -807,4 +807,6 @@ void ValidateUndoObject(std::int32_t& areaID, std::int32_t& id) {
     TREVAST_MODULE::anID = DBMGR_MODULE::NoID;
 }
 
+std::string FieldValueText(const dao::Field& field) { return EncodeValue(field); }
+
 }  // namespace UNDO_MODULE

@@ -82,4 +82,8 @@ bool UndoSeekRecord(platform::dao::Recordset& table, const platform::dao::IndexD
 // Refreshes the object's compound children and broadcasts VALIDATE_OBJECT about it.
 void ValidateUndoObject(std::int32_t& areaID, std::int32_t& id);
 
+// A field's value as the row texts write it (Null as "__#NULL#__", Booleans "1" and "0",
+// numbers in English format); also the layer attribute records' encoding.
+std::string FieldValueText(const platform::dao::Field& field);
+
 }  // namespace UNDO_MODULE

@@ -8,6 +8,7 @@
 #include "platform/vb/strings.h"
 #include "phrasebook/TRANSLATOR.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/ATTRREC_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
@@ -154,6 +155,15 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("RenumberFeature", 3)) {
         std::int32_t lpFeature = vb::CLng(args[0]), oldAreaID = vb::CLng(args[1]), oldFeatureID = vb::CLng(args[2]);
         relay([&] { tvxView_RenumberFeature(lpFeature, oldAreaID, oldFeatureID); });
+    } else if (is("AttrRecordRead", 3)) {
+        std::string attName = vb::CStr(args[0]);
+        std::int32_t lpFieldsList = vb::CLng(args[1]), featureID = vb::CLng(args[2]);
+        if (relay([&] { tvxView_AttrRecordRead(attName, lpFieldsList, featureID); }))
+            args[0] = Variant::from_utf8(attName);
+    } else if (is("AttrRecord", 3)) {
+        std::string attName = vb::CStr(args[0]), fields = vb::CStr(args[1]);
+        std::int32_t featureID = vb::CLng(args[2]);
+        relay([&] { tvxView_AttrRecord(attName, fields, featureID); });
     }
 }
 
@@ -274,4 +284,29 @@ void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaN
             AREAS_MODULE::OpenAreaTable(areaID);
             break;
     }
+}
+
+// ---- the layer attribute records ----
+
+void frmTrevast::tvxView_AttrRecordRead(std::string& attName, std::int32_t& lpFieldsList, std::int32_t& featureID) {
+    attName = vb::UCase(attName);
+    if (!attName.empty() && attName[0] == '?') {
+        if (attName.size() == 1)
+            attName = "?LAYERS";
+        else if (attName.substr(1) == "LAYERS")
+            attName = "?";
+    }
+    if (attName != "LAYERS" && attName != "?LAYERS") return;
+    const com::Late list = EventObject(lpFieldsList);
+    if (!list) return;
+    if (featureID == DBMGR_MODULE::NoID) {
+        ATTRREC_MODULE::ReadRecordFields(DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable), list);
+        return;
+    }
+    const std::string record = ATTRREC_MODULE::ExportAttrRecord(featureID);
+    list.call("Add", {Variant::from_utf8(record)});
+}
+
+void frmTrevast::tvxView_AttrRecord(std::string& attName, std::string& fields, std::int32_t& featureID) {
+    if (vb::UCase(attName) == "LAYERS") ATTRREC_MODULE::SetFeatureLayerFromFields(fields, featureID);
 }

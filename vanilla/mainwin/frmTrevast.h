@@ -69,6 +69,14 @@ public:
     void RefreshUndoItems();
     // The outcome of the last new-area report: its id came back above 0.
     bool AreaReportOK = false;
+    // The engine's request for a feature's record of an attribute while it exports (the
+    // strings list reached through the view): the layer record, or every layer's row for the
+    // feature id 0x7FFFFFFF. A name of "?" alone asks which attribute is kept and comes
+    // back as "?LAYERS"; "?LAYERS" comes back as "?".
+    void tvxView_AttrRecordRead(std::string& attName, std::int32_t& lpFieldsList, std::int32_t& featureID);
+    // A record the engine read for a feature while it imports: a layer record moves the
+    // feature's row to that layer.
+    void tvxView_AttrRecord(std::string& attName, std::string& fields, std::int32_t& featureID);
     // The last layer word the Signal box took ("NewCurrentLayer" or "RefreshLayers"), kept for
     // the layer combo of the toolbar.
     std::string LayerSignal;
