@@ -13,7 +13,9 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
+#include "vanilla/docdb/VALIDATE_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
+#include "vanilla/services/SCREEN_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/services/frmConnections.h"
@@ -71,6 +73,22 @@ void frmTrevast::mnuFileConnections_Click() {
     TOPMOST_MODULE::ShowTopmostModal(forms::ThisModule().instance<frmConnections>());
 }
 
+forms::Menu& frmTrevast::mnuFileValidate() {
+    touch();
+    return *mnuFileValidate_;
+}
+
+void frmTrevast::mnuFileValidate_Click() {
+    constexpr std::int16_t kYesNoQuestion = 4 + 32;
+    constexpr std::int16_t kNo = 7;
+    if (TREVAST_MODULE::MsgBoxFn(
+            STDFMT_MODULE::StdFmtMsg("This operation may take a long time. Are you sure you want to proceed?"),
+            kYesNoQuestion) == kNo)
+        return;
+    SCREEN_MODULE::OrbelDoEvents();
+    VALIDATE_MODULE::ValidateDocument();
+}
+
 void frmTrevast::createControls() {
     setCaption("Orbel GIS");
     Move(forms::kOmitted, forms::kOmitted, 9600, 7200);
@@ -83,6 +101,8 @@ void frmTrevast::createControls() {
     mnuFile_ = &addMenu("mnuFile", "&File");
     mnuFileConnections_ = &addMenu("mnuFileConnections", "&Connections...", mnuFile_);
     mnuFileConnections_->Click = [this] { mnuFileConnections_Click(); };
+    mnuFileValidate_ = &addMenu("mnuFileValidate", "&Validate...", mnuFile_);
+    mnuFileValidate_->Click = [this] { mnuFileValidate_Click(); };
     mnuEdit_ = &addMenu("mnuEdit", "&Edit");
     mnuEditUndo_ = &addMenu("mnuEditUndo", "Undo ", mnuEdit_);
     mnuEditUndo_->setEnabled(false);

@@ -32,6 +32,10 @@ public:
     // File > Connections: the data-source connections dialog, modal above the window.
     platform::forms::Menu& mnuFileConnections();
     void mnuFileConnections_Click();
+    // File > Validate: after the user agrees, the engine and the document database are
+    // brought back into step.
+    platform::forms::Menu& mnuFileValidate();
+    void mnuFileValidate_Click();
 
     // The map control's class, made by its program name.
     static constexpr const char16_t* kMapControlProgID = u"OrbelView.OrbelView.1";
@@ -99,4 +103,5 @@ private:
     platform::forms::Menu* mnuEditUndo_ = nullptr;
     platform::forms::Menu* mnuFile_ = nullptr;
     platform::forms::Menu* mnuFileConnections_ = nullptr;
+    platform::forms::Menu* mnuFileValidate_ = nullptr;
 };

@@ -1,0 +1,326 @@
+#include "vanilla/docdb/VALIDATE_MODULE.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/com/automation.h"
+#include "platform/com/object.h"
+#include "platform/forms/app.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/host/tests/host_testing.h"
+
+namespace {
+
+namespace com = platform::com;
+namespace fs = std::filesystem;
+namespace vb = platform::vb;
+namespace v = VALIDATE_MODULE;
+using com::Variant;
+
+// ---- an engine document that answers AreaFIDs from a table ----
+
+// An IIntegers list: First rewinds, Next gives the current number and steps on (-1 past the
+// end), Count.
+class FakeIntegers final : public com::ObjectBase<FakeIntegers, com::DispatchImpl<FakeIntegers, com::IDispatch>> {
+public:
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<FakeIntegers, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    static const com::MemberTable& member_table();
+    std::vector<std::int32_t> values;
+    std::size_t at = 0;
+};
+
+// AreaFIDs answers the list of `ids` for an area, nothing for another, and fails for one in
+// `failing`.
+class FakeDocument final : public com::ObjectBase<FakeDocument, com::DispatchImpl<FakeDocument, com::IDispatch>> {
+public:
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<FakeDocument, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    static const com::MemberTable& member_table();
+    std::map<std::int32_t, std::vector<std::int32_t>> ids;
+    std::set<std::int32_t> failing;
+};
+
+constexpr com::ParamDesc kValidateRet[] = {{"pVal", com::VT_VARIANT, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kValidateOneRet[] = {{"a", com::VT_VARIANT}, {"pVal", com::VT_VARIANT, com::PARAM_RETVAL}};
+
+const com::MemberTable& FakeIntegers::member_table() {
+    static const com::Member members[] = {
+        {"First", com::DISPID_AUTO, com::INVOKE_FUNC, kValidateRet,
+         [](void* self, const com::Call&) -> com::HRESULT {
+             static_cast<FakeIntegers*>(self)->at = 0;
+             return com::S_OK;
+         }},
+        {"Next", com::DISPID_AUTO, com::INVOKE_FUNC, kValidateRet,
+         [](void* self, const com::Call& c) -> com::HRESULT {
+             auto* list = static_cast<FakeIntegers*>(self);
+             const std::int32_t value = list->at < list->values.size() ? list->values[list->at++] : -1;
+             Variant(value).detach(c.result);
+             return com::S_OK;
+         }},
+        {"Count", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kValidateRet,
+         [](void* self, const com::Call& c) -> com::HRESULT {
+             Variant(static_cast<std::int32_t>(static_cast<FakeIntegers*>(self)->values.size())).detach(c.result);
+             return com::S_OK;
+         }},
+    };
+    static const com::MemberTable table(members);
+    return table;
+}
+
+const com::MemberTable& FakeDocument::member_table() {
+    static const com::Member members[] = {
+        {"AreaFIDs", com::DISPID_AUTO, com::INVOKE_FUNC, kValidateOneRet,
+         [](void* self, const com::Call& c) -> com::HRESULT {
+             auto* document = static_cast<FakeDocument*>(self);
+             const std::int32_t area = vb::CLng(c.arg(0));
+             if (document->failing.contains(area)) return com::E_FAIL;
+             const auto found = document->ids.find(area);
+             if (found == document->ids.end()) return com::S_OK;
+             com::Ptr<FakeIntegers> list = com::make_object<FakeIntegers>();
+             list->values = found->second;
+             list->AddRef();
+             Variant::adopt(static_cast<com::IDispatch*>(list.get())).detach(c.result);
+             return com::S_OK;
+         }},
+    };
+    static const com::MemberTable table(members);
+    return table;
+}
+
+// ---- the fixture ----
+
+class Validation : public docdb_testing::DocDbTest {
+protected:
+    void SetUp() override {
+        DocDbTest::SetUp();
+        OpenNewDocumentTables();
+        LAYERS_MODULE::InitLayersTable();
+        LAYERS_MODULE::FindSystemLayers();
+        ASSERT_NE(LAYERS_MODULE::ConstructionsLayerID, 0);
+        AddArea(1, "Default", true);
+    }
+    void TearDown() override {
+        TREVAST_MODULE::MapDocument = {};
+        v::CoreFeatureDB.reset();
+        v::UncheckedAreas.clear();
+        v::ValidateChangesLogged = false;
+        v::ValidationTotal = 0;
+        DocDbTest::TearDown();
+    }
+    static void Exec(const std::string& sql) { DBMGR_MODULE::TrevastDB->execute(sql); }
+    // An Areas row and, unless told otherwise, the area's feature table.
+    static void AddArea(std::int32_t id, const std::string& name, bool loaded, bool table = true) {
+        Exec("INSERT INTO Areas (Name, AreaID, NextObjectID, loaded, Selected) VALUES ('" + name + "', " +
+             std::to_string(id) + ", -1, " + (loaded ? "True" : "False") + ", False)");
+        if (table && id != 1) FEATURES_MODULE::CreateAreaTable(id);
+    }
+    static void AddRow(std::int32_t area, std::int32_t id, std::int32_t layer, std::int32_t flags = 0) {
+        Exec("INSERT INTO " + AREAS_MODULE::AreaTableName(area) + " (FeatureID, LayerID, StateFlags) VALUES (" +
+             std::to_string(id) + ", " + std::to_string(layer) + ", " + std::to_string(flags) + ")");
+    }
+    // The area's rows as the file holds them: "id:layer:flags" by id, blank-separated.
+    static std::string Rows(std::int32_t area) {
+        std::string out = docdb_testing::sqlite3_cli(
+            DBMGR_MODULE::TrevastPath,
+            "SELECT group_concat(r, ' ') FROM (SELECT FeatureID || ':' || LayerID || ':' || ifnull(StateFlags, 'null') "
+            "AS r FROM \"" + AREAS_MODULE::AreaTableName(area) + "\" ORDER BY FeatureID)");
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        return out;
+    }
+    static std::string LogPath() { return TREVAST_MODULE::HomeDir + "validate.log"; }
+    static std::string CorePath() { return TREVAST_MODULE::HomeDir + "core.mdb"; }
+    static std::string LogBytes() {
+        std::ifstream in(LogPath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static bool ProgressShown() {
+        platform::forms::FormsCollection& loaded = platform::forms::ThisModule().Forms();
+        for (std::int16_t i = 0; i < loaded.Count(); ++i)
+            if (loaded.Item(i).Name() == "frmPleaseWait") return true;
+        return false;
+    }
+    // The fake engine as the open document.
+    FakeDocument& UseFakeEngine() {
+        fake_ = com::make_object<FakeDocument>();
+        TREVAST_MODULE::MapDocument = com::Ptr<com::IDispatch>::query(fake_.get(), com::IID_IDispatch);
+        return *fake_;
+    }
+    void ExpectNoErrorsMessage() { answerNextMessage(1, "No errors detected. Core and Database synchronized."); }
+    // The second line is checked once the box has been shown (ExpectChangesShown).
+    void ExpectChangesMessage() { answerNextMessage(1, "Changes have been made to synchronise the core and database."); }
+    void ExpectChangesShown() {
+        ASSERT_FALSE(boxes().boxes().empty());
+        EXPECT_NE(boxes().boxes()[0].text.find("See '" + LogPath() + "' for details"), std::string::npos);
+    }
+    // The validation ran to its end: the dialog closed, core.mdb gone, one message shown with
+    // the icon.
+    void ExpectCleanEnd(platform::ui::Icon icon = platform::ui::Icon::Information) {
+        EXPECT_FALSE(ProgressShown());
+        EXPECT_FALSE(fs::exists(CorePath()));
+        EXPECT_FALSE(v::CoreFeatureDB);
+        EXPECT_EQ(boxes().pending(), 0u);
+        ASSERT_EQ(boxes().boxes().size(), 1u);
+        EXPECT_EQ(boxes().boxes()[0].icon, icon);
+        EXPECT_EQ(boxes().boxes()[0].buttons, platform::ui::Buttons::OK);
+    }
+
+private:
+    com::Ptr<FakeDocument> fake_;
+};
+
+// The engine's own document: a row the engine lacks is removed, an engine feature without a
+// row gets one on Constructions; rows marked deleted and compound objects' rows stay, an area
+// that is not loaded is not looked at. Each change is one CR LF line of the log.
+TEST_F(Validation, EachSideMissingAFeatureIsMendedAndLogged) {
+    WithMapDocument();
+    docdb_testing::CreateMapDocument(map->Document());
+    std::vector<std::int32_t> engine;
+    for (int i = 0; i < 3; ++i) {
+        const com::Late made = host_testing::NewSymbol(map->Document(), 1, 100 + 10 * i, 100);
+        ASSERT_TRUE(made);
+        engine.push_back(vb::CLng(made.get("ID")));
+    }
+    const std::int32_t roads = 10, kept = engine[0], alsoKept = engine[1], noRow = engine[2];
+    const std::int32_t gone = noRow + 100, deleted = noRow + 101;
+    AddRow(1, kept, roads);
+    AddRow(1, alsoKept, roads, FEATURES_MODULE::FlagModified);
+    AddRow(1, gone, roads, FEATURES_MODULE::FlagNew);
+    AddRow(1, deleted, roads, FEATURES_MODULE::FlagDeleted);
+    AddRow(1, -1, roads);
+    AddArea(7, "Seven", false);
+    AddRow(7, 3, roads);
+    const std::string sevenBefore = Rows(7);
+    // What an earlier run left behind goes first.
+    std::ofstream(CorePath()) << "not a database";
+    std::ofstream(LogPath()) << "an earlier run\r\n";
+
+    ExpectChangesMessage();
+    v::ValidateDocument();
+
+    const std::string c = std::to_string(LAYERS_MODULE::ConstructionsLayerID);
+    const auto row = [](std::int32_t id, const std::string& layer, const std::string& flags) {
+        return std::to_string(id) + ":" + layer + ":" + flags;
+    };
+    EXPECT_EQ(Rows(1), row(-1, "10", "0") + " " + row(kept, "10", "0") + " " + row(alsoKept, "10", "2") + " " +
+                           row(noRow, c, "null") + " " + row(deleted, "10", "-32768"));
+    EXPECT_EQ(Rows(7), sevenBefore);
+    EXPECT_EQ(LogBytes(), "Feature " + std::to_string(gone) +
+                              " in Area 1 (Default) found in database but not in core. Removed.\r\n"
+                              "Feature " + std::to_string(noRow) +
+                              " in area 1 (Default) found in core but not in database. Added.\r\n");
+    EXPECT_TRUE(v::ValidateChangesLogged);
+    ExpectChangesShown();
+    ExpectCleanEnd();
+}
+
+TEST_F(Validation, AnAgreeingDocumentLogsNothing) {
+    FakeDocument& engine = UseFakeEngine();
+    engine.ids[1] = {4, 9};
+    AddRow(1, 4, 10);
+    AddRow(1, 9, 10);
+    std::ofstream(LogPath()) << "an earlier run\r\n";
+    ExpectNoErrorsMessage();
+    v::ValidateDocument();
+    EXPECT_EQ(Rows(1), "4:10:0 9:10:0");
+    EXPECT_FALSE(fs::exists(LogPath())) << "the earlier log is gone, no new one made";
+    ExpectCleanEnd();
+}
+
+// An area whose ids the engine cannot give, or whose table cannot be read, is left out of
+// both checks: none of its rows is taken for one the engine lacks. The other areas are
+// checked as ever.
+TEST_F(Validation, AnAreaThatCannotBeReadKeepsItsRows) {
+    FakeDocument& engine = UseFakeEngine();
+    engine.ids[1] = {4};
+    engine.failing.insert(5);
+    engine.ids[6] = {1, 2};
+    AddArea(5, "Five", true);
+    AddRow(5, 1, 10);
+    AddRow(5, 2, 10);
+    AddArea(6, "Six", true, false);  // no table
+    AddRow(1, 8, 10);
+
+    ExpectChangesMessage();
+    v::ValidateDocument();
+    EXPECT_EQ(Rows(5), "1:10:0 2:10:0");
+    EXPECT_FALSE(DBMGR_MODULE::TrevastDB->tables().contains(AREAS_MODULE::AreaTableName(6)));
+    EXPECT_EQ(Rows(1), "4:" + std::to_string(LAYERS_MODULE::ConstructionsLayerID) + ":null");
+    EXPECT_EQ(LogBytes(),
+              "Feature 8 in Area 1 (Default) found in database but not in core. Removed.\r\n"
+              "Feature 4 in area 1 (Default) found in core but not in database. Added.\r\n");
+    ExpectChangesShown();
+    ExpectCleanEnd();
+}
+
+// With no loaded area neither check changes anything, and the dialog is closed all the same.
+TEST_F(Validation, NoLoadedAreaChangesNothing) {
+    FakeDocument& engine = UseFakeEngine();
+    engine.ids[1] = {4};
+    Exec("UPDATE Areas SET loaded = False");
+    AddRow(1, 8, 10);
+    ExpectNoErrorsMessage();
+    v::ValidateDocument();
+    EXPECT_EQ(Rows(1), "8:10:0");
+    EXPECT_FALSE(fs::exists(LogPath()));
+    ExpectCleanEnd();
+}
+
+// A failure in a check closes the dialog, closes and deletes core.mdb and shows the error's
+// description; what was not yet changed stays.
+TEST_F(Validation, AFailureInACheckIsReportedAndCoreIsDeleted) {
+    FakeDocument& engine = UseFakeEngine();
+    engine.ids[1] = {4};
+    engine.ids[5] = {};
+    AddRow(1, 4, 10);
+    AddArea(5, "Five", true, false);
+    // A table of the area's name without the state flags: a row the engine lacks cannot be
+    // told deleted or not.
+    platform::dao::TableDef bare(AREAS_MODULE::AreaTableName(5));
+    bare.add_field("FeatureID", platform::dao::FieldType::Long).add_field("LayerID", platform::dao::FieldType::Long);
+    bare.add_index(platform::dao::IndexDef::make("FeatureIDIDX", "FeatureID", true, true));
+    DBMGR_MODULE::TrevastDB->tables().append(bare);
+    Exec("INSERT INTO " + AREAS_MODULE::AreaTableName(5) + " (FeatureID, LayerID) VALUES (3, 10)");
+
+    answerNextMessage(1, "An error has occurred in ValidateDocument: Item not found in this collection.");
+    v::ValidateDocument();
+    EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT FeatureID, LayerID FROM " +
+                                                                        AREAS_MODULE::AreaTableName(5)),
+              "3|10");
+    EXPECT_EQ(Rows(1), "4:10:0");
+    ExpectCleanEnd(platform::ui::Icon::Exclamation);
+}
+
+// With the document databases closed nothing is opened or changed: no core.mdb, the last log
+// kept; the closed database is reported.
+TEST_F(Validation, AClosedDocumentDatabaseIsReportedAndNothingChanges) {
+    FakeDocument& engine = UseFakeEngine();
+    engine.ids[1] = {4};
+    std::ofstream(LogPath()) << "an earlier run\r\n";
+    DBMGR_MODULE::CloseDocumentTables();
+    const int open = platform::dao::Engine::instance().workspace().database_count();
+    answerNextMessage(1, "An error has occurred in ValidateDocument: Object variable or With block variable not set");
+    v::ValidateDocument();
+    EXPECT_EQ(platform::dao::Engine::instance().workspace().database_count(), open);
+    EXPECT_EQ(LogBytes(), "an earlier run\r\n");
+    ExpectCleanEnd(platform::ui::Icon::Exclamation);
+}
+
+}  // namespace
