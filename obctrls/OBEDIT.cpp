@@ -299,7 +299,12 @@ constexpr com::Invoker kInvokers[] = {
     [](void* s, const Call& c) { c.return_i4(self(s).m_nCellWidth); return S_OK; },
     [](void* s, const Call& c) { return store(self(s), self(s).m_nCellWidth, c.i4(0)); },
     [](void* s, const Call& c) { c.return_i4(self(s).m_nCharSet); return S_OK; },
-    [](void* s, const Call& c) { return store(self(s), self(s).m_nCharSet, c.i4(0)); },
+    [](void* s, const Call& c) {
+        ObEdit& e = self(s);
+        const HRESULT hr = store(e, e.m_nCharSet, c.i4(0));
+        if (e.m_hEdit) win::SetPenAlphabetHints(e.m_hEdit, e.m_nCharSet);
+        return hr;
+    },
     [](void* s, const Call& c) { c.return_i4(self(s).m_nCombBaseLine); return S_OK; },
     [](void* s, const Call& c) { return store(self(s), self(s).m_nCombBaseLine, c.i4(0)); },
     [](void* s, const Call& c) { c.return_i4(self(s).m_nCombColor); return S_OK; },
@@ -447,6 +452,8 @@ bool ObEdit::CreateEditWindow() {
     const std::string text = std::exchange(m_strPendingText, {});
     win::SendMessage(m_hEdit, win::WM_SETTEXT, 0, reinterpret_cast<std::intptr_t>(text.c_str()));
     win::EnableWindow(m_hEdit, m_bEnabled);
+    // The pen alphabet only tells the input method what to offer.
+    win::SetPenAlphabetHints(m_hEdit, m_nCharSet);
     if (!m_strPasswordChar.empty())
         win::SendMessage(m_hEdit, win::EM_SETPASSWORDCHAR, static_cast<unsigned char>(utf8(m_strPasswordChar)[0]), 0);
     win::SendMessage(m_hEdit, win::EM_LIMITTEXT, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(m_nMaxLength)), 0);
@@ -714,14 +721,26 @@ std::intptr_t onKeyUp(ObEdit& c, const win::Message& m, bool& handled) {
     return 0;
 }
 
-// A refused character is swallowed without an event.
+// A refused character is swallowed without an event. KeyPress may change the character:
+// 0 drops it, another code is typed in its place.
 std::intptr_t onChar(ObEdit& c, const win::Message& m, bool& handled) {
+    if (c.m_bRetyping) {
+        handled = false;
+        return 0;
+    }
     if (!EditFormatAdmits(c.m_strFormat, static_cast<std::uint32_t>(m.wParam))) return 0;
     std::int16_t key = static_cast<std::int16_t>(m.wParam);
     com::EventArgs args;
     args.i2(&key);
     c.FireEvent(8, args);
-    handled = false;
+    if (key == 0 || !c.m_hEdit) return 0;
+    if (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(key)) == m.wParam) {
+        handled = false;
+        return 0;
+    }
+    c.m_bRetyping = true;
+    win::SendMessage(c.m_hEdit, win::WM_CHAR, static_cast<std::uint16_t>(key), m.lParam);
+    c.m_bRetyping = false;
     return 0;
 }
 

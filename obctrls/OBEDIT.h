@@ -219,6 +219,8 @@ public:
     std::string m_strPendingText;
     platform::com::RECTL m_rcPos{};
     bool m_bHavePos = false;
+    // Set while a character KeyPress replaced is typed.
+    bool m_bRetyping = false;
     // The font description a property-set load builds.
     platform::com::FONTDESC m_LoadFont;
     std::u16string m_strLoadFace;

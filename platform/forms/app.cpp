@@ -79,3 +79,20 @@ bool PointerOver(const Control& control) {
 }
 
 }  // namespace platform::forms
+
+namespace platform::forms {
+
+Form* ScreenObject::ActiveForm() const { return detail::activeForm(); }
+
+bool ParentClientToScreen(const Control& control, int& x, int& y) {
+    x = y = 0;
+    const QWidget* own = control.widget();
+    const QWidget* parent = own ? own->parentWidget() : nullptr;
+    if (!parent) return false;
+    const QPoint origin = parent->mapToGlobal(QPoint(0, 0));
+    x = origin.x();
+    y = origin.y();
+    return true;
+}
+
+}  // namespace platform::forms

@@ -1542,3 +1542,28 @@ std::uint64_t inputQueuedCount() {
 }  // namespace detail
 
 }  // namespace platform::win
+
+namespace platform::win {
+
+static_assert(IMH_PREFER_NUMBERS == Qt::ImhPreferNumbers && IMH_NONE == Qt::ImhNone);
+
+std::uint32_t InputHintsOfAlphabet(std::int32_t alphabet) {
+    // Letters are bits 0 and 1 of the alphabet, digits bit 2.
+    constexpr std::int32_t letters = 0x0003, digits = 0x0004;
+    if (alphabet == -1 || (alphabet & letters) || !(alphabet & digits)) return IMH_NONE;
+    return IMH_PREFER_NUMBERS;
+}
+
+bool SetPenAlphabetHints(HWND window, std::int32_t alphabet) {
+    Window* w = Window::fromHandle(window);
+    if (!w) return false;
+    w->setInputMethodHints(Qt::InputMethodHints(static_cast<int>(InputHintsOfAlphabet(alphabet))));
+    return true;
+}
+
+std::uint32_t GetInputMethodHints(HWND window) {
+    Window* w = Window::fromHandle(window);
+    return w ? static_cast<std::uint32_t>(w->inputMethodHints()) : 0;
+}
+
+}  // namespace platform::win

@@ -139,4 +139,15 @@ PLATFORM_WINDOW_API bool cursorHotSpot(HCURSOR cursor, POINT* out);
 // The pointer's screen position now, read without pumping (see host.h).
 PLATFORM_WINDOW_API bool GetCursorPos(POINT* out);
 
+// What a window's input method is told to offer, from a pen recogniser's alphabet: an
+// alphabet of digits and punctuation without letters (0x400C) prefers numbers; any other
+// (0x43FF, or -1 for none set) asks nothing. The hints are all it changes: no character is
+// refused for them. False for a handle that is no window.
+inline constexpr std::uint32_t IMH_NONE = 0;
+inline constexpr std::uint32_t IMH_PREFER_NUMBERS = 0x8;
+PLATFORM_WINDOW_API std::uint32_t InputHintsOfAlphabet(std::int32_t alphabet);
+PLATFORM_WINDOW_API bool SetPenAlphabetHints(HWND window, std::int32_t alphabet);
+// The hints the window's input method has now (IMH_ values); 0 for no window.
+PLATFORM_WINDOW_API std::uint32_t GetInputMethodHints(HWND window);
+
 }  // namespace platform::win
