@@ -246,3 +246,6 @@ function(orbel_fuzz name)
   endif()
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()
+
+# The version record of every shared library, module and program (VersionRecord.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/VersionRecord.cmake)
