@@ -20,6 +20,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/form.h"
 #include "vanilla/services/frmComponents.h"
+#include "vanilla/services/tests/components_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace {
@@ -34,14 +35,7 @@ const std::string& ProgramFolder() {
     static const std::string folder = [] {
         const std::string f = benchFolder("bench_components").string() + "/";
         auto db = dao::Engine::instance().create(f + "COMPNTS.MDB");
-        dao::TableDef t("Components");
-        t.add_field("ModuleName", dao::FieldType::Text, 100)
-            .add_field("ModulePath", dao::FieldType::Text, 255)
-            .add_field("Version", dao::FieldType::Text, 50)
-            .add_field("Date", dao::FieldType::Date)
-            .add_field("COMType", dao::FieldType::Text, 50)
-            .add_field("COMInfo", dao::FieldType::Text, 255);
-        db->tables().append(t);
+        components_testing::CreateComponentsTable(*db);
         dao::Engine::instance().workspace().begin();
         for (int i = 0; i < kRows; ++i) {
             const std::string n = std::to_string(i * 7919 % kRows);

@@ -14,6 +14,7 @@
 #include "platform/win/display.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/frmComponents.h"
+#include "vanilla/services/tests/components_testing.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 
 namespace {
@@ -48,14 +49,7 @@ protected:
     // the names growing in length so that the last one is the widest.
     static void makeComponents(const std::string& folder, int rows) {
         auto db = dao::Engine::instance().create(folder + "COMPNTS.MDB");
-        dao::TableDef t("Components");
-        t.add_field("ModuleName", dao::FieldType::Text, 100)
-            .add_field("ModulePath", dao::FieldType::Text, 255)
-            .add_field("Version", dao::FieldType::Text, 50)
-            .add_field("Date", dao::FieldType::Date)
-            .add_field("COMType", dao::FieldType::Text, 50)
-            .add_field("COMInfo", dao::FieldType::Text, 255);
-        db->tables().append(t);
+        components_testing::CreateComponentsTable(*db);
         for (int i = rows; i >= 1; --i) {
             const std::string n = std::to_string(i + 100);
             db->execute("INSERT INTO Components VALUES ('Module" + n + std::string(static_cast<std::size_t>(i), 'W') +
