@@ -11,10 +11,12 @@
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/frmConnections.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -82,6 +84,8 @@ void frmTrevast::createControls() {
     mnuFile_ = &addMenu("mnuFile", "&File");
     mnuFileConnections_ = &addMenu("mnuFileConnections", "&Connections...", mnuFile_);
     mnuFileConnections_->Click = [this] { mnuFileConnections_Click(); };
+    CurrentLayer_ = &add<forms::ComboBox>("CurrentLayer", nullptr, std::int16_t{2});
+    CurrentLayer_->Move(0, 6600, 3000);
     mnuEdit_ = &addMenu("mnuEdit", "&Edit");
     mnuEditUndo_ = &addMenu("mnuEditUndo", "Undo ", mnuEdit_);
     mnuEditUndo_->setEnabled(false);
@@ -108,8 +112,14 @@ void frmTrevast::Form_Unload(std::int16_t&) {
 
 void frmTrevast::Signal_Change() {
     const std::string word = Signal().Text();
-    // The layer combo of the toolbar takes these once it exists.
     if (word == "NewCurrentLayer" || word == "RefreshLayers") LayerSignal = word;
+    if (word == "RefreshLayers") LAYERS_MODULE::RefreshLayerList(*CurrentLayer_, LAYERS_MODULE::LayerDescSample);
+    if (word == "NewCurrentLayer") VALUE_MODULE::SelectListItemData(*CurrentLayer_, LAYERS_MODULE::GetCurrentLayer());
+}
+
+forms::ComboBox& frmTrevast::CurrentLayer() {
+    touch();
+    return *CurrentLayer_;
 }
 
 void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Variant>& args) {
