@@ -64,7 +64,7 @@ std::vector<std::int32_t> deepOverrides;
 
 // In read-only mode the Layers table lives in the working database.
 dao::Database& LayersDatabase() {
-    return DBMGR_MODULE::LocalPath.empty() ? *DBMGR_MODULE::TrevastDB : *DBMGR_MODULE::WorkDB;
+    return DBMGR_MODULE::Opened(DBMGR_MODULE::LocalPath.empty() ? DBMGR_MODULE::TrevastDB : DBMGR_MODULE::WorkDB);
 }
 
 dao::Recordset& Layers() { return DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable); }

@@ -113,7 +113,13 @@ void frmTrevast::Form_Unload(std::int16_t&) {
 void frmTrevast::Signal_Change() {
     const std::string word = Signal().Text();
     if (word == "NewCurrentLayer" || word == "RefreshLayers") LayerSignal = word;
-    if (word == "RefreshLayers") LAYERS_MODULE::RefreshLayerList(*CurrentLayer_, LAYERS_MODULE::LayerDescSample);
+    if (word == "RefreshLayers") {
+        // Without a document's tables there are no layers to list.
+        if (DBMGR_MODULE::LayersTable)
+            LAYERS_MODULE::RefreshLayerList(*CurrentLayer_, LAYERS_MODULE::LayerDescSample);
+        else
+            CurrentLayer_->Clear();
+    }
     if (word == "NewCurrentLayer") VALUE_MODULE::SelectListItemData(*CurrentLayer_, LAYERS_MODULE::GetCurrentLayer());
 }
 
