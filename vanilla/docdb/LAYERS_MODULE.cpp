@@ -663,6 +663,17 @@ std::int32_t CountOnLayer(std::int32_t areaID, std::int32_t layerID) {
     return n;
 }
 
+// The loaded areas with the default area (1) in front when it holds features of the layer:
+// area 1 has no Areas row, yet its table holds features like any sheet's, and a layer whose
+// features lie there would otherwise count as empty and leave them behind under no layer.
+// Its table lies in the working database, which stays writable: it never blocks.
+std::vector<LoadedArea> AreasToClear(std::int32_t layerID) {
+    std::vector<LoadedArea> areas = LoadedAreas();
+    const bool listed = std::any_of(areas.begin(), areas.end(), [](const LoadedArea& a) { return a.id == 1; });
+    if (!listed && CountOnLayer(1, layerID) > 0) areas.insert(areas.begin(), {1, false, "Default"});
+    return areas;
+}
+
 // The ids are read before the first feature goes: destroying one removes its row.
 std::vector<std::int32_t> FeatureIDsOnLayer(std::int32_t areaID, std::int32_t layerID) {
     std::vector<std::int32_t> ids;
@@ -697,7 +708,7 @@ void DeleteLayer(std::int32_t& layerID) {
             layer_lists::CloseQuietly(layer);
             return;
         }
-        const bool empty = AREAS_MODULE::LayerHasNoFeatures(layerID);
+        const bool empty = AREAS_MODULE::LayerHasNoFeatures(layerID) && layer_delete::CountOnLayer(1, layerID) == 0;
         const bool confirmed =
             empty ? MsgBoxFn(StdFmtMsg("Are you sure you wish to delete layer '^1' ?", {nameValue}), 36) != 7
                   : MsgBoxFn(StdFmtMsg("Layer '^1' still has features in it.^nIf you wish to keep them, Cancel this "
@@ -711,7 +722,7 @@ void DeleteLayer(std::int32_t& layerID) {
             return;
         }
         if (!empty) {
-            const std::vector<layer_delete::LoadedArea> areas = layer_delete::LoadedAreas();
+            const std::vector<layer_delete::LoadedArea> areas = layer_delete::AreasToClear(layerID);
             if (!areas.empty()) {
                 const double count = static_cast<double>(areas.size());
                 PLEASEWAIT_MODULE::PleaseWaitBegin(StdFmtMsg("Validating Deletion Of '^1'", {nameValue}));

@@ -10,6 +10,7 @@
 
 #include "panelkit/OBPROGRESSBAR.h"
 #include "platform/win/keystate.h"
+#include "platform/window/host.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
@@ -56,6 +57,9 @@ protected:
         document = com::make_object<ScriptedObject>();
         document->values["Undo"] = undo->value();
         TREVAST_MODULE::MapDocument = com::Ptr<com::IDispatch>::retain_raw(document.get());
+        // The first form loaded in a process puts the event loop's key state in; it goes in
+        // now, so that the dialog's loading cannot take the recorder's place.
+        win::installQtLoopHost();
         previous = win::installKeyStateSource(std::make_unique<ProgressRecorder>(progress));
     }
     void TearDown() override {
