@@ -1,8 +1,12 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "panelkit/FACES.h"
 
 #include "platform/com/variant.h"
 #include "platform/forms/controls.h"
@@ -10,13 +14,19 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
+#include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
+#include "vanilla/host/clsShellExtensionManager.h"
+#include "vanilla/mainwin/LISTMARKERS_MODULE.h"
+#include "vanilla/services/PLEASEWAIT_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
+#include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/themes/LAYERGROUPS_MODULE.h"
 #include "vanilla/themes/SCHEMES_MODULE.h"
@@ -54,7 +64,7 @@ std::vector<std::int32_t> deepOverrides;
 
 // In read-only mode the Layers table lives in the working database.
 dao::Database& LayersDatabase() {
-    return DBMGR_MODULE::LocalPath.empty() ? *DBMGR_MODULE::TrevastDB : *DBMGR_MODULE::WorkDB;
+    return DBMGR_MODULE::Opened(DBMGR_MODULE::LocalPath.empty() ? DBMGR_MODULE::TrevastDB : DBMGR_MODULE::WorkDB);
 }
 
 dao::Recordset& Layers() { return DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable); }
@@ -446,6 +456,341 @@ void NextUnlockedLayer() {
 
 // ---- lists ----
 
+bool OverflowWarned = false;
+
+namespace layer_lists {
+
+// Closes a recordset that may be half made; nothing inside reaches the caller.
+void CloseQuietly(std::unique_ptr<dao::Recordset>& rs) {
+    if (rs) vb::resumeNext([&] { rs->close(); });
+    rs.reset();
+}
+
+// The control as a late-bound object for an extension: the face does not own it.
+Variant ControlValue(platform::forms::Object& control) {
+    auto face = panelkit::formsObjectFace(std::shared_ptr<platform::forms::Object>(std::shared_ptr<void>(), &control));
+    return Variant::adopt(face.detach());
+}
+
+void AddListItem(platform::forms::Object& control, const std::string& text, std::int32_t data) {
+    control.call("AddItem", {Variant::from_utf8(text)});
+    const Variant index = control.get("NewIndex");
+    control.put("ItemData", Variant(data), {index});
+}
+
+// True when the first LayerConfig row of the code says Hidden.
+bool HiddenByConfig(dao::Recordset& config, const Variant& code) {
+    if (IsNull(code)) return false;
+    if (!config.find_first("Code=" + std::to_string(vb::CLng(code)))) return false;
+    return vb::CBool(config["Hidden"].value());
+}
+
+}  // namespace layer_lists
+
 void RefreshLayers() { TREVAST_MODULE::Broadcast("RefreshLayers"); }
+
+void LoadLayers(platform::forms::Object& control, std::int16_t& options) {
+    {
+        Variant offer[2] = {layer_lists::ControlValue(control), Variant(options)};
+        if (ShellExtensionManager().Fire("LayerSink", "LoadLayers", offer, 2) == 0) return;
+    }
+    std::unique_ptr<dao::Recordset> layers, config;
+    try {
+        layers = LayersDatabase().open_recordset("SELECT * FROM Layers ORDER BY Name", dao::Database::Kind::Dynaset,
+                                                 dao::Database::ReadOnlyOption);
+        config = DBMGR_MODULE::Opened(DBMGR_MODULE::ConfigDB)
+                     .open_recordset("SELECT * FROM LayerConfig ORDER BY Position", dao::Database::Kind::Dynaset,
+                                     dao::Database::ReadOnlyOption);
+        control.call("Clear");
+    } catch (...) {
+        layer_lists::CloseQuietly(layers);
+        layer_lists::CloseQuietly(config);
+        throw;
+    }
+    try {
+        for (; !layers->eof(); layers->move_next()) {
+            const std::int32_t id = vb::CLng((*layers)["LayerID"].value());
+            if (!TREVAST_MODULE::HookLayerIsActive(id)) continue;
+            if (layer_lists::HiddenByConfig(*config, (*layers)["Code"].value())) continue;
+            layer_lists::AddListItem(control, MakeLayerDescFromDS(*layers, options), id);
+        }
+    } catch (const vb::VbError& e) {
+        // The items taken so far stay; only a full control is worth telling the user about.
+        if (e.number() == vb::err::OutOfMemory) LayerListOverflowWarning();
+    }
+    layer_lists::CloseQuietly(layers);
+    layer_lists::CloseQuietly(config);
+}
+
+void RefreshLayerList(platform::forms::Object& control, std::int16_t options) {
+    LoadLayers(control, options);
+    VALUE_MODULE::SelectListItemData(control, CurrentLayerID);
+}
+
+void LayerListOverflowWarning() {
+    if (OverflowWarned) return;
+    OverflowWarned = true;
+    TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("WARNING: Due to Operating System limits it is not possible "
+                                                       "to display all of the loaded layer names."),
+                              64);
+}
+
+void LoadEnquiryLayerCombo(platform::forms::Object& control, const platform::com::Late& feature, std::int32_t areaID,
+                           std::int32_t featureID) {
+    const std::int32_t previous = FEATURES_MODULE::GetFeatureOldLayer(feature, featureID, areaID);
+    const std::string name = GetLayerName(previous);
+    if (vb::CLng(control.get("ListCount")) > 0) control.call("Clear");
+    layer_lists::AddListItem(control, "Deletions", DeletionsLayerID);
+    if (name.empty())
+        layer_lists::AddListItem(control, "Unknown Previous Layer", 0);
+    else
+        layer_lists::AddListItem(control, name, previous);
+}
+
+std::string GetLayerDescription(std::int32_t& layerID, std::int16_t options) {
+    if (!SeekLayer(layerID)) return {};
+    return MakeLayerDesc(options);
+}
+
+std::string MakeLayerDescFromDS(dao::Recordset& layers, std::int16_t options) {
+    std::string text;
+    if (options & LayerDescLeadingMark) text += FieldSeparator;
+    if (options & LayerDescSample) {
+        // A Null colour or style is the caller's error (94), as the conversions raise it.
+        const std::int32_t colour = vb::CLng(layers["Color"].value());
+        const std::string style = vb::CStr(layers["OutlineStyle"].value());
+        text += LISTMARKERS_MODULE::ListMarker1 + "DR" + "M!+20,+50:" + "C=" + std::to_string(colour) + "/" + style +
+                ":" + "D+20,+0:M-20,+1:D+20,+0:M!+20,+0.";
+    }
+    text += VALUE_MODULE::ChangeNul(layers["Name"].value());
+    return text;
+}
+
+std::string MakeLayerDesc(std::int16_t options) { return MakeLayerDescFromDS(Layers(), options); }
+
+bool StoreLayerConfig() {
+    std::shared_ptr<dao::Database> standard;
+    try {
+        standard = dao::Engine::instance().workspace().open(TREVAST_MODULE::TrevastDir + "CONFIG.MDB");
+    } catch (const vb::VbError&) {
+        return false;
+    }
+    constexpr const char* tag = "CONFIG::StoreLayerConfig";
+    constexpr const char* tables[] = {"Layers", "LayerGroups", "LayerGroupMembers"};
+    std::unique_ptr<dao::Recordset> source, target;
+    bool begun = false;
+    try {
+        TREVAST_MODULE::ObBeginTrans(tag);
+        begun = true;
+        for (const char* table : tables) standard->execute(std::string("DELETE FROM ") + dao::quote_name(table));
+        for (const char* table : tables) {
+            source = LayersDatabase().open_recordset(table);
+            target = standard->open_recordset(table);
+            for (DBMGR_MODULE::TryMoveFirst(*source); !source->eof(); source->move_next()) {
+                target->add_new();
+                dao::FieldList fields = source->fields();
+                for (int i = 0; i < fields.count(); ++i) {
+                    const dao::Field from = fields.at(i);
+                    dao::Field to = (*target)[from.name()];
+                    // A counter takes the document's number, so that the group members and the
+                    // layer codes still name the same rows.
+                    if (to.attributes() & dao::FieldDef::AutoIncrement)
+                        to.claim_number(from.value());
+                    else
+                        to.set_value(from.value());
+                }
+                target->update();
+            }
+            layer_lists::CloseQuietly(source);
+            layer_lists::CloseQuietly(target);
+        }
+        standard->execute("DELETE FROM Layers WHERE Pseudo = True");
+        standard->execute(
+            "DELETE FROM LayerGroupMembers WHERE GroupID IN (SELECT ID FROM LayerGroups WHERE Pseudo = True)");
+        standard->execute("DELETE FROM LayerGroups WHERE Pseudo = True");
+        TREVAST_MODULE::ObCommitTrans(tag);
+        begun = false;
+    } catch (const vb::VbError&) {
+        layer_lists::CloseQuietly(source);
+        layer_lists::CloseQuietly(target);
+        if (begun) vb::resumeNext([&] { TREVAST_MODULE::ObRollback(tag); });
+        vb::resumeNext([&] { standard->close(); });
+        return false;
+    }
+    standard->close();
+    return true;
+}
+
+// ---- deletion ----
+
+namespace layer_delete {
+
+// Whole percentages, halves to the even neighbour (12.5 is 12, 37.5 is 38).
+std::int16_t Percent(double value) { return static_cast<std::int16_t>(std::nearbyint(value)); }
+
+// The database that holds the area's feature table.
+dao::Database& AreaDatabase(std::int32_t areaID) {
+    return DBMGR_MODULE::Opened(areaID == 1 ? DBMGR_MODULE::WorkDB : DBMGR_MODULE::TrevastDB);
+}
+
+struct LoadedArea {
+    std::int32_t id;
+    bool readOnly;
+    std::string name;
+};
+
+std::vector<LoadedArea> LoadedAreas() {
+    std::vector<LoadedArea> out;
+    auto rows = DBMGR_MODULE::Opened(DBMGR_MODULE::TrevastDB)
+                    .open_recordset("SELECT AreaID, ReadOnly, Name FROM Areas WHERE Loaded = True",
+                                    dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption);
+    for (; !rows->eof(); rows->move_next()) {
+        const Variant readOnly = (*rows)["ReadOnly"].value();
+        out.push_back({vb::CLng((*rows)["AreaID"].value()), !IsNull(readOnly) && vb::CBool(readOnly),
+                       VALUE_MODULE::ChangeNul((*rows)["Name"].value())});
+    }
+    rows->close();
+    return out;
+}
+
+std::int32_t CountOnLayer(std::int32_t areaID, std::int32_t layerID) {
+    const Variant layer[] = {Variant(layerID)};
+    auto count = AreaDatabase(areaID).open_recordset(
+        "SELECT Count(*) AS N FROM " + dao::quote_name(AREAS_MODULE::AreaTableName(areaID)) + " WHERE LayerID = ?",
+        dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption, layer);
+    const std::int32_t n = vb::CLng((*count)["N"].value());
+    count->close();
+    return n;
+}
+
+// The loaded areas with the default area (1) in front when it holds features of the layer:
+// area 1 has no Areas row, yet its table holds features like any sheet's, and a layer whose
+// features lie there would otherwise count as empty and leave them behind under no layer.
+// Its table lies in the working database, which stays writable: it never blocks.
+std::vector<LoadedArea> AreasToClear(std::int32_t layerID) {
+    std::vector<LoadedArea> areas = LoadedAreas();
+    const bool listed = std::any_of(areas.begin(), areas.end(), [](const LoadedArea& a) { return a.id == 1; });
+    if (!listed && CountOnLayer(1, layerID) > 0) areas.insert(areas.begin(), {1, false, "Default"});
+    return areas;
+}
+
+// The ids are read before the first feature goes: destroying one removes its row.
+std::vector<std::int32_t> FeatureIDsOnLayer(std::int32_t areaID, std::int32_t layerID) {
+    std::vector<std::int32_t> ids;
+    const Variant layer[] = {Variant(layerID)};
+    auto rows = AreaDatabase(areaID).open_recordset(
+        "SELECT FeatureID FROM " + dao::quote_name(AREAS_MODULE::AreaTableName(areaID)) + " WHERE LayerID = ?",
+        dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption, layer);
+    for (; !rows->eof(); rows->move_next()) ids.push_back(vb::CLng((*rows)["FeatureID"].value()));
+    rows->close();
+    return ids;
+}
+
+}  // namespace layer_delete
+
+void DeleteLayer(std::int32_t& layerID) {
+    using TREVAST_MODULE::MsgBoxFn;
+    using TREVAST_MODULE::MsgBoxSub;
+    using STDFMT_MODULE::StdFmtMsg;
+    std::unique_ptr<dao::Recordset> layer;
+    try {
+        layer = LayersDatabase().open_recordset("Layers");
+        layer->set_index("LayerIDIDX");
+        if (!layer->seek("=", Variant(layerID))) {
+            MsgBoxSub(StdFmtMsg("Layer ^1 does not exist.", {Variant(layerID)}), 64);
+            layer_lists::CloseQuietly(layer);
+            return;
+        }
+        const std::string name = VALUE_MODULE::ChangeNul((*layer)["Name"].value());
+        const Variant nameValue = Variant::from_utf8(name);
+        if (vb::CBool((*layer)["SystemLayer"].value())) {
+            MsgBoxSub(StdFmtMsg("The layer '^1' cannot be deleted", {nameValue}), 64);
+            layer_lists::CloseQuietly(layer);
+            return;
+        }
+        const bool empty = AREAS_MODULE::LayerHasNoFeatures(layerID) && layer_delete::CountOnLayer(1, layerID) == 0;
+        const bool confirmed =
+            empty ? MsgBoxFn(StdFmtMsg("Are you sure you wish to delete layer '^1' ?", {nameValue}), 36) != 7
+                  : MsgBoxFn(StdFmtMsg("Layer '^1' still has features in it.^nIf you wish to keep them, Cancel this "
+                                       "operation.^nPress OK to delete the '^1' layer and its features",
+                                       {nameValue}),
+                             65) != 2;
+        if (!confirmed ||
+            (!empty && MsgBoxFn(StdFmtMsg("Deleting a layer that contains features is NOT undoable.^nAre you sure?"),
+                                52) == 7)) {
+            layer_lists::CloseQuietly(layer);
+            return;
+        }
+        if (!empty) {
+            const std::vector<layer_delete::LoadedArea> areas = layer_delete::AreasToClear(layerID);
+            if (!areas.empty()) {
+                const double count = static_cast<double>(areas.size());
+                PLEASEWAIT_MODULE::PleaseWaitBegin(StdFmtMsg("Validating Deletion Of '^1'", {nameValue}));
+                bool blocked = false;
+                for (std::size_t i = 0; i < areas.size() && !blocked; ++i) {
+                    if (areas[i].readOnly && layer_delete::CountOnLayer(areas[i].id, layerID) > 0) blocked = true;
+                    PLEASEWAIT_MODULE::PleaseWaitProgress(layer_delete::Percent((i + 1) * 100.0 / count));
+                }
+                PLEASEWAIT_MODULE::PleaseWaitEnd();
+                if (blocked) {
+                    MsgBoxSub(StdFmtMsg("The layer cannot be deleted since a read-only sheet contains features in "
+                                        "this layer."),
+                              48);
+                    layer_lists::CloseQuietly(layer);
+                    return;
+                }
+
+                TREVAST_MODULE::CloseEnquiryForms();
+                PLEASEWAIT_MODULE::PleaseWaitBegin("");
+                const platform::com::Late document(TREVAST_MODULE::MapDocument);
+                std::int16_t base = 0, passed = -1;
+                int done = 0;
+                for (const layer_delete::LoadedArea& area : areas) {
+                    PLEASEWAIT_MODULE::PleaseWaitCaption(StdFmtMsg("Deleting Features In '^1^nFrom ^2",
+                                                                   {nameValue, Variant::from_utf8(area.name)}));
+                    const std::vector<std::int32_t> ids = layer_delete::FeatureIDsOnLayer(area.id, layerID);
+                    const double features = static_cast<double>(ids.size());
+                    for (std::size_t k = 0; k < ids.size(); ++k) {
+                        if (!COMPOUND_MODULE::FeatureIsCompound(area.id, ids[k]))
+                            ENGINECALL::Engine([&] {
+                                document.call("DestroyFeature", {Variant(area.id), Variant(ids[k])});
+                            });
+                        const std::int16_t percent =
+                            layer_delete::Percent(base + (k + 1) * 100.0 / (features * count));
+                        if (percent != passed) {
+                            PLEASEWAIT_MODULE::PleaseWaitProgress(percent);
+                            passed = percent;
+                        }
+                    }
+                    ++done;
+                    base = layer_delete::Percent(done * 100.0 / count);
+                    PLEASEWAIT_MODULE::PleaseWaitProgress(base);
+                    passed = base;
+                }
+                PLEASEWAIT_MODULE::PleaseWaitEnd();
+            }
+        }
+
+        // Receivers of the engine's reports may have moved nothing of ours, but the row is
+        // sought again before it goes.
+        if (layer->seek("=", Variant(layerID))) layer->remove();
+        layer_lists::CloseQuietly(layer);
+
+        ENGINECALL::Engine([&] {
+            const platform::com::Late document(TREVAST_MODULE::MapDocument);
+            ENGINECALL::ObjectOf(document.get("Undo")).call("ClearTransactions");
+        });
+
+        CurrentLayerID = ConstructionsLayerID;
+        RefreshLayers();
+        std::int32_t constructions = ConstructionsLayerID;
+        SetDefaultLayer(constructions);
+    } catch (const vb::VbError& e) {
+        layer_lists::CloseQuietly(layer);
+        // A progress dialog left open by the failing step goes too.
+        PLEASEWAIT_MODULE::PleaseWaitEnd();
+        MsgBoxSub(StdFmtMsg("Unexpected Error:^n^1", {Variant::from_utf8(e.description())}), 48);
+    }
+}
 
 }  // namespace LAYERS_MODULE

@@ -7,7 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/com/late.h"
 #include "platform/dao/dao.h"
+
+namespace platform::forms {
+class Object;
+}
 
 namespace LAYERS_MODULE {
 
@@ -78,5 +83,43 @@ void NextUnlockedLayer();
 
 // Broadcasts RefreshLayers to every form and extension.
 void RefreshLayers();
+
+// Description options: a line sample in front of the name; the text begins with code 1.
+inline constexpr std::int16_t LayerDescSample = 1;
+inline constexpr std::int16_t LayerDescLeadingMark = 2;
+
+// The overflow warning has been shown in this run.
+extern bool OverflowWarned;
+
+// Fills a list or combo control (reached by member name: Clear, AddItem, NewIndex, ItemData)
+// with the visible layers in name order, each item's data its LayerID; a LayerSink extension
+// that answers 0 has filled it instead. A control that can take no more items (error 7) keeps
+// what it took, and the overflow warning is shown.
+void LoadLayers(platform::forms::Object& control, std::int16_t& options);
+// LoadLayers, then the current layer's item selected.
+void RefreshLayerList(platform::forms::Object& control, std::int16_t options);
+// "WARNING: Due to Operating System limits ..." once per program run.
+void LayerListOverflowWarning();
+// The layer combo of a deleted feature's enquiry form: "Deletions" and the layer the feature
+// had before ("Unknown Previous Layer", data 0, when that layer has gone).
+void LoadEnquiryLayerCombo(platform::forms::Object& control, const platform::com::Late& feature, std::int32_t areaID,
+                           std::int32_t featureID);
+// The layer's list text ("" for an id no row has); of a row of a Layers recordset; of the
+// shared Layers recordset's current row. A Null Color or OutlineStyle with a sample asked
+// for is the caller's error.
+std::string GetLayerDescription(std::int32_t& layerID, std::int16_t options);
+std::string MakeLayerDescFromDS(platform::dao::Recordset& layers, std::int16_t options);
+std::string MakeLayerDesc(std::int16_t options);
+// Replaces the Layers, LayerGroups and LayerGroupMembers rows of the databases folder's
+// CONFIG.MDB with the document's, less the pseudo layers and groups, in one transaction;
+// False (and the standard tables as they were) when any step fails.
+bool StoreLayerConfig();
+
+// ---- deletion ----
+
+// Deletes the layer's row and destroys its features in every loaded area, after the
+// confirmations; refused while a read-only loaded area holds features on it. The document's
+// undo history is cleared and Constructions made current. Errors are shown, not raised.
+void DeleteLayer(std::int32_t& layerID);
 
 }  // namespace LAYERS_MODULE

@@ -12,12 +12,14 @@
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/VALIDATE_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/services/SCREEN_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/frmConnections.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -103,6 +105,8 @@ void frmTrevast::createControls() {
     mnuFileConnections_->Click = [this] { mnuFileConnections_Click(); };
     mnuFileValidate_ = &addMenu("mnuFileValidate", "&Validate...", mnuFile_);
     mnuFileValidate_->Click = [this] { mnuFileValidate_Click(); };
+    CurrentLayer_ = &add<forms::ComboBox>("CurrentLayer", nullptr, std::int16_t{2});
+    CurrentLayer_->Move(0, 6600, 3000);
     mnuEdit_ = &addMenu("mnuEdit", "&Edit");
     mnuEditUndo_ = &addMenu("mnuEditUndo", "Undo ", mnuEdit_);
     mnuEditUndo_->setEnabled(false);
@@ -129,8 +133,20 @@ void frmTrevast::Form_Unload(std::int16_t&) {
 
 void frmTrevast::Signal_Change() {
     const std::string word = Signal().Text();
-    // The layer combo of the toolbar takes these once it exists.
     if (word == "NewCurrentLayer" || word == "RefreshLayers") LayerSignal = word;
+    if (word == "RefreshLayers") {
+        // Without a document's tables there are no layers to list.
+        if (DBMGR_MODULE::LayersTable)
+            LAYERS_MODULE::RefreshLayerList(*CurrentLayer_, LAYERS_MODULE::LayerDescSample);
+        else
+            CurrentLayer_->Clear();
+    }
+    if (word == "NewCurrentLayer") VALUE_MODULE::SelectListItemData(*CurrentLayer_, LAYERS_MODULE::GetCurrentLayer());
+}
+
+forms::ComboBox& frmTrevast::CurrentLayer() {
+    touch();
+    return *CurrentLayer_;
 }
 
 void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Variant>& args) {

@@ -14,6 +14,7 @@
 #include "platform/forms/hosted.h"
 
 namespace platform::forms {
+class ComboBox;
 class Menu;
 class Module;
 }
@@ -84,6 +85,9 @@ public:
     // The last layer word the Signal box took ("NewCurrentLayer" or "RefreshLayers"), kept for
     // the layer combo of the toolbar.
     std::string LayerSignal;
+    // The layer combo (standing in for the toolbar's CurrentLayer combo): refilled with line
+    // samples on "RefreshLayers", the current layer selected on "NewCurrentLayer".
+    platform::forms::ComboBox& CurrentLayer();
 
 protected:
     void createControls() override;
@@ -104,4 +108,5 @@ private:
     platform::forms::Menu* mnuFile_ = nullptr;
     platform::forms::Menu* mnuFileConnections_ = nullptr;
     platform::forms::Menu* mnuFileValidate_ = nullptr;
+    platform::forms::ComboBox* CurrentLayer_ = nullptr;
 };

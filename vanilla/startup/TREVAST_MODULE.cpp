@@ -440,6 +440,17 @@ std::string EnquiryTag(std::int32_t& areaID, std::int32_t& featureID) {
     return "Enq0x" + Hex8(areaID) + ":" + Hex8(featureID);
 }
 
+void CloseEnquiryForms() {
+    namespace forms = platform::forms;
+    forms::FormsCollection& loaded = forms::ThisModule().Forms();
+    for (;;) {
+        forms::Form* enquiry = nullptr;
+        for (std::int16_t i = 0; i < loaded.Count() && !enquiry; ++i)
+            if (loaded.Item(i).Tag().rfind("Enq0x", 0) == 0) enquiry = &loaded.Item(i);
+        if (!enquiry || !enquiry->Unload()) return;
+    }
+}
+
 bool FindEnquiry(std::int32_t areaID, std::int32_t featureID) {
     namespace forms = platform::forms;
     const std::string tag = EnquiryTag(areaID, featureID);

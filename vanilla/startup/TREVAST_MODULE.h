@@ -179,6 +179,10 @@ extern std::int32_t anID;
 // The customer edition's remembered last data source.
 extern std::string LastDatasource;
 
+// Unloads every loaded enquiry form (tag beginning "Enq0x"); a form that refuses to go ends
+// the walk, so that it cannot run for ever.
+void CloseEnquiryForms();
+
 // The form the last FindEnquiry found (or an attribute sink supplied); null when none.
 extern platform::forms::Form* aForm;
 // The tag an enquiry form of the feature carries: the geometry sink's, else "Enq0x", the area

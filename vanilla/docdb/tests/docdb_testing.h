@@ -135,6 +135,7 @@ protected:
         LAYERS_MODULE::DefaultLayerNumber = 0;
         LAYERS_MODULE::CurrentLayerID = 0;
         LAYERS_MODULE::OverrideDepth = 0;
+        LAYERS_MODULE::OverflowWarned = false;
         using namespace LAYERS_MODULE;
         for (std::int32_t* id : {&ConstructionsLayerID, &DeletionsLayerID, &StationsLayerID, &BackSightsLayerID,
                                  &RastersLayerID, &AnnotationsLayerID, &CameraImageLayerID, &ReferenceLinesLayerID,

@@ -120,7 +120,7 @@ inline constexpr Shape kShapes[] = {
     {"PropertyChanged", com::INVOKE_FUNC, 1}, {"Changed", com::INVOKE_FUNC, 0},
     {"Fire", com::INVOKE_FUNC, 6},          {"GetResult", com::INVOKE_FUNC, 0},
     {"GetReferenceProperty", com::INVOKE_FUNC, 1}, {"SelectionClear", com::INVOKE_FUNC, 0},
-    {"TapsClear", com::INVOKE_FUNC, 0},
+    {"TapsClear", com::INVOKE_FUNC, 0},     {"ClearTransactions", com::INVOKE_FUNC, 0},
 };
 inline constexpr std::size_t kCount = std::size(kShapes);
 
