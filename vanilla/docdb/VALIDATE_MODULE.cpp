@@ -37,365 +37,314 @@ namespace validate_detail {
 
 constexpr std::int16_t kInformation = 64;
 constexpr std::int16_t kExclamation = 48;
-// The general sort order: core.mdb holds numbers only, so no language's order
-// is wanted.
-constexpr const char *kGeneralLocale = ";LANGID=0x0809;CP=1252;COUNTRY=0";
-constexpr const char *kFeaturesTable = "Features";
-constexpr const char *kCoreIndex = "Index1";
-constexpr const char *kFeatureIndex = "FeatureIDIDX";
-constexpr const char *kBuildTag = "VALIDATE_MODULE::BuildCoreFeatureDatabase";
-constexpr const char *kCheckTag = "VALIDATE_MODULE::Check";
+// The general sort order: core.mdb holds numbers only, so no language's order is wanted.
+constexpr const char* kGeneralLocale = ";LANGID=0x0809;CP=1252;COUNTRY=0";
+constexpr const char* kFeaturesTable = "Features";
+constexpr const char* kCoreIndex = "Index1";
+constexpr const char* kFeatureIndex = "FeatureIDIDX";
+constexpr const char* kBuildTag = "VALIDATE_MODULE::BuildCoreFeatureDatabase";
+constexpr const char* kCheckTag = "VALIDATE_MODULE::Check";
 
 struct LoadedArea {
-  std::int32_t id;
-  std::string name;
+    std::int32_t id;
+    std::string name;
 };
 
-bool IsNull(const Variant &v) {
-  return v.vt == com::VT_NULL || v.vt == com::VT_EMPTY;
-}
+bool IsNull(const Variant& v) { return v.vt == com::VT_NULL || v.vt == com::VT_EMPTY; }
 
-// The loaded areas in table order. A dynaset, so that rows written inside an
-// open transaction are seen.
+// The loaded areas in table order. A dynaset, so that rows written inside an open transaction
+// are seen.
 std::vector<LoadedArea> LoadedAreas() {
-  auto rows =
-      DBMGR_MODULE::Opened(DBMGR_MODULE::TrevastDB)
-          .open_recordset("SELECT AreaID, Name FROM Areas WHERE loaded = True",
-                          dao::Database::Kind::Dynaset);
-  std::vector<LoadedArea> areas;
-  for (; !rows->eof(); rows->move_next()) {
-    const Variant name = (*rows)["Name"].value();
-    areas.push_back({vb::CLng((*rows)["AreaID"].value()),
-                     IsNull(name) ? std::string() : vb::CStr(name)});
-  }
-  rows->close();
-  return areas;
+    auto rows = DBMGR_MODULE::Opened(DBMGR_MODULE::TrevastDB)
+                    .open_recordset("SELECT AreaID, Name FROM Areas WHERE loaded = True", dao::Database::Kind::Dynaset);
+    std::vector<LoadedArea> areas;
+    for (; !rows->eof(); rows->move_next()) {
+        const Variant name = (*rows)["Name"].value();
+        areas.push_back({vb::CLng((*rows)["AreaID"].value()), IsNull(name) ? std::string() : vb::CStr(name)});
+    }
+    rows->close();
+    return areas;
 }
 
-// Area 1's table lives in the working database (LOCAL.MDB in read-only mode),
-// every other area's in TREVAST.MDB.
-dao::Database &AreaDatabase(std::int32_t areaID) {
-  return DBMGR_MODULE::Opened(areaID == 1 ? DBMGR_MODULE::WorkDB
-                                          : DBMGR_MODULE::TrevastDB);
+// Area 1's table lives in the working database (LOCAL.MDB in read-only mode), every other
+// area's in TREVAST.MDB.
+dao::Database& AreaDatabase(std::int32_t areaID) {
+    return DBMGR_MODULE::Opened(areaID == 1 ? DBMGR_MODULE::WorkDB : DBMGR_MODULE::TrevastDB);
 }
 
 std::unique_ptr<dao::Recordset> OpenFeatureTable(std::int32_t areaID) {
-  return AreaDatabase(areaID).open_recordset(
-      AREAS_MODULE::AreaTableName(areaID));
+    return AreaDatabase(areaID).open_recordset(AREAS_MODULE::AreaTableName(areaID));
 }
 
 long AreaRowCount(std::int32_t areaID) {
-  auto table = OpenFeatureTable(areaID);
-  const long n = table->record_count();
-  table->close();
-  return n;
+    auto table = OpenFeatureTable(areaID);
+    const long n = table->record_count();
+    table->close();
+    return n;
 }
 
-// The percentage as a whole number (halves to even), at most 100; a total of 0
-// counts as done.
+// The percentage as a whole number (halves to even), at most 100; a total of 0 counts as done.
 void ShowValidateProgress(long done, long total) {
-  double percent =
-      total > 0 ? static_cast<double>(done) * 100.0 / static_cast<double>(total)
-                : 100.0;
-  if (percent > 100.0)
-    percent = 100.0;
-  PLEASEWAIT_MODULE::PleaseWaitProgress(
-      static_cast<std::int16_t>(std::nearbyint(percent)));
+    double percent = total > 0 ? static_cast<double>(done) * 100.0 / static_cast<double>(total) : 100.0;
+    if (percent > 100.0) percent = 100.0;
+    PLEASEWAIT_MODULE::PleaseWaitProgress(static_cast<std::int16_t>(std::nearbyint(percent)));
 }
 
-// Runs a check inside one transaction, committed whatever happens: every change
-// stands as it was made, as without one, but the files are locked once instead
-// of once per row.
-template <class Body> void InOneTransaction(Body body) {
-  TREVAST_MODULE::ObBeginTrans(kCheckTag);
-  try {
-    body();
-  } catch (...) {
-    vb::resumeNext([] { TREVAST_MODULE::ObCommitTrans(kCheckTag); });
-    throw;
-  }
-  TREVAST_MODULE::ObCommitTrans(kCheckTag);
+// Runs a check inside one transaction, committed whatever happens: every change stands as
+// it was made, as without one, but the files are locked once instead of once per row.
+template <class Body>
+void InOneTransaction(Body body) {
+    TREVAST_MODULE::ObBeginTrans(kCheckTag);
+    try {
+        body();
+    } catch (...) {
+        vb::resumeNext([] { TREVAST_MODULE::ObCommitTrans(kCheckTag); });
+        throw;
+    }
+    TREVAST_MODULE::ObCommitTrans(kCheckTag);
 }
 
-bool DatabaseIsOpen(const DBMGR_MODULE::DatabasePtr &db) {
-  return db && db->is_open();
-}
+bool DatabaseIsOpen(const DBMGR_MODULE::DatabasePtr& db) { return db && db->is_open(); }
 
 void CloseCoreFeatureDB() {
-  if (CoreFeatureDB)
-    vb::resumeNext([] { CoreFeatureDB->close(); });
-  CoreFeatureDB.reset();
+    if (CoreFeatureDB) vb::resumeNext([] { CoreFeatureDB->close(); });
+    CoreFeatureDB.reset();
 }
 
 void OpenCoreFeatureDB() {
-  if (!DatabaseIsOpen(CoreFeatureDB))
-    CoreFeatureDB = dao::Engine::instance().open(CoreFeatureDBPath());
+    if (!DatabaseIsOpen(CoreFeatureDB)) CoreFeatureDB = dao::Engine::instance().open(CoreFeatureDBPath());
 }
 
-// Copies the engine's ids of one area into Features; False when they cannot be
-// read (the area is then left out of both checks).
-bool CopyAreaFeatureIDs(dao::Recordset &features, std::int32_t areaID,
-                        long &written, long total) {
-  try {
-    const com::Late ids = ENGINECALL::Engine([&] {
-      const com::Late document(TREVAST_MODULE::MapDocument);
-      return ENGINECALL::ObjectOf(document.call("AreaFIDs", {Variant(areaID)}));
-    });
-    // No list: the engine holds no feature of the area.
-    if (!ids)
-      return true;
-    std::int32_t id = 0, count = 0;
-    ENGINECALL::Engine([&] {
-      ids.call("First");
-      id = vb::CLng(ids.call("Next"));
-      count = vb::CLng(ids.get("Count"));
-    });
-    for (std::int32_t i = 0; i < count; ++i) {
-      try {
-        features.add_new();
-        features["AreaID"].set_value(Variant(areaID));
-        features["FeatureID"].set_value(Variant(id));
-        features.update();
-      } catch (const dao::Error &e) {
-        // An id the engine gave twice is in core already.
-        if (e.number() != dao::err::DuplicateKey)
-          throw;
-        features.cancel_update();
-      }
-      ++written;
-      if (written % 50 == 0)
-        ShowValidateProgress(written, total);
-      ENGINECALL::Engine([&] { id = vb::CLng(ids.call("Next")); });
+// Copies the engine's ids of one area into Features; False when they cannot be read (the
+// area is then left out of both checks).
+bool CopyAreaFeatureIDs(dao::Recordset& features, std::int32_t areaID, long& written, long total) {
+    try {
+        const com::Late ids = ENGINECALL::Engine([&] {
+            const com::Late document(TREVAST_MODULE::MapDocument);
+            return ENGINECALL::ObjectOf(document.call("AreaFIDs", {Variant(areaID)}));
+        });
+        // No list: the engine holds no feature of the area.
+        if (!ids) return true;
+        std::int32_t id = 0, count = 0;
+        ENGINECALL::Engine([&] {
+            ids.call("First");
+            id = vb::CLng(ids.call("Next"));
+            count = vb::CLng(ids.get("Count"));
+        });
+        for (std::int32_t i = 0; i < count; ++i) {
+            try {
+                features.add_new();
+                features["AreaID"].set_value(Variant(areaID));
+                features["FeatureID"].set_value(Variant(id));
+                features.update();
+            } catch (const dao::Error& e) {
+                // An id the engine gave twice is in core already.
+                if (e.number() != dao::err::DuplicateKey) throw;
+                features.cancel_update();
+            }
+            ++written;
+            if (written % 50 == 0) ShowValidateProgress(written, total);
+            ENGINECALL::Engine([&] { id = vb::CLng(ids.call("Next")); });
+        }
+        return true;
+    } catch (const vb::VbError&) {
+        if (features.edit_mode() != dao::EditMode::None) vb::resumeNext([&] { features.cancel_update(); });
+        return false;
     }
-    return true;
-  } catch (const vb::VbError &) {
-    if (features.edit_mode() != dao::EditMode::None)
-      vb::resumeNext([&] { features.cancel_update(); });
-    return false;
-  }
 }
 
-} // namespace validate_detail
+}  // namespace validate_detail
 
 using namespace validate_detail;
 
 std::string CoreFeatureDBPath() { return TREVAST_MODULE::HomeDir + "core.mdb"; }
 
-void ValidateLogPath() {
-  ValidateLogFile = TREVAST_MODULE::HomeDir + "validate.log";
-}
+void ValidateLogPath() { ValidateLogFile = TREVAST_MODULE::HomeDir + "validate.log"; }
 
 void ResetValidateLog() {
-  ValidateLogPath();
-  std::error_code ec;
-  const std::filesystem::path log = platform::sys::fromText(ValidateLogFile);
-  if (!std::filesystem::remove(log, ec) && ec && std::filesystem::exists(log))
-    vb::Err().Raise(vb::err::PathFileAccess, "VALIDATE_MODULE", {});
-  ValidateChangesLogged = false;
+    ValidateLogPath();
+    std::error_code ec;
+    const std::filesystem::path log = platform::sys::fromText(ValidateLogFile);
+    if (!std::filesystem::remove(log, ec) && ec && std::filesystem::exists(log))
+        vb::Err().Raise(vb::err::PathFileAccess, "VALIDATE_MODULE", {});
+    ValidateChangesLogged = false;
 }
 
 void LogValidateLine(std::string_view text) {
-  std::ofstream out(platform::sys::fromText(ValidateLogFile),
-                    std::ios::app | std::ios::binary);
-  if (out) {
-    out << text << "\r\n";
-    out.close();
-  }
-  if (!out)
-    vb::Err().Raise(vb::err::PathFileAccess, "VALIDATE_MODULE", {});
-  ValidateChangesLogged = true;
+    std::ofstream out(platform::sys::fromText(ValidateLogFile), std::ios::app | std::ios::binary);
+    if (out) {
+        out << text << "\r\n";
+        out.close();
+    }
+    if (!out) vb::Err().Raise(vb::err::PathFileAccess, "VALIDATE_MODULE", {});
+    ValidateChangesLogged = true;
 }
 
 void BuildCoreFeatureDatabase() {
-  DeleteCoreFeatureDatabase();
-  UncheckedAreas.clear();
+    DeleteCoreFeatureDatabase();
+    UncheckedAreas.clear();
 
-  // An area whose table cannot be read contributes no rows and is checked in
-  // neither direction.
-  std::vector<LoadedArea> areas;
-  vb::resumeNext([&] { areas = LoadedAreas(); });
-  long total = 0;
-  for (const LoadedArea &area : areas)
-    if (!vb::resumeNext([&] { total += AreaRowCount(area.id); }))
-      UncheckedAreas.insert(area.id);
+    // An area whose table cannot be read contributes no rows and is checked in neither
+    // direction.
+    std::vector<LoadedArea> areas;
+    vb::resumeNext([&] { areas = LoadedAreas(); });
+    long total = 0;
+    for (const LoadedArea& area : areas)
+        if (!vb::resumeNext([&] { total += AreaRowCount(area.id); })) UncheckedAreas.insert(area.id);
 
-  // core.mdb that cannot be made or filled stops the validation here: a check
-  // against an empty core would take every row for one the engine lacks.
-  CoreFeatureDB =
-      dao::Engine::instance().create(CoreFeatureDBPath(), kGeneralLocale);
-  dao::TableDef table(kFeaturesTable);
-  table.add_field("AreaID", dao::FieldType::Long);
-  table.add_field("FeatureID", dao::FieldType::Long);
-  table.add_index(
-      dao::IndexDef::make(kCoreIndex, "AreaID;FeatureID", true, true));
-  CoreFeatureDB->tables().append(table);
-  auto features = CoreFeatureDB->open_recordset(kFeaturesTable);
+    // core.mdb that cannot be made or filled stops the validation here: a check against an
+    // empty core would take every row for one the engine lacks.
+    CoreFeatureDB = dao::Engine::instance().create(CoreFeatureDBPath(), kGeneralLocale);
+    dao::TableDef table(kFeaturesTable);
+    table.add_field("AreaID", dao::FieldType::Long);
+    table.add_field("FeatureID", dao::FieldType::Long);
+    table.add_index(dao::IndexDef::make(kCoreIndex, "AreaID;FeatureID", true, true));
+    CoreFeatureDB->tables().append(table);
+    auto features = CoreFeatureDB->open_recordset(kFeaturesTable);
 
-  PLEASEWAIT_MODULE::PleaseWaitBegin(
-      STDFMT_MODULE::StdFmtMsg("Creating database of core features"));
+    PLEASEWAIT_MODULE::PleaseWaitBegin(STDFMT_MODULE::StdFmtMsg("Creating database of core features"));
 
-  // One transaction: a commit per row would write the file 100,000 times over.
-  TREVAST_MODULE::ObBeginTrans(kBuildTag);
-  try {
-    long written = 0;
-    for (const LoadedArea &area : areas) {
-      if (UncheckedAreas.contains(area.id))
-        continue;
-      if (!CopyAreaFeatureIDs(*features, area.id, written, total))
-        UncheckedAreas.insert(area.id);
+    // One transaction: a commit per row would write the file 100,000 times over.
+    TREVAST_MODULE::ObBeginTrans(kBuildTag);
+    try {
+        long written = 0;
+        for (const LoadedArea& area : areas) {
+            if (UncheckedAreas.contains(area.id)) continue;
+            if (!CopyAreaFeatureIDs(*features, area.id, written, total)) UncheckedAreas.insert(area.id);
+        }
+        TREVAST_MODULE::ObCommitTrans(kBuildTag);
+    } catch (...) {
+        vb::resumeNext([] { TREVAST_MODULE::ObRollback(kBuildTag); });
+        throw;
     }
-    TREVAST_MODULE::ObCommitTrans(kBuildTag);
-  } catch (...) {
-    vb::resumeNext([] { TREVAST_MODULE::ObRollback(kBuildTag); });
-    throw;
-  }
-  features->close();
-  CloseCoreFeatureDB();
+    features->close();
+    CloseCoreFeatureDB();
 }
 
 void CheckDatabaseAgainstCore() {
-  // With the document database closed there is nothing to check against.
-  if (!DatabaseIsOpen(DBMGR_MODULE::TrevastDB))
-    vb::raise(vb::err::ObjectNotSet);
-  OpenCoreFeatureDB();
-  auto features = CoreFeatureDB->open_recordset(kFeaturesTable);
-  features->set_index(kCoreIndex);
+    // With the document database closed there is nothing to check against.
+    if (!DatabaseIsOpen(DBMGR_MODULE::TrevastDB)) vb::raise(vb::err::ObjectNotSet);
+    OpenCoreFeatureDB();
+    auto features = CoreFeatureDB->open_recordset(kFeaturesTable);
+    features->set_index(kCoreIndex);
 
-  std::vector<LoadedArea> areas;
-  for (LoadedArea &area : LoadedAreas())
-    if (!UncheckedAreas.contains(area.id))
-      areas.push_back(std::move(area));
-  ValidationTotal = 0;
-  for (const LoadedArea &area : areas)
-    ValidationTotal += static_cast<std::int32_t>(AreaRowCount(area.id));
+    std::vector<LoadedArea> areas;
+    for (LoadedArea& area : LoadedAreas())
+        if (!UncheckedAreas.contains(area.id)) areas.push_back(std::move(area));
+    ValidationTotal = 0;
+    for (const LoadedArea& area : areas) ValidationTotal += static_cast<std::int32_t>(AreaRowCount(area.id));
 
-  PLEASEWAIT_MODULE::PleaseWaitCaption(
-      STDFMT_MODULE::StdFmtMsg("Checking Database against Core"));
-  long examined = 0;
-  InOneTransaction([&] {
-    for (const LoadedArea &area : areas) {
-      auto rows = OpenFeatureTable(area.id);
-      for (; !rows->eof(); rows->move_next()) {
-        const std::int32_t featureID = vb::CLng((*rows)["FeatureID"].value());
-        if (!COMPOUND_MODULE::FeatureIsCompound(area.id, featureID) &&
-            !features->seek("=", Variant(area.id), Variant(featureID))) {
-          const Variant flags = (*rows)["StateFlags"].value();
-          const bool deleted =
-              !IsNull(flags) && (vb::CLng(flags) & 0x8000) != 0;
-          if (!deleted) {
-            LogValidateLine("Feature " + std::to_string(featureID) +
-                            " in Area " + std::to_string(area.id) + " (" +
-                            area.name +
-                            ") found in database but not in core. Removed.");
-            rows->remove();
-          }
-          ShowValidateProgress(examined, ValidationTotal);
+    PLEASEWAIT_MODULE::PleaseWaitCaption(STDFMT_MODULE::StdFmtMsg("Checking Database against Core"));
+    long examined = 0;
+    InOneTransaction([&] {
+        for (const LoadedArea& area : areas) {
+            auto rows = OpenFeatureTable(area.id);
+            for (; !rows->eof(); rows->move_next()) {
+                const std::int32_t featureID = vb::CLng((*rows)["FeatureID"].value());
+                if (!COMPOUND_MODULE::FeatureIsCompound(area.id, featureID) &&
+                    !features->seek("=", Variant(area.id), Variant(featureID))) {
+                    const Variant flags = (*rows)["StateFlags"].value();
+                    const bool deleted = !IsNull(flags) && (vb::CLng(flags) & 0x8000) != 0;
+                    if (!deleted) {
+                        LogValidateLine("Feature " + std::to_string(featureID) + " in Area " +
+                                        std::to_string(area.id) + " (" + area.name +
+                                        ") found in database but not in core. Removed.");
+                        rows->remove();
+                    }
+                    ShowValidateProgress(examined, ValidationTotal);
+                }
+                ++examined;
+                if (examined % 100 == 0) ShowValidateProgress(examined, ValidationTotal);
+            }
+            rows->close();
         }
-        ++examined;
-        if (examined % 100 == 0)
-          ShowValidateProgress(examined, ValidationTotal);
-      }
-      rows->close();
-    }
-  });
-  features->close();
-  CloseCoreFeatureDB();
+    });
+    features->close();
+    CloseCoreFeatureDB();
 }
 
 void CheckCoreAgainstDatabase() {
-  OpenCoreFeatureDB();
-  std::vector<LoadedArea> areas = LoadedAreas();
-  if (areas.empty()) {
-    CloseCoreFeatureDB();
-    PLEASEWAIT_MODULE::PleaseWaitEnd();
-    return;
-  }
-  PLEASEWAIT_MODULE::PleaseWaitCaption(
-      STDFMT_MODULE::StdFmtMsg("Checking Core against Database"));
-  long examined = 0;
-  InOneTransaction([&] {
-    for (const LoadedArea &area : areas) {
-      if (UncheckedAreas.contains(area.id))
-        continue;
-      auto table = OpenFeatureTable(area.id);
-      table->set_index(kFeatureIndex);
-      const std::array<Variant, 1> key{Variant(area.id)};
-      auto ids = CoreFeatureDB->open_recordset(
-          "SELECT FeatureID FROM Features WHERE AreaID = ? ORDER BY FeatureID",
-          dao::Database::Kind::ForwardOnly, dao::Database::None, key);
-      for (; !ids->eof(); ids->move_next()) {
-        const std::int32_t featureID = vb::CLng((*ids)["FeatureID"].value());
-        if (!table->seek("=", Variant(featureID))) {
-          table->add_new();
-          (*table)["FeatureID"].set_value(Variant(featureID));
-          (*table)["LayerID"].set_value(
-              Variant(LAYERS_MODULE::ConstructionsLayerID));
-          table->update();
-          LogValidateLine("Feature " + std::to_string(featureID) + " in area " +
-                          std::to_string(area.id) + " (" + area.name +
-                          ") found in core but not in database. Added.");
-          ShowValidateProgress(examined, ValidationTotal);
-        }
-        ++examined;
-        if (examined % 100 == 0)
-          ShowValidateProgress(examined, ValidationTotal);
-      }
-      ids->close();
-      table->close();
+    OpenCoreFeatureDB();
+    std::vector<LoadedArea> areas = LoadedAreas();
+    if (areas.empty()) {
+        CloseCoreFeatureDB();
+        PLEASEWAIT_MODULE::PleaseWaitEnd();
+        return;
     }
-  });
-  PLEASEWAIT_MODULE::PleaseWaitEnd();
-  CloseCoreFeatureDB();
+    PLEASEWAIT_MODULE::PleaseWaitCaption(STDFMT_MODULE::StdFmtMsg("Checking Core against Database"));
+    long examined = 0;
+    InOneTransaction([&] {
+        for (const LoadedArea& area : areas) {
+            if (UncheckedAreas.contains(area.id)) continue;
+            auto table = OpenFeatureTable(area.id);
+            table->set_index(kFeatureIndex);
+            const std::array<Variant, 1> key{Variant(area.id)};
+            auto ids =
+                CoreFeatureDB->open_recordset("SELECT FeatureID FROM Features WHERE AreaID = ? ORDER BY FeatureID",
+                                              dao::Database::Kind::ForwardOnly, dao::Database::None, key);
+            for (; !ids->eof(); ids->move_next()) {
+                const std::int32_t featureID = vb::CLng((*ids)["FeatureID"].value());
+                if (!table->seek("=", Variant(featureID))) {
+                    table->add_new();
+                    (*table)["FeatureID"].set_value(Variant(featureID));
+                    (*table)["LayerID"].set_value(Variant(LAYERS_MODULE::ConstructionsLayerID));
+                    table->update();
+                    LogValidateLine("Feature " + std::to_string(featureID) + " in area " + std::to_string(area.id) +
+                                    " (" + area.name + ") found in core but not in database. Added.");
+                    ShowValidateProgress(examined, ValidationTotal);
+                }
+                ++examined;
+                if (examined % 100 == 0) ShowValidateProgress(examined, ValidationTotal);
+            }
+            ids->close();
+            table->close();
+        }
+    });
+    PLEASEWAIT_MODULE::PleaseWaitEnd();
+    CloseCoreFeatureDB();
 }
 
 void DeleteCoreFeatureDatabase() {
-  CloseCoreFeatureDB();
-  const std::filesystem::path core =
-      platform::sys::fromText(CoreFeatureDBPath());
-  std::error_code ec;
-  if (!std::filesystem::remove(core, ec) && ec && std::filesystem::exists(core))
-    vb::Err().Raise(vb::err::PathFileAccess, "VALIDATE_MODULE", {});
+    CloseCoreFeatureDB();
+    const std::filesystem::path core = platform::sys::fromText(CoreFeatureDBPath());
+    std::error_code ec;
+    if (!std::filesystem::remove(core, ec) && ec && std::filesystem::exists(core))
+        vb::Err().Raise(vb::err::PathFileAccess, "VALIDATE_MODULE", {});
 }
 
 void ValidateDocument() {
-  auto report = [](const std::string &description) {
-    TREVAST_MODULE::MsgBoxSub(
-        STDFMT_MODULE::StdFmtMsg(
-            "An error has occurred in ValidateDocument: ^1",
-            {Variant::from_utf8(description)}),
-        kExclamation);
-  };
-  // A closed document database: nothing is opened, nothing changed, not even
-  // the last log.
-  if (!DatabaseIsOpen(DBMGR_MODULE::TrevastDB)) {
-    report(vb::VbError(vb::err::ObjectNotSet).description());
-    return;
-  }
-  try {
-    ResetValidateLog();
-    BuildCoreFeatureDatabase();
-    CheckDatabaseAgainstCore();
-    CheckCoreAgainstDatabase();
-    DeleteCoreFeatureDatabase();
-  } catch (const vb::VbError &e) {
-    vb::resumeNext([] { PLEASEWAIT_MODULE::PleaseWaitEnd(); });
-    vb::resumeNext([] { DeleteCoreFeatureDatabase(); });
+    auto report = [](const std::string& description) {
+        TREVAST_MODULE::MsgBoxSub(
+            STDFMT_MODULE::StdFmtMsg("An error has occurred in ValidateDocument: ^1", {Variant::from_utf8(description)}),
+            kExclamation);
+    };
+    // A closed document database: nothing is opened, nothing changed, not even the last log.
+    if (!DatabaseIsOpen(DBMGR_MODULE::TrevastDB)) {
+        report(vb::VbError(vb::err::ObjectNotSet).description());
+        return;
+    }
+    try {
+        ResetValidateLog();
+        BuildCoreFeatureDatabase();
+        CheckDatabaseAgainstCore();
+        CheckCoreAgainstDatabase();
+        DeleteCoreFeatureDatabase();
+    } catch (const vb::VbError& e) {
+        vb::resumeNext([] { PLEASEWAIT_MODULE::PleaseWaitEnd(); });
+        vb::resumeNext([] { DeleteCoreFeatureDatabase(); });
+        UncheckedAreas.clear();
+        report(e.description());
+        return;
+    }
     UncheckedAreas.clear();
-    report(e.description());
-    return;
-  }
-  UncheckedAreas.clear();
-  if (ValidateChangesLogged)
-    TREVAST_MODULE::MsgBoxSub(
-        STDFMT_MODULE::StdFmtMsg("Changes have been made to synchronise the "
-                                 "core and database.^nSee '^1' for details",
-                                 {Variant::from_utf8(ValidateLogFile)}),
-        kInformation);
-  else
-    TREVAST_MODULE::MsgBoxSub(
-        STDFMT_MODULE::StdFmtMsg(
-            "No errors detected. Core and Database synchronized."),
-        kInformation);
+    if (ValidateChangesLogged)
+        TREVAST_MODULE::MsgBoxSub(
+            STDFMT_MODULE::StdFmtMsg("Changes have been made to synchronise the core and database.^nSee '^1' for details",
+                                     {Variant::from_utf8(ValidateLogFile)}),
+            kInformation);
+    else
+        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("No errors detected. Core and Database synchronized."),
+                                  kInformation);
 }
 
-} // namespace VALIDATE_MODULE
+}  // namespace VALIDATE_MODULE
