@@ -13,6 +13,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
 
 namespace {
 
@@ -20,26 +21,11 @@ namespace com = platform::com;
 namespace vb = platform::vb;
 using com::Variant;
 
-class LayerDeleteInEngine : public docdb_testing::DocDbTest {
+class LayerDeleteInEngine : public mainwin_testing::MainWindowTest {
 protected:
     void SetUp() override {
-        DocDbTest::SetUp();
-        com::CoInitialize(nullptr);
-        ASSERT_EQ(DllRegisterServer(), com::S_OK);
-        OpenNewDocumentTables();
-        window_ = std::make_unique<frmTrevast>(platform::forms::ThisModule());
-        window_->Load();
-        docdb_testing::CreateMapDocument(Document());
-        LAYERS_MODULE::InitLayersTable();
-        LAYERS_MODULE::FindSystemLayers();
-    }
-    void TearDown() override {
-        if (window_) {
-            if (window_->loaded()) window_->Unload();
-            window_.reset();
-        }
-        DocDbTest::TearDown();
-        com::CoUninitialize();
+        MainWindowTest::SetUp();
+        OpenWindowDocument();
     }
     static com::Late Document() { return com::Late(TREVAST_MODULE::MapDocument); }
     static com::Late UndoManager() { return com::Late(Document().get("Undo")); }
@@ -79,7 +65,6 @@ protected:
                                           "SELECT count(*) FROM Layers WHERE LayerID = " + std::to_string(layer));
     }
 
-    std::unique_ptr<frmTrevast> window_;
 };
 
 // The engine's own features on the layer go with their rows, a feature of another layer and

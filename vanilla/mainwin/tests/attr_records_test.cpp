@@ -16,6 +16,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/startup/ENGINECALL.h"
 
 namespace {
@@ -32,30 +33,12 @@ struct AttrRequestSeen {
     std::vector<std::string> entries;
 };
 
-class AttrRecordRelays : public docdb_testing::DocDbTest {
+class AttrRecordRelays : public mainwin_testing::MainWindowTest {
 protected:
-    void SetUp() override {
-        DocDbTest::SetUp();
-        com::CoInitialize(nullptr);
-        ASSERT_EQ(DllRegisterServer(), com::S_OK);
-    }
-    void TearDown() override {
-        if (window_) {
-            if (window_->loaded()) window_->Unload();
-            window_.reset();
-        }
-        DocDbTest::TearDown();
-        com::CoUninitialize();
-    }
     // A new document with the layers Roads (601) and Rails (602), the window relaying the
     // control's events and recording the export requests as answered.
     void OpenDocument() {
-        OpenNewDocumentTables();
-        window_ = std::make_unique<frmTrevast>(forms::ThisModule());
-        window_->Load();
-        docdb_testing::CreateMapDocument(Document());
-        LAYERS_MODULE::InitLayersTable();
-        LAYERS_MODULE::FindSystemLayers();
+        OpenWindowDocument();
         for (const char* layer : {"INSERT INTO Layers (Name, Code) VALUES ('Roads', 601)",
                                   "INSERT INTO Layers (Name, Code) VALUES ('Rails', 602)"})
             DBMGR_MODULE::TrevastDB->execute(layer);
@@ -119,7 +102,6 @@ protected:
     std::vector<AttrRequestSeen> seen;
 
 private:
-    std::unique_ptr<frmTrevast> window_;
     forms::Event<const std::string&, std::vector<Variant>&> relay_;
 };
 

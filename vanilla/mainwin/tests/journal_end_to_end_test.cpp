@@ -24,6 +24,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
 
 extern char** environ;
 
@@ -38,32 +39,14 @@ using docdb_testing::sqlite3_cli;
 constexpr std::int32_t kSymbol = 0xB0000;
 constexpr const char* kMarkerVariable = "ORBEL_JOURNAL_CHILD_MARKER";
 
-class JournalEndToEnd : public docdb_testing::DocDbTest {
+class JournalEndToEnd : public mainwin_testing::MainWindowTest {
 protected:
-    void SetUp() override {
-        DocDbTest::SetUp();
-        com::CoInitialize(nullptr);
-        ASSERT_EQ(DllRegisterServer(), com::S_OK);
-    }
-    void TearDown() override {
-        if (window_) {
-            if (window_->loaded()) window_->Unload();
-            window_.reset();
-        }
-        DocDbTest::TearDown();
-        com::CoUninitialize();
-    }
 
     // A new document as the program opens one: its databases and layer tables, the main
     // window with its map control and document, and the tags of the entries the engine hands
     // back while undoing, newest first.
     void OpenDocument() {
-        OpenNewDocumentTables();
-        window_ = std::make_unique<frmTrevast>(forms::ThisModule());
-        window_->Load();
-        docdb_testing::CreateMapDocument(Document());
-        LAYERS_MODULE::InitLayersTable();
-        LAYERS_MODULE::FindSystemLayers();
+        OpenWindowDocument();
         auto& control = window_->tvxView();
         relay_ = control.ObjectEvent;
         control.ObjectEvent = [this](const std::string& name, std::vector<Variant>& args) {
@@ -102,7 +85,6 @@ protected:
                                std::to_string(id));
     }
 
-    std::unique_ptr<frmTrevast> window_;
     forms::Event<const std::string&, std::vector<Variant>&> relay_;
     std::vector<std::int32_t> undone_;
 };

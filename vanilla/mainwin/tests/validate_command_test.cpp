@@ -12,6 +12,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
 
 namespace {
 
@@ -22,26 +23,16 @@ using com::Variant;
 
 // File > Validate on the real window: the question first, then the validation of the
 // window's own document.
-class ValidateCommand : public docdb_testing::DocDbTest {
+class ValidateCommand : public mainwin_testing::MainWindowTest {
 protected:
     void SetUp() override {
-        DocDbTest::SetUp();
-        com::CoInitialize(nullptr);
-        ASSERT_EQ(DllRegisterServer(), com::S_OK);
+        MainWindowTest::SetUp();
         OpenNewDocumentTables();
         LAYERS_MODULE::InitLayersTable();
         LAYERS_MODULE::FindSystemLayers();
         DBMGR_MODULE::TrevastDB->execute(
             "INSERT INTO Areas (Name, AreaID, NextObjectID, loaded, Selected) VALUES ('Default', 1, -1, True, False)");
-        window_ = std::make_unique<frmTrevast>(forms::ThisModule());
-        window_->Load();
-        docdb_testing::CreateMapDocument(com::Late(TREVAST_MODULE::MapDocument));
-    }
-    void TearDown() override {
-        if (window_ && window_->loaded()) window_->Unload();
-        window_.reset();
-        DocDbTest::TearDown();
-        com::CoUninitialize();
+        LoadWindow();
     }
     // A row in area 1's table that no engine feature has.
     static void AddStrayRow() {
@@ -52,7 +43,6 @@ protected:
                                           "SELECT group_concat(FeatureID, ' ') FROM Area0x00000001");
     }
     static constexpr const char* kQuestion = "This operation may take a long time. Are you sure you want to proceed?";
-    std::unique_ptr<frmTrevast> window_;
 };
 
 TEST_F(ValidateCommand, TheQuestionComesFirstAndNoLeavesTheDocumentAlone) {
