@@ -52,15 +52,10 @@ bool SeekArea(std::int32_t areaID) {
     return areas.seek("=", Variant(areaID));
 }
 
-// The database that holds the area's feature table.
-dao::Database& DatabaseOf(std::int32_t areaID) {
-    return DBMGR_MODULE::Opened(areaID == 1 ? DBMGR_MODULE::WorkDB : DBMGR_MODULE::TrevastDB);
-}
-
 // Opens the area's table on its database as the open area table, FeatureIDIDX current and on
 // its first row when it has one.
 void OpenTableOf(std::int32_t areaID) {
-    OpenAreaTableRs = DatabaseOf(areaID).open_recordset(AreaTableName(areaID));
+    OpenAreaTableRs = AreaTableDatabase(areaID).open_recordset(AreaTableName(areaID));
     OpenAreaTableRs->set_index(kFeatureIndex);
     if (!OpenAreaTableRs->eof()) OpenAreaTableRs->move_first();
 }
@@ -354,12 +349,31 @@ bool LayerHasNoFeatures(std::int32_t layerID) {
     const std::array<Variant, 1> layer{Variant(layerID)};
     for (; !loaded->eof(); loaded->move_next()) {
         const std::int32_t id = vb::CLng((*loaded)["AreaID"].value());
-        auto count = DatabaseOf(id).open_recordset(
+        auto count = AreaTableDatabase(id).open_recordset(
             "SELECT Count(*) AS N FROM " + dao::quote_name(AreaTableName(id)) + " WHERE LayerID = ?",
             dao::Database::Kind::Dynaset, dao::Database::None, layer);
         if (vb::CLng((*count)["N"].value()) != 0) return false;
     }
     return true;
+}
+
+dao::Database& AreaTableDatabase(std::int32_t areaID) {
+    return DBMGR_MODULE::Opened(areaID == 1 ? DBMGR_MODULE::WorkDB : DBMGR_MODULE::TrevastDB);
+}
+
+std::vector<LoadedArea> LoadedAreas() {
+    std::vector<LoadedArea> out;
+    auto rows = DBMGR_MODULE::Opened(DBMGR_MODULE::TrevastDB)
+                    .open_recordset("SELECT AreaID, ReadOnly, Name FROM Areas WHERE Loaded = True",
+                                    dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption);
+    for (; !rows->eof(); rows->move_next()) {
+        const Variant readOnly = (*rows)["ReadOnly"].value();
+        const bool isNull = readOnly.vt == platform::com::VT_NULL || readOnly.vt == platform::com::VT_EMPTY;
+        out.push_back({vb::CLng((*rows)["AreaID"].value()), !isNull && vb::CBool(readOnly),
+                       VALUE_MODULE::ChangeNul((*rows)["Name"].value())});
+    }
+    rows->close();
+    return out;
 }
 
 }  // namespace AREAS_MODULE

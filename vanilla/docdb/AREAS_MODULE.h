@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vanilla/docdb/DBMGR_MODULE.h"
 
@@ -21,6 +22,19 @@ extern std::int32_t OpenAreaID;
 // The current area and its name.
 extern std::int32_t CurrentAreaID;
 extern std::string CurrentAreaName;
+
+// The database that holds the area's feature table: area 1's lies in the working database,
+// every other area's in TREVAST.MDB.
+platform::dao::Database& AreaTableDatabase(std::int32_t areaID);
+// A loaded area as the passes over every loaded area walk them.
+struct LoadedArea {
+    std::int32_t id;
+    bool readOnly;  // a Null ReadOnly counts as writable
+    std::string name;
+};
+// The Areas rows whose loaded is True, in table order, read through a dynaset so that rows
+// written inside an open transaction are seen.
+std::vector<LoadedArea> LoadedAreas();
 
 // "Area0x" and the id's 32-bit two's complement in eight upper-case hex digits.
 std::string AreaTableName(std::int32_t areaID);

@@ -58,11 +58,6 @@ dao::Recordset& FeatTableOf(std::int32_t areaID) {
     return table;
 }
 
-// The database that holds the area's table: the row journal names it.
-dao::Database& FeatDatabaseOf(std::int32_t areaID) {
-    return Opened(areaID == 1 ? DBMGR_MODULE::WorkDB : DBMGR_MODULE::TrevastDB);
-}
-
 bool FeatSeek(dao::Recordset& table, std::int32_t featureID) { return table.seek("=", Variant(featureID)); }
 
 // Rows written elsewhere may hold Null: it reads as 0.
@@ -204,7 +199,7 @@ void AddFeatureRecord(const Late& feature, const Late& parent, std::int32_t area
             layer = l::ConstructionsLayerID;
     }
     dao::Recordset& table = FeatTableOf(areaID);
-    dao::Database& db = FeatDatabaseOf(areaID);
+    dao::Database& db = AREAS_MODULE::AreaTableDatabase(areaID);
 
     // Kept as it always was: also while a document is restored.
     if (feature && DBMGR_MODULE::CentreLineLayerID != 0 && layer == DBMGR_MODULE::CentreLineLayerID) {
@@ -241,7 +236,7 @@ void UpdateFeatureRecord(const Late& feature, std::int32_t areaID, std::int32_t 
     std::int16_t flags = FeatFlags(table);
     flags = modified ? static_cast<std::int16_t>(flags | FlagModified) : static_cast<std::int16_t>(flags & ~FlagModified);
     std::int32_t layer = FeatLong(table, "LayerID");
-    UNDO_MODULE::EditRecord(FeatDatabaseOf(areaID), table);
+    UNDO_MODULE::EditRecord(AREAS_MODULE::AreaTableDatabase(areaID), table);
     table["StateFlags"].set_value(Variant(flags));
     try {
         table.update();
@@ -266,7 +261,7 @@ void FeatEditRow(const Late& feature, std::int32_t areaID, std::int32_t featureI
     ENGINECALL::IdsOf(feature, areaID, featureID);
     dao::Recordset& table = FeatTableOf(areaID);
     if (!FeatSeek(table, featureID)) return;
-    UNDO_MODULE::EditRecord(FeatDatabaseOf(areaID), table);
+    UNDO_MODULE::EditRecord(AREAS_MODULE::AreaTableDatabase(areaID), table);
     write(table);
     try {
         table.update();

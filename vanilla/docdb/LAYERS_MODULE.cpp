@@ -628,34 +628,12 @@ namespace layer_delete {
 // Whole percentages, halves to the even neighbour (12.5 is 12, 37.5 is 38).
 std::int16_t Percent(double value) { return static_cast<std::int16_t>(std::nearbyint(value)); }
 
-// The database that holds the area's feature table.
-dao::Database& AreaDatabase(std::int32_t areaID) {
-    return DBMGR_MODULE::Opened(areaID == 1 ? DBMGR_MODULE::WorkDB : DBMGR_MODULE::TrevastDB);
-}
-
-struct LoadedArea {
-    std::int32_t id;
-    bool readOnly;
-    std::string name;
-};
-
-std::vector<LoadedArea> LoadedAreas() {
-    std::vector<LoadedArea> out;
-    auto rows = DBMGR_MODULE::Opened(DBMGR_MODULE::TrevastDB)
-                    .open_recordset("SELECT AreaID, ReadOnly, Name FROM Areas WHERE Loaded = True",
-                                    dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption);
-    for (; !rows->eof(); rows->move_next()) {
-        const Variant readOnly = (*rows)["ReadOnly"].value();
-        out.push_back({vb::CLng((*rows)["AreaID"].value()), !IsNull(readOnly) && vb::CBool(readOnly),
-                       VALUE_MODULE::ChangeNul((*rows)["Name"].value())});
-    }
-    rows->close();
-    return out;
-}
+using AREAS_MODULE::LoadedArea;
+using AREAS_MODULE::LoadedAreas;
 
 std::int32_t CountOnLayer(std::int32_t areaID, std::int32_t layerID) {
     const Variant layer[] = {Variant(layerID)};
-    auto count = AreaDatabase(areaID).open_recordset(
+    auto count = AREAS_MODULE::AreaTableDatabase(areaID).open_recordset(
         "SELECT Count(*) AS N FROM " + dao::quote_name(AREAS_MODULE::AreaTableName(areaID)) + " WHERE LayerID = ?",
         dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption, layer);
     const std::int32_t n = vb::CLng((*count)["N"].value());
@@ -678,7 +656,7 @@ std::vector<LoadedArea> AreasToClear(std::int32_t layerID) {
 std::vector<std::int32_t> FeatureIDsOnLayer(std::int32_t areaID, std::int32_t layerID) {
     std::vector<std::int32_t> ids;
     const Variant layer[] = {Variant(layerID)};
-    auto rows = AreaDatabase(areaID).open_recordset(
+    auto rows = AREAS_MODULE::AreaTableDatabase(areaID).open_recordset(
         "SELECT FeatureID FROM " + dao::quote_name(AREAS_MODULE::AreaTableName(areaID)) + " WHERE LayerID = ?",
         dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption, layer);
     for (; !rows->eof(); rows->move_next()) ids.push_back(vb::CLng((*rows)["FeatureID"].value()));
@@ -722,7 +700,7 @@ void DeleteLayer(std::int32_t& layerID) {
             return;
         }
         if (!empty) {
-            const std::vector<layer_delete::LoadedArea> areas = layer_delete::AreasToClear(layerID);
+            const std::vector<AREAS_MODULE::LoadedArea> areas = layer_delete::AreasToClear(layerID);
             if (!areas.empty()) {
                 const double count = static_cast<double>(areas.size());
                 PLEASEWAIT_MODULE::PleaseWaitBegin(StdFmtMsg("Validating Deletion Of '^1'", {nameValue}));
@@ -745,7 +723,7 @@ void DeleteLayer(std::int32_t& layerID) {
                 const platform::com::Late document(TREVAST_MODULE::MapDocument);
                 std::int16_t base = 0, passed = -1;
                 int done = 0;
-                for (const layer_delete::LoadedArea& area : areas) {
+                for (const AREAS_MODULE::LoadedArea& area : areas) {
                     PLEASEWAIT_MODULE::PleaseWaitCaption(StdFmtMsg("Deleting Features In '^1^nFrom ^2",
                                                                    {nameValue, Variant::from_utf8(area.name)}));
                     const std::vector<std::int32_t> ids = layer_delete::FeatureIDsOnLayer(area.id, layerID);

@@ -45,35 +45,13 @@ constexpr const char* kFeatureIndex = "FeatureIDIDX";
 constexpr const char* kBuildTag = "VALIDATE_MODULE::BuildCoreFeatureDatabase";
 constexpr const char* kCheckTag = "VALIDATE_MODULE::Check";
 
-struct LoadedArea {
-    std::int32_t id;
-    std::string name;
-};
+using AREAS_MODULE::LoadedArea;
+using AREAS_MODULE::LoadedAreas;
 
 bool IsNull(const Variant& v) { return v.vt == com::VT_NULL || v.vt == com::VT_EMPTY; }
 
-// The loaded areas in table order. A dynaset, so that rows written inside an open transaction
-// are seen.
-std::vector<LoadedArea> LoadedAreas() {
-    auto rows = DBMGR_MODULE::Opened(DBMGR_MODULE::TrevastDB)
-                    .open_recordset("SELECT AreaID, Name FROM Areas WHERE loaded = True", dao::Database::Kind::Dynaset);
-    std::vector<LoadedArea> areas;
-    for (; !rows->eof(); rows->move_next()) {
-        const Variant name = (*rows)["Name"].value();
-        areas.push_back({vb::CLng((*rows)["AreaID"].value()), IsNull(name) ? std::string() : vb::CStr(name)});
-    }
-    rows->close();
-    return areas;
-}
-
-// Area 1's table lives in the working database (LOCAL.MDB in read-only mode), every other
-// area's in TREVAST.MDB.
-dao::Database& AreaDatabase(std::int32_t areaID) {
-    return DBMGR_MODULE::Opened(areaID == 1 ? DBMGR_MODULE::WorkDB : DBMGR_MODULE::TrevastDB);
-}
-
 std::unique_ptr<dao::Recordset> OpenFeatureTable(std::int32_t areaID) {
-    return AreaDatabase(areaID).open_recordset(AREAS_MODULE::AreaTableName(areaID));
+    return AREAS_MODULE::AreaTableDatabase(areaID).open_recordset(AREAS_MODULE::AreaTableName(areaID));
 }
 
 long AreaRowCount(std::int32_t areaID) {
