@@ -41,8 +41,6 @@ std::vector<std::string> skbTokens(const std::string& text) {
     return out;
 }
 
-std::string skbNumberText(std::int64_t n) { return std::to_string(n); }
-
 // The request's one argument: its text, the fixed 0, the main INI path and its own values.
 void SKBRequest(const std::string& request, const std::vector<std::string>& values = {}) {
     std::string argument = request + ",0," + TREVAST_MODULE::MainIniPath;
@@ -70,9 +68,9 @@ SKBPosition SKBMapCorner() {
     forms::Control& view = main.Controls("tvxView");
     int ox = 0, oy = 0;
     forms::ParentClientToScreen(view, ox, oy);
-    const double tx = SCREEN_MODULE::ScreenTwipsPerPixelX ? SCREEN_MODULE::ScreenTwipsPerPixelX : forms::kTwipsPerPixel;
-    const double ty = SCREEN_MODULE::ScreenTwipsPerPixelY ? SCREEN_MODULE::ScreenTwipsPerPixelY : forms::kTwipsPerPixel;
-    return {ox + vb::CLng(com::Variant(view.Left() / tx)), oy + vb::CLng(com::Variant(view.Top() / ty))};
+    // The control's place is in its form's twips, 15 a pixel whatever the screen.
+    constexpr double t = forms::kTwipsPerPixel;
+    return {ox + vb::CLng(com::Variant(view.Left() / t)), oy + vb::CLng(com::Variant(view.Top() / t))};
 }
 
 }  // namespace
@@ -123,13 +121,13 @@ void SKBSetVisible(bool show) {
     if (!show) {
         const std::int64_t top = std::int64_t{at.y} * SCREEN_MODULE::ScreenTwipsPerPixelY;
         const std::int64_t left = std::int64_t{at.x} * SCREEN_MODULE::ScreenTwipsPerPixelX;
-        INIFILE_MODULE::SetINIFileString("Dialogs", "SKB", skbNumberText(top) + "," + skbNumberText(left));
+        INIFILE_MODULE::SetINIFileString("Dialogs", "SKB", std::to_string(top) + "," + std::to_string(left));
     }
     SKBRequest("SET_VISIBLE", {show ? "-1" : "0"});
 }
 
 void SKBShowAt(SKBPosition position, std::string_view type) {
-    SKBRequest("SHOW_AT", {std::string(type), skbNumberText(position.x), skbNumberText(position.y)});
+    SKBRequest("SHOW_AT", {std::string(type), std::to_string(position.x), std::to_string(position.y)});
 }
 
 SKBPosition SKBSavedPosition() {
