@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -81,7 +82,10 @@ FileDialogAnswer QtPrompter::fileDialog(const FileDialogRequest& r) {
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(r.title.empty() ? "Open" : r.title),
                        QString::fromStdString(r.initialFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Open-file flag 0x200 allows several files: they come back as the folder, then each
+    // name, NUL-separated (one file as its full path).
+    const bool several = (r.flags & 0x200u) != 0;
+    dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     QStringList filters;
     for (const auto& [description, pattern] : r.filterPairs()) filters << nameFilter(description, pattern);
@@ -119,7 +123,12 @@ FileDialogAnswer QtPrompter::fileDialog(const FileDialogRequest& r) {
     a.filterIndex = r.filterIndex;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return a;
     a.cancelled = false;
-    a.file = dialog.selectedFiles().front().toStdString();
+    const QStringList files = dialog.selectedFiles();
+    a.file = files.front().toStdString();
+    if (several && files.size() > 1) {
+        a.file = dialog.directory().absolutePath().toStdString();
+        for (const QString& f : files) a.file += '\0' + QFileInfo(f).fileName().toStdString();
+    }
     const int chosen = filters.indexOf(dialog.selectedNameFilter());
     if (chosen >= 0) a.filterIndex = chosen + 1;
     a.comboChoice = combo ? combo->currentIndex() : r.comboChoice;

@@ -616,4 +616,8 @@ void CheckDiskSpace() {
     SCREEN_MODULE::UpdateAllWindows();
 }
 
+std::string GazBuildPath;
+std::string GazBuildFiles;
+double GazBuildFileCount = 0;
+
 }  // namespace TREVAST_MODULE

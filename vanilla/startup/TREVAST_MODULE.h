@@ -266,4 +266,13 @@ void CheckDiskSpace();
 double CurrentDriveFreeSpace();
 void SetFreeSpaceSource(std::function<double()> source);
 
+// ---- the gazetteer build the set-up dialog hands to the main window ----
+
+// The folder of the build files (no trailing separator), the file list text (one full path;
+// the folder, then each name as a blank and the name in double quotes; or "*" and the
+// files' extension for every such file of the folder) and the number of files shown.
+extern std::string GazBuildPath;
+extern std::string GazBuildFiles;
+extern double GazBuildFileCount;
+
 }  // namespace TREVAST_MODULE

@@ -1,0 +1,72 @@
+// The common dialog control's file-open dialog. It has no window of its own on the form: a
+// show asks the installed prompter (platform/ui), so tests answer it as they answer message
+// boxes. With explorer-style multiple selection (flags 0x80200) several files come back as
+// one text, the folder and then each name, separated by NUL characters; one file comes back
+// as its full path.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/forms/control.h"
+#include "platform/forms/export.h"
+
+namespace platform::forms {
+
+class PLATFORM_FORMS_API CommonDialog : public Control {
+public:
+    // The open-file flags the callers pass (the prompter receives them as given).
+    static constexpr std::int32_t cdlOFNAllowMultiselect = 0x200;
+    static constexpr std::int32_t cdlOFNExplorer = 0x80000;
+
+    CommonDialog(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "CommonDialog"; }
+
+    std::string FileName() const { return fileName_; }
+    void setFileName(const std::string& f) { fileName_ = f; }
+    // The name of the chosen file without its folder ("" after a multiple selection).
+    std::string FileTitle() const { return fileTitle_; }
+    // "description|pattern|description|pattern..."
+    std::string Filter() const { return filter_; }
+    void setFilter(const std::string& f) { filter_ = f; }
+    std::int16_t FilterIndex() const { return filterIndex_; }
+    void setFilterIndex(std::int16_t i) { filterIndex_ = i; }
+    // Given to a chosen single name that has no extension of its own.
+    std::string DefaultExt() const { return defaultExt_; }
+    void setDefaultExt(const std::string& e) { defaultExt_ = e; }
+    std::string DialogTitle() const { return dialogTitle_; }
+    void setDialogTitle(const std::string& t) { dialogTitle_ = t; }
+    std::string InitDir() const { return initDir_; }
+    void setInitDir(const std::string& d) { initDir_ = d; }
+    std::int32_t Flags() const { return flags_; }
+    void setFlags(std::int32_t f) { flags_ = f; }
+    // A cancel raises 32755 when set; otherwise it changes nothing.
+    bool CancelError() const { return cancelError_; }
+    void setCancelError(bool c) { cancelError_ = c; }
+    // The characters the selection may take with its closing NUL (1 to 32767; 380 else); a
+    // longer selection raises 20476, as the dialog's buffer would, and leaves FileName empty.
+    std::int16_t MaxFileSize() const { return maxFileSize_; }
+    void setMaxFileSize(std::int16_t n);
+
+    // Shows the file-open dialog.
+    void ShowOpen();
+    // Action 1 is ShowOpen; the other dialogs come with the code that uses them (380).
+    void setAction(std::int16_t action);
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<CommonDialog>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    std::string fileName_, fileTitle_, filter_, defaultExt_, dialogTitle_, initDir_;
+    std::int16_t filterIndex_ = 0;
+    std::int32_t flags_ = 0;
+    bool cancelError_ = false;
+    std::int16_t maxFileSize_ = 260;
+};
+
+}  // namespace platform::forms

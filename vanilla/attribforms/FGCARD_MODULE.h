@@ -1,0 +1,17 @@
+// The page cards of multi-page forms: one container per page, the page shown lying in front
+// of the others at the form's top left corner.
+#pragma once
+
+namespace platform::forms {
+class Control;
+}
+
+namespace FGCARD_MODULE {
+
+// Shows `card` in front of `previous` (hidden unless it is the card itself) at the top left
+// corner of its form. With a scroll bar the card's width ends where the bar begins, so that
+// the bar stays beside the page; without one the card keeps its size.
+void FG_ShowCard(platform::forms::Control& card, platform::forms::Control* previous,
+                 platform::forms::Control* scrollBar);
+
+}  // namespace FGCARD_MODULE
