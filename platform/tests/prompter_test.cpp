@@ -228,3 +228,45 @@ TEST(QtPrompter, FileDialogWithTheExtraControls) {
     EXPECT_EQ(a.comboChoice, 1);
     EXPECT_EQ(a.checks, (std::vector<bool>{true, false}));
 }
+
+// A typed new name is taken unless the flags ask for a file that exists; 0x200 takes several.
+TEST(QtPrompter, FileDialogModeFollowsTheFlags) {
+    app();
+    const auto folder = platform::testing::testHome();
+    struct Case {
+        std::uint32_t flags;
+        QFileDialog::FileMode mode;
+    };
+    const Case cases[] = {{0, QFileDialog::AnyFile},
+                          {0x1000, QFileDialog::ExistingFile},
+                          {0x80200, QFileDialog::ExistingFiles}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ui::FileDialogRequest r;
+        r.title = "Create New Database";
+        r.initialFolder = folder.string();
+        r.flags = c.flags;
+        QFileDialog::FileMode seen = QFileDialog::Directory;
+        std::function<void()> answer = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(50, answer);
+                return;
+            }
+            seen = dialog->fileMode();
+            if (c.mode != QFileDialog::AnyFile) {
+                dialog->reject();
+                return;
+            }
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText("new.mdb");
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+        QTimer::singleShot(50, answer);
+        const auto a = ui::QtPrompter().fileDialog(r);
+        EXPECT_EQ(seen, c.mode);
+        if (c.mode == QFileDialog::AnyFile) {
+            ASSERT_FALSE(a.cancelled);
+            EXPECT_EQ(a.file, (folder / "new.mdb").string());
+        }
+    }
+}

@@ -83,9 +83,13 @@ FileDialogAnswer QtPrompter::fileDialog(const FileDialogRequest& r) {
                        QString::fromStdString(r.initialFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // Open-file flag 0x200 allows several files: they come back as the folder, then each
-    // name, NUL-separated (one file as its full path).
+    // name, NUL-separated (one file as its full path). A single name may be a new one, typed,
+    // unless flag 0x1000 asks for a file that exists.
     const bool several = (r.flags & 0x200u) != 0;
-    dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const bool mustExist = (r.flags & 0x1000u) != 0;
+    dialog.setFileMode(several     ? QFileDialog::ExistingFiles
+                       : mustExist ? QFileDialog::ExistingFile
+                                   : QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     QStringList filters;
     for (const auto& [description, pattern] : r.filterPairs()) filters << nameFilter(description, pattern);
