@@ -1,0 +1,24 @@
+#include "vanilla/attribforms/FGPICTURES_MODULE.h"
+
+#include "platform/forms/form.h"
+#include "vanilla/services/frmResources.h"
+
+namespace FGPICTURES_MODULE {
+
+namespace {
+frmResources& resourcePictures() { return platform::forms::ThisModule().instance<frmResources>(); }
+}  // namespace
+
+QImage FG_AutoIncPicture(std::string_view flag) {
+    frmResources& pictures = resourcePictures();
+    if (flag == "A") return pictures.imgAutoInc().Picture();
+    if (flag == "D") return pictures.imgAutoDec().Picture();
+    return pictures.imgAutoNone().Picture();
+}
+
+QImage FG_DatePicture(bool dateOnly) {
+    frmResources& pictures = resourcePictures();
+    return dateOnly ? pictures.imgDate().Picture() : pictures.imgDateTime().Picture();
+}
+
+}  // namespace FGPICTURES_MODULE

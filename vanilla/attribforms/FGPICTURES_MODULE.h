@@ -1,0 +1,16 @@
+// The pictures the attribute forms put on their field buttons, taken from the never-shown
+// frmResources (loaded on first use).
+#pragma once
+
+#include <string_view>
+
+#include "platform/forms/controls.h"
+
+namespace FGPICTURES_MODULE {
+
+// A counter field's picture: counting up for the flag "A", down for "D", none otherwise.
+QImage FG_AutoIncPicture(std::string_view flag);
+// The date picture for a date field, the date-and-time picture otherwise.
+QImage FG_DatePicture(bool dateOnly);
+
+}  // namespace FGPICTURES_MODULE
