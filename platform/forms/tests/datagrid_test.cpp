@@ -8,6 +8,7 @@
 #include "platform/dao/dao.h"
 #include "platform/forms/datagrid.h"
 #include "platform/testing/testing.h"
+#include "platform/vb/convert.h"
 
 namespace formstest {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/dao/dao.h"
 #include "platform/forms/app.h"
 #include "platform/testing/testing.h"
+#include "platform/vb/strings.h"
 #include "platform/win/display.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/frmComponents.h"

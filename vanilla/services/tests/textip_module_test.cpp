@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/com/factory.h"
 #include "platform/com/loader.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/app.h"
