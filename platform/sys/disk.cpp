@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/sys/mounts.h"
+
 namespace platform::sys {
 
 namespace fs = std::filesystem;
@@ -24,22 +26,6 @@ fs::path existingPart(const fs::path& path) {
         if (!p.has_relative_path()) return p;
         p = p.parent_path();
     }
-}
-
-// The mount table writes blanks, tabs, new lines and backslashes as three octal digits.
-std::string unescapeMountField(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const bool octal = field[i] == '\\' && i + 3 < field.size() &&
-                           field.find_first_not_of("01234567", i + 1) >= i + 4;
-        if (octal) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
 }
 
 bool holds(const fs::path& folder, const fs::path& path) {

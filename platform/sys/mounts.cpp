@@ -13,23 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The table writes blanks, tabs, new lines and backslashes as a backslash and three octal
-// digits.
-std::string mountsUnescape(std::string_view field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const bool octal = field[i] == '\\' && i + 3 < field.size() &&
-                           field.substr(i + 1, 3).find_first_not_of("01234567") == std::string_view::npos;
-        if (octal) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
-
 bool kernelFileSystem(std::string_view type) {
     static constexpr std::array<std::string_view, 22> kinds = {
         "proc",     "sysfs",    "devtmpfs",    "devpts",  "cgroup",    "cgroup2", "securityfs", "debugfs",
@@ -61,13 +44,28 @@ std::vector<fs::path> mountPointsFrom(std::string_view mountinfo) {
         std::string type;
         if (word != "-" || !(fields >> type)) continue;
         if (kernelFileSystem(type)) continue;
-        const fs::path folder = mountsUnescape(mount);
+        const fs::path folder = unescapeMountField(mount);
         if (underKernelFolder(folder)) continue;
         points.push_back(folder);
     }
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
+}
+
+std::string unescapeMountField(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const bool octal = field[i] == '\\' && i + 3 < field.size() &&
+                           field.substr(i + 1, 3).find_first_not_of("01234567") == std::string_view::npos;
+        if (octal) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
 }
 
 std::vector<fs::path> mountedFileSystems() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,5 +17,9 @@ PLATFORM_SYS_API std::vector<std::filesystem::path> mountPointsFrom(std::string_
 
 // The same of this process's mount table; just "/" when the table cannot be read.
 PLATFORM_SYS_API std::vector<std::filesystem::path> mountedFileSystems();
+
+// A field of a mount table as it stands: the table writes blanks, tabs, new lines and
+// backslashes as a backslash and three octal digits.
+std::string unescapeMountField(std::string_view field);
 
 }  // namespace platform::sys
