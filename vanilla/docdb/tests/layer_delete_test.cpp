@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "panelkit/OBPROGRESSBAR.h"
-#include "platform/win/keystate.h"
-#include "platform/window/host.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/tests/feature_rows_testing.h"
+#include "vanilla/docdb/tests/progress_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
-#include "vanilla/startup/frmPleaseWait.h"
 
 namespace {
 
@@ -24,22 +21,6 @@ namespace com = platform::com;
 namespace win = platform::win;
 using com::Variant;
 using feature_rows_testing::ScriptedObject;
-
-// Each check for Cancel comes right after the bar was given its value: the values of the
-// deletion pass are read there.
-class ProgressRecorder : public win::KeyStateSource {
-public:
-    explicit ProgressRecorder(std::vector<int>& values) : values_(values) {}
-    bool keyDown(int) override { return false; }
-    bool asyncKeyDown(int) override {
-        frmPleaseWait& dialog = platform::forms::ThisModule().instance<frmPleaseWait>();
-        if (dialog.lblMessage().Caption().rfind("Deleting", 0) == 0) values_.push_back(dialog.panProgress().Value());
-        return false;
-    }
-
-private:
-    std::vector<int>& values_;
-};
 
 // Loaded areas 5 and 6 and an area 7 that is not loaded, each with features on "Roads" (10)
 // and "Rails" (11); the map document is scripted.
@@ -57,10 +38,7 @@ protected:
         document = com::make_object<ScriptedObject>();
         document->values["Undo"] = undo->value();
         TREVAST_MODULE::MapDocument = com::Ptr<com::IDispatch>::retain_raw(document.get());
-        // The first form loaded in a process puts the event loop's key state in; it goes in
-        // now, so that the dialog's loading cannot take the recorder's place.
-        win::installQtLoopHost();
-        previous = win::installKeyStateSource(std::make_unique<ProgressRecorder>(progress));
+        previous = progress_testing::RecordProgress(steps);
     }
     void TearDown() override {
         win::installKeyStateSource(std::move(previous));
@@ -77,7 +55,9 @@ protected:
                                           "WHERE LayerID > 9 ORDER BY LayerID)");
     }
     com::Ptr<ScriptedObject> undo, document;
-    std::vector<int> progress;
+    // The values of the deletion pass.
+    std::vector<int> progress() const { return progress_testing::ValuesUnder(steps, "Deleting"); }
+    std::vector<progress_testing::ProgressStep> steps;
     std::unique_ptr<win::KeyStateSource> previous;
 };
 
@@ -140,7 +120,7 @@ TEST_F(LayerDeleteTest, DeletingFeaturesPassesHalvesToEvenAndClearsTheHistory) {
     LAYERS_MODULE::DeleteLayer(layer);
     EXPECT_EQ(boxes().pending(), 0u);
 
-    EXPECT_EQ(progress, (std::vector<int>{12, 25, 38, 50, 50, 62, 75, 88, 100, 100}));
+    EXPECT_EQ(progress(), (std::vector<int>{12, 25, 38, 50, 50, 62, 75, 88, 100, 100}));
     EXPECT_EQ(document->logged("DestroyFeature"),
               (std::vector<std::string>{"DestroyFeature(5,1)", "DestroyFeature(5,2)", "DestroyFeature(5,3)",
                                         "DestroyFeature(5,4)", "DestroyFeature(6,11)", "DestroyFeature(6,13)",
@@ -162,7 +142,7 @@ TEST_F(LayerDeleteTest, AnEmptyLayerGoesAfterOneQuestionAndItsIdIsNotHandedOutAg
     EXPECT_EQ(LayerRows(), "10 11");
     EXPECT_EQ(undo->logged(), std::vector<std::string>{"ClearTransactions()"});
     EXPECT_EQ(LAYERS_MODULE::CurrentLayerID, LAYERS_MODULE::ConstructionsLayerID);
-    EXPECT_TRUE(progress.empty());
+    EXPECT_TRUE(progress().empty());
     Exec("INSERT INTO Layers (Name, Code) VALUES ('After', 900)");
     EXPECT_EQ(LAYERS_MODULE::GetLayerByName("After"), kCentreLine + 1);
 }

@@ -20,6 +20,7 @@
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/docdb/tests/progress_testing.h"
 #include "vanilla/host/tests/host_testing.h"
 
 namespace {
@@ -267,6 +268,29 @@ TEST_F(Validation, AnAreaThatCannotBeReadKeepsItsRows) {
               "Feature 8 in Area 1 (Default) found in database but not in core. Removed.\r\n"
               "Feature 4 in area 1 (Default) found in core but not in database. Added.\r\n");
     ExpectChangesShown();
+    ExpectCleanEnd();
+}
+
+// The progress each step gives: every 50th id written and every 100th row examined, and
+// each change, as whole percentages of the rows of the loaded tables (52 here), at most 100.
+TEST_F(Validation, ProgressCountsTheTablesRows) {
+    FakeDocument& engine = UseFakeEngine();
+    for (std::int32_t id = 1; id <= 100; ++id) engine.ids[1].push_back(id);
+    for (std::int32_t id = 1; id <= 50; ++id) AddRow(1, id, 10);
+    AddRow(1, 901, 10);
+    AddRow(1, 902, 10);
+    std::vector<progress_testing::ProgressStep> steps;
+    auto previous = progress_testing::RecordProgress(steps);
+    ExpectChangesMessage();
+    v::ValidateDocument();
+    platform::win::installKeyStateSource(std::move(previous));
+
+    using progress_testing::ValuesUnder;
+    EXPECT_EQ(ValuesUnder(steps, "Creating database of core features"), (std::vector<int>{96, 100}));
+    EXPECT_EQ(ValuesUnder(steps, "Checking Database against Core"), (std::vector<int>{96, 98}));
+    std::vector<int> added{96, 98};
+    added.resize(51, 100);  // 48 more changes, then the 100th row
+    EXPECT_EQ(ValuesUnder(steps, "Checking Core against Database"), added);
     ExpectCleanEnd();
 }
 
