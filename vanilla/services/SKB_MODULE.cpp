@@ -88,7 +88,9 @@ std::string SKBProgramPath() {
 void SKBWaitForReply() {
     const DATE start = vb::Now();
     for (;;) {
-        if (vb::Now() - start > kSKBReplyLimit) {
+        // A clock set back while waiting ends the wait too, rather than never.
+        const DATE waited = vb::Now() - start;
+        if (waited > kSKBReplyLimit || waited < 0) {
             TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kSKBTimedOutMessage), 48);
             return;
         }

@@ -14,6 +14,7 @@
 #include "platform/ini/ini.h"
 #include "platform/sys/clock.h"
 #include "platform/vb/datetime.h"
+#include "platform/win/timers.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/SCREEN_MODULE.h"
 #include "vanilla_testing.h"
@@ -237,6 +238,22 @@ TEST_F(SkbTest, SilenceTimesOut) {
     ASSERT_EQ(boxes().boxes().size(), 1u);
     EXPECT_EQ(boxes().boxes()[0].text, skb::kSKBTimedOutMessage);
     EXPECT_EQ(boxes().boxes()[0].icon, platform::ui::Icon::Exclamation);
+}
+
+// A clock set back while the program is silent ends the wait with the same message, rather
+// than never.
+TEST_F(SkbTest, AClockSetBackEndsTheWait) {
+    stubAnswers("SKB_FULL", "100,200,400,350", true);
+    answerNextMessage(1, skb::kSKBTimedOutMessage);
+    std::uintptr_t timer = 0;
+    timer = platform::win::startThreadTimer(500, [&](std::uintptr_t) {
+        platform::win::killThreadTimer(timer);
+        platform::vb::pinClock(platform::vb::DateSerial(2024, 3, 1) + platform::vb::TimeSerial(9, 0, 0));
+    });
+    const std::uint64_t waited = onManualClock([] { skb::SKBGetExtent(); });
+    EXPECT_LT(waited, 2000u);
+    ASSERT_EQ(boxes().boxes().size(), 1u);
+    EXPECT_EQ(boxes().boxes()[0].text, skb::kSKBTimedOutMessage);
 }
 
 // The answer of an earlier request is gone before the next one starts.
