@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -239,7 +240,17 @@ Server& server() {
     return *s;
 }
 
+// Answers the loop's thread has given whose replies are not written back yet: a window
+// withdrawn, or a process ending, right after its answer must not lose it on the way.
+std::atomic<int> answersInFlight{0};
+
+void awaitAnswersInFlight() {
+    for (int i = 0; i < 1000 && answersInFlight.load() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void removeOwnFiles() {
+    awaitAnswersInFlight();
     Server& s = server();
     std::lock_guard guard(s.lock);
     if (s.listenFd < 0 || s.pid != ::getpid()) return;
@@ -266,19 +277,23 @@ void serveConnection(int fd) {
             // Looked up again on the loop's thread: the window may have gone meanwhile.
             const HWND window = detail::ownWindowOf(rq.handle);
             WindowTarget* target = window ? windowTarget(window) : nullptr;
-            if (!target) {
+            const auto answer = [&] {
+                ++answersInFlight;
                 done->set_value(r);
+            };
+            if (!target) {
+                answer();
                 return;
             }
             try {
                 r.result = target->deliver(rq.message, static_cast<std::uintptr_t>(rq.wParam),
                                            static_cast<std::intptr_t>(rq.lParam));
                 r.status = kStatusDelivered;
-                done->set_value(r);
+                answer();
             } catch (...) {
                 // The sender gets 0; the fault stays the owner's, as with its posted work.
                 r.status = kStatusDelivered;
-                done->set_value(r);
+                answer();
                 throw;
             }
         });
@@ -288,6 +303,10 @@ void serveConnection(int fd) {
             ::close(fd);
             return;
         }
+        sendAll(fd, &rp, sizeof rp);
+        ::close(fd);
+        --answersInFlight;
+        return;
     }
     sendAll(fd, &rp, sizeof rp);
     ::close(fd);
@@ -462,6 +481,7 @@ HWND publish(HWND local) {
 }
 
 void withdraw(HWND published) {
+    awaitAnswersInFlight();
     Server& s = server();
     std::lock_guard guard(s.lock);
     auto it = s.toLocal.find(published);
