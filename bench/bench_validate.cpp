@@ -29,6 +29,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/VALIDATE_MODULE.h"
+#include "vanilla/docdb/tests/fake_area_ids.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/PLEASEWAIT_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -43,74 +44,8 @@ constexpr std::int32_t kFeatures = 100000;
 constexpr std::int32_t kMissing = 1000;  // engine features without a row
 constexpr std::int32_t kStray = 1000;    // rows without a feature
 
-// The engine's id list: First, Next (-1 past the end), Count.
-class BenchIntegers final : public com::ObjectBase<BenchIntegers, com::DispatchImpl<BenchIntegers, com::IDispatch>> {
-public:
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<BenchIntegers, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
-    static const com::MemberTable& member_table();
-    const std::vector<std::int32_t>* values = nullptr;
-    std::size_t at = 0;
-};
-
-// AreaFIDs answers the list for area 1 and nothing for any other area.
-class BenchDocument final : public com::ObjectBase<BenchDocument, com::DispatchImpl<BenchDocument, com::IDispatch>> {
-public:
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<BenchDocument, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
-    static const com::MemberTable& member_table();
-    std::vector<std::int32_t> ids;
-};
-
-constexpr com::ParamDesc kBenchRet[] = {{"pVal", com::VT_VARIANT, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kBenchOneRet[] = {{"a", com::VT_VARIANT}, {"pVal", com::VT_VARIANT, com::PARAM_RETVAL}};
-
-const com::MemberTable& BenchIntegers::member_table() {
-    static const com::Member members[] = {
-        {"First", com::DISPID_AUTO, com::INVOKE_FUNC, kBenchRet,
-         [](void* self, const com::Call&) -> com::HRESULT {
-             static_cast<BenchIntegers*>(self)->at = 0;
-             return com::S_OK;
-         }},
-        {"Next", com::DISPID_AUTO, com::INVOKE_FUNC, kBenchRet,
-         [](void* self, const com::Call& c) -> com::HRESULT {
-             auto* list = static_cast<BenchIntegers*>(self);
-             const std::int32_t value = list->at < list->values->size() ? (*list->values)[list->at++] : -1;
-             Variant(value).detach(c.result);
-             return com::S_OK;
-         }},
-        {"Count", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kBenchRet,
-         [](void* self, const com::Call& c) -> com::HRESULT {
-             Variant(static_cast<std::int32_t>(static_cast<BenchIntegers*>(self)->values->size())).detach(c.result);
-             return com::S_OK;
-         }},
-    };
-    static const com::MemberTable table(members);
-    return table;
-}
-
-const com::MemberTable& BenchDocument::member_table() {
-    static const com::Member members[] = {
-        {"AreaFIDs", com::DISPID_AUTO, com::INVOKE_FUNC, kBenchOneRet,
-         [](void* self, const com::Call& c) -> com::HRESULT {
-             if (platform::vb::CLng(c.arg(0)) != 1) return com::S_OK;
-             com::Ptr<BenchIntegers> list = com::make_object<BenchIntegers>();
-             list->values = &static_cast<BenchDocument*>(self)->ids;
-             list->AddRef();
-             Variant::adopt(static_cast<com::IDispatch*>(list.get())).detach(c.result);
-             return com::S_OK;
-         }},
-    };
-    static const com::MemberTable table(members);
-    return table;
-}
-
-com::Ptr<BenchDocument>& Document() {
-    static com::Ptr<BenchDocument> document;
+com::Ptr<fake_area_ids::FakeDocument>& Document() {
+    static com::Ptr<fake_area_ids::FakeDocument> document;
     return document;
 }
 
@@ -150,8 +85,8 @@ void MakeDocument() {
         forms::setModalShowHook([](forms::Form& shown) { shown.Hide(); });
         forms::ThisModule().instance<frmTrevast>().Load();
         std::atexit([] { forms::ThisModule().instance<frmTrevast>().Unload(); });
-        Document() = com::make_object<BenchDocument>();
-        for (std::int32_t id = 1; id <= kFeatures; ++id) Document()->ids.push_back(id);
+        Document() = com::make_object<fake_area_ids::FakeDocument>();
+        for (std::int32_t id = 1; id <= kFeatures; ++id) Document()->ids[1].push_back(id);
         TREVAST_MODULE::MapDocument = com::Ptr<com::IDispatch>::query(Document().get(), com::IID_IDispatch);
         return true;
     }();

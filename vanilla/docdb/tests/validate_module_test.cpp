@@ -20,6 +20,7 @@
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/docdb/tests/fake_area_ids.h"
 #include "vanilla/docdb/tests/progress_testing.h"
 #include "vanilla/host/tests/host_testing.h"
 
@@ -31,80 +32,7 @@ namespace vb = platform::vb;
 namespace v = VALIDATE_MODULE;
 using com::Variant;
 
-// ---- an engine document that answers AreaFIDs from a table ----
-
-// An IIntegers list: First rewinds, Next gives the current number and steps on (-1 past the
-// end), Count.
-class FakeIntegers final : public com::ObjectBase<FakeIntegers, com::DispatchImpl<FakeIntegers, com::IDispatch>> {
-public:
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<FakeIntegers, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
-    static const com::MemberTable& member_table();
-    std::vector<std::int32_t> values;
-    std::size_t at = 0;
-};
-
-// AreaFIDs answers the list of `ids` for an area, nothing for another, and fails for one in
-// `failing`.
-class FakeDocument final : public com::ObjectBase<FakeDocument, com::DispatchImpl<FakeDocument, com::IDispatch>> {
-public:
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<FakeDocument, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
-    static const com::MemberTable& member_table();
-    std::map<std::int32_t, std::vector<std::int32_t>> ids;
-    std::set<std::int32_t> failing;
-};
-
-constexpr com::ParamDesc kValidateRet[] = {{"pVal", com::VT_VARIANT, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kValidateOneRet[] = {{"a", com::VT_VARIANT}, {"pVal", com::VT_VARIANT, com::PARAM_RETVAL}};
-
-const com::MemberTable& FakeIntegers::member_table() {
-    static const com::Member members[] = {
-        {"First", com::DISPID_AUTO, com::INVOKE_FUNC, kValidateRet,
-         [](void* self, const com::Call&) -> com::HRESULT {
-             static_cast<FakeIntegers*>(self)->at = 0;
-             return com::S_OK;
-         }},
-        {"Next", com::DISPID_AUTO, com::INVOKE_FUNC, kValidateRet,
-         [](void* self, const com::Call& c) -> com::HRESULT {
-             auto* list = static_cast<FakeIntegers*>(self);
-             const std::int32_t value = list->at < list->values.size() ? list->values[list->at++] : -1;
-             Variant(value).detach(c.result);
-             return com::S_OK;
-         }},
-        {"Count", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kValidateRet,
-         [](void* self, const com::Call& c) -> com::HRESULT {
-             Variant(static_cast<std::int32_t>(static_cast<FakeIntegers*>(self)->values.size())).detach(c.result);
-             return com::S_OK;
-         }},
-    };
-    static const com::MemberTable table(members);
-    return table;
-}
-
-const com::MemberTable& FakeDocument::member_table() {
-    static const com::Member members[] = {
-        {"AreaFIDs", com::DISPID_AUTO, com::INVOKE_FUNC, kValidateOneRet,
-         [](void* self, const com::Call& c) -> com::HRESULT {
-             auto* document = static_cast<FakeDocument*>(self);
-             const std::int32_t area = vb::CLng(c.arg(0));
-             if (document->failing.contains(area)) return com::E_FAIL;
-             const auto found = document->ids.find(area);
-             if (found == document->ids.end()) return com::S_OK;
-             com::Ptr<FakeIntegers> list = com::make_object<FakeIntegers>();
-             list->values = found->second;
-             list->AddRef();
-             Variant::adopt(static_cast<com::IDispatch*>(list.get())).detach(c.result);
-             return com::S_OK;
-         }},
-    };
-    static const com::MemberTable table(members);
-    return table;
-}
+using fake_area_ids::FakeDocument;
 
 // ---- the fixture ----
 
