@@ -14,10 +14,6 @@
 namespace forms = platform::forms;
 namespace com = platform::com;
 
-namespace {
-// The main module's monitoring interval (its switch sets it on a change only).
-constexpr std::int32_t kMonitorIntervalMs = 65000;
-}  // namespace
 
 frmResourcesFree::frmResourcesFree(forms::Module& module) : Form("frmResourcesFree", module) {}
 
@@ -73,7 +69,7 @@ void frmResourcesFree::createControls() {
     // since the switch acts only on a change.
     c_.resourceTimer = &add<forms::Timer>("resourceTimer");
     c_.resourceTimer->setEnabled(true);
-    c_.resourceTimer->setInterval(TREVAST_MODULE::ResourceMonitorOn() ? kMonitorIntervalMs : 0);
+    c_.resourceTimer->setInterval(TREVAST_MODULE::ResourceMonitorOn() ? TREVAST_MODULE::ResourceMonitorIntervalMs : 0);
     c_.resourceTimer->Tick = [this] { resourceTimer_Timer(); };
 }
 

@@ -594,7 +594,7 @@ void MonitorResources(bool on) {
     resourceMonitorOn = on;
     platform::forms::Timer& timer = platform::forms::ThisModule().instance<frmResourcesFree>().resourceTimer();
     timer.setEnabled(on);
-    timer.setInterval(on ? 65000 : 0);
+    timer.setInterval(on ? ResourceMonitorIntervalMs : 0);
 }
 
 bool ResourceMonitorOn() { return resourceMonitorOn; }

@@ -254,8 +254,10 @@ void SetupClassProperties();
 
 // ---- the resource monitor ----
 
+// The monitor's interval while it is on.
+inline constexpr std::int32_t ResourceMonitorIntervalMs = 65000;
 // The monitor's state (off at start): a change sets frmResourcesFree's resourceTimer
-// enabled at 65000 ms, or disabled at 0; the same value again does nothing.
+// enabled at ResourceMonitorIntervalMs, or disabled at 0; the same value again does nothing.
 void MonitorResources(bool on);
 bool ResourceMonitorOn();
 // A tick of the monitor: outside a message box and outside a yield, warns (beep and message)
