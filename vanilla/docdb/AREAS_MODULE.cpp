@@ -368,8 +368,8 @@ std::vector<LoadedArea> LoadedAreas() {
                                     dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption);
     for (; !rows->eof(); rows->move_next()) {
         const Variant readOnly = (*rows)["ReadOnly"].value();
-        const bool isNull = readOnly.vt == platform::com::VT_NULL || readOnly.vt == platform::com::VT_EMPTY;
-        out.push_back({vb::CLng((*rows)["AreaID"].value()), !isNull && vb::CBool(readOnly),
+        const bool isReadOnly = !VALUE_MODULE::IsNullOrEmpty(readOnly) && vb::CBool(readOnly);
+        out.push_back({vb::CLng((*rows)["AreaID"].value()), isReadOnly,
                        VALUE_MODULE::ChangeNul((*rows)["Name"].value())});
     }
     rows->close();

@@ -8,6 +8,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/services/CONFIG_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -18,18 +19,17 @@ namespace dao = platform::dao;
 namespace vb = platform::vb;
 using com::Variant;
 using DBMGR_MODULE::Opened;
+using VALUE_MODULE::IsNullOrEmpty;
 
 namespace attrrec_detail {
 
-bool IsNothing(const Variant& value) { return value.vt == com::VT_NULL || value.vt == com::VT_EMPTY; }
-
 // A Long column's value; Null (rows written elsewhere) as `otherwise`.
 std::int32_t LongOf(const Variant& value, std::int32_t otherwise) {
-    return IsNothing(value) ? otherwise : vb::CLng(value);
+    return IsNullOrEmpty(value) ? otherwise : vb::CLng(value);
 }
 
 // A value as the record writes it: nothing after the "=" for Null.
-std::string TextOf(const Variant& value) { return IsNothing(value) ? std::string() : vb::CStr(value); }
+std::string TextOf(const Variant& value) { return IsNullOrEmpty(value) ? std::string() : vb::CStr(value); }
 
 // Whether the recordset stands on a row.
 bool OnRow(const dao::Recordset& rs) { return !rs.bof() && !rs.eof(); }
@@ -41,7 +41,7 @@ bool ExportUseDeletionsLayer() {
     const CONFIG_MODULE::KeyValue* entry = CONFIG_MODULE::ConfigCollection->Find("ExportUseDeletionsLayer");
     if (!entry) return false;
     const Variant value = entry->Value();
-    if (IsNothing(value)) return false;
+    if (IsNullOrEmpty(value)) return false;
     if (value.vt == com::VT_BSTR && vb::Trim(vb::CStr(value)).empty()) return false;
     return vb::CBool(value);
 }
@@ -53,7 +53,7 @@ bool FindRow(dao::Recordset& rs, const std::string& column, const std::string& i
              bool textKey) {
     if (OnRow(rs)) {
         const Variant held = rs[column].value();
-        if (!IsNothing(held) && !IsNothing(key)) {
+        if (!IsNullOrEmpty(held) && !IsNullOrEmpty(key)) {
             const bool same = textKey ? vb::StrComp(vb::CStr(held), vb::CStr(key), vb::CompareMethod::Text) == 0
                                       : vb::CLng(held) == vb::CLng(key);
             if (same) return true;

@@ -13,6 +13,7 @@
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -63,11 +64,11 @@ bool FeatSeek(dao::Recordset& table, std::int32_t featureID) { return table.seek
 // Rows written elsewhere may hold Null: it reads as 0.
 std::int32_t FeatLong(dao::Recordset& table, const char* field) {
     const Variant v = table[field].value();
-    return v.vt == com::VT_NULL || v.vt == com::VT_EMPTY ? 0 : vb::CLng(v);
+    return VALUE_MODULE::IsNullOrEmpty(v) ? 0 : vb::CLng(v);
 }
 std::int16_t FeatFlags(dao::Recordset& table) {
     const Variant v = table["StateFlags"].value();
-    return v.vt == com::VT_NULL || v.vt == com::VT_EMPTY ? std::int16_t{0} : vb::CInt(v);
+    return VALUE_MODULE::IsNullOrEmpty(v) ? std::int16_t{0} : vb::CInt(v);
 }
 
 // The layer reported for a row: Deletions for a deleted one.

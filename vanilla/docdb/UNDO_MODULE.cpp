@@ -19,6 +19,7 @@
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/shapefile/DGNINFO_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -159,7 +160,7 @@ Variant BytesOf(const std::string& text) {
 // A field's value as the undo text writes it.
 std::string EncodeValue(const dao::Field& field) {
     const Variant value = field.value();
-    if (value.vt == com::VT_NULL || value.vt == com::VT_EMPTY) return std::string(kNullText);
+    if (VALUE_MODULE::IsNullOrEmpty(value)) return std::string(kNullText);
     switch (field.type()) {
     case dao::FieldType::Boolean: return vb::CBool(value) ? "1" : "0";
     case dao::FieldType::Byte:

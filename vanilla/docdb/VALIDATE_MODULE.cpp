@@ -17,6 +17,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/services/PLEASEWAIT_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -47,8 +48,6 @@ constexpr const char* kCheckTag = "VALIDATE_MODULE::Check";
 
 using AREAS_MODULE::LoadedArea;
 using AREAS_MODULE::LoadedAreas;
-
-bool IsNull(const Variant& v) { return v.vt == com::VT_NULL || v.vt == com::VT_EMPTY; }
 
 std::unique_ptr<dao::Recordset> OpenFeatureTable(std::int32_t areaID) {
     return AREAS_MODULE::AreaTableDatabase(areaID).open_recordset(AREAS_MODULE::AreaTableName(areaID));
@@ -222,7 +221,7 @@ void CheckDatabaseAgainstCore() {
                 if (!COMPOUND_MODULE::FeatureIsCompound(area.id, featureID) &&
                     !features->seek("=", Variant(area.id), Variant(featureID))) {
                     const Variant flags = (*rows)["StateFlags"].value();
-                    const bool deleted = !IsNull(flags) && (vb::CLng(flags) & 0x8000) != 0;
+                    const bool deleted = !VALUE_MODULE::IsNullOrEmpty(flags) && (vb::CLng(flags) & 0x8000) != 0;
                     if (!deleted) {
                         LogValidateLine("Feature " + std::to_string(featureID) + " in Area " +
                                         std::to_string(area.id) + " (" + area.name +

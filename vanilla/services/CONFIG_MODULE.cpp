@@ -50,7 +50,7 @@ Variant Text(std::string_view text) { return Variant::from_utf8(text); }
 
 // Yes/No fields may hold Null, which counts as No.
 bool IsYes(const Variant& value) {
-    if (value.vt == com::VT_NULL || value.vt == com::VT_EMPTY) return false;
+    if (VALUE_MODULE::IsNullOrEmpty(value)) return false;
     return vb::CBool(value);
 }
 

@@ -46,6 +46,8 @@ Variant IfThenElse(const Variant& condition, const Variant& a, const Variant& b)
 
 Variant IfNull(const Variant& value, const Variant& defaultValue) { return isNull(value) ? defaultValue : value; }
 
+bool IsNullOrEmpty(const Variant& value) { return value.vt == VT_NULL || value.vt == VT_EMPTY; }
+
 std::string ChangeNul(const Variant& value) { return isNull(value) ? std::string() : vb::CStr(value); }
 
 Variant ChangeNull(const Variant& value) { return isNull(value) ? Variant(static_cast<std::int16_t>(0)) : value; }

@@ -22,6 +22,8 @@ using platform::com::Variant;
 // A copy of a when the condition is True (Null counts as False), else of b.
 Variant IfThenElse(const Variant& condition, const Variant& a, const Variant& b);
 Variant IfNull(const Variant& value, const Variant& defaultValue);
+// Whether a field or argument holds nothing: Null or Empty.
+bool IsNullOrEmpty(const Variant& value);
 // "" for Null, else the value as text.
 std::string ChangeNul(const Variant& value);
 // 0 (16-bit) for Null, else the value.
