@@ -107,7 +107,7 @@ constexpr com::ParamDesc kPolar[] = {{"X", R8}, {"Y", R8}, {"Angle", R8}};
 constexpr com::ParamDesc kLineRetPoint[] = {{"Line", com::VT_DISPATCH},
                                             {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
 
-const com::Member kLineMembers[] = {
+constexpr com::Member kLineMembers[] = {
     {"Set", AUTO, FUNC, kTwoPoints, &Does<&L::Set, R8, R8, R8, R8>},
     {"SetPolar", AUTO, FUNC, kPolar, &Does<&L::SetPolar, R8, R8, R8>},
     {"Intersection", AUTO, FUNC, kLineRetPoint, &IntersectionInvoke},

@@ -375,7 +375,7 @@ using oainvoke::Takes;
 using D = clsMapPointBase;
 using namespace oainvoke::kinds;
 
-const com::Member kPointMembers[] = {
+constexpr com::Member kPointMembers[] = {
     {"X", AUTO, GET, kRetDouble, &Gives<&D::get_X, com::VT_R8>},
     {"X", AUTO, PUT, kInDouble, &Takes<&D::put_X, com::VT_R8>},
     {"Y", AUTO, GET, kRetDouble, &Gives<&D::get_Y, com::VT_R8>},
@@ -698,7 +698,7 @@ HRESULT ClipsLineInvoke(void* self, const com::Call& c) {
 using R = clsMapRectangle;
 constexpr auto R8 = com::VT_R8;
 
-const com::Member kRectMembers[] = {
+constexpr com::Member kRectMembers[] = {
     {"Left", AUTO, GET, kRetDouble, &Gives<&R::get_Left, R8>},
     {"Left", AUTO, PUT, kInDouble, &Takes<&R::put_Left, R8>},
     {"Bottom", AUTO, GET, kRetDouble, &Gives<&R::get_Bottom, R8>},

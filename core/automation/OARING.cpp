@@ -237,7 +237,7 @@ HRESULT AppendInvoke(void* self, const com::Call& c) {
     return static_cast<B*>(self)->Append(PointArgument(c, 0).get());
 }
 
-const com::Member kMembers[] = {
+constexpr com::Member kMembers[] = {
     {"Bounds", AUTO, GET, kRetDispatch, &Gives<&B::get_Bounds, com::VT_DISPATCH>},
     {"StartIndex", AUTO, GET, kRetLong, &Gives<&B::get_StartIndex, com::VT_I4>},
     {"Count", AUTO, GET, kRetLong, &Gives<&B::get_Count, com::VT_I4>},

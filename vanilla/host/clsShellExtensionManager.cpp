@@ -82,9 +82,10 @@ void clsShellExtensionManager::Unload(std::string_view extension) {
 void clsShellExtensionManager::Broadcast(std::string_view message, std::string_view parameters) {
     // A copy: an extension's Signal may unload extensions.
     const auto loaded = loaded_;
-    for (const auto& [name, object] : loaded) {
+    for (const auto& entry : loaded) {
         // One that an earlier Signal unloaded is passed over.
-        if (Instance(name) != object.get()) continue;
+        const auto& object = entry.second;
+        if (Instance(entry.first) != object.get()) continue;
         com::failure_of([&] {
             com::Late(object).call("Signal", {Variant::from_utf8(message), Variant::from_utf8(parameters)});
         });
