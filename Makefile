@@ -38,7 +38,7 @@ bench: deps
 
 fuzz:
 	@ORBEL_DEPS_EXTRA="clang libclang-rt-14-dev" bash scripts/install-deps.sh
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DORBEL_FUZZ=ON -DORBEL_TESTS=OFF >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DORBEL_FUZZ=ON -DORBEL_TESTS=OFF -DORBEL_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

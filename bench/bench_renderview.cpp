@@ -82,7 +82,7 @@ struct SampleFixture {
     SampleFixture() {
         BenchEnvironment();
         GetCoreApp()->SetDoc(doc);
-        const auto sample = std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "sample";
+        const std::filesystem::path sample = ORBEL_SAMPLE_FOLDER;
         std::string error;
         if (!maphost::PrepareWorkingCopy(sample, benchFolder("bench_renderview") / "sample", &error) ||
             !maphost::OpenSample(*doc, &error)) {
