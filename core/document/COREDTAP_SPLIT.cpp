@@ -130,13 +130,8 @@ std::int32_t clsCoreDoc::TapsSplit(std::int32_t n, clsDrawnObject** made) {
         query.KeepResultsInList(GetActiveSelection());
         query.FindFeatureThroughPoint(&through, true);
     }
-    if (!through.feature && !through.flag) {
-        // No inner vertex there: an end of an open line is a vertex that cannot be split at,
-        // which the caller is told as such rather than as no line at all.
-        clsFeaturePoint end(tap);
-        if (query.FindCoincidentVertex(&end, false) == 0 && end.feature)
-            return end.feature->GetClassID() != CLASSID_POLYLINE ? BAD_FEATURE_TYPE : BAD_FEATURE_POINT;
-    }
+    // An end of an open line is never a candidate: a tap there finds no line (-19), which is
+    // what the host's error table expects, not the index refusal (-18).
     if (!through.feature || through.flag) return LINE_NOT_FOUND;
     if (through.feature->GetClassID() != CLASSID_POLYLINE) return BAD_FEATURE_TYPE;
     if (!CheckFeatureEditable(through.feature, Rectangle(tap, 1.0, 1.0), false)) return DOC_REFUSED;

@@ -156,6 +156,41 @@ std::uint64_t RecordCount(File& stream) {
     return (length - FIDX_HEADER_SIZE) / FIDX_RECORD_SIZE;
 }
 
+// Whether a current stream's records are what its header says: as many deleted ones as it
+// counts (in the i16 it keeps, which wraps), in ascending order with one per feature. The
+// index keeps every stream so; a stream that is not was damaged, and trusting its count
+// would let a delete empty an index that still holds live features.
+bool AgreesWithHeader(File& stream, const std::uint8_t* header) {
+    std::uint16_t deleted = 0;
+    bool ordered = true;
+    bool first = true;
+    std::int32_t previous = 0;
+    ForEachRecord(stream, FIDX_HEADER_SIZE, [&](const clsFeatureIndexRecord& r) {
+        if (r.quadrantID == FIDX_NONE) ++deleted;
+        if (!first && r.featureID <= previous) ordered = false;
+        first = false;
+        previous = r.featureID;
+    });
+    return ordered && deleted == platform::sys::getLE16(header + DELETED_OFFSET);
+}
+
+// The live records of a stream from the offset on, in order of feature ID; a feature listed
+// twice keeps the record stored last, so no feature has two.
+std::vector<clsFeatureIndexRecord> LiveRecordsOf(File& stream, std::uint64_t from) {
+    std::vector<clsFeatureIndexRecord> kept;
+    ForEachRecord(stream, from, [&](const clsFeatureIndexRecord& r) {
+        if (r.quadrantID != FIDX_NONE) kept.push_back(r);
+    });
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.featureID < b.featureID; });
+    std::vector<clsFeatureIndexRecord> unique;
+    unique.reserve(kept.size());
+    for (const clsFeatureIndexRecord& r : kept) {
+        if (!unique.empty() && unique.back().featureID == r.featureID) unique.back() = r;
+        else unique.push_back(r);
+    }
+    return unique;
+}
+
 // Header, then the records; the stream is cut after them.
 void WriteWholeIndex(File& stream, const std::vector<clsFeatureIndexRecord>& records) {
     std::uint8_t header[FIDX_HEADER_SIZE];
@@ -221,8 +256,17 @@ clsIndexStreams::~clsIndexStreams() {
     managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
 }
 
+void clsIndexStreams::SetChecked(std::int32_t areaID, bool checked) {
+    if (checked)
+        m_Checked.insert(areaID);
+    else
+        m_Checked.erase(areaID);
+}
+
 void clsIndexStreams::ReleaseHeldStreams() {
     ++m_nGeneration;
+    // Whoever releases them may change the streams next.
+    m_Checked.clear();
     // Taken out first: closing a stream may tell its storage, which must not find it listed.
     std::vector<HeldStream> held;
     held.swap(m_Held);
@@ -326,8 +370,10 @@ std::unique_ptr<File> copy_convert(clsIndexStreams* manager, std::unique_ptr<Fil
     std::unique_ptr<clsStreamRef> tempRef;
     std::unique_ptr<File> temp;
     try {
-        const std::int16_t version = clsFeatureIndex::ReadVersion(*old);
-        if (version == FIDX_VERSION) {
+        std::uint8_t header[FIDX_HEADER_SIZE];
+        const std::int16_t version = clsFeatureIndex::ReadVersion(*old, header);
+        const bool damaged = version == FIDX_VERSION && !AgreesWithHeader(*old, header);
+        if (version == FIDX_VERSION && !damaged) {
             old->Seek(0, File::begin);
             return old;
         }
@@ -339,7 +385,7 @@ std::unique_ptr<File> copy_convert(clsIndexStreams* manager, std::unique_ptr<Fil
             Drop(temp);
             return nullptr;
         }
-        if (version != 0 && version != 10) {
+        if (version != 0 && version != 10 && !damaged) {
             Drop(old);
             Drop(temp);
             manager->DestroyRef(*tempRef);
@@ -347,19 +393,14 @@ std::unique_ptr<File> copy_convert(clsIndexStreams* manager, std::unique_ptr<Fil
             return nullptr;
         }
         std::vector<clsFeatureIndexRecord> kept;
-        if (version == 10) {
-            ForEachRecord(*old, 0, [&](const clsFeatureIndexRecord& r) {
-                if (r.quadrantID != FIDX_NONE) kept.push_back(r);
-            });
-            // A feature listed twice keeps the record stored last, so no feature has two.
-            std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.featureID < b.featureID; });
-            std::vector<clsFeatureIndexRecord> unique;
-            unique.reserve(kept.size());
-            for (const clsFeatureIndexRecord& r : kept) {
-                if (!unique.empty() && unique.back().featureID == r.featureID) unique.back() = r;
-                else unique.push_back(r);
-            }
-            kept.swap(unique);
+        if (damaged) {
+            // Its live records are all there is to trust; deleted ones are dropped, as a
+            // conversion drops them.
+            kept = LiveRecordsOf(*old, FIDX_HEADER_SIZE);
+            CORE_REPORT(CORE_ERROR, "Index stream %s is damaged (its header disagrees with its records); it is rebuilt from its records",
+                        ref->path.c_str());
+        } else if (version == 10) {
+            kept = LiveRecordsOf(*old, 0);
         }
         WriteWholeIndex(*temp, kept);
         temp->Close();
@@ -469,11 +510,22 @@ std::unique_ptr<File> clsFeatureIndex::OpenForUpdate(std::uint8_t* header) {
     return streams ? OpenForUpdate(*streams, header) : nullptr;
 }
 
+bool clsFeatureIndex::IsCurrent(clsIndexStreams& streams, File& stream, std::uint8_t* header) {
+    std::uint8_t own[FIDX_HEADER_SIZE];
+    if (!header) header = own;
+    if (ReadVersion(stream, header) != FIDX_VERSION) return false;
+    if (!streams.WasChecked(m_nAreaID)) {
+        if (!AgreesWithHeader(stream, header)) return false;
+        streams.SetChecked(m_nAreaID, true);
+    }
+    return true;
+}
+
 std::unique_ptr<File> clsFeatureIndex::OpenForRead(clsIndexStreams& streams, std::uint8_t* header) {
     const std::string path = GetFeatureIndexPath(m_nAreaID);
     std::unique_ptr<File> stream = streams.OpenStreamForRead(path, nullptr);
     if (!stream) return nullptr;
-    if (ReadVersion(*stream, header) == FIDX_VERSION) return Rewound(std::move(stream));
+    if (IsCurrent(streams, *stream, header)) return Rewound(std::move(stream));
     stream->Close();
     stream.reset();
     std::unique_ptr<clsStreamRef> ref;
@@ -489,7 +541,7 @@ std::unique_ptr<File> clsFeatureIndex::OpenForUpdate(clsIndexStreams& streams, s
         CORE_REPORT(CORE_ERROR, "Unable to open index stream for update");
         return nullptr;
     }
-    if (ReadVersion(*stream, header) == FIDX_VERSION) return Rewound(std::move(stream));
+    if (IsCurrent(streams, *stream, header)) return Rewound(std::move(stream));
     return Converted(streams, std::move(stream), ref.get(), header);
 }
 
@@ -736,6 +788,8 @@ void clsFeatureIndex::DestroyIndexStream() {
     if (InBatch()) BatchList().RemoveAll();
     if (clsIndexStreams* streams = GetStreams()) {
         streams->ReleaseHeld(m_nAreaID);
+        // What is read under the path next may be another stream (the document's).
+        streams->SetChecked(m_nAreaID, false);
         streams->DestroyStream(GetFeatureIndexPath(m_nAreaID));
     }
 }

@@ -2,7 +2,7 @@
 // tells which quadrant holds each feature, so that a feature is found without paging in
 // every quadrant. The index reaches its streams through the storage manager of the tree (or
 // quadrant) that holds it, so changes go to the work storage. Streams of the older layouts
-// are converted the first time they are opened.
+// are converted the first time they are opened, and a damaged one is rebuilt from its records.
 //
 // An area's index stream stays open between operations: the storage manager the index
 // reaches it through holds it (a few areas at a time) until the manager goes (the tree is
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ public:
     void ReleaseHeld(std::int32_t areaID);
     // Counts the releases of every held stream.
     std::uint64_t GetGeneration() const { return m_nGeneration; }
+    // Whether the area's stream was found to agree with its header since the held streams
+    // were last released: only the index changes it meanwhile, and keeps the two agreeing,
+    // so a stream opened again need not be read whole again.
+    bool WasChecked(std::int32_t areaID) const { return m_Checked.count(areaID) != 0; }
+    void SetChecked(std::int32_t areaID, bool checked);
 
 private:
     struct HeldStream {
@@ -90,6 +96,7 @@ private:
         std::uint64_t lastUse;
     };
     std::vector<HeldStream> m_Held;
+    std::set<std::int32_t> m_Checked;
     std::uint64_t m_nUseClock = 0;
     std::uint64_t m_nGeneration = 0;
 };
@@ -112,8 +119,11 @@ ORBEL_API bool SetIndexResetSuppressed(bool on);
 
 // Converts the stream of an older layout (its reference names the index path) to the
 // current one and answers the index opened as a work stream; the old stream is consumed.
-// An index already current comes back as it was. None when an argument is missing, the
-// temporary stream cannot be made or the version is unknown (no temporary stream is left).
+// An index already current comes back as it was, unless it is damaged: a header whose
+// deleted count is not its records', or records out of order or listed twice, is not
+// trusted, and the index is rebuilt from its live records as a conversion would (reported).
+// None when an argument is missing, the temporary stream cannot be made or the version is
+// unknown (no temporary stream is left).
 ORBEL_API std::unique_ptr<platform::sys::File> copy_convert(clsIndexStreams* manager,
                                                             std::unique_ptr<platform::sys::File> old,
                                                             const clsStreamRef* ref);
@@ -156,8 +166,9 @@ public:
 
     // ---- Inner operations ----
     enum class SearchResult { found, notFound, broken };
-    // The stream of the current layout, positioned at 0. The header, when asked for, receives
-    // the 128 bytes its layout was learnt from.
+    // The stream of the current layout, positioned at 0, converted or rebuilt (as copy_convert
+    // says) when it is not. The header, when asked for, receives the 128 bytes its layout was
+    // learnt from.
     std::unique_ptr<platform::sys::File> OpenForRead(std::uint8_t* header = nullptr);
     std::unique_ptr<platform::sys::File> OpenForUpdate(std::uint8_t* header = nullptr);
     // 0 for an empty stream, 10 for a stream without header, else the header's version. The
@@ -174,6 +185,9 @@ private:
     clsIndexStreams* GetStreams();
     std::unique_ptr<platform::sys::File> OpenForRead(clsIndexStreams& streams, std::uint8_t* header);
     std::unique_ptr<platform::sys::File> OpenForUpdate(clsIndexStreams& streams, std::uint8_t* header);
+    // Whether the stream is of the current layout and agrees with its header (read whole
+    // only when the manager has not found it so before).
+    bool IsCurrent(clsIndexStreams& streams, platform::sys::File& stream, std::uint8_t* header);
     bool InBatch() const;
     // releaseAfter: the stream is closed afterwards rather than held (a batch begins).
     void LoadFromStream(clsSortedList& list, bool releaseAfter = false);

@@ -316,7 +316,7 @@ TEST(EditMembers, EachMemberEditsAnswersAndLeavesItsStep) {
         // Splits at a vertex under the tap.
         {"split at an inner vertex", {kLine}, {{100, 0}}, split, stsOK, {"0,0 100,0", "100,0 200,0"}, "Split Line",
          {212}},
-        {"split at the end of an open line", {kLine}, {{200, 0}}, split, stsBadFeaturePoint},
+        {"split at the end of an open line", {kLine}, {{200, 0}}, split, stsFeatureNotFound},
         {"split at the same vertex closed", {"0,0 100,0 200,0 closed"}, {{200, 0}}, split, stsOK,
          {"200,0 0,0 100,0 200,0"}, "Split Line", {212}},
         {"split without a tap", {kLine}, {}, split, stsNotEnoughTaps},

@@ -390,7 +390,7 @@ TEST_F(DeletePart, TapsMarkTheStretchOrTheSplit) {
         {"only the three newest count", false, {M(50, 50), B, C, D}, DOC_DONE, {A, B}, {D, E}},
         {"two taps at one vertex: a split", false, {C, C}, DOC_DONE, {A, B, C}, {C, D, E}, OPERATION_TAPS_SPLIT},
         {"three taps at one vertex", true, {C, C, C}, DOC_DONE, {C, D, E, A, B, C}, {}, OPERATION_TAPS_SPLIT},
-        {"two taps at an end", false, {E, E}, BAD_FEATURE_POINT, {}, {}},
+        {"two taps at an end", false, {E, E}, LINE_NOT_FOUND, {}, {}},
         {"a tap on no line", false, {B, M(50, 50)}, LINE_NOT_FOUND, {}, {}},
         {"a ring's tap on no line", true, {B, M(50, 50), D}, LINE_NOT_FOUND, {}, {}},
         {"one tap", false, {B}, CAPTURE_TOO_FEW, {}, {}},

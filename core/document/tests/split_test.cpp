@@ -306,13 +306,13 @@ TEST_F(Split, TheTapPicksOneLineThroughAnInnerVertex) {
     } const cases[] = {
         {"inner vertex", C, nullptr, DOC_DONE, open, {A, B, C}},
         {"vertex of a closed line", M(10, 20), nullptr, DOC_DONE, ring, {M(10, 20), M(10, 30), M(0, 20), M(10, 20)}},
-        {"end of an open line", D, nullptr, BAD_FEATURE_POINT, nullptr, {}},
+        {"end of an open line", D, nullptr, LINE_NOT_FOUND, nullptr, {}},
         {"no vertex there", M(15, 0), nullptr, LINE_NOT_FOUND, nullptr, {}},
         {"two lines, neither selected", x, nullptr, LINE_NOT_FOUND, nullptr, {}},
         {"two lines, one selected", x, north, DOC_DONE, north, {M(10, 40), x}},
         {"closed polygon", M(60, 0), nullptr, BAD_FEATURE_TYPE, nullptr, {}},
         {"lineal feature", M(60, 30), nullptr, BAD_FEATURE_TYPE, nullptr, {}},
-        {"end of a lineal feature", M(60, 40), nullptr, BAD_FEATURE_TYPE, nullptr, {}},
+        {"end of a lineal feature", M(60, 40), nullptr, LINE_NOT_FOUND, nullptr, {}},
         {"read-only area", M(10, 80), nullptr, DOC_REFUSED, nullptr, {}},
     };
     std::map<clsDrawnObject*, LineState> all;
@@ -340,6 +340,61 @@ TEST_F(Split, TheTapPicksOneLineThroughAnInnerVertex) {
     }
     for (const auto& [f, state] : all) EXPECT_EQ(StateOf(f), state);
     EXPECT_EQ(m_pDoc->GetFeatureCount(), features);
+}
+
+// Each kind of place on an open and a closed line: only an inner vertex of an open line and
+// any vertex of a closed one are split candidates; everywhere else no line is found.
+TEST_F(Split, TheTapsAnswerByTheKindOfVertexUnderIt) {
+    const clsDPoint a = M(0, 0), b = M(10, 0), c = M(10, 10), d = M(0, 10);
+    struct Case {
+        const char* what;
+        bool closed;
+        clsDPoint tap;
+        std::int32_t result;
+        std::vector<clsDPoint> line;   // after a split
+        std::vector<clsDPoint> piece;  // none for a closed line
+    } const cases[] = {
+        {"open, first end", false, a, LINE_NOT_FOUND, {}, {}},
+        {"open, inner vertex", false, b, DOC_DONE, {a, b}, {b, c, d}},
+        {"open, last inner vertex", false, c, DOC_DONE, {a, b, c}, {c, d}},
+        {"open, last end", false, d, LINE_NOT_FOUND, {}, {}},
+        {"open, between vertices", false, M(5, 0), LINE_NOT_FOUND, {}, {}},
+        {"open, in the gap between its ends", false, M(0, 5), LINE_NOT_FOUND, {}, {}},
+        {"open, off the line", false, M(5, 5), LINE_NOT_FOUND, {}, {}},
+        {"closed, first vertex", true, a, DOC_DONE, {a, b, c, d, a}, {}},
+        {"closed, inner vertex", true, c, DOC_DONE, {c, d, a, b, c}, {}},
+        {"closed, last vertex", true, d, DOC_DONE, {d, a, b, c, d}, {}},
+        {"closed, between vertices", true, M(5, 0), LINE_NOT_FOUND, {}, {}},
+        {"closed, on the closing segment", true, M(0, 5), LINE_NOT_FOUND, {}, {}},
+        {"closed, off the line", true, M(5, 5), LINE_NOT_FOUND, {}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        clsDrawnObject* line = HeldLine({a, b, c, d}, k.closed);
+        const LineState before = StateOf(line);
+        Tap(k.tap);
+        clsDrawnObject* piece = line;  // must be overwritten
+        ASSERT_EQ(m_pDoc->TapsSplit(1, &piece), k.result);
+        EXPECT_EQ(m_pDoc->TapCount(), 1) << "the tap stays";
+        if (k.result != DOC_DONE) {
+            EXPECT_EQ(piece, nullptr);
+            EXPECT_EQ(StateOf(line), before);
+            EXPECT_EQ(m_pDoc->GetFeatureCount(), 1);
+            EXPECT_TRUE(begun.empty());
+            EXPECT_EQ(Undo().GetCount(), 0);
+        } else {
+            EXPECT_TRUE(Same(PointsOf(line), k.line));
+            EXPECT_FALSE(line->IsClosed());
+            if (k.piece.empty()) {
+                EXPECT_EQ(piece, nullptr);
+            } else {
+                ASSERT_NE(piece, nullptr);
+                EXPECT_TRUE(Same(PointsOf(piece), k.piece));
+            }
+            ExpectOneStepUndone(line, before, 1);
+        }
+        Forget(line);
+    }
 }
 
 TEST_F(Split, NoTapsNoSplit) {

@@ -76,10 +76,21 @@ public:
 
     std::unique_ptr<File> OpenStreamForRead(const std::string& path, std::unique_ptr<clsStreamRef>* ref) override {
         ++reads;
-        return Wrap(OpenStreamByPath(m_root, path, 0), path, ref);
+        std::unique_ptr<File> stream = OpenStreamByPath(m_root, path, 0);
+        if (!stream && m_document) stream = OpenStreamByPath(m_document, path, STG_OPEN_READONLY);
+        return Wrap(std::move(stream), path, ref);
     }
     std::unique_ptr<File> OpenWorkStream(const std::string& path, std::unique_ptr<clsStreamRef>* ref) override {
         ++workOpens;
+        if (m_document && !ElementExistsByPath(m_root, path)) {
+            if (std::unique_ptr<File> source = OpenStreamByPath(m_document, path, STG_OPEN_READONLY)) {
+                std::string bytes(static_cast<std::size_t>(source->GetLength()), '\0');
+                source->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+                std::unique_ptr<File> copy = OpenStreamByPath(m_root, path, STG_OPEN_CREATE);
+                copy->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+                copy->Close();
+            }
+        }
         return Wrap(OpenStreamByPath(m_root, path, STG_OPEN_CREATE), path, ref);
     }
     std::unique_ptr<File> CreateStream(const std::string& path, std::unique_ptr<clsStreamRef>* ref) override {
@@ -98,6 +109,18 @@ public:
     std::string GetName() const override { return "Native"; }
 
     void SetRoot(clsStorage* root) { m_root = root; }
+    // A document storage behind the root, which is then the work storage: a stream the root
+    // lacks is read from the document and copied into the root at its first change, as the
+    // storage manager does; the document is never written.
+    void SetDocument(clsStorage* document) { m_document = document; }
+    // Streams opened from now on fail as the flags say; those of the areas given were found
+    // whole when first opened, so that the faults meet the operations rather than that check.
+    void FailFromNow(bool reads, bool writes, std::initializer_list<std::int32_t> checked) {
+        failRecordReads = reads;
+        failWrites = writes;
+        GetIndexStreams();
+        for (std::int32_t area : checked) SetChecked(area, true);
+    }
 
     int reads = 0;
     int workOpens = 0;
@@ -119,6 +142,7 @@ private:
     }
 
     clsStorage* m_root;
+    clsStorage* m_document = nullptr;
     bool m_heldFailReads = false;
     bool m_heldFailWrites = false;
 };
@@ -240,7 +264,7 @@ TEST_F(FeatureIndexTest, LargeIndexIsSearchedAcrossItsWholeLength) {
     EXPECT_TRUE(quiet.Texts().empty());
 
     // A record that cannot be read ends the search while it still probes one at a time.
-    m_host.failRecordReads = true;
+    m_host.FailFromNow(true, false, {7});
     EXPECT_EQ(index.Lookup(2), FIDX_NONE);
     ASSERT_FALSE(quiet.Texts().empty());
     EXPECT_NE(quiet.Texts()[0].find("Index file search broken!"), std::string::npos);
@@ -327,6 +351,60 @@ TEST_F(FeatureIndexTest, OlderLayoutsAreConvertedOnFirstOpen) {
     EXPECT_EQ(Bytes(7), IndexHeader(0) + Records({{2, 9}, {3, 1}, {4, 2}}));
 }
 
+// A header that disagrees with the records it heads is not trusted: the index is rebuilt
+// from its live records in the work storage, once and reported, so that no delete empties an
+// index that still holds features; the document's stream stays as it was.
+TEST_F(FeatureIndexTest, DamagedHeaderIsRebuiltFromItsRecords) {
+    const struct {
+        const char* what;
+        std::string stored;
+        std::vector<std::pair<std::int32_t, std::int32_t>> live;  // the rebuilt index
+    } cases[] = {
+        {"deleted count of a live record", IndexHeader(1) + Records({{1, 10}}), {{1, 10}}},
+        {"more deleted than records", IndexHeader(5) + Records({{1, 10}, {2, 20}}), {{1, 10}, {2, 20}}},
+        {"too few deleted", IndexHeader(0) + Records({{1, 10}, {2, FIDX_NONE}, {5, 50}}), {{1, 10}, {5, 50}}},
+        {"negative count", IndexHeader(-1) + Records({{1, 10}}), {{1, 10}}},
+        {"records out of order", IndexHeader(0) + Records({{5, 50}, {1, 10}}), {{1, 10}, {5, 50}}},
+        {"a feature twice", IndexHeader(0) + Records({{1, 10}, {1, 11}}), {{1, 11}}},
+    };
+    clsQdfFile document;
+    ASSERT_TRUE(document.Open(PathIn("document.qdf"), STG_OPEN_CREATE));
+    m_host.SetDocument(&document);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_file.DestroyElement("*");
+        document.DestroyElement("*");
+        m_host.ReleaseHeldStreams();
+        Build(document, {{"0IDX/7", c.stored}});
+        QuietReports quiet;
+        clsFeatureIndex index(7, &m_host);
+        EXPECT_EQ(index.GetLiveCount(), static_cast<std::int32_t>(c.live.size()));
+        std::string rebuilt = IndexHeader(0);
+        for (auto [f, q] : c.live) rebuilt += Records({{f, q}});
+        EXPECT_EQ(Bytes(7), rebuilt);
+
+        // Feature 3 set, then every other one deleted: 3 is the one left.
+        index.SetEntry(3, 1001);
+        for (auto [f, q] : c.live) {
+            EXPECT_EQ(index.Lookup(f), q) << f;
+            index.DeleteEntry(f, 25);
+        }
+        EXPECT_EQ(index.Lookup(3), 1001);
+        EXPECT_EQ(index.GetLiveCount(), 1);
+        clsFeatureIndex::SetBatchArea(7, &m_host);
+        index.SetEntry(4, 1002);
+        clsFeatureIndex::SetBatchArea(FIDX_NONE, &m_host);
+        EXPECT_EQ(index.Lookup(3), 1001);
+        EXPECT_EQ(index.Lookup(4), 1002);
+
+        std::size_t reports = 0;
+        for (const std::string& t : quiet.Texts()) reports += t.find("Index stream 0IDX\\7 is damaged") != std::string::npos;
+        EXPECT_EQ(reports, 1u);
+        EXPECT_EQ(Snapshot(document), (Tree{{"0IDX/", ""}, {"0IDX/7", c.stored}}));
+    }
+    m_host.SetDocument(nullptr);
+}
+
 TEST_F(FeatureIndexTest, UnknownVersionIsRefusedAndLeavesNoTemporaryStream) {
     const std::string stored = IndexHeader(0, 30) + Records({{1, 2}});
     Build(m_file, {{"0IDX/7", stored}});
@@ -368,11 +446,20 @@ TEST_F(FeatureIndexTest, FailingStreamsEndTheOperationAndChangeNothing) {
     QuietReports quiet;
     clsFeatureIndex index(7, &m_host);
 
+    // Records that cannot be read when the stream is opened: it cannot be checked against
+    // its header, and is not used.
     m_host.failRecordReads = true;
     EXPECT_EQ(index.Lookup(7), FIDX_NONE);
     ASSERT_EQ(quiet.Texts().size(), 2u);
-    EXPECT_NE(quiet.Texts()[0].find("Index file search broken!"), std::string::npos);
+    EXPECT_NE(quiet.Texts()[0].find("could not be read or written"), std::string::npos);
     EXPECT_NE(quiet.Texts()[1].find("Feature 7 not found in indexes."), std::string::npos);
+
+    // Records that fail once the stream was found whole end the search.
+    m_host.FailFromNow(true, false, {7});
+    EXPECT_EQ(index.Lookup(7), FIDX_NONE);
+    ASSERT_EQ(quiet.Texts().size(), 4u);
+    EXPECT_NE(quiet.Texts()[2].find("Index file search broken!"), std::string::npos);
+    EXPECT_NE(quiet.Texts()[3].find("Feature 7 not found in indexes."), std::string::npos);
     index.SetEntry(5, 50);
     EXPECT_NE(quiet.Texts().back().find("Index file search broken!"), std::string::npos);
     EXPECT_FALSE(index.GetLiveFeatureIDs());
