@@ -77,6 +77,15 @@ protected:
         EXPECT_EQ(StateOf(line), before);
         EXPECT_EQ(m_pDoc->GetFeatureCount(), features);
     }
+    // The piece a split made: none where none is expected, else the points expected.
+    static void ExpectPiece(clsDrawnObject* piece, const std::vector<clsDPoint>& expected) {
+        if (expected.empty()) {
+            EXPECT_EQ(piece, nullptr);
+        } else {
+            ASSERT_NE(piece, nullptr);
+            EXPECT_TRUE(Same(PointsOf(piece), expected));
+        }
+    }
     // Back to an empty document for the next case.
     void Forget(clsDrawnObject* line) {
         m_pDoc->ClearSelection();
@@ -385,12 +394,7 @@ TEST_F(Split, TheTapsAnswerByTheKindOfVertexUnderIt) {
         } else {
             EXPECT_TRUE(Same(PointsOf(line), k.line));
             EXPECT_FALSE(line->IsClosed());
-            if (k.piece.empty()) {
-                EXPECT_EQ(piece, nullptr);
-            } else {
-                ASSERT_NE(piece, nullptr);
-                EXPECT_TRUE(Same(PointsOf(piece), k.piece));
-            }
+            ExpectPiece(piece, k.piece);
             ExpectOneStepUndone(line, before, 1);
         }
         Forget(line);
@@ -439,12 +443,7 @@ TEST_F(Split, NextToTheTapALineIsSplitAtItsNearestPoint) {
         EXPECT_EQ(m_pDoc->TapCount(), 0) << "the taps go";
         EXPECT_TRUE(Same(PointsOf(line), k.points));
         EXPECT_FALSE(line->IsClosed());
-        if (k.piece.empty()) {
-            EXPECT_EQ(piece, nullptr);
-        } else {
-            ASSERT_NE(piece, nullptr);
-            EXPECT_TRUE(Same(PointsOf(piece), k.piece));
-        }
+        ExpectPiece(piece, k.piece);
         // The vertex put in and the split are one step.
         ExpectOneStepUndone(line, before, 1);
         Forget(line);
