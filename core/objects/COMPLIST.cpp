@@ -344,7 +344,9 @@ Rectangle StoredBounds(const Rectangle& given, std::int16_t precision) {
     clsDPoint high(given.MaxX(), given.MaxY(), UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
     low.RoundToPrecision();
     high.RoundToPrecision();
-    return SnappedBounds(Rectangle(low.x, low.y, high.x - low.x, high.y - low.y), precision);
+    // Rounding takes a 0 below to -0; the bounds keep the 0 that flooring gave.
+    const double x = low.x + 0.0, y = low.y + 0.0;
+    return SnappedBounds(Rectangle(x, y, high.x - x, high.y - y), precision);
 }
 
 void ReportDamagedStream(std::int32_t n) {
