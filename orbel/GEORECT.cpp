@@ -31,30 +31,33 @@ double ShoelaceSum(const PointRun* run) {
     return sum;
 }
 
-// p closer than its precision step s to the segment a-b, its ends included: the distance to
+// p within half its precision step of the segment a-b, its ends included: the distance to
 // the segment's nearest point, taken relative to a so that survey coordinates keep their
-// digits. The box test first: most edges lie wholly away from p. A NaN anywhere, or an edge
-// too long for its squared length, is never near.
+// digits, at most half a step (the band's edge belongs to it, as the edge of a line's band
+// does to PassesNear). Measured so, no point beyond the band is taken in: the band is not
+// widened across a slanted edge, nor into a box's corners at a vertex. The box test first:
+// most edges lie wholly away from p. A NaN anywhere, or an edge too long for its squared
+// length, is never near.
 bool NearEdge(const clsDPoint& a, const clsDPoint& b, const clsDPoint& p) {
-    const double s = p.GetPrecisionStep();
-    if (p.y <= std::fmin(a.y, b.y) - s || p.y >= std::fmax(a.y, b.y) + s) return false;
-    if (p.x <= std::fmin(a.x, b.x) - s || p.x >= std::fmax(a.x, b.x) + s) return false;
+    const double half = p.GetPrecisionStep() / 2;
+    if (p.y < std::fmin(a.y, b.y) - half || p.y > std::fmax(a.y, b.y) + half) return false;
+    if (p.x < std::fmin(a.x, b.x) - half || p.x > std::fmax(a.x, b.x) + half) return false;
     const double ex = b.x - a.x, ey = b.y - a.y;
     const double dx = p.x - a.x, dy = p.y - a.y;
     const double length2 = ex * ex + ey * ey;
     if (!std::isfinite(length2)) return false;
     const double along = dx * ex + dy * ey;
-    if (along <= 0.0 || length2 == 0.0) return std::sqrt(dx * dx + dy * dy) < s;
+    if (along <= 0.0 || length2 == 0.0) return std::sqrt(dx * dx + dy * dy) <= half;
     if (along >= length2) {
         const double fx = p.x - b.x, fy = p.y - b.y;
-        return std::sqrt(fx * fx + fy * fy) < s;
+        return std::sqrt(fx * fx + fy * fy) <= half;
     }
-    return std::fabs(dx * ey - dy * ex) / std::sqrt(length2) < s;
+    return std::fabs(dx * ey - dy * ex) / std::sqrt(length2) <= half;
 }
 
 // The crossing-number walk over the run taken as closed: RING_INSIDE, RING_OUTSIDE, or
 // RING_BOUNDARY as soon as p is found on the boundary. Without EdgesCount that is a vertex
-// equal to p (point equality); with it, an edge (ends included) closer to p than p's step.
+// equal to p (point equality); with it, an edge (ends included) within half p's step.
 template <bool EdgesCount>
 std::int32_t WalkRing(const PointRun* run, const clsDPoint& p) {
     const std::int32_t n = run->count;

@@ -62,12 +62,12 @@ ORBEL_CORE_API clsDPoint* PolygonCentroid(clsDPoint* out, const PointRun* run);
 // RING_BOUNDARY when p equals a vertex (then the answer is false).
 ORBEL_CORE_API bool PointInPolygon(const PointRun* run, const clsDPoint& p, std::int32_t* status = nullptr);
 // The crossing-number test with boundary detection: RING_INSIDE, RING_OUTSIDE or
-// RING_BOUNDARY when p is closer than its precision step to the ring (to an edge as a
-// segment, ends included: a point far along an edge's line is not on the edge). A point a
-// whole step away is not on it, as it is not equal to a point a step away.
+// RING_BOUNDARY when p lies within half its precision step of the ring, exactly half a step
+// included (to an edge as a segment, ends included: a point far along an edge's line is not
+// on the edge, and one off a slanted edge or a corner is judged by its distance).
 ORBEL_CORE_API std::int32_t ClassifyPointInRing(const PointRun* run, const clsDPoint& p);
-// The boundary test of ClassifyPointInRing for one edge a-b: p closer than its precision
-// step to the segment. For edge indexes that must answer as the walk does.
+// The boundary test of ClassifyPointInRing for one edge a-b: p within half its precision
+// step of the segment. For edge indexes that must answer as the walk does.
 ORBEL_CORE_API bool PointNearRingEdge(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b);
 // One step of the crossing-number walk for an edge prev-cur that spans p's horizontal:
 // flips inside when the edge crosses it at or right of p. Inline, and the walk's own, so

@@ -29,6 +29,17 @@ BinaryAngle AngleDifference(BinaryAngle a, BinaryAngle b) {
     return static_cast<BinaryAngle>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
+// The nearest point on half steps of the default precision. A flip about it takes points on
+// their steps onto steps, so the rounding after the flip changes nothing and the inverse that
+// the undo keeps brings them back exactly; about an origin off the half steps (the centre of
+// a circle's extent, a transformation point between millimetres) each point would keep the
+// rounding.
+clsDPoint OnHalfSteps(const clsDPoint& p) {
+    clsDPoint twice(2 * p.x, 2 * p.y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+    twice.RoundToPrecision();
+    return clsDPoint(twice.x / 2, twice.y / 2, p.z, p.precision);
+}
+
 // An offset whose z moves nothing, so that a null z does not wipe a feature's heights.
 clsDPoint PlanarOffset(const clsDPoint& offset) {
     return clsDPoint(offset.x, offset.y, 0.0, offset.precision);
@@ -171,6 +182,7 @@ void clsCoreDoc::SelectionFlip(std::uint8_t vertical) {
     m_pUndo->Begin(vertical ? UNDO_VERTICAL_FLIP : UNDO_HORIZONTAL_FLIP);
     clsDPoint origin;
     GetTransformationOrigin(&origin);
+    origin = OnHalfSteps(origin);
     // A plain transform keeps its inverse, which the undo record takes back with.
     const clsTransform flip(vertical ? -1.0 : 1.0, vertical ? 1.0 : -1.0, 0, origin);
     m_pUndo->Add(new clsTransformUndo(this, GetActiveSelection(), nullptr, &flip));

@@ -407,9 +407,14 @@ std::int32_t clsCircularArc::TranslateBy(const clsDPoint& offset) {
 }
 
 void clsCircularArc::OffsetBy(const clsDPoint& offset) {
+    // By whole steps: the points land on their steps, and a centre moved by the bare offset
+    // would part from them; a move undone (by the difference of two positions, off the steps
+    // with the radius) would round its points to another step than the one they left.
+    clsDPoint by(offset.x, offset.y, offset.z, m_Centre.Precision());
+    by.RoundToPrecision();
     // The points move by the list's own position: the arc's position is its bounds'.
-    MutableList()->MoveTo(List()->GetPosition() + offset);
-    m_Centre = m_Centre + offset;
+    MutableList()->MoveTo(List()->GetPosition() + by);
+    m_Centre = m_Centre + by;
 }
 
 std::int32_t clsCircularArc::IndexOf(clsFeaturePointRef* ref, std::int32_t start) const {

@@ -334,6 +334,21 @@ Rectangle SnappedBounds(Rectangle bounds, std::int16_t precision) {
     return bounds;
 }
 
+// The bounds of points as the stream keeps them, from the bounds of the points given: the
+// stream rounds each ordinate to its step, and rounding keeps order, so the rounded extremes
+// are the extremes of the rounded points. Flooring the given bounds instead would put the
+// position (the origin) a step below the stored points wherever one rounds up, and a move
+// undone to that position would land a step short.
+Rectangle StoredBounds(const Rectangle& given, std::int16_t precision) {
+    clsDPoint low(given.MinX(), given.MinY(), UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+    clsDPoint high(given.MaxX(), given.MaxY(), UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+    low.RoundToPrecision();
+    high.RoundToPrecision();
+    // Rounding takes a 0 below to -0; the bounds keep the 0 that flooring gave.
+    const double x = low.x + 0.0, y = low.y + 0.0;
+    return SnappedBounds(Rectangle(x, y, high.x - x, high.y - y), precision);
+}
+
 void ReportDamagedStream(std::int32_t n) {
     CORE_REPORT(CORE_ERROR, "Packed coordinate stream damaged (%d points).", n);
 }
@@ -377,7 +392,7 @@ clsCompressedPointList::clsCompressedPointList(const clsDPoint* points, std::int
     if (m_nCount > 0) {
         BoundsBuilder b;
         b.AddRange(points, 0, m_nCount - 1);
-        m_Bounds = SnappedBounds(b.Result(), DEFAULT_PRECISION);
+        m_Bounds = StoredBounds(b.Result(), DEFAULT_PRECISION);
     }
     m_pStream = EncodeCoordinateStream(points, m_nCount, DEFAULT_PRECISION);
     m_nStreamSize = PackedStreamBlockSize(m_pStream);
@@ -396,7 +411,7 @@ clsCompressedPointList::clsCompressedPointList(std::int32_t n, std::uint8_t* str
 clsCompressedPointList::clsCompressedPointList(const clsPointList* source) : m_nCount(source->GetCount()) {
     m_bClosed = source->IsClosed() ? 1 : 0;
     m_nPrecision = source->GetPrecision();
-    m_Bounds = SnappedBounds(source->GetBounds(), m_nPrecision);
+    m_Bounds = StoredBounds(source->GetBounds(), m_nPrecision);
     m_pStream = EncodeCoordinateStreamFromList(source, DEFAULT_PRECISION);
     m_nStreamSize = PackedStreamBlockSize(m_pStream);
     m_pHolder = source->GetHolder();

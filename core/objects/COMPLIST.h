@@ -25,7 +25,8 @@ ORBEL_API bool DecodeToDevicePoints(const std::uint8_t* data, std::size_t size, 
 
 class ORBEL_API clsCompressedPointList : public clsBoundedPointList {
 public:
-    // From n points: open, precision 3, bounds of the points snapped to precision 3.
+    // From n points: open, precision 3, the bounds of the points as the stream keeps them
+    // (rounded to precision 3, as every point is), so that the position is a stored point's.
     clsCompressedPointList(const clsDPoint* points, std::int32_t n);
     // From stored data: a packed stream of `size` bytes for n points, which the list takes
     // over (a block from AllocPackedStream; ownership passes) with the bounds, snapped to
@@ -33,8 +34,8 @@ public:
     // came: reading answers nothing, changes are refused and GetRawData hands the bytes back
     // whole, so saving the document never loses them. IsSound then answers false.
     clsCompressedPointList(std::int32_t n, std::uint8_t* stream, std::size_t size, const Rectangle& bounds);
-    // Compaction: count, closed flag, bounds, precision and holder of the source, its
-    // points packed at precision 3. Does not put itself into the holder.
+    // Compaction: count, closed flag, precision and holder of the source, its points packed
+    // at precision 3 and its bounds rounded as they are. Does not put itself into the holder.
     explicit clsCompressedPointList(const clsPointList* source);
     // For CloneInto: the same fields and a copy of the stream; no holder.
     clsCompressedPointList(const clsCompressedPointList& other);

@@ -414,15 +414,14 @@ std::int32_t clsGenericPointList::AppendList(const clsPointList* list, bool reve
     if (ReachesPointLimit(static_cast<double>(m_nCount) + m)) return AppendListToBigList(list, reversed);
     const std::int32_t n = m_nCount;
     if (!Resize(n + m, n)) return PL_FAILED;
+    // The bounds take the points as stored, rounded: the other list's bounds, snapped down,
+    // could lie a step below them and put the position there.
     for (std::int32_t i = 0; i < m; ++i) {
         clsDPoint& p = m_pPoints[n + i];
         list->GetPoint(reversed ? m - 1 - i : i, &p);  // from this list itself too: points below n stay put
         p.RoundToPrecision();
+        ExtendBounds(p, n == 0 && i == 0);
     }
-    Rectangle bounds = m_Bounds;
-    bounds.Union(list->GetBounds());
-    bounds.SnapToPrecision(m_nPrecision);
-    m_Bounds = bounds;
     return PL_DONE;
 }
 

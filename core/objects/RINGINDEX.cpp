@@ -24,7 +24,7 @@ bool Indexable(double v) { return std::isfinite(v) && std::fabs(v) <= LARGEST_IN
 bool ValidPrecision(const clsDPoint& p) { return p.Precision() >= 0 && p.Precision() < PRECISION_COUNT; }
 
 // One edge of the walk; true when it finds p on the boundary: a vertex equal to p for
-// PointInPolygon, the edge within p's step for ClassifyPointInRing (orbel's own test).
+// PointInPolygon, the edge within half p's step for ClassifyPointInRing (orbel's own test).
 template <bool EdgesCount>
 bool EdgeStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& p, bool& inside) {
     if constexpr (EdgesCount) {

@@ -255,21 +255,20 @@ TEST(Ring, ClassifyPointInRingGivesInsideOutsideAndBoundary) {
         {&square, {0, 0}, 2, "vertex"},
         {&square, {10000, 10000}, 2, "top right vertex"},
         {&square, {10400, 5000}, 2, "within half a step of an edge"},
-        {&square, {10600, 5000}, 2, "within a step of an edge"},
-        {&square, {11200, 5000}, 1, "beyond a step"},
-        {&square, {8800, 5000}, 0, "inside beyond a step"},
+        {&square, {10600, 5000}, 1, "beyond half a step"},
+        {&square, {9400, 5000}, 0, "inside beyond half a step"},
         {&square, {5000, 10400}, 2, "near the top edge"},
-        {&square, {5000, 11200}, 1, "above the top edge"},
+        {&square, {5000, 10600}, 1, "above the top edge"},
         {&ell, {15000, 15000}, 1, "in the notch"},
         {&ell, {15000, 5000}, 0, "in the foot"},
         {&ell, {10000, 15000}, 2, "on the inner edge"},
         {&ell, {15000, 10000}, 2, "on the inner horizontal edge"},
         {&triangle, {10000, 5000}, 2, "on the slanted edge"},
         {&triangle, {10400, 5000}, 2, "near the slanted edge"},
-        {&triangle, {7000, 5000}, 0, "under the slanted edge"},
-        {&triangle, {13000, 5000}, 1, "over the slanted edge"},
+        {&triangle, {8000, 5000}, 0, "under the slanted edge"},
+        {&triangle, {12000, 5000}, 1, "over the slanted edge"},
         {&tilted, {5e5, 5}, 2, "on the nearly level edge"},
-        {&tilted, {5e5, 1100}, 0, "just above the nearly level edge"},
+        {&tilted, {5e5, 600}, 0, "just above the nearly level edge"},
         {&tilted, {5e7, 5}, 1, "49 m beyond the nearly level edge, on its line"},
     };
     for (const double offset : RING_OFFSETS) {
@@ -283,11 +282,10 @@ TEST(Ring, ClassifyPointInRingGivesInsideOutsideAndBoundary) {
     EXPECT_EQ(ClassifyPointInRing(&two, clsDPoint(5000, 0)), 1);
 }
 
-// A point is on the boundary when it is closer than its precision step to the ring: just
-// inside the step it is, just beyond (or a whole step away) it is not, whichever way it
-// lies from an edge, a corner or the end of an edge's line, at fine and coarse steps and
-// far from the origin.
-TEST(Ring, ClassifyPointInRingBoundaryEndsAtThePointsStep) {
+// A point is on the boundary when it lies within half its precision step of the ring: just
+// inside the half step it is, just beyond it is not, whichever way it lies from an edge, a
+// corner or the end of an edge's line, at fine and coarse steps and far from the origin.
+TEST(Ring, ClassifyPointInRingBoundaryEndsHalfAStepOff) {
     const double diagonal = 1 / std::sqrt(2.0);
     // Offsets in steps from a place on the ring, and the answer away from the boundary.
     struct Case {
@@ -319,9 +317,13 @@ TEST(Ring, ClassifyPointInRingBoundaryEndsAtThePointsStep) {
                 const PointRun run = RunOf(ring);
                 const double norm = std::hypot(c.dx, c.dy);
                 std::vector<std::pair<double, std::int32_t>> distances = {
-                    {0.0, RING_BOUNDARY}, {0.5, RING_BOUNDARY}, {0.999, RING_BOUNDARY}, {1.001, c.beyond}};
-                // A whole step exactly, where the offset is exact: along an axis.
-                if (c.dx == 0 || c.dy == 0) distances.push_back({1.0, c.beyond});
+                    {0.0, RING_BOUNDARY}, {0.25, RING_BOUNDARY}, {0.499, RING_BOUNDARY},
+                    {0.501, c.beyond},    {0.999, c.beyond},     {1.5, c.beyond}};
+                // Half a step and a whole one exactly, where the offset is exact: along an axis.
+                if (c.dx == 0 || c.dy == 0) {
+                    distances.push_back({0.5, RING_BOUNDARY});
+                    distances.push_back({1.0, c.beyond});
+                }
                 for (const auto& [distance, answer] : distances) {
                     const clsDPoint on = Shifted(clsDPoint(c.x * step, c.y * step), offset);
                     const clsDPoint p(on.x + c.dx / norm * distance * step, on.y + c.dy / norm * distance * step,
@@ -332,12 +334,12 @@ TEST(Ring, ClassifyPointInRingBoundaryEndsAtThePointsStep) {
             }
         }
     }
-    // Within a step in x and in y of a corner, but 1.27 steps away: not on the ring.
+    // Within half a step in x and in y of a corner, but 0.57 steps away: not on the ring.
     auto square = Square();
     const PointRun run = RunOf(square);
-    EXPECT_EQ(ClassifyPointInRing(&run, clsDPoint(-900, -900)), RING_OUTSIDE);
-    EXPECT_EQ(ClassifyPointInRing(&run, clsDPoint(10900, 10900)), RING_OUTSIDE);
-    EXPECT_EQ(ClassifyPointInRing(&run, clsDPoint(-700, -700)), RING_BOUNDARY);
+    EXPECT_EQ(ClassifyPointInRing(&run, clsDPoint(-400, -400)), RING_OUTSIDE);
+    EXPECT_EQ(ClassifyPointInRing(&run, clsDPoint(10400, 10400)), RING_OUTSIDE);
+    EXPECT_EQ(ClassifyPointInRing(&run, clsDPoint(-300, -300)), RING_BOUNDARY);
 }
 
 // ---------------------------------------------------------------- self-crossings

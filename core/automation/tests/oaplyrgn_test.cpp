@@ -144,7 +144,8 @@ TEST(MapPolyRegion, PointTestsKnowHolesEdgesAndUnassignedOrdinates) {
         {100, 100, -1, 1, 1},  // a corner
         {40, 50, -1, 1, 1},    // on the hole's boundary
         {150, 50, 0, 0, 0},
-        {-0.6, 50, -1, 1, 1},  // within the point's precision step (a millimetre)
+        {-0.4, 50, -1, 1, 1},  // within half the point's precision step (a millimetre)
+        {-0.6, 50, 0, 0, 0},   // beyond it
         {-1.5, 50, 0, 0, 0},
         {UNASSIGNED_DOUBLE, 50, 0, 0, 0},
         {50, UNASSIGNED_DOUBLE, 0, 0, 0},

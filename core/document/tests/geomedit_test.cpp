@@ -17,9 +17,12 @@
 #include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
 #include "core/document/tests/selection_testing.h"
+#include "core/document/tests/world_snapshot.h"
+#include "core/objects/CIRCARC.h"
 #include "core/objects/DIM.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
 
 namespace geomedit {
 namespace {
@@ -564,6 +567,87 @@ TEST_F(GeomEdit, ASquaringThePostCheckUndoesReportsTheSquaringsAnswer) {
     EXPECT_GT(refused, 0);
     EXPECT_EQ(Undo().GetCount(), steps);
     EXPECT_TRUE(Unchanged(before, line));
+}
+
+// Features placed from taps half a micron below a millimetre, so that their points round up:
+// a move records the position of the points as kept and its undo puts every byte back, and
+// so does a flip's undo, about a transformation point between millimetres or about the
+// centre of an extent that a circle's radius takes off the millimetres.
+TEST_F(GeomEdit, EditsOfFeaturesPlacedBetweenMillimetresAreUndoneToTheByte) {
+    constexpr std::int32_t every = 0x7fffffff;  // tap count: all of them
+    const double y = 13344999.5;  // kept as 13345000
+    const clsDPoint a(50e6, y), b(53e6, y), c(51e6, y + 2e6);
+    const auto tap = [this](const std::vector<clsDPoint>& taps) {
+        m_pDoc->ClearTaps();
+        for (const clsDPoint& p : taps) m_pDoc->TapAt(p, clsDSize(1000, 1000));
+    };
+    const clsDPoint between(a.x + 250.5, y - 2e6 + 0.3);
+    struct Case {
+        const char* what;
+        int place;  // line, polygon, symbol, text, circle, arc
+        int edit;   // moved, flipped about `between`, flipped beside a circle
+        bool pointPosition;  // the position is a kept point's, on the millimetres
+    };
+    const Case cases[] = {
+        {"line moved", 0, 0, true},        {"polygon moved", 1, 0, true},
+        {"symbol moved", 2, 0, true},      {"text moved", 3, 0, true},
+        {"circle moved", 4, 0, false},     {"arc moved", 5, 0, false},
+        {"line flipped", 0, 1, true},      {"polygon flipped", 1, 1, true},
+        {"symbol flipped", 2, 1, true},    {"text flipped", 3, 1, true},
+        {"line flipped beside a circle", 0, 2, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (clsDrawnObject* f : world_snapshot::HeldFeatures(m_pDoc)) m_pDoc->DestroyFeature(f->GetAreaID(), f->GetID());
+        m_pDoc->SetTransformationPoint(k.edit == 1 ? &between : nullptr);
+        switch (k.place) {
+            case 0: tap({a, b}), m_pDoc->TapsToPolyline(every); break;
+            case 1: tap({a, b, c}), m_pDoc->TapsToNTPolygon(every); break;
+            case 2: tap({a}), m_pDoc->CreateSymbolsAtTaps(nullptr, 1.0, 1.0, 0, every); break;
+            case 3: Held(new clsText(0, "label", a)); break;
+            case 4: tap({a}), m_pDoc->TapsToCircle(1, 1234567.5); break;
+            default: tap({a, c, b}), m_pDoc->TapsToArc(); break;
+        }
+        const std::vector<clsDrawnObject*> placed = world_snapshot::HeldFeatures(m_pDoc);
+        ASSERT_EQ(placed.size(), 1u);
+        clsDrawnObject* f = placed[0];
+        clsDPoint position;
+        f->GetPosition(&position);
+        if (k.pointPosition) {
+            EXPECT_EQ(std::fmod(position.y, MILLIMETRE), 0.0) << position.y;
+            if (k.place == 0) {
+                EXPECT_EQ(position.y, 13345000.0);
+            }
+        }
+        std::vector<clsDrawnObject*> selected{f};
+        if (k.edit == 2) {
+            tap({c});
+            m_pDoc->TapsToCircle(1, 1234567.5);
+            for (clsDrawnObject* g : world_snapshot::HeldFeatures(m_pDoc))
+                if (g != f) selected.push_back(g);
+        }
+        const world_snapshot::World before = world_snapshot::Snapshot(m_pDoc);
+        const Rectangle region = RegionOf(f);
+        Select(selected);
+        const std::int32_t steps = Undo().GetCount();
+        if (k.edit == 0)
+            m_pDoc->SelectionMove(M(-10, -10));
+        else
+            m_pDoc->SelectionFlip(1);
+        ASSERT_EQ(Undo().GetCount(), steps + 1);
+        ASSERT_EQ(Undo().Undo(), 0);
+        const world_snapshot::World after = world_snapshot::Snapshot(m_pDoc);
+        if (k.edit == 2) {
+            // The circle's centre and radius go through the flip's trigonometry; the line's
+            // points and bounds come back exactly.
+            const clsObjectKey key = f->GetKey();
+            const auto id = std::make_pair(key.GetAreaID(), key.GetID());
+            EXPECT_TRUE(after.at(id) == before.at(id)) << world_snapshot::Difference(after, before);
+        } else {
+            EXPECT_TRUE(after == before) << world_snapshot::Difference(after, before);
+            EXPECT_TRUE(SameRegion(RegionOf(f), region));
+        }
+    }
 }
 
 }  // namespace geomedit

@@ -200,6 +200,7 @@ TEST(UndoRandomEdits, UndoingEveryTransactionGivesTheWorldBackExactly) {
             EXPECT_EQ(it->second.closed, state.closed) << "seed " << seed << " key " << key.second;
             EXPECT_EQ(it->second.timestamp, state.timestamp) << "seed " << seed << " key " << key.second;
             EXPECT_EQ(it->second.packed, state.packed) << "seed " << seed << " key " << key.second;
+            EXPECT_TRUE(it->second.SameBounds(state)) << "seed " << seed << " key " << key.second;
         }
         if (::testing::Test::HasFailure()) return;
     }

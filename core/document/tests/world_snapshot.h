@@ -1,6 +1,6 @@
 // What the random edit tests compare: every feature the document's world holds, by key, with
-// its class, closed flag, time stamp and packed points (the bytes a store would keep); and
-// their fixture.
+// its class, closed flag, time stamp, bounds and packed points (the bytes a store would keep);
+// and their fixture.
 #pragma once
 
 #include <algorithm>
@@ -15,8 +15,10 @@
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/GENPLIST.h"
 #include "core/objects/PACKCOORD.h"
 #include "core/objects/tests/objects_testing.h"
+#include "orbel/DRECT.h"
 
 namespace world_snapshot {
 
@@ -26,9 +28,13 @@ struct State {
     std::uint32_t timestamp;
     std::vector<std::uint8_t> packed;
     std::vector<clsDPoint> points;
+    // The bounds stored with the points, whose origin is the position of most kinds: a move
+    // records it, its undo goes back to it.
+    double bounds[4];
+    bool SameBounds(const State& other) const { return std::equal(bounds, bounds + 4, other.bounds); }
     bool operator==(const State& other) const {
         return classID == other.classID && closed == other.closed && timestamp == other.timestamp &&
-               packed == other.packed;
+               packed == other.packed && SameBounds(other);
     }
     // The same but for points that may each be off by up to `tolerance` in x and y.
     bool Near(const State& other, double tolerance) const {
@@ -63,7 +69,10 @@ inline std::vector<std::uint8_t> Packed(std::vector<clsDPoint> points) {
 inline State StateOf(const clsDrawnObject* f) {
     std::vector<clsDPoint> points = VerticesOf(f);
     std::vector<std::uint8_t> packed = Packed(points);
-    return State{f->GetClassID(), f->IsClosed(), f->GetTimestamp().GetValue(), std::move(packed), std::move(points)};
+    Rectangle r;
+    if (const clsPointList* list = f->GetGeometry()->GetList()) list->CopyBounds(&r);
+    return State{f->GetClassID(), f->IsClosed(), f->GetTimestamp().GetValue(), std::move(packed), std::move(points),
+                 {r.MinX(), r.MinY(), r.Width(), r.Height()}};
 }
 
 // Every feature of the memory world's plane.
@@ -111,6 +120,10 @@ inline std::string Difference(const World& now, const World& before) {
                    ", " + std::to_string(state.points.size()) + " then, " + std::to_string(it->second.points.size()) +
                    " now";
         }
+        if (!it->second.SameBounds(state))
+            return name + " bounds of class " + std::to_string(state.classID) + " at (" +
+                   std::to_string(it->second.bounds[0]) + ", " + std::to_string(it->second.bounds[1]) + "), was (" +
+                   std::to_string(state.bounds[0]) + ", " + std::to_string(state.bounds[1]) + ")";
     }
     for (const auto& entry : now)
         if (!before.count(entry.first))

@@ -292,12 +292,12 @@ TEST(CompressedPointList, RawDataRebuildsTheSameListFromStoredBytes) {
 TEST(CompressedPointList, AnswersReadsFromTheStream) {
     clsPointListHolder holder;
     auto square = Square(0, 0, 10000);
-    square[1].x = 10400;  // bounds snap to whole millimetres around the points
+    square[1].x = 10400;  // kept as 10000, and so bounded
     holder.Create(4, square.data());
     clsPointList* list = holder.GetList();
     const Rectangle b = list->GetBounds();
     EXPECT_EQ(b.MinX(), 0);
-    EXPECT_EQ(b.MaxX(), 11000);
+    EXPECT_EQ(b.MaxX(), 10000);
     EXPECT_FALSE(list->Is3D());
     EXPECT_EQ(list->GetLength(), 30000);  // 10400 came back as 10000
     list->SetClosed(true);
@@ -307,7 +307,7 @@ TEST(CompressedPointList, AnswersReadsFromTheStream) {
     EXPECT_EQ(range.MinX(), 0);
     EXPECT_EQ(range.MaxX(), 0);
     EXPECT_EQ(range.MaxY(), 10000);
-    EXPECT_EQ(list->GetRangeBounds(2, 2).MaxX(), 11000);
+    EXPECT_EQ(list->GetRangeBounds(2, 2).MaxX(), 10000);
 
     clsDPoint out[3];
     EXPECT_EQ(list->GetPoints(out, 2, 5), 2);
@@ -323,6 +323,63 @@ TEST(CompressedPointList, AnswersReadsFromTheStream) {
     std::vector<double> ys;
     for (clsDPoint p; it.Next(&p) == PL_DONE;) ys.push_back(p.y);
     EXPECT_EQ(ys, (std::vector<double>{10000, 10000, 0}));
+}
+
+// A list's bounds are those of its points as it keeps them, however it was made, so that its
+// position (the bounds' origin) is where its points are: points between millimetres round up
+// as well as down, and bounds floored from them would lie a step below.
+TEST(CompressedPointList, BoundsAreThoseOfThePointsAsKept) {
+    const std::vector<clsDPoint> taps = {{500.4, 1499.5}, {2500.5, 3000.2}, {-1500.5, 700}};
+    // Kept at whole micrometres, the finest precision.
+    std::vector<clsDPoint> fine = taps;
+    for (clsDPoint& p : fine) p.SetPrecision(0);
+    const auto n = static_cast<std::int32_t>(taps.size());
+    struct Case {
+        const char* what;
+        const std::vector<clsDPoint>* points;
+        int build;
+        double minX, minY, maxX, maxY;
+    };
+    const Case cases[] = {
+        {"packed from the points", &taps, 0, -2000, 1000, 3000, 3000},
+        {"packed from a generic list", &taps, 1, -2000, 1000, 3000, 3000},
+        {"appended to a generic list", &taps, 2, -2000, 1000, 3000, 3000},
+        {"fine points appended to a generic list", &fine, 2, -1501, 700, 2501, 3000},
+    };
+    for (const Case& c : cases) {
+        clsPointListHolder holder;
+        clsGenericPointList source, appended;
+        source.AddPoints(n, c.points->data(), false);
+        std::unique_ptr<clsPointList> packed;
+        const clsPointList* list = &appended;
+        switch (c.build) {
+            case 0:
+                holder.Create(n, c.points->data());
+                list = holder.GetList();
+                break;
+            case 1:
+                packed = std::make_unique<clsCompressedPointList>(&source);
+                list = packed.get();
+                break;
+            default: appended.AddPointList(&source); break;
+        }
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(list->GetCount(), n);
+        std::vector<clsDPoint> kept(taps.size());
+        for (std::int32_t i = 0; i < n; ++i) list->GetPoint(i, &kept[static_cast<std::size_t>(i)]);
+        const Rectangle b = list->GetBounds();
+        const Rectangle around(kept.data(), n);
+        EXPECT_EQ(b.MinX(), c.minX);
+        EXPECT_EQ(b.MinY(), c.minY);
+        EXPECT_EQ(b.MaxX(), c.maxX);
+        EXPECT_EQ(b.MaxY(), c.maxY);
+        EXPECT_TRUE(b.MinX() == around.MinX() && b.MinY() == around.MinY() && b.MaxX() == around.MaxX() &&
+                    b.MaxY() == around.MaxY());
+        clsDPoint position;
+        list->CopyPosition(&position);
+        EXPECT_EQ(position.x, c.minX);
+        EXPECT_EQ(position.y, c.minY);
+    }
 }
 
 TEST(CompressedPointList, FindPointReportsBoundsThatLookUnsnapped) {

@@ -161,10 +161,12 @@ TEST(RingEdgeIndexTest, AnswersAsThePlainWalkOnEveryProbe) {
     }
 }
 
-// The index answers boundary exactly where the walk does: closer than the point's step to
-// the ring, just inside the step on the ring and just beyond it off, from edges, corners and
-// a slanted edge, at fine and coarse steps, near the origin and 500 km out.
-TEST(RingEdgeIndexTest, BoundaryEndsAtThePointsStep) {
+// The index answers boundary exactly where the walk does: within half the point's step of
+// the ring, exactly half a step included, and no further. Points 0.4, 0.5, 0.6 and 1.0 steps
+// off each kind of edge, out of the ring and into it: a horizontal and a vertical edge, a
+// sloped one (3-4-5, so that the distances are exact) and a vertex, at fine and coarse steps,
+// near the origin and 500 km out.
+TEST(RingEdgeIndexTest, BoundaryEndsHalfAStepOff) {
     // Corners in steps, with points along each side so that the ring is indexed.
     const auto ringOf = [](const std::vector<std::pair<double, double>>& corners, double step, double offset,
                            int precision) {
@@ -179,41 +181,44 @@ TEST(RingEdgeIndexTest, BoundaryEndsAtThePointsStep) {
         }
         return ring;
     };
-    const double diagonal = 1 / std::sqrt(2.0);
     struct Case {
         const char* what;
-        bool slanted;    // the triangle 0..1000 with its slant, else the square 0..1000
+        bool sloped;     // the triangle (0, 0), (800, 0), (0, 600), else the square 0..1000
         double x, y;     // a place on the ring, in steps
-        double dx, dy;   // the way out of it (or in)
+        double dx, dy;   // the unit way out of it (or in)
         std::int32_t beyond;
     };
     const Case cases[] = {
-        {"out from an edge", false, 500, 0, 0, -1, RING_OUTSIDE},
-        {"in from an edge", false, 437.5, 1000, 0, -1, RING_INSIDE},
-        {"out from a corner, diagonally", false, 0, 0, -diagonal, -diagonal, RING_OUTSIDE},
-        {"out from a corner along the edge's line", false, 1000, 0, 1, 0, RING_OUTSIDE},
-        {"out from a slanted edge", true, 500, 500, diagonal, diagonal, RING_OUTSIDE},
-        {"in from a slanted edge", true, 468.75, 531.25, -diagonal, -diagonal, RING_INSIDE},
-        {"out from the slant's corner", true, 0, 1000, -0.5, 1, RING_OUTSIDE},
+        {"out from a horizontal edge", false, 500, 0, 0, -1, RING_OUTSIDE},
+        {"in from a horizontal edge", false, 437.5, 1000, 0, -1, RING_INSIDE},
+        {"out from a vertical edge", false, 1000, 500, 1, 0, RING_OUTSIDE},
+        {"in from a vertical edge", false, 0, 437.5, 1, 0, RING_INSIDE},
+        {"out from a sloped edge", true, 400, 300, 0.6, 0.8, RING_OUTSIDE},
+        {"in from a sloped edge", true, 400, 300, -0.6, -0.8, RING_INSIDE},
+        {"out from a vertex", false, 0, 0, -0.6, -0.8, RING_OUTSIDE},
+        {"out from a vertex along an edge's line", false, 1000, 0, 1, 0, RING_OUTSIDE},
+        {"out from a vertex along the sloped edge's line", true, 0, 600, -0.8, 0.6, RING_OUTSIDE},
     };
-    for (int precision : {0, 3, 5}) {
+    const std::pair<double, std::int32_t> distances[] = {
+        {0.0, RING_BOUNDARY}, {0.4, RING_BOUNDARY}, {0.5, RING_BOUNDARY}, {0.6, -1}, {1.0, -1}};
+    // Steps of 10 um and more keep the offsets whole numbers, half a step exactly.
+    for (int precision : {1, 3, 5}) {
         const double step = PrecisionStep[precision];
         const int ringPrecision = std::max(precision, DEFAULT_PRECISION);  // so that the index serves the point
         for (double offset : {0.0, 5e11}) {
             const std::vector<clsDPoint> square =
                 ringOf({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, step, offset, ringPrecision);
-            const std::vector<clsDPoint> triangle = ringOf({{0, 0}, {1000, 0}, {0, 1000}}, step, offset, ringPrecision);
+            const std::vector<clsDPoint> triangle = ringOf({{0, 0}, {800, 0}, {0, 600}}, step, offset, ringPrecision);
             for (const Case& c : cases) {
-                const std::vector<clsDPoint>& ring = c.slanted ? triangle : square;
+                const std::vector<clsDPoint>& ring = c.sloped ? triangle : square;
                 const auto n = static_cast<std::int32_t>(ring.size());
                 const clsRingRange own[] = {{0, n}};
                 const clsRingEdgeIndex index(ring.data(), n, own, 1);
                 PointRun run{const_cast<clsDPoint*>(ring.data()), n};
-                const double norm = std::hypot(c.dx, c.dy);
-                for (const auto& [distance, answer] : std::vector<std::pair<double, std::int32_t>>{
-                         {0.0, RING_BOUNDARY}, {0.999, RING_BOUNDARY}, {1.001, c.beyond}, {3.0, c.beyond}}) {
-                    const clsDPoint p(offset + (c.x + c.dx / norm * distance) * step,
-                                      offset + (c.y + c.dy / norm * distance) * step, UNASSIGNED_DOUBLE, precision);
+                for (const auto& [distance, within] : distances) {
+                    const std::int32_t answer = within < 0 ? c.beyond : within;
+                    const clsDPoint p(offset + c.x * step + c.dx * distance * step,
+                                      offset + c.y * step + c.dy * distance * step, UNASSIGNED_DOUBLE, precision);
                     SCOPED_TRACE(testing::Message() << c.what << ", " << distance << " steps, precision " << precision
                                                     << ", offset " << offset);
                     EXPECT_EQ(index.ClassifyPointInRing(0, p), answer);
