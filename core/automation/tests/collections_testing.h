@@ -1,13 +1,28 @@
-// What the automation tests read out of the collections the document hands out.
+// What the automation tests read out of the collections the document hands out, and how they
+// try objects a script keeps past their document: every member a face describes called on
+// objects of its own, in a hosted control's document that is alive, has lost a feature, or
+// has gone with the control.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "core/automation/OABASE.h"
+#include "core/automation/OADOC.h"
 #include "core/automation/OAEVENT.h"
+#include "core/document/COREDOC.h"
+#include "core/objects/POLYLINE.h"
+#include "core/view/tests/ocx_testing.h"
+#include "platform/com/late.h"
+#include "platform/com/typelib.h"
+#include "platform/com/variant.h"
 
 namespace collectionstest {
 
@@ -25,5 +40,199 @@ inline std::optional<std::vector<std::int32_t>> ValuesOf(IIntegers* values) {
     }
     return out;
 }
+
+// ---- Objects kept past their document ----
+
+// Where a kept object is tried: its document alive; after a feature it lists was destroyed;
+// once the control (its view and document) was released; the destruction, then the release.
+enum class KeptState { Alive, FeatureDestroyed, DocumentGone, DestroyedThenGone };
+
+inline const KeptState kKeptStates[] = {KeptState::Alive, KeptState::FeatureDestroyed, KeptState::DocumentGone,
+                                        KeptState::DestroyedThenGone};
+
+inline std::string KeptStateName(const ::testing::TestParamInfo<KeptState>& info) {
+    switch (info.param) {
+        case KeptState::Alive: return "Alive";
+        case KeptState::FeatureDestroyed: return "FeatureDestroyed";
+        case KeptState::DocumentGone: return "DocumentGone";
+        case KeptState::DestroyedThenGone: return "DestroyedThenGone";
+    }
+    return "Unknown";
+}
+
+inline bool DocumentGoes(KeptState state) {
+    return state == KeptState::DocumentGone || state == KeptState::DestroyedThenGone;
+}
+
+// A member ("Name", "Name put" for a put) and what it answered.
+struct MemberAnswer {
+    std::string member;
+    HRESULT answer;
+};
+
+// Arguments by parameter name; a parameter not named gets a value of its type.
+using MemberArguments = std::map<std::string, platform::com::Variant>;
+
+// Every member the type library describes for a face, each called late-bound on an object of
+// its own, all made together before the test changes anything, so that no member sees what
+// another one changed. By-reference parameters get cells of their own; optional ones are
+// left out.
+class EveryMember {
+public:
+    EveryMember(const IID& face, const std::function<platform::com::Variant()>& make)
+        : m_pFace(FindOrbelCoreInterface(face)) {
+        EXPECT_NE(m_pFace, nullptr);
+        if (!m_pFace) return;
+        for (std::size_t i = 0; i < m_pFace->members.size(); ++i) {
+            m_Objects.push_back(make());
+            EXPECT_EQ(m_Objects.back().vt, platform::com::VT_DISPATCH) << "no object to call";
+        }
+    }
+
+    std::vector<MemberAnswer> Call(const MemberArguments& given) const {
+        namespace com = platform::com;
+        std::vector<MemberAnswer> out;
+        if (!m_pFace) return out;
+        for (std::size_t i = 0; i < m_pFace->members.size(); ++i) {
+            const com::FuncDesc& f = m_pFace->members[i];
+            const bool put = f.kind == com::INVOKE_PROPERTYPUT;
+            std::deque<com::Variant> cells;  // what by-reference arguments point into
+            std::vector<com::Variant> args;
+            for (const com::ParamDesc& p : f.params) {
+                if (p.flags & (com::PARAM_RETVAL | com::PARAM_OPTIONAL)) continue;
+                auto named = given.find(p.name);
+                com::Variant value = named != given.end() ? named->second : ValueOf(p.vt);
+                if (p.flags & com::PARAM_BYREF) {
+                    cells.push_back(value);
+                    value = RefTo(cells.back());
+                }
+                args.push_back(value);
+            }
+            const com::Late object(m_Objects[i]);
+            const HRESULT hr = com::failure_of([&] {
+                if (put) {
+                    const com::Variant value = args.back();
+                    args.pop_back();
+                    object.invoke(object.id_of(f.name), com::DISPATCH_PROPERTYPUT, args, &value);
+                } else {
+                    object.invoke(object.id_of(f.name), f.kind, args, nullptr);
+                }
+            });
+            out.push_back({std::string(f.name) + (put ? " put" : ""), hr});
+        }
+        return out;
+    }
+
+private:
+    static platform::com::Variant ValueOf(platform::com::VARTYPE vt) {
+        namespace com = platform::com;
+        switch (vt) {
+            case com::VT_I2: return com::Variant(std::int16_t{0});
+            case com::VT_I4: return com::Variant(std::int32_t{0});
+            case com::VT_R8: return com::Variant(0.0);
+            case com::VT_BOOL: return com::Variant(false);
+            case com::VT_BSTR: return com::Variant(std::u16string_view(u""));
+            case com::VT_DISPATCH: {
+                com::Variant none;
+                none.vt = com::VT_DISPATCH;
+                none.pdispVal = nullptr;
+                return none;
+            }
+            default: return com::Variant();
+        }
+    }
+    // A by-reference argument over the cell: its own type by reference, a VARIANT for empty.
+    static platform::com::Variant RefTo(platform::com::Variant& cell) {
+        namespace com = platform::com;
+        com::Variant ref;
+        switch (cell.vt) {
+            case com::VT_I4: ref.vt = com::VT_BYREF | com::VT_I4, ref.plVal = &cell.lVal; break;
+            case com::VT_R8: ref.vt = com::VT_BYREF | com::VT_R8, ref.pdblVal = &cell.dblVal; break;
+            default: ref.vt = com::VT_BYREF | com::VT_VARIANT, ref.pvarVal = &cell; break;
+        }
+        return ref;
+    }
+
+    const platform::com::InterfaceDesc* m_pFace = nullptr;
+    std::vector<platform::com::Variant> m_Objects;
+};
+
+// What the state allows: with the document there no member finds its object missing; once it
+// is gone every member answers "Invalid object", but those the face gives another answer.
+inline void ExpectAnswers(KeptState state, const std::vector<MemberAnswer>& answers,
+                          const std::map<std::string, HRESULT>& otherwiseWhenGone = {}) {
+    EXPECT_FALSE(answers.empty());
+    for (const MemberAnswer& a : answers) {
+        if (!DocumentGoes(state)) {
+            EXPECT_NE(a.answer, E_INVALID_OBJECT) << a.member;
+            continue;
+        }
+        auto other = otherwiseWhenGone.find(a.member);
+        EXPECT_EQ(a.answer, other == otherwiseWhenGone.end() ? E_INVALID_OBJECT : other->second) << a.member;
+    }
+}
+
+// A hosted control whose document holds three lines 100 mm long, 20 mm apart (interface units
+// are millimetres), and the MapDocument the control's view hands out. Enter puts it in a
+// state: the first line destroyed (a kept object still lists it), the control released with
+// its view and document, or both.
+class KeptObjectsTest : public ocxtest::MillimetreControl, public ::testing::WithParamInterface<KeptState> {
+protected:
+    void SetUp() override {
+        MillimetreControl::SetUp();
+        for (int i = 0; i < 3; ++i) lines.push_back(AddLine({P(10, 10 + 20 * i), P(110, 10 + 20 * i)}));
+        IMapView* mapView = nullptr;
+        ASSERT_EQ(control->get_View(&mapView), S_OK);
+        const auto viewFace = platform::com::Ptr<IMapView>::adopt(mapView);
+        IMapDocument* face = nullptr;
+        ASSERT_EQ(viewFace->get_Document(&face), S_OK);
+        document = platform::com::Late(platform::com::Ptr<IDispatch>::adopt(face));
+        m_Document.Reset(doc);
+    }
+    void TearDown() override {
+        document = platform::com::Late();
+        MillimetreControl::TearDown();
+    }
+
+    void Enter(KeptState state) {
+        if (state == KeptState::FeatureDestroyed || state == KeptState::DestroyedThenGone)
+            document.call("DestroyFeature", {Key(0).first, Key(0).second});
+        if (DocumentGoes(state)) {
+            world.reset();
+            container.reset();
+            ReleaseControl();
+            viewtest::Drain();
+            ASSERT_EQ(m_Document.Get(), nullptr) << "the document went with the control";
+            view = nullptr;
+            doc = nullptr;
+            lines.clear();
+        }
+    }
+    // A line's key (area ID, ID) as arguments.
+    std::pair<platform::com::Variant, platform::com::Variant> Key(std::size_t line) const {
+        return {platform::com::Variant(lines[line]->GetAreaID()), platform::com::Variant(lines[line]->GetID())};
+    }
+    // The line's feature face, as a script holds it.
+    platform::com::Variant FaceOfLine(std::size_t line) const {
+        platform::com::Variant out;
+        void* face = nullptr;
+        EXPECT_EQ(lines[line]->GetInterface(platform::com::IID_IDispatch, &face), S_OK);
+        out.vt = platform::com::VT_DISPATCH;
+        out.pdispVal = static_cast<IDispatch*>(face);
+        return out;
+    }
+    // What FeaturesIntersecting hands out over the three lines.
+    platform::com::Variant AllLines() const {
+        return document.call("FeaturesIntersecting", {platform::com::Variant(0.0), platform::com::Variant(0.0),
+                                                      platform::com::Variant(1e6), platform::com::Variant(1e6),
+                                                      platform::com::Variant(VIEW_SET)});
+    }
+
+    platform::com::Late document;
+    std::vector<clsPolyline*> lines;  // none once the document is gone
+
+private:
+    clsWeakLink<clsCoreDoc> m_Document;
+};
 
 }  // namespace collectionstest
