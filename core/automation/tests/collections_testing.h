@@ -70,7 +70,8 @@ struct MemberAnswer {
     HRESULT answer;
 };
 
-// Arguments by parameter name; a parameter not named gets a value of its type.
+// Arguments by parameter name, each for the parameters of its own type (any, for a VARIANT
+// parameter); another parameter gets a value of its type.
 using MemberArguments = std::map<std::string, platform::com::Variant>;
 
 // Every member the type library describes for a face, each called late-bound on an object of
@@ -101,7 +102,8 @@ public:
             for (const com::ParamDesc& p : f.params) {
                 if (p.flags & (com::PARAM_RETVAL | com::PARAM_OPTIONAL)) continue;
                 auto named = given.find(p.name);
-                com::Variant value = named != given.end() ? named->second : ValueOf(p.vt);
+                const bool fits = named != given.end() && (p.vt == com::VT_VARIANT || named->second.vt == p.vt);
+                com::Variant value = fits ? named->second : ValueOf(p.vt);
                 if (p.flags & com::PARAM_BYREF) {
                     cells.push_back(value);
                     value = RefTo(cells.back());
@@ -157,30 +159,39 @@ private:
     std::vector<platform::com::Variant> m_Objects;
 };
 
-// What the state allows: with the document there no member finds its object missing; once it
-// is gone every member answers "Invalid object", but those the face gives another answer.
-inline void ExpectAnswers(KeptState state, const std::vector<MemberAnswer>& answers,
-                          const std::map<std::string, HRESULT>& otherwiseWhenGone = {}) {
+// What a kept object answers once what it stands for is gone: "Invalid object" from every
+// member but those named; an object over the destroyed feature itself (rather than a list of
+// it) is gone with the feature.
+struct WhenGone {
+    std::map<std::string, HRESULT> otherwise;
+    bool withTheFeature = false;
+};
+
+// What the state allows: while the object's engine objects are there no member finds them
+// missing; once they are gone every member answers as WhenGone says.
+inline void ExpectAnswers(KeptState state, const std::vector<MemberAnswer>& answers, const WhenGone& gone = {}) {
     EXPECT_FALSE(answers.empty());
+    const bool isGone = DocumentGoes(state) || (gone.withTheFeature && state == KeptState::FeatureDestroyed);
     for (const MemberAnswer& a : answers) {
-        if (!DocumentGoes(state)) {
+        if (!isGone) {
             EXPECT_NE(a.answer, E_INVALID_OBJECT) << a.member;
             continue;
         }
-        auto other = otherwiseWhenGone.find(a.member);
-        EXPECT_EQ(a.answer, other == otherwiseWhenGone.end() ? E_INVALID_OBJECT : other->second) << a.member;
+        auto other = gone.otherwise.find(a.member);
+        EXPECT_EQ(a.answer, other == gone.otherwise.end() ? E_INVALID_OBJECT : other->second) << a.member;
     }
 }
 
 // A hosted control whose document holds three lines 100 mm long, 20 mm apart (interface units
 // are millimetres), and the MapDocument the control's view hands out. Enter puts it in a
-// state: the first line destroyed (a kept object still lists it), the control released with
-// its view and document, or both.
+// state: a feature destroyed (the first line, which kept objects still list), the control
+// released with its view and document, or both.
 class KeptObjectsTest : public ocxtest::MillimetreControl, public ::testing::WithParamInterface<KeptState> {
 protected:
     void SetUp() override {
         MillimetreControl::SetUp();
         for (int i = 0; i < 3; ++i) lines.push_back(AddLine({P(10, 10 + 20 * i), P(110, 10 + 20 * i)}));
+        destroyed = lines[0];
         IMapView* mapView = nullptr;
         ASSERT_EQ(control->get_View(&mapView), S_OK);
         const auto viewFace = platform::com::Ptr<IMapView>::adopt(mapView);
@@ -196,7 +207,12 @@ protected:
 
     void Enter(KeptState state) {
         if (state == KeptState::FeatureDestroyed || state == KeptState::DestroyedThenGone)
-            document.call("DestroyFeature", {Key(0).first, Key(0).second});
+        {
+            document.call("DestroyFeature", {platform::com::Variant(destroyed->GetAreaID()),
+                                             platform::com::Variant(destroyed->GetID())});
+            // What waits to be disposed of goes as after the next painting.
+            doc->FlushPendingFeatures();
+        }
         if (DocumentGoes(state)) {
             world.reset();
             container.reset();
@@ -227,9 +243,38 @@ protected:
                                                       platform::com::Variant(1e6), platform::com::Variant(1e6),
                                                       platform::com::Variant(VIEW_SET)});
     }
+    // The arguments of a feature collection's members: the first line's key and start, the
+    // second line's face, the view's property set, and another collection for SelectFrom.
+    MemberArguments CollectionArguments() const {
+        namespace com = platform::com;
+        const auto [area, id] = Key(0);
+        return {{"AID", area},
+                {"FID", id},
+                {"AreaID", area},
+                {"Index", com::Variant(std::int32_t{0})},
+                {"ClassID", com::Variant(std::int32_t{0})},
+                {"X", com::Variant(10.0)},
+                {"Y", com::Variant(10.0)},
+                {"tol", com::Variant(5.0)},
+                {"pst", com::Variant(VIEW_SET)},
+                {"Feature", FaceOfLine(1)},
+                {"mapObj", FaceOfLine(1)},
+                {"mapFtr", FaceOfLine(1)},
+                {"newVal", FaceOfLine(1)},
+                {"mapFtrs", AllLines()}};
+    }
+    // Every member of the face, each on an object the maker hands out, with the arguments
+    // given (read before the state is entered), in the test's state.
+    void TryEveryMember(const IID& face, const std::function<platform::com::Variant()>& make,
+                        const MemberArguments& args, const WhenGone& gone = {}) {
+        const EveryMember members(face, make);
+        Enter(GetParam());
+        ExpectAnswers(GetParam(), members.Call(args), gone);
+    }
 
     platform::com::Late document;
     std::vector<clsPolyline*> lines;  // none once the document is gone
+    clsDrawnObject* destroyed = nullptr;  // what Enter destroys: the first line unless changed
 
 private:
     clsWeakLink<clsCoreDoc> m_Document;

@@ -676,33 +676,18 @@ TEST_F(Features, TheSelectionsCollectionGoesWithTheSelection) {
 
 // ---- Kept past the document ----
 
-using collectionstest::KeptState;
-
 // Collections a script keeps while the hosted control's document lives, loses its first line
 // and goes: every member, each on a collection of its own. Once the document is gone every
 // member answers "Invalid object" and reaches none of the freed features (the suite runs
 // under the address sanitizer too).
 class KeptFeatures : public collectionstest::KeptObjectsTest {
 protected:
-    // Every member's arguments: the first line's key and start, the second line's face, and
-    // another collection for SelectFrom.
-    collectionstest::MemberArguments Arguments() const {
-        const auto [area, id] = Key(0);
-        return {{"AID", area},    {"FID", id},       {"Index", L(0)},           {"AreaID", area},
-                {"ClassID", L(0)}, {"X", R(10)},     {"Y", R(10)},              {"tol", R(5)},
-                {"Feature", FaceOfLine(1)}, {"mapObj", FaceOfLine(1)}, {"mapFtr", FaceOfLine(1)},
-                {"mapFtrs", AllLines()}};
-    }
-    // Each member on collections the maker hands out, in the state the test runs in.
     void TryEveryMember(const std::function<Variant()>& make) {
-        const collectionstest::EveryMember members(IID_IMapFeatures, make);
-        const collectionstest::MemberArguments args = Arguments();
-        Enter(GetParam());
-        collectionstest::ExpectAnswers(GetParam(), members.Call(args));
+        KeptObjectsTest::TryEveryMember(IID_IMapFeatures, make, CollectionArguments());
     }
 };
 
-TEST_P(KeptFeatures, ASearchsCollection) {
+TEST_P(KeptFeatures, WhatASearchHandsOut) {
     {
         const Late found(AllLines());
         EXPECT_EQ(found.get("Count").lVal, 3) << "the search finds the three lines";
@@ -733,7 +718,7 @@ TEST_P(KeptFeatures, ACollectionThatBuildsItsListOnFirstUse) {
     });
 }
 
-TEST_P(KeptFeatures, ACollectionASearchOfACollectionHandsOut) {
+TEST_P(KeptFeatures, WhatASearchOfACollectionHandsOut) {
     TryEveryMember([&] { return Late(AllLines()).call("FindCoincidentVertices", {R(10), R(10)}); });
 }
 
