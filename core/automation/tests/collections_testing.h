@@ -86,7 +86,8 @@ public:
         if (!m_pFace) return;
         for (std::size_t i = 0; i < m_pFace->members.size(); ++i) {
             m_Objects.push_back(make());
-            EXPECT_EQ(m_Objects.back().vt, platform::com::VT_DISPATCH) << "no object to call";
+            EXPECT_TRUE(m_Objects.back().vt == platform::com::VT_DISPATCH && m_Objects.back().pdispVal)
+                << "no object to call";
         }
     }
 
@@ -166,6 +167,17 @@ struct WhenGone {
     std::map<std::string, HRESULT> otherwise;
     bool withTheFeature = false;
 };
+
+// Every member of the face (and its put) answering the same.
+inline std::map<std::string, HRESULT> EveryMemberAnswering(const IID& face, HRESULT answer) {
+    std::map<std::string, HRESULT> out;
+    if (const platform::com::InterfaceDesc* desc = FindOrbelCoreInterface(face))
+        for (const platform::com::FuncDesc& member : desc->members) {
+            out[member.name] = answer;
+            out[std::string(member.name) + " put"] = answer;
+        }
+    return out;
+}
 
 // What the state allows: while the object's engine objects are there no member finds them
 // missing; once they are gone every member answers as WhenGone says.

@@ -297,9 +297,8 @@ TEST_P(KeptConstrainer, ItsDependents) {
 
 TEST_P(KeptConstrainer, ItsConstraints) {
     // A list of numbers, read from the constrainer the collection holds: it answers as one.
-    std::map<std::string, HRESULT> answers;
-    for (const com::FuncDesc& member : FindOrbelCoreInterface(IID_IIntegers)->members) answers[member.name] = S_OK;
-    TryEveryMember(IID_IIntegers, [&] { return Late(NewConstrainer()).get("GetConstraints"); }, {}, {answers});
+    TryEveryMember(IID_IIntegers, [&] { return Late(NewConstrainer()).get("GetConstraints"); }, {},
+                   {collectionstest::EveryMemberAnswering(IID_IIntegers, S_OK)});
 }
 
 INSTANTIATE_TEST_SUITE_P(States, KeptConstrainer, ::testing::ValuesIn(collectionstest::kKeptStates),

@@ -358,16 +358,6 @@ protected:
         Late(walks.back()).call("Traverse");
         return walks.back();
     }
-    // Every member answers S_OK without the document.
-    static std::map<std::string, HRESULT> AllAnswer(const IID& face) {
-        std::map<std::string, HRESULT> out;
-        for (const com::FuncDesc& member : FindOrbelCoreInterface(face)->members) {
-            out[member.name] = S_OK;
-            out[std::string(member.name) + " put"] = S_OK;
-        }
-        return out;
-    }
-
     std::vector<Variant> walks;  // what the junctions read: the script keeps them
 };
 
@@ -382,13 +372,13 @@ TEST_P(KeptTraversal, ItsJunctions) {
 
 TEST_P(KeptTraversal, ItsRoute) {
     TryEveryMember(IID_IMapPaths, [&] { return Late(Walked()).call("GetRouteAsMapPaths"); },
-                   {{"Index", Variant(std::int32_t{1})}}, {AllAnswer(IID_IMapPaths)});
+                   {{"Index", Variant(std::int32_t{1})}}, {collectionstest::EveryMemberAnswering(IID_IMapPaths, S_OK)});
 }
 
 TEST_P(KeptTraversal, ItsRoutesPath) {
     TryEveryMember(IID_IMapPath,
                    [&] { return Late(Late(Walked()).call("GetRouteAsMapPaths")).call("Item", {Variant(std::int32_t{1})}); },
-                   {}, {AllAnswer(IID_IMapPath)});
+                   {}, {collectionstest::EveryMemberAnswering(IID_IMapPath, S_OK)});
 }
 
 INSTANTIATE_TEST_SUITE_P(States, KeptTraversal, ::testing::ValuesIn(collectionstest::kKeptStates),
