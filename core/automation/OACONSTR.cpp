@@ -29,7 +29,11 @@ class clsMapConstrainer final
 public:
     static const com::MemberTable& member_table();
 
-    void Attach(clsConstrainer* constrainer) { m_Core.reset(constrainer); }
+    // The constrainer's dimensions are the current document's: its end withdraws them.
+    void Attach(clsConstrainer* constrainer) {
+        m_Core.reset(constrainer);
+        m_Document.Reset(constrainer ? GetCurrentDoc() : nullptr);
+    }
 
     HRESULT get_ConstraintCount(std::int32_t* pVal) override {
         return On(pVal, [&](clsConstrainer& core) {
@@ -97,21 +101,37 @@ public:
     }
 
 private:
+    // The document's end: the constrainer lets go of its target and dependents while they
+    // live. It stays, empty, for the constraint list a kept Integers reads.
+    struct DocumentTie final : clsWatchedLink<clsCoreDoc> {
+        explicit DocumentTie(clsMapConstrainer& owner) : constrainer(owner) {}
+        void Ended() override {
+            constrainer.m_Core->SetTarget(nullptr);
+            constrainer.m_bWithdrawn = true;
+        }
+        clsMapConstrainer& constrainer;
+    };
+
+    clsConstrainer* Core() const { return m_bWithdrawn ? nullptr : m_Core.get(); }
     template <class F>
     HRESULT On(F&& body) {
         clsMemberFrame frame;
-        if (!m_Core) return InvalidObject();
-        return body(*m_Core);
+        clsConstrainer* core = Core();
+        if (!core) return InvalidObject();
+        return body(*core);
     }
     template <class T, class F>
     HRESULT On(T* out, F&& body) {
         clsMemberFrame frame;
-        if (!m_Core) return InvalidObject();
+        clsConstrainer* core = Core();
+        if (!core) return InvalidObject();
         if (!out) return E_POINTER;
-        return body(*m_Core);
+        return body(*core);
     }
 
     std::unique_ptr<clsConstrainer> m_Core;
+    bool m_bWithdrawn = false;
+    DocumentTie m_Document{*this};
 };
 
 using oainvoke::params::kRetBool;

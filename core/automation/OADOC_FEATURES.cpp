@@ -82,8 +82,8 @@ IMapArea* AreaObject(clsCoreDoc& doc, std::int32_t areaID) {
 }
 
 // A new collection over a new list it owns; the list goes again when none can be made.
-template <class List, class Face>
-Face* OwnedCollection(Face* (*make)(List*, bool)) {
+template <class List, class Face, class Make>
+Face* OwnedCollection(Make&& make) {
     auto list = std::make_unique<List>();
     Face* made = make(list.get(), true);
     if (made) list.release();
@@ -168,9 +168,10 @@ HRESULT clsMapDocument::NewStringList(IStrings** pVal) {
 }
 
 HRESULT clsMapDocument::NewFeatureList(IMapFeatures** pVal) {
-    return Member(pVal, [&](clsCoreDoc&) {
-        *pVal = oadocfeatures::OwnedCollection<clsFeatureList, IMapFeatures>(
-            [](clsFeatureList* list, bool owns) { return NewMapFeatures(list, owns, MAPFEATURES_BY_REFERENCE); });
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = oadocfeatures::OwnedCollection<clsFeatureList, IMapFeatures>([&doc](clsFeatureList* list, bool owns) {
+            return NewMapFeatures(list, owns, MAPFEATURES_BY_REFERENCE, &doc);
+        });
         return S_OK;
     });
 }

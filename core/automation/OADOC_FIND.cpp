@@ -46,9 +46,9 @@ Rectangle CoreRectangle(double x, double y, double width, double height) {
     return Rectangle(ToCoreUnits(x), ToCoreUnits(y), ToCoreUnits(width), ToCoreUnits(height));
 }
 
-// A collection that owns the core's list; null for none.
-IMapFeatures* OwningFeatures(clsFeatureList* list) {
-    return list ? NewMapFeatures(list, true, MAPFEATURES_BY_REFERENCE) : nullptr;
+// A collection that owns the core's list of the document's features; null for none.
+IMapFeatures* OwningFeatures(clsFeatureList* list, clsCoreDoc& doc) {
+    return list ? NewMapFeatures(list, true, MAPFEATURES_BY_REFERENCE, &doc) : nullptr;
 }
 IIntegers* OwningIntegers(std::unique_ptr<clsList> list) { return clsMapDocument::OwnedIntegers(list.release()); }
 
@@ -58,7 +58,7 @@ HRESULT RectangleSearch(clsMapDocument& self, Search search, double x, double y,
                         std::int32_t propertySet, const VARIANT& cid, IMapFeatures** pVal) {
     return self.Member(pVal, [&](clsCoreDoc& doc) {
         const std::int32_t classID = ClassFilter(cid);
-        *pVal = OwningFeatures((doc.*search)(CoreRectangle(x, y, width, height), propertySet, classID));
+        *pVal = OwningFeatures((doc.*search)(CoreRectangle(x, y, width, height), propertySet, classID), doc);
         return S_OK;
     });
 }
@@ -118,7 +118,7 @@ HRESULT clsMapDocument::FeaturesInRegion(IMapPolyRegion* region, std::int32_t Pr
     return Member(pVal, [&](clsCoreDoc& doc) -> HRESULT {
         const clsPolyRegion* held = GetRegionOfMapPolyRegion(region);
         if (!held) return E_FAIL;
-        *pVal = oadocfind::OwningFeatures(doc.FeaturesInRegion(*held, PropertySet, oadocfind::ClassFilter(cid)));
+        *pVal = oadocfind::OwningFeatures(doc.FeaturesInRegion(*held, PropertySet, oadocfind::ClassFilter(cid)), doc);
         return S_OK;
     });
 }

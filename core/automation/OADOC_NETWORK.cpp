@@ -198,7 +198,7 @@ HRESULT clsMapDocument::FeatureEndsAt(double X, double Y, std::int32_t PropertyS
         std::unique_ptr<clsFeatureList> found(doc.FeatureEndsAt(point, PropertySet));
         if (found && classID != ANY_CLASS) found->KeepClass(classID, false);
         if (!found || found->GetCount() == 0) return S_OK;
-        *pVal = NewMapFeatures(found.get(), true, MAPFEATURES_BY_REFERENCE);
+        *pVal = NewMapFeatures(found.get(), true, MAPFEATURES_BY_REFERENCE, &doc);
         if (!*pVal) return E_OUTOFMEMORY;
         found.release();
         return S_OK;

@@ -344,7 +344,8 @@ HRESULT clsMapDocument::ResetOperationLists() {
 HRESULT clsMapDocument::get_NewFeatures(IMapFeatures** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
         // The new features are the document's own, taken by reference.
-        *pVal = NewMapFeatures(const_cast<clsFeatureList*>(&doc.GetNewFeatures()), false, MAPFEATURES_BY_REFERENCE);
+        *pVal = NewMapFeatures(const_cast<clsFeatureList*>(&doc.GetNewFeatures()), false, MAPFEATURES_BY_REFERENCE,
+                               &doc);
         return *pVal ? S_OK : com::E_OUTOFMEMORY;
     });
 }
@@ -352,7 +353,8 @@ HRESULT clsMapDocument::get_NewFeatures(IMapFeatures** pVal) {
 HRESULT clsMapDocument::get_ChangedFeatures(IMapFeatures** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
         // The list holds copies, so a feature added to it is copied too.
-        *pVal = NewMapFeatures(const_cast<clsFeatureList*>(&doc.GetChangedFeatures()), false, MAPFEATURES_COPIES);
+        *pVal = NewMapFeatures(const_cast<clsFeatureList*>(&doc.GetChangedFeatures()), false, MAPFEATURES_COPIES,
+                               &doc);
         return *pVal ? S_OK : com::E_OUTOFMEMORY;
     });
 }

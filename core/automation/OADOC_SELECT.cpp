@@ -52,7 +52,7 @@ HRESULT clsMapDocument::get_SelectionSize(std::int32_t* pVal) {
 HRESULT clsMapDocument::get_Selection(IMapFeatures** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
         clsSelection* active = doc.GetActiveSelection();
-        *pVal = active ? NewMapFeatures(active, false, MAPFEATURES_READ_ONLY) : nullptr;
+        *pVal = active ? NewMapFeatures(active, false, MAPFEATURES_READ_ONLY, &doc) : nullptr;
         return S_OK;
     });
 }

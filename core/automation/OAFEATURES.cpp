@@ -15,6 +15,7 @@
 #include "core/automation/OASEL.h"
 #include "core/automation/OASINK.h"
 #include "core/automation/OAWRAP.h"
+#include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
@@ -57,27 +58,28 @@ clsFeatureCollection<Face>::~clsFeatureCollection() {
     m_Cursor.SetList(nullptr);
     if (m_pFeatures && m_pFeatures != m_pSource) delete m_pFeatures;
     if (m_bOwns && m_pSource) {
-        // Without a document the objects may be gone already: let go of them untouched.
-        if (!GetCurrentDoc())
+        // Untied and without a document the objects may be gone already: let go of them
+        // untouched. A tied collection's document is alive here (its end withdraws).
+        if (!m_Document.Get() && !GetCurrentDoc())
             if (auto* list = dynamic_cast<clsFeatureList*>(m_pSource)) list->Clear();
         delete m_pSource;
     }
 }
 
 template <class Face>
-void clsFeatureCollection<Face>::Init(clsFeatureList* list, bool owns, std::int32_t mode) {
-    Take(list, owns, mode);
+void clsFeatureCollection<Face>::Init(clsFeatureList* list, bool owns, std::int32_t mode, clsCoreDoc* document) {
+    Take(list, owns, mode, document);
     m_pFeatures = list;
     m_Query.UseResultList(list);
 }
 
 template <class Face>
-void clsFeatureCollection<Face>::InitDeferred(clsList* list, bool owns, std::int32_t mode) {
-    Take(list, owns, mode);
+void clsFeatureCollection<Face>::InitDeferred(clsList* list, bool owns, std::int32_t mode, clsCoreDoc* document) {
+    Take(list, owns, mode, document);
 }
 
 template <class Face>
-void clsFeatureCollection<Face>::Take(clsList* list, bool owns, std::int32_t mode) {
+void clsFeatureCollection<Face>::Take(clsList* list, bool owns, std::int32_t mode, clsCoreDoc* document) {
     m_pSource = list;
     m_bOwns = owns;
     m_nMode = mode;
@@ -86,6 +88,23 @@ void clsFeatureCollection<Face>::Take(clsList* list, bool owns, std::int32_t mod
     m_Link.Reset(m_pLinked);
     m_Cursor.SetList(list);
     Reset();
+    if (list) m_Document.Reset(document);
+}
+
+// Called inside the document's end while its features all live: afterwards the collection
+// is one over nothing.
+template <class Face>
+void clsFeatureCollection<Face>::Withdraw() {
+    m_Cursor.SetList(nullptr);
+    m_pCursorObject = nullptr;
+    m_Query.UseResultList(nullptr);
+    if (m_pFeatures != m_pSource) delete m_pFeatures;
+    if (m_bOwns) delete m_pSource;
+    m_pFeatures = nullptr;
+    m_pSource = nullptr;
+    m_pLinked = nullptr;
+    m_Link.Reset();
+    m_bOwns = false;
 }
 
 template <class Face>
@@ -348,7 +367,8 @@ HRESULT clsFeatureCollection<Face>::FindCoincidentVertices(double X, double Y, I
         if (!pVal) return E_POINTER;
         Probe(X, Y, m_pCursorObject);
         // An empty collection makes no list: the answer is a collection over nothing.
-        *pVal = NewMapFeatures(m_Query.FindCoincidentVertices(&m_Probe, nullptr), true, MAPFEATURES_BY_REFERENCE);
+        *pVal = NewMapFeatures(m_Query.FindCoincidentVertices(&m_Probe, nullptr), true, MAPFEATURES_BY_REFERENCE,
+                               m_Document.Get());
         return S_OK;
     });
 }
@@ -377,7 +397,7 @@ HRESULT clsFeatureCollection<Face>::FindNearCoincidentVertices(double X, double 
             if (!found) found = new clsFeatureList;
             found->Add(object);
         }
-        if (found) *pVal = NewMapFeatures(found, true, MAPFEATURES_BY_REFERENCE);
+        if (found) *pVal = NewMapFeatures(found, true, MAPFEATURES_BY_REFERENCE, m_Document.Get());
         return S_OK;
     });
 }
@@ -626,12 +646,22 @@ bool IsEngineCollection(IUnknown* object) {
 
 using oafeatures::MapFeatures;
 
+IMapFeatures* NewMapFeatures(clsFeatureList* list, bool ownsList, std::int32_t mode, clsCoreDoc* document) {
+    return oafeatures::Make(list, ownsList,
+                            [&](MapFeatures& object) { object.Init(list, ownsList, mode, document); });
+}
+
 IMapFeatures* NewMapFeatures(clsFeatureList* list, bool ownsList, std::int32_t mode) {
-    return oafeatures::Make(list, ownsList, [&](MapFeatures& object) { object.Init(list, ownsList, mode); });
+    return NewMapFeatures(list, ownsList, mode, GetCurrentDoc());
+}
+
+IMapFeatures* NewMapFeaturesDeferred(clsList* list, bool ownsList, std::int32_t mode, clsCoreDoc* document) {
+    return oafeatures::Make(list, ownsList,
+                            [&](MapFeatures& object) { object.InitDeferred(list, ownsList, mode, document); });
 }
 
 IMapFeatures* NewMapFeaturesDeferred(clsList* list, bool ownsList, std::int32_t mode) {
-    return oafeatures::Make(list, ownsList, [&](MapFeatures& object) { object.InitDeferred(list, ownsList, mode); });
+    return NewMapFeaturesDeferred(list, ownsList, mode, GetCurrentDoc());
 }
 
 clsFeatureList* MapFeaturesList(IUnknown* collection) {

@@ -9,7 +9,9 @@
 // the first member that needs it and writes changes back to the source list. A collection
 // over a list it does not own links to it weakly when the list carries a liveness token (the
 // active selection, a document's new or changed features): once the list is gone every member
-// answers "Invalid object" (0x80040200), as one made over no list does.
+// answers "Invalid object" (0x80040200), as one made over no list does. A collection is tied to
+// the document whose features it lists: the document's end withdraws its lists (those it
+// owns or built let go of their features while they all still live), and it answers the same.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
 
+class clsCoreDoc;
 class clsFeatureList;
 class clsList;
 struct IMapFeature;
@@ -92,10 +95,14 @@ struct IMapFeatures : IDispatch {
 
 // Makers: one reference for the caller; null when no object can be made. A collection that
 // owns its list deletes it with its last reference; one that does not reads and edits the
-// owner's live list.
+// owner's live list. The collection is tied to the document given (null: untied); the
+// forms without one tie it to the current document.
 ORBEL_API IMapFeatures* NewMapFeatures(clsFeatureList* list, bool ownsList, std::int32_t mode);
+ORBEL_API IMapFeatures* NewMapFeatures(clsFeatureList* list, bool ownsList, std::int32_t mode, clsCoreDoc* document);
 // Over any list of drawn-object pointers; the feature list is built at first use.
 ORBEL_API IMapFeatures* NewMapFeaturesDeferred(clsList* list, bool ownsList, std::int32_t mode);
+ORBEL_API IMapFeatures* NewMapFeaturesDeferred(clsList* list, bool ownsList, std::int32_t mode,
+                                                clsCoreDoc* document);
 
 // The feature list behind a collection the engine made (built now for a deferred one); null
 // for anything else and once the collection's list is gone.

@@ -3,6 +3,10 @@
 // the lookups, the edits, the filters and the searches live in clsFeatureCollection; a class
 // over it gives its error record, its identity and Add's lookup. Its late-bound entries
 // (FeaturesMemberEntries) begin the table of every such face.
+//
+// A collection made over a document's features is tied to that document by a watched link:
+// the document's end withdraws the collection's lists (its own ones let go of their features
+// while they all still live), and from then on every member answers as one over nothing.
 #pragma once
 
 #include <array>
@@ -22,6 +26,8 @@
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/automation.h"
 #include "platform/com/object.h"
+
+class clsCoreDoc;
 
 namespace oafeatures {
 
@@ -68,10 +74,10 @@ protected:
     // Deletes a separate feature list, and the source list when owned.
     ~clsFeatureCollection();
 
-    // Over a feature list that is its own source.
-    void Init(clsFeatureList* list, bool owns, std::int32_t mode);
+    // Over a feature list that is its own source, tied to the document given (null: none).
+    void Init(clsFeatureList* list, bool owns, std::int32_t mode, clsCoreDoc* document);
     // Over any list of drawn objects; the feature list is built at first use.
-    void InitDeferred(clsList* list, bool owns, std::int32_t mode);
+    void InitDeferred(clsList* list, bool owns, std::int32_t mode, clsCoreDoc* document);
     // The source list while it lives; null for a collection over nothing.
     clsList* Source() const;
 
@@ -83,7 +89,16 @@ protected:
     virtual clsDrawnObject* FindToAdd(std::int32_t AID, std::int32_t FID);
 
 private:
-    void Take(clsList* list, bool owns, std::int32_t mode);
+    // The document's end: the lists the collection keeps go, their references dropped; a
+    // list someone else keeps is forgotten untouched.
+    struct DocumentTie final : clsWatchedLink<clsCoreDoc> {
+        explicit DocumentTie(clsFeatureCollection& owner) : collection(owner) {}
+        void Ended() override { collection.Withdraw(); }
+        clsFeatureCollection& collection;
+    };
+
+    void Take(clsList* list, bool owns, std::int32_t mode, clsCoreDoc* document);
+    void Withdraw();
     void EnsureFeatureList();
     void WriteBackToSource();
     clsFeatureList& Features();
@@ -119,6 +134,7 @@ private:
     clsFeatureList* m_pFeatures = nullptr;
     clsHitQuery m_Query;
     clsFeaturePoint m_Probe;
+    DocumentTie m_Document{*this};
 };
 
 extern template class clsFeatureCollection<IMapFeatures>;

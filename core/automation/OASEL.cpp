@@ -37,10 +37,11 @@ public:
         return map;
     }
 
-    // The selection is both the source and the feature list; members go in by reference.
+    // The selection is both the source and the feature list; members go in by reference. It
+    // is the document's and goes first, its token ending the object: no tie is needed.
     void Attach(clsSelection* selection) {
         m_pSelection = selection;
-        Init(selection, false, MAPFEATURES_BY_REFERENCE);
+        Init(selection, false, MAPFEATURES_BY_REFERENCE, nullptr);
     }
     clsSelection* GetTarget() const { return Source() ? m_pSelection : nullptr; }
 

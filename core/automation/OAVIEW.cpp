@@ -65,9 +65,9 @@ clsDPoint ThroughInverse(const clsCoreView& view, const clsDPoint& point) {
     return out;
 }
 
-// A feature list from the view in a collection that owns it.
-HRESULT OwnedFeatures(std::unique_ptr<clsFeatureList> list, IMapFeatures** pVal) {
-    *pVal = NewMapFeatures(list.get(), true, 1);
+// A feature list from the view in a collection that owns it, tied to the view's document.
+HRESULT OwnedFeatures(const clsCoreView& view, std::unique_ptr<clsFeatureList> list, IMapFeatures** pVal) {
+    *pVal = NewMapFeatures(list.get(), true, 1, view.GetDocument());
     if (!*pVal) return E_OUTOFMEMORY;
     list.release();
     return S_OK;
@@ -391,7 +391,7 @@ HRESULT clsMapView::FeaturesIn(std::int32_t X, std::int32_t Y, std::int32_t Widt
     return Member(pVal, [&](clsCoreView& view) {
         bool flag = true;
         if (!ReadUseFlagsPS(UseFlagsPS, &flag)) return E_FAIL;
-        return OwnedFeatures(view.FeaturesIn(Rectangle(X, Y, Width, Height), flag), pVal);
+        return OwnedFeatures(view, view.FeaturesIn(Rectangle(X, Y, Width, Height), flag), pVal);
     });
 }
 
@@ -400,7 +400,7 @@ HRESULT clsMapView::FeaturesContained(std::int32_t X, std::int32_t Y, std::int32
     return Member(pVal, [&](clsCoreView& view) {
         bool flag = true;
         if (!ReadUseFlagsPS(UseFlagsPS, &flag)) return E_FAIL;
-        return OwnedFeatures(view.FeaturesContained(Rectangle(X, Y, Width, Height), flag), pVal);
+        return OwnedFeatures(view, view.FeaturesContained(Rectangle(X, Y, Width, Height), flag), pVal);
     });
 }
 
@@ -409,7 +409,7 @@ HRESULT clsMapView::FeaturesIntersecting(std::int32_t X, std::int32_t Y, std::in
     return Member(pVal, [&](clsCoreView& view) {
         bool flag = true;
         if (!ReadUseFlagsPS(UseFlagsPS, &flag)) return E_FAIL;
-        return OwnedFeatures(view.FeaturesIntersecting(Rectangle(X, Y, Width, Height), flag), pVal);
+        return OwnedFeatures(view, view.FeaturesIntersecting(Rectangle(X, Y, Width, Height), flag), pVal);
     });
 }
 
@@ -417,7 +417,7 @@ HRESULT clsMapView::FeaturesAt(std::int32_t X, std::int32_t Y, VARIANT UseFlagsP
     return Member(pVal, [&](clsCoreView& view) {
         bool flag = true;
         if (!ReadUseFlagsPS(UseFlagsPS, &flag)) return E_FAIL;
-        return OwnedFeatures(view.FeaturesAt(ViewPoint(X, Y), flag), pVal);
+        return OwnedFeatures(view, view.FeaturesAt(ViewPoint(X, Y), flag), pVal);
     });
 }
 
@@ -425,7 +425,7 @@ HRESULT clsMapView::FeaturesNearTap(std::int32_t tapNumber, VARIANT UseFlagsPS, 
     return Member(pVal, [&](clsCoreView& view) {
         bool flag = true;
         if (!ReadUseFlagsPS(UseFlagsPS, &flag)) return E_FAIL;
-        return OwnedFeatures(view.FeaturesNearTap(tapNumber, flag), pVal);
+        return OwnedFeatures(view, view.FeaturesNearTap(tapNumber, flag), pVal);
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/document/COREDOC.h"
 #include "core/objects/CIRCARC.h"
@@ -272,7 +273,8 @@ bool clsGraphJunction::HasPath(const clsGraphPath* path) const {
 
 // ---- clsGraph: the junction set ----
 
-clsGraph::clsGraph(std::uint16_t traceRules) : m_pDocument(GetCurrentDoc()), m_DocumentLink(m_pDocument) {
+clsGraph::clsGraph(std::uint16_t traceRules) : m_pDocument(GetCurrentDoc()) {
+    m_DocumentLink.Reset(m_pDocument);
     m_StopPoints.Create(0, nullptr);
     SetTraceRules(traceRules);
 }
@@ -282,7 +284,15 @@ clsGraph::~clsGraph() {
     DropJunctions();
 }
 
+void clsGraph::ReleaseFeatures() {
+    for (auto& [id, junction] : m_ByID)
+        for (clsGraphPath* path = junction->m_pFirstPath; path; path = path->m_pNextPath)
+            if (clsDrawnObject* feature = std::exchange(path->m_pFeature, nullptr)) feature->Release();
+}
+
 void clsGraph::DropJunctions() {
+    // Made while its document was going, it never watched it: the features were not its own
+    // to release.
     if (HasLostDocument())
         for (auto& [id, junction] : m_ByID)
             for (clsGraphPath* path = junction->m_pFirstPath; path; path = path->m_pNextPath) path->m_pFeature = nullptr;

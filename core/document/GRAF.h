@@ -249,7 +249,7 @@ public:
 
     clsCoreDoc* GetDocument() const { return m_pDocument; }
     // Made on a document that has gone since: its features are freed, nothing may walk it.
-    bool HasLostDocument() const { return m_pDocument && !m_DocumentLink; }
+    bool HasLostDocument() const { return m_pDocument && !m_DocumentLink.Get(); }
     // Ends the automation links to the graph (its junction objects) when it goes.
     clsLiveness& GetLiveness() { return m_Liveness; }
     std::uint16_t GetTraceRules() const { return m_nTraceRules; }
@@ -319,10 +319,18 @@ private:
     // The query on the document with property set 2 at its current sequence.
     void BindQuery(clsGraphPointQuery* query) const;
 
+    // Features die with their document whatever their counts: its end has the graph let go
+    // of them while they all live, so a graph outliving it (a client's traversal) holds none.
+    struct DocumentTie final : clsWatchedLink<clsCoreDoc> {
+        explicit DocumentTie(clsGraph& owner) : graph(owner) {}
+        void Ended() override { graph.ReleaseFeatures(); }
+        clsGraph& graph;
+    };
+    // Every path's reference on its feature dropped, the path left on none.
+    void ReleaseFeatures();
+
     clsCoreDoc* m_pDocument;
-    // Features die with their document whatever their counts: a graph outliving it (a
-    // client's traversal) must not release them.
-    clsWeakLink<clsCoreDoc> m_DocumentLink;
+    DocumentTie m_DocumentLink{*this};
     // Equal keys can meet: a junction enters without paths beside a terminal one at its
     // node; the older comes first.
     std::multimap<Key, clsGraphJunction*> m_ByKey;

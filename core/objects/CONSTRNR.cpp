@@ -59,13 +59,23 @@ double NormalizeRadiansSigned(double x) {
 
 clsConstrainer::clsConstrainer(clsDimension* target)
     : m_pTarget(target), m_pDependents(new clsDimensionList), m_pConstraints(new clsList(4, nullptr)) {
+    // The dimension's own AddRef takes a point reference: the drawn object's count is meant.
+    if (m_pTarget) m_pTarget->clsDrawnObject::AddRef();
     CollectDependents();
     Update();
 }
 
 clsConstrainer::~clsConstrainer() {
+    if (m_pTarget) m_pTarget->clsDrawnObject::Release();
     delete m_pDependents;
     delete m_pConstraints;
+}
+
+void clsConstrainer::SetTarget(clsDimension* target) {
+    if (target) target->clsDrawnObject::AddRef();
+    if (m_pTarget) m_pTarget->clsDrawnObject::Release();
+    m_pTarget = target;
+    ReUpdate();
 }
 
 void clsConstrainer::CollectDependents() {

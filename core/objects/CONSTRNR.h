@@ -31,7 +31,7 @@ inline constexpr std::int32_t BILATERATE_BEARING_LENGTH = 4;
 class ORBEL_API clsConstrainer {
 public:
     // Collects the dependents of the target from the current document and the constraints
-    // that apply.
+    // that apply. The target gets a core reference for the constrainer's life.
     explicit clsConstrainer(clsDimension* target);
     virtual ~clsConstrainer();
     clsConstrainer(const clsConstrainer&) = delete;
@@ -47,10 +47,9 @@ public:
         CollectDependents();
         Update();
     }
-    void SetTarget(clsDimension* target) {
-        m_pTarget = target;
-        ReUpdate();
-    }
+    // The target is held by a core reference, as the dependents are by their list: a
+    // document that deletes it parks it while the constrainer has it.
+    void SetTarget(clsDimension* target);
     clsDimension* GetTarget() const { return m_pTarget; }
 
     bool ApplicableConstraint(std::int32_t type) const;

@@ -13,6 +13,7 @@
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/tests/collections_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/CONSTRNR.h"
 #include "core/objects/DIM.h"
@@ -239,6 +240,69 @@ TEST_F(Constrainer, TheDependentsCollectionFailsOnceItsConstrainerIsGone) {
     // The list went with the constrainer: the collection must not read it.
     EXPECT_EQ(com::failure_of([&] { dependents.get("Count"); }), HRESULT(0x80040200));
 }
+
+// ---- Kept past the document ----
+
+// The constrainer of a dimension of the hosted control's document, and the collections it
+// hands out, kept while the document lives, loses the target and goes: every member on an
+// object of its own. With the document gone the constrainer and its dependents answer
+// "Invalid object"; the constraint list a kept Integers reads stays, empty.
+class KeptConstrainer : public collectionstest::KeptObjectsTest {
+protected:
+    void SetUp() override {
+        KeptObjectsTest::SetUp();
+        // The scene above in millimetres: the target from (0, 0) to E (3, 4), the other from (6, 0).
+        auto held = [&](clsDrawnObject* object) {
+            EXPECT_EQ(AddToDoc(*doc, *world, object), 0);
+            return object;
+        };
+        auto* start = held(new StraightFeature({P(0, 0), P(0, -5)}));
+        auto* fixed = held(new StraightFeature({P(6, 0), P(6, -5)}));
+        auto* end = held(new StraightFeature({P(3, 4), P(3, 9)}));
+        target = static_cast<clsDimension*>(held(new clsDimension(0, Ref(start, 0), Ref(end, 0))));
+        other = static_cast<clsDimension*>(held(new clsDimension(0, Ref(fixed, 0), Ref(end, 0))));
+        destroyed = target;
+    }
+    Variant NewConstrainer() const { return FaceOf(target).call("CreateConstrainer"); }
+    collectionstest::MemberArguments Arguments() const {
+        return {{"ConstraintType", Variant(CONSTRAINT_BILATERATION)},
+                {"AID", Variant(other->GetAreaID())},
+                {"FID", Variant(other->GetID())},
+                {"TargetLength", Variant(10.0)},
+                {"OtherLength", Variant(NONE)},
+                {"TargetBearing", Variant(NONE)},
+                {"OtherBearing", Variant(QUARTER_TURN)}};
+    }
+
+    clsDimension* target = nullptr;
+    clsDimension* other = nullptr;
+};
+
+TEST_P(KeptConstrainer, TheConstrainer) {
+    EXPECT_EQ(Late(NewConstrainer()).get("ConstraintCount").lVal, 1) << "bilateration applies";
+    TryEveryMember(IID_IMapConstrainer, [&] { return NewConstrainer(); }, Arguments());
+}
+
+TEST_P(KeptConstrainer, ItsDependents) {
+    // The collection reads the constrainer's own list: the script keeps the constrainer too.
+    std::vector<Variant> constrainers;
+    TryEveryMember(
+        IID_IMapFeatures,
+        [&] {
+            constrainers.push_back(NewConstrainer());
+            return Late(constrainers.back()).get("GetDependents");
+        },
+        CollectionArguments());
+}
+
+TEST_P(KeptConstrainer, ItsConstraints) {
+    // A list of numbers, read from the constrainer the collection holds: it answers as one.
+    TryEveryMember(IID_IIntegers, [&] { return Late(NewConstrainer()).get("GetConstraints"); }, {},
+                   {collectionstest::EveryMemberAnswering(IID_IIntegers, S_OK)});
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KeptConstrainer, ::testing::ValuesIn(collectionstest::kKeptStates),
+                         collectionstest::KeptStateName);
 
 }  // namespace
 }  // namespace oaconstr_test

@@ -576,5 +576,19 @@ TEST_F(FeatureMembers, MembersOfADocumentThatIsGoneAreInvalid) {
     EXPECT_EQ(feature, nullptr);
 }
 
+// ---- Kept past the document ----
+
+// The number lists the hosted control's document hands out are the client's own copies: kept
+// past a destroyed feature and past the document, every member answers as before.
+class KeptNumbers : public collectionstest::KeptObjectsTest {};
+
+TEST_P(KeptNumbers, TheAreas) {
+    const collectionstest::WhenGone answering{collectionstest::EveryMemberAnswering(IID_IIntegers, S_OK)};
+    TryEveryMember(IID_IIntegers, [&] { return document.get("Areas"); }, {}, answering);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KeptNumbers, ::testing::ValuesIn(collectionstest::kKeptStates),
+                         collectionstest::KeptStateName);
+
 }  // namespace
 }  // namespace oadocfeatures_test

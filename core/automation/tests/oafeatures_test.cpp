@@ -19,6 +19,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPLYRGN.h"
 #include "core/automation/OAWRAP.h"
+#include "core/automation/tests/collections_testing.h"
 #include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/FLIST.h"
@@ -29,6 +30,7 @@
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS_LIST.h"
+#include "platform/com/enumvariant.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/late.h"
 #include "platform/com/object.h"
@@ -671,6 +673,76 @@ TEST_F(Features, TheSelectionsCollectionGoesWithTheSelection) {
     EXPECT_EQ(failure_of([&] { kept.call("Next"); }), E_INVALID_OBJECT);
     EXPECT_EQ(failure_of([&] { kept.call("FindNearestVertex", {R(0), R(0)}); }), E_INVALID_OBJECT);
 }
+
+// ---- Kept past the document ----
+
+// Collections a script keeps while the hosted control's document lives, loses its first line
+// and goes: every member, each on a collection of its own. Once the document is gone every
+// member answers "Invalid object" and reaches none of the freed features (the suite runs
+// under the address sanitizer too).
+class KeptFeatures : public collectionstest::KeptObjectsTest {
+protected:
+    void TryEveryMember(const std::function<Variant()>& make) {
+        KeptObjectsTest::TryEveryMember(IID_IMapFeatures, make, CollectionArguments());
+    }
+};
+
+TEST_P(KeptFeatures, WhatASearchHandsOut) {
+    {
+        const Late found(AllLines());
+        EXPECT_EQ(found.get("Count").lVal, 3) << "the search finds the three lines";
+    }
+    TryEveryMember([&] { return AllLines(); });
+}
+
+TEST_P(KeptFeatures, ANewFeatureListTheScriptFilled) {
+    TryEveryMember([&] {
+        const Variant made = document.call("NewFeatureList");
+        for (std::size_t i = 0; i < lines.size(); ++i) Late(made).call("AddFeature", {FaceOfLine(i)});
+        return made;
+    });
+}
+
+TEST_P(KeptFeatures, ACollectionThatBuildsItsListOnFirstUse) {
+    // As the polygon booleans and regions hand theirs out: over a plain list it owns.
+    TryEveryMember([&] {
+        auto* source = new clsList(sizeof(clsDrawnObject*), nullptr);
+        for (clsPolyline* line : lines) {
+            clsDrawnObject* object = line;
+            source->Add(&object);
+        }
+        Variant made;
+        made.vt = com::VT_DISPATCH;
+        made.pdispVal = NewMapFeaturesDeferred(source, true, MAPFEATURES_READ_ONLY);
+        return made;
+    });
+}
+
+TEST_P(KeptFeatures, WhatASearchOfACollectionHandsOut) {
+    TryEveryMember([&] { return Late(AllLines()).call("FindCoincidentVertices", {R(10), R(10)}); });
+}
+
+// A For Each begun before the document went ends without reaching a freed feature.
+TEST_P(KeptFeatures, AnEnumerationBegunBeforehand) {
+    const Variant made = Late(AllLines()).call("_NewEnum");
+    ASSERT_EQ(made.vt, com::VT_UNKNOWN);
+    const auto walk = Ptr<com::IEnumVARIANT>::query(made.punkVal, com::IID_IEnumVARIANT);
+    ASSERT_TRUE(walk);
+    Enter(GetParam());
+    Variant item;
+    ULONG fetched = 0;
+    const HRESULT hr = walk->Next(1, &item, &fetched);
+    if (collectionstest::DocumentGoes(GetParam())) {
+        EXPECT_EQ(hr, S_FALSE);
+        EXPECT_EQ(fetched, 0u);
+    } else {
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(fetched, 1u) << "a destroyed feature the collection lists is kept for it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KeptFeatures, ::testing::ValuesIn(collectionstest::kKeptStates),
+                         collectionstest::KeptStateName);
 
 }  // namespace
 }  // namespace oafeatures_test

@@ -11,6 +11,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OAPOINTS.h"
 #include "core/automation/OAWRAP.h"
+#include "core/automation/tests/collections_testing.h"
 #include "core/automation/tests/points_testing.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/PLHOLDER.h"
@@ -457,4 +458,25 @@ TEST(MapPoints, OverAFeatureFollowsItsReplacementAndDropsADetachedOne) {
     EXPECT_EQ(com::failure_of([&] { LateOf(points.get()).get("Count"); }), E_INVALID_OBJECT);
 }
 
+// ---- Kept past the document ----
+
+namespace {
+
+// The points of the hosted control's first line, kept while the document lives, loses the
+// line and goes: every member on a collection of its own, each reaching the line through its
+// wrapper. Once the line is gone (destroyed, or with its document) every member answers
+// "Invalid object".
+class KeptPoints : public collectionstest::KeptObjectsTest {};
+
+TEST_P(KeptPoints, TheFirstLinesPoints) {
+    ASSERT_EQ(com::Late(FaceOfLine(0)).get("PointsList").vt, com::VT_DISPATCH);
+    TryEveryMember(IID_IMapPoints, [&] { return com::Late(FaceOfLine(0)).get("PointsList"); },
+                   {{"Index", Variant(std::int32_t{0})}, {"X", Variant(20.0)}, {"Y", Variant(10.0)}},
+                   {.otherwise = {}, .withTheFeature = true});
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KeptPoints, ::testing::ValuesIn(collectionstest::kKeptStates),
+                         collectionstest::KeptStateName);
+
+}  // namespace
 }  // namespace oapointstest

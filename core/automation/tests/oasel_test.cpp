@@ -15,6 +15,7 @@
 #include "core/automation/OARENDER.h"
 #include "core/automation/OASEL.h"
 #include "core/automation/OAWRAP.h"
+#include "core/automation/tests/collections_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/document/SELECTN.h"
 #include "core/document/tests/selection_testing.h"
@@ -515,6 +516,49 @@ TEST(MapSelectionGone, EveryMemberAnswersInvalidObject) {
     EXPECT_EQ(direct->get_Effect(&effect), E_INVALID_OBJECT);
     EXPECT_EQ(effect, 42);
 }
+
+// ---- Kept past the document ----
+
+// Selections a script keeps while the hosted control's document lives, loses its first line
+// (selected) and goes: every member, each on an object of its own. With the document gone
+// every member answers "Invalid object" and touches nothing freed.
+class KeptSelections : public collectionstest::KeptObjectsTest {
+protected:
+    void SetUp() override {
+        KeptObjectsTest::SetUp();
+        doc->MakeDefaultSelection();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto [area, id] = Key(i);
+            document.call("SelectFeature", {area, id});
+        }
+        ASSERT_EQ(doc->GetActiveSelection()->GetCount(), 3);
+    }
+};
+
+TEST_P(KeptSelections, TheDocumentsSelectionAsACollection) {
+    TryEveryMember(IID_IMapFeatures, [&] { return document.get("Selection"); }, CollectionArguments());
+}
+
+TEST_P(KeptSelections, TheActiveSelection) {
+    TryEveryMember(IID_IMapSelection, [&] { return document.get("ActiveSelection"); }, CollectionArguments());
+}
+
+TEST_P(KeptSelections, NamedSelectionsTheScriptFilled) {
+    int made = 0;
+    TryEveryMember(
+        IID_IMapSelection,
+        [&] {
+            const std::string text = "Kept" + std::to_string(made++);
+            const std::u16string name(text.begin(), text.end());
+            const Variant selection = document.call("NewSelection", {Variant(std::u16string_view(name))});
+            for (std::size_t i = 0; i < lines.size(); ++i) Late(selection).call("AddFeature", {FaceOfLine(i)});
+            return selection;
+        },
+        CollectionArguments());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KeptSelections, ::testing::ValuesIn(collectionstest::kKeptStates),
+                         collectionstest::KeptStateName);
 
 }  // namespace
 }  // namespace oasel_test

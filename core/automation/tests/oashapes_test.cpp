@@ -12,6 +12,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OASHAPES.h"
+#include "core/automation/tests/collections_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/POLYLINE.h"
 #include "core/document/SELECTN.h"
@@ -248,6 +249,19 @@ TEST(MapShapesGone, EveryMemberOfAnObjectWhoseDictionaryWentIsInvalid) {
         EXPECT_EQ(com::failure_of([&] { shapes.call(k.member, k.args); }), kInvalidObject);
     }
 }
+
+// ---- Kept past the document ----
+
+// The shape dictionary of the hosted control's document, kept while the document lives, loses
+// a line and goes: every member on a collection of its own; "Invalid object" once it is gone.
+class KeptShapes : public collectionstest::KeptObjectsTest {};
+
+TEST_P(KeptShapes, TheDocumentsShapes) {
+    TryEveryMember(IID_IMapShapes, [&] { return document.get("ShapeDictionary", {Variant(std::int32_t{2})}); }, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KeptShapes, ::testing::ValuesIn(collectionstest::kKeptStates),
+                         collectionstest::KeptStateName);
 
 }  // namespace
 }  // namespace oashapestest

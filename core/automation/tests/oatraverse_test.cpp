@@ -13,7 +13,10 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAFTR.h"
+#include "core/automation/OAJUNCTION.h"
+#include "core/automation/OAPATH.h"
 #include "core/automation/OAWRAP.h"
+#include "core/automation/tests/collections_testing.h"
 #include "core/automation/tests/feature_testing.h"
 #include "core/automation/tests/traverse_testing.h"
 #include "core/document/COREDOC.h"
@@ -341,6 +344,45 @@ TEST_F(TraverseMembers, EveryMemberOfATraversalWhoseDocumentWentIsAnInvalidObjec
     EXPECT_EQ(com::failure_of([&] { walker.get("TraceRules"); }), E_INVALID_OBJECT);
     EXPECT_EQ(com::failure_of([&] { walker.put("TraceRules", S(1)); }), E_INVALID_OBJECT);
 }
+
+// ---- Kept past the document ----
+
+// A traversal of the hosted control's document, started at the first line's start and walked
+// along it, and what it hands out, kept while the document lives, loses that line and goes:
+// every member on an object of its own. The traversal and its junctions answer "Invalid
+// object" once the document is gone; the route's paths and points are copies and answer on.
+class KeptTraversal : public collectionstest::KeptObjectsTest {
+protected:
+    Variant Walked() {
+        walks.push_back(document.call("TraceNetworkAt", {Variant(10.0), Variant(10.0)}));
+        Late(walks.back()).call("Traverse");
+        return walks.back();
+    }
+    std::vector<Variant> walks;  // what the junctions read: the script keeps them
+};
+
+TEST_P(KeptTraversal, TheTraversal) {
+    ASSERT_EQ(Walked().vt, com::VT_DISPATCH) << "a junction at the line's end";
+    TryEveryMember(IID_IMapTraverse, [&] { return Walked(); }, {{"Direction", Variant(90.0)}});
+}
+
+TEST_P(KeptTraversal, ItsJunctions) {
+    TryEveryMember(IID_IMapJunction, [&] { return Late(Walked()).get("CurrentJunction"); }, {});
+}
+
+TEST_P(KeptTraversal, ItsRoute) {
+    TryEveryMember(IID_IMapPaths, [&] { return Late(Walked()).call("GetRouteAsMapPaths"); },
+                   {{"Index", Variant(std::int32_t{1})}}, {collectionstest::EveryMemberAnswering(IID_IMapPaths, S_OK)});
+}
+
+TEST_P(KeptTraversal, ItsRoutesPath) {
+    TryEveryMember(IID_IMapPath,
+                   [&] { return Late(Late(Walked()).call("GetRouteAsMapPaths")).call("Item", {Variant(std::int32_t{1})}); },
+                   {}, {collectionstest::EveryMemberAnswering(IID_IMapPath, S_OK)});
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KeptTraversal, ::testing::ValuesIn(collectionstest::kKeptStates),
+                         collectionstest::KeptStateName);
 
 }  // namespace
 }  // namespace oatraverse_test
