@@ -1,6 +1,7 @@
 // Filling and outlining 100,000 small polygons on a 2000 x 2000 memory device context,
 // against plain QPainter (no antialiasing, cosmetic pen) on an image of the same size, in
-// the same run.
+// the same run; and playing a metafile whose figures reach across the whole coordinate
+// range into a small surface, which costs what shows.
 #include <cmath>
 #include <random>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/metafile.h"
 
 namespace gdi = platform::gdi;
 
@@ -86,7 +88,49 @@ void BM_QPainterPolygons(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPolygons);
 }
 
+// Thin, dashed and geometric dashed lines, a dashed ellipse and a polyline across the whole
+// coordinate range, played into 24 x 24 pixels.
+void BM_PlayFarReachingFigures(benchmark::State& state) {
+    constexpr int kFar = 1 << 30;
+    // The frame is 24 x 24 pixels of the screen, in 0.01 mm, so the picture plays one to one.
+    auto screen = gdi::DeviceContext::display();
+    const auto mm = [&](int size, int res) {
+        return static_cast<int>(std::lround(24 * screen->GetDeviceCaps(size) * 100.0 / screen->GetDeviceCaps(res)));
+    };
+    const gdi::RectL frame{0, 0, mm(gdi::HORZSIZE, gdi::HORZRES), mm(gdi::VERTSIZE, gdi::VERTRES)};
+    auto rec = gdi::CreateEnhMetaFile(nullptr, &frame, "Bench\0Far\0\0");
+    const gdi::Handle dashed = gdi::CreatePen(gdi::PS_DASH, 0, gdi::RGB(200, 0, 0));
+    const gdi::Handle geometric = gdi::ExtCreatePen(gdi::PS_GEOMETRIC | gdi::PS_DASHDOT, 3,
+                                                    gdi::LogBrush{gdi::BS_SOLID, gdi::RGB(0, 0, 200), 0});
+    rec->SelectObject(gdi::GetStockObject(gdi::NULL_BRUSH));
+    rec->MoveToEx(-kFar, 3, nullptr);
+    rec->LineTo(kFar, 20);
+    rec->SelectObject(dashed);
+    const gdi::PointL zigzag[] = {{-kFar, -kFar}, {kFar, 5}, {-kFar, 12}, {kFar, kFar}, {3, -kFar}};
+    rec->Polyline(zigzag, 5);
+    rec->Ellipse(-kFar, -kFar, 12, kFar);
+    rec->SelectObject(geometric);
+    rec->MoveToEx(kFar, 9, nullptr);
+    rec->LineTo(-kFar, 15);
+    rec->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+    const gdi::Handle metafile = gdi::CloseEnhMetaFile(std::move(rec));
+    auto dc = gdi::DeviceContext::memory();
+    const gdi::Handle bitmap = gdi::CreateBitmap(24, 24, 1, 32, nullptr);
+    dc->SelectObject(bitmap);
+    const gdi::RectL into{0, 0, 24, 24};
+    for (auto _ : state) {
+        dc->playMetafile(*gdi::metafileOf(metafile), into);
+        benchmark::DoNotOptimize(dc->surface().constBits());
+    }
+    dc.reset();
+    gdi::DeleteEnhMetaFile(metafile);
+    gdi::DeleteObject(bitmap);
+    gdi::DeleteObject(dashed);
+    gdi::DeleteObject(geometric);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DeviceContextPolygons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterPolygons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFarReachingFigures)->Unit(benchmark::kMicrosecond);

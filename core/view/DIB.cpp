@@ -138,7 +138,13 @@ bool clsDIB::Write(File* file) {
     std::uint8_t count[4];
     PutU32(count, n);
     file->Write(count, 4);
-    file->Write(m_Packed.data(), n);
+    // The whole table is written, and a colour count other than 0 says so: a reader takes
+    // the count's entries, and would lose the rest of a table an attached image undercounts.
+    std::uint8_t header[DIB_HEADER_SIZE];
+    std::memcpy(header, m_Packed.data(), DIB_HEADER_SIZE);
+    if (I32At(m_Packed, 32) != 0) PutU32(header + 32, static_cast<std::uint32_t>(GetColourCount()));
+    file->Write(header, DIB_HEADER_SIZE);
+    file->Write(m_Packed.data() + DIB_HEADER_SIZE, n - DIB_HEADER_SIZE);
     return true;
 }
 

@@ -47,7 +47,8 @@ public:
     virtual std::int32_t Create(std::int32_t width, std::int32_t height, std::int32_t bitCount,
                                 const std::uint32_t* colours, const std::uint8_t* pixels);
     virtual void Free();
-    // u32 byte count n (header, table and rows) and those n bytes; false without an image.
+    // u32 byte count n (header, table and rows) and those n bytes, the header's colour count
+    // that of the table written (0 kept); false without an image.
     virtual bool Write(File* file);
     // Frees, reads the u32 count and that many bytes (in bounded pieces, so that a false
     // count allocates nothing up front) and attaches them.

@@ -247,6 +247,10 @@ public:
     // The drawable part of the surface in device units: its bounds within the clip.
     QRegion deviceClip() const;
     bool hasVisibleRegion() const { return visible_.has_value(); }
+    // The x of each byte offset of a text (0 to its size), logical units: what
+    // GetTextExtentPoint answers for the text up to the character there. One measure of the
+    // whole text, for layouts that place many pieces of it.
+    std::vector<int> textPositions(std::string_view text) const;
     // The rasteriser's scratch space (private to the library).
     struct Raster;
     const Raster& raster() const { return *raster_; }

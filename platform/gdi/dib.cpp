@@ -70,7 +70,9 @@ BitmapInfoHeader parseHeader(const std::uint8_t* at) {
     return h;
 }
 
-void writeHeader(std::uint8_t* at, const BitmapInfoHeader& h, std::uint32_t sizeImage) {
+// The colour count written is that of the entries written (0 stays 0, the whole table), so
+// a reader that takes the count's entries finds the table as it is.
+void writeHeader(std::uint8_t* at, const BitmapInfoHeader& h, std::uint32_t sizeImage, std::uint32_t entries) {
     putLE32(at, h.biSize);
     putLE32(at + 4, static_cast<std::uint32_t>(h.biWidth));
     putLE32(at + 8, static_cast<std::uint32_t>(h.biHeight));
@@ -80,7 +82,7 @@ void writeHeader(std::uint8_t* at, const BitmapInfoHeader& h, std::uint32_t size
     putLE32(at + 20, sizeImage);
     putLE32(at + 24, static_cast<std::uint32_t>(h.biXPelsPerMeter));
     putLE32(at + 28, static_cast<std::uint32_t>(h.biYPelsPerMeter));
-    putLE32(at + 32, h.biClrUsed);
+    putLE32(at + 32, h.biClrUsed == 0 ? 0 : entries);
     putLE32(at + 36, h.biClrImportant);
 }
 
@@ -218,7 +220,7 @@ std::vector<std::uint8_t> packedDib(const Dib& dib) {
     if (!validDib(dib)) return {};
     const std::size_t rows = static_cast<std::size_t>(rowsSize(dib.header));
     std::vector<std::uint8_t> out(DIB_INFO_HEADER_SIZE + 4 * dib.colours.size() + rows);
-    writeHeader(out.data(), dib.header, static_cast<std::uint32_t>(rows));
+    writeHeader(out.data(), dib.header, static_cast<std::uint32_t>(rows), static_cast<std::uint32_t>(dib.colours.size()));
     std::uint8_t* q = out.data() + DIB_INFO_HEADER_SIZE;
     for (Colour c : dib.colours) {
         q[0] = static_cast<std::uint8_t>(GetBValue(c));

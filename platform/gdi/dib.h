@@ -35,7 +35,8 @@ struct BitmapInfoHeader {
     std::uint32_t biSizeImage = 0;
     std::int32_t biXPelsPerMeter = 0;
     std::int32_t biYPelsPerMeter = 0;
-    // Kept as read; the table's length follows the bit count alone.
+    // Kept as read; the table's length follows the bit count alone. Writers write the whole
+    // table and, unless this is 0, its length here.
     std::uint32_t biClrUsed = 0;
     std::uint32_t biClrImportant = 0;
     friend bool operator==(const BitmapInfoHeader&, const BitmapInfoHeader&) = default;
@@ -106,7 +107,8 @@ PLATFORM_GDI_API bool validDib(const Dib& dib, std::string* error = nullptr);
 // A packed bitmap: header, table, bits. Bytes after the rows are ignored. The header's
 // image size is set to the rows' size, as the engine does when it takes a bitmap.
 PLATFORM_GDI_API bool readPackedDib(std::span<const std::uint8_t> bytes, Dib& out, std::string* error = nullptr);
-// Header (image size filled in), table, bits; empty for a bitmap that is not valid.
+// Header (image size filled in, a colour count other than 0 set to the table's length), table,
+// bits; empty for a bitmap that is not valid.
 PLATFORM_GDI_API std::vector<std::uint8_t> packedDib(const Dib& dib);
 
 // An 8 x 8 one-bit packed bitmap for pattern brushes from its rows, top to bottom, most
@@ -127,7 +129,7 @@ PLATFORM_GDI_API bool imageToDib(const QImage& image, int bitCount, Dib& out,
 
 // BMP files: "BM", the file size, two reserved words, the offset of the bits; then the
 // packed bitmap. Reading checks the "BM"; a table shorter than the bit count allows (the
-// header's colour count) is filled up with black, and the bits are taken at the offset
+// header's colour count; 0 is the whole table) is filled up with black, and the bits are taken at the offset
 // field when it lies inside the file past the table, else directly after the table.
 PLATFORM_GDI_API bool readBmp(std::span<const std::uint8_t> bytes, Dib& out, std::string* error = nullptr);
 PLATFORM_GDI_API std::vector<std::uint8_t> bmpBytes(const Dib& dib);

@@ -1,6 +1,8 @@
 // USER's DrawText on the device context: lines, tabs, "&" prefixes, alignment and clipping
 // over TextOut, so text here draws exactly as TextOut draws it.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include "platform/gdi/metafile_record.h"
 #include <string>
 #include <vector>
@@ -86,20 +88,28 @@ int DeviceContext::DrawText(std::string_view text, const RectL* rect, unsigned f
     TextMetric tm;
     if (!GetTextMetrics(tm)) return 0;
     const bool single = (format & DT_SINGLELINE) != 0;
-    const int tabWidth = 8 * std::max(1, tm.tmAveCharWidth);
+    // Positions are worked out in 64 bits, so no spacing or size a caller (or a foreign
+    // metafile) gives overflows, and held to the 32-bit range where they are drawn.
+    const std::int64_t tabWidth = 8 * std::max<std::int64_t>(1, tm.tmAveCharWidth);
+    const auto at32 = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
 
-    // The width of a piece of a line, tabs going to the next multiple of eight average widths.
-    const auto width = [&](std::string_view s) {
-        int x = 0;
+    // The x of each byte offset of a line from its start, tabs going to the next multiple of
+    // eight average widths: each piece between tabs measured once, so a line of any length
+    // is laid out in one pass.
+    const auto layout = [&](std::string_view s) {
+        std::vector<std::int64_t> xs(s.size() + 1, 0);
+        std::int64_t x = 0;
         std::size_t start = 0;
         for (std::size_t i = 0; i <= s.size(); ++i) {
             const bool tab = i < s.size() && s[i] == '\t' && (format & DT_EXPANDTABS);
             if (i < s.size() && !tab) continue;
-            x += GetTextExtentPoint(s.substr(start, i - start)).cx;
-            if (tab) x = (x / tabWidth + 1) * tabWidth;
+            const std::vector<int> at = textPositions(s.substr(start, i - start));
+            for (std::size_t k = 0; k < at.size(); ++k) xs[start + k] = x + at[k];
+            x = xs[i];
+            if (tab) xs[i + 1] = x = (x / tabWidth + 1) * tabWidth;
             start = i + 1;
         }
-        return x;
+        return xs;
     };
 
     std::vector<Line> lines;
@@ -107,12 +117,12 @@ int DeviceContext::DrawText(std::string_view text, const RectL* rect, unsigned f
         lines.push_back(takePrefixes(l, !(format & DT_NOPREFIX)));
 
     // DT_VCENTER and DT_BOTTOM place single lines only; other text starts at the top.
-    int y = rect->top;
+    std::int64_t y = rect->top;
     if (single && (format & DT_VCENTER))
-        y = rect->top + (rect->bottom - rect->top - tm.tmHeight) / 2;
+        y = rect->top + (std::int64_t{rect->bottom} - rect->top - tm.tmHeight) / 2;
     else if (single && (format & DT_BOTTOM))
-        y = rect->bottom - tm.tmHeight;
-    const int firstTop = y;
+        y = std::int64_t{rect->bottom} - tm.tmHeight;
+    const std::int64_t firstTop = y;
 
     const int saved = SaveDC();
     SetTextAlign(TA_LEFT | TA_TOP | TA_NOUPDATECP);
@@ -120,22 +130,21 @@ int DeviceContext::DrawText(std::string_view text, const RectL* rect, unsigned f
     const Handle underline = CreateSolidBrush(state_.textColour);
     for (const Line& line : lines) {
         const std::string_view s = line.text;
-        int x = rect->left;
+        const std::vector<std::int64_t> xs = layout(s);
+        std::int64_t x = rect->left;
         if (format & DT_CENTER)
-            x = rect->left + (rect->right - rect->left - width(s)) / 2;
+            x = rect->left + (std::int64_t{rect->right} - rect->left - xs.back()) / 2;
         else if (format & DT_RIGHT)
-            x = rect->right - width(s);
+            x = rect->right - xs.back();
         std::size_t start = 0;
         for (std::size_t i = 0; i <= s.size(); ++i) {
             const bool tab = i < s.size() && s[i] == '\t' && (format & DT_EXPANDTABS);
             if (i < s.size() && !tab) continue;
-            if (i > start) TextOut(x + width(s.substr(0, start)), y, s.substr(start, i - start));
+            if (i > start) TextOut(at32(x + xs[start]), at32(y), s.substr(start, i - start));
             start = i + 1;
         }
         for (const auto& [at, n] : line.underlined) {
-            const int a = x + width(s.substr(0, at));
-            const int b = x + width(s.substr(0, at + n));
-            const RectL bar{a, y + tm.tmAscent + 1, b, y + tm.tmAscent + 2};
+            const RectL bar{at32(x + xs[at]), at32(y + tm.tmAscent + 1), at32(x + xs[at + n]), at32(y + tm.tmAscent + 2)};
             FillRect(bar, underline);
         }
         y += tm.tmHeight;
@@ -143,8 +152,8 @@ int DeviceContext::DrawText(std::string_view text, const RectL* rect, unsigned f
     DeleteObject(underline);
     RestoreDC(saved);
     // From the top of the rectangle to the bottom of the text when it was placed lower.
-    if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y - rect->top;
-    return y - firstTop;
+    if (single && (format & (DT_VCENTER | DT_BOTTOM))) return at32(y - rect->top);
+    return at32(y - firstTop);
 }
 
 bool DeviceContext::DrawState(std::string_view text, int length, int x, int y, int cx, int cy,

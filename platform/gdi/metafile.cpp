@@ -42,11 +42,11 @@ double Metafile::frameTopPixels() const {
     return header_.rclFrame.top * perHundredthMm(header_.szlDevice.cy, header_.szlMillimeters.cy);
 }
 double Metafile::frameWidthPixels() const {
-    return (header_.rclFrame.right - header_.rclFrame.left) *
+    return (static_cast<double>(header_.rclFrame.right) - header_.rclFrame.left) *
            perHundredthMm(header_.szlDevice.cx, header_.szlMillimeters.cx);
 }
 double Metafile::frameHeightPixels() const {
-    return (header_.rclFrame.bottom - header_.rclFrame.top) *
+    return (static_cast<double>(header_.rclFrame.bottom) - header_.rclFrame.top) *
            perHundredthMm(header_.szlDevice.cy, header_.szlMillimeters.cy);
 }
 
@@ -729,6 +729,9 @@ bool DeviceContext::playMetafile(const Metafile& m, const RectL& rect) {
     if (st.sy == 1) st.oy = std::round(st.oy);
 
     const std::optional<QRegion> callerClip = state_.clip;
+    // What this context can draw at all; a recording keeps its clips whole for its own player.
+    const std::optional<QRect> drawable =
+        recorder_ ? std::nullopt : std::optional<QRect>(deviceClip().boundingRect());
     const int base = SaveDC();
     std::vector<Handle> made;
     const auto handleOf = [&](const std::shared_ptr<const GdiObject>& o) -> Handle {
@@ -779,12 +782,19 @@ bool DeviceContext::playMetafile(const Metafile& m, const RectL& rect) {
         case MetaOp::Clip: {
             std::optional<QRegion> clip = callerClip;
             if (v[0] == 1) {
-                QRegion recorded;
+                // Each rectangle is cut to what can be drawn at all before they are joined, so
+                // the region stays as simple as the surface allows, and they are joined in
+                // pairs, so many rectangles cost their count times that, not its square.
+                std::vector<QRegion> parts;
                 for (std::size_t i = 2; i + 3 < v.size(); i += 4) {
                     const int l = st.x(v[i]), t = st.y(v[i + 1]), r = st.x(v[i + 2]), bb = st.y(v[i + 3]);
-                    recorded += QRect(QPoint(std::min(l, r), std::min(t, bb)),
-                                      QPoint(std::max(l, r) - 1, std::max(t, bb) - 1));
+                    QRect q(QPoint(std::min(l, r), std::min(t, bb)), QPoint(std::max(l, r) - 1, std::max(t, bb) - 1));
+                    if (drawable) q = q.intersected(*drawable);
+                    if (!q.isEmpty()) parts.emplace_back(q);
                 }
+                for (std::size_t step = 1; step < parts.size(); step *= 2)
+                    for (std::size_t i = 0; i + step < parts.size(); i += 2 * step) parts[i] += parts[i + step];
+                const QRegion recorded = parts.empty() ? QRegion() : parts[0];
                 clip = callerClip ? callerClip->intersected(recorded) : recorded;
             }
             state_.clip = clip;

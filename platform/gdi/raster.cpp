@@ -112,6 +112,14 @@ public:
         }
         r.clipBounds = QRect();
         for (const QRect& q : r.clip) r.clipBounds |= q;
+        // A region's rectangles come in bands (rows of the same top and bottom, left to
+        // right, the bands top to bottom), so a row finds its own by a search.
+        r.banded = true;
+        for (std::size_t i = 1; i < r.clip.size() && r.banded; ++i) {
+            const QRect& a = r.clip[i - 1];
+            const QRect& b = r.clip[i];
+            r.banded = (b.top() == a.top() && b.bottom() == a.bottom() && b.left() > a.right()) || b.top() > a.bottom();
+        }
     }
 
     const QRect& bounds() const { return r_.clipBounds; }
@@ -131,8 +139,9 @@ public:
     bool inClip(int x, int y) const {
         if (!r_.clipBounds.contains(x, y)) return false;
         if (r_.clip.size() == 1) return true;
-        for (const QRect& q : r_.clip)
-            if (q.contains(x, y)) return true;
+        const auto [first, last] = onRow(y);
+        for (const QRect* q = first; q != last; ++q)
+            if (q->contains(x, y)) return true;
         return false;
     }
 
@@ -140,10 +149,11 @@ public:
     void span(int y, int x0, int x1, const Paint& p, int rop) const {
         ++r_.asked;
         if (y < r_.clipBounds.top() || y > r_.clipBounds.bottom()) return;
-        for (const QRect& q : r_.clip) {
-            if (y < q.top() || y > q.bottom()) continue;
-            const int a = std::max(x0, q.left());
-            const int b = std::min(x1, q.right() + 1);
+        const auto [first, last] = onRow(y);
+        for (const QRect* q = first; q != last; ++q) {
+            if (y < q->top() || y > q->bottom()) continue;
+            const int a = std::max(x0, q->left());
+            const int b = std::min(x1, q->right() + 1);
             if (a < b) raw(y, a, b, p, rop);
         }
     }
@@ -166,6 +176,18 @@ public:
     }
 
 private:
+    // The clip rectangles that may hold row y: its band, or all of them when they are not
+    // banded.
+    std::pair<const QRect*, const QRect*> onRow(int y) const {
+        const QRect* begin = r_.clip.data();
+        const QRect* end = begin + r_.clip.size();
+        if (!r_.banded) return {begin, end};
+        const QRect* first = std::lower_bound(begin, end, y, [](const QRect& q, int row) { return q.bottom() < row; });
+        const QRect* last = first;
+        while (last != end && last->top() <= y) ++last;
+        return {first, last};
+    }
+
     void raw(int y, int a, int b, const Paint& p, int rop) const {
         std::uint32_t* px = line(y);
         if (!p.tile) {
@@ -209,16 +231,27 @@ void addEdge(Raster& r, double x0, double y0, double x1, double y1) {
 // Fills the pixels inside the edges, by the alternate or winding rule. A pixel is its
 // integer point: one on a left or top edge is in, on a right or bottom edge out.
 void fillEdges(const Target& t, Raster& r, bool winding, const Paint& p, int rop) {
-    if (r.edges.empty() || p.none) return;
+    if (r.edges.empty() || p.none) {
+        r.edges.clear();
+        return;
+    }
     double ymin = r.edges[0].y0, ymax = r.edges[0].y1;
     for (const auto& e : r.edges) {
         ymin = std::min(ymin, e.y0);
         ymax = std::max(ymax, e.y1);
     }
     const QRect& b = t.bounds();
-    if (b.isEmpty()) return;
-    const int yStart = std::max(static_cast<int>(std::ceil(ymin)), b.top());
-    const int yEnd = std::min(static_cast<int>(std::ceil(ymax)) - 1, b.bottom());
+    if (b.isEmpty()) {
+        r.edges.clear();
+        return;
+    }
+    // Rows and columns are held to just outside the clip before they become integers, so an
+    // outline of any size (a pen far wider than the surface) lands where it shows.
+    const auto held = [](double v, int lo, int hi) {
+        return static_cast<int>(std::clamp(std::ceil(v), static_cast<double>(lo), static_cast<double>(hi)));
+    };
+    const int yStart = held(ymin, b.top(), b.bottom() + 1);
+    const int yEnd = held(ymax, b.top(), b.bottom() + 1) - 1;
     for (int y = yStart; y <= yEnd; ++y) {
         const double yc = y;
         r.crossings.clear();
@@ -227,14 +260,19 @@ void fillEdges(const Target& t, Raster& r, bool winding, const Paint& p, int rop
                 r.crossings.push_back({e.x0 + ((yc - e.y0) * (e.x1 - e.x0)) / (e.y1 - e.y0), e.dir});
         }
         auto& c = r.crossings;
-        for (std::size_t i = 1; i < c.size(); ++i)  // few crossings: insertion sort
-            for (std::size_t j = i; j > 0 && c[j].x < c[j - 1].x; --j) std::swap(c[j], c[j - 1]);
+        const auto byX = [](const Raster::Crossing& l, const Raster::Crossing& m) { return l.x < m.x; };
+        if (c.size() <= 16) {
+            for (std::size_t i = 1; i < c.size(); ++i)  // few crossings: insertion sort
+                for (std::size_t j = i; j > 0 && byX(c[j], c[j - 1]); --j) std::swap(c[j], c[j - 1]);
+        } else {
+            std::sort(c.begin(), c.end(), byX);
+        }
         int w = 0;
         for (std::size_t i = 0; i + 1 < c.size(); ++i) {
             w += winding ? c[i].dir : 1;
             if (winding ? w == 0 : (w & 1) == 0) continue;
-            const int a = static_cast<int>(std::ceil(c[i].x));
-            const int z = static_cast<int>(std::ceil(c[i + 1].x));
+            const int a = held(c[i].x, b.left() - 1, b.right() + 1);
+            const int z = held(c[i + 1].x, b.left() - 1, b.right() + 1);
             if (a < z) t.span(y, a, z, p, rop);
         }
     }
@@ -367,20 +405,33 @@ Paint brushPaint(const DeviceContext& dc, Raster& r, const BrushObject* brush) {
     }
     if (brush->style == BS_PATTERN && !brush->pattern.isNull()) {
         const QImage& img = brush->pattern;
+        const int w = img.width(), h = img.height();
         const std::uint32_t black = dc.deviceColour(s.textColour);
         const std::uint32_t white = dc.deviceColour(s.bkColour);
-        r.brushTile.resize(static_cast<std::size_t>(img.width()) * img.height());
-        for (int y = 0; y < img.height(); ++y) {
+        r.brushTile.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        // Only the entries the clip's bounds can reach are made (the call's Target has set
+        // them): along each axis a run of the tile as long as what shows, wrapping, so a
+        // pattern larger than the surface costs what shows at each call.
+        const QRect& shown = r.clipBounds;
+        const auto reach = [](int from, int count, int origin, int period) -> std::pair<int, int> {
+            if (count >= period) return {0, period};
+            return {static_cast<int>(((std::int64_t{from} - origin) % period + period) % period), count};
+        };
+        const auto [x0, nx] = reach(shown.left(), shown.width(), p.originX, w);
+        const auto [y0, ny] = reach(shown.top(), shown.height(), p.originY, h);
+        for (int j = 0; j < ny; ++j) {
+            const int y = (y0 + j) % h;
             const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x) {
+            std::uint32_t* out = r.brushTile.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            for (int i = 0; i < nx; ++i) {
+                const int x = (x0 + i) % w;
                 const QRgb v = line[x];
-                r.brushTile[y * img.width() + x] =
-                    brush->monoPattern ? ((v & 0xFFFFFF) ? white : black) : dc.deviceColour(toColour(v));
+                out[x] = brush->monoPattern ? ((v & 0xFFFFFF) ? white : black) : dc.deviceColour(toColour(v));
             }
         }
         p.tile = r.brushTile.data();
-        p.tileWidth = img.width();
-        p.tileHeight = img.height();
+        p.tileWidth = w;
+        p.tileHeight = h;
         return p;
     }
     p.colour = dc.deviceColour(brush->colour);
@@ -388,13 +439,18 @@ Paint brushPaint(const DeviceContext& dc, Raster& r, const BrushObject* brush) {
 }
 
 // Cosmetic (one-pixel) lines: each segment leaves out its last pixel; a style walks on from
-// segment to segment; its gaps take the background colour only in the opaque mode.
+// segment to segment; its gaps take the background colour only in the opaque mode. Only the
+// steps of a segment that can land inside the clip's bounds are walked (the style moves on
+// over the others at once), so a line far longer than the surface costs what shows.
 class ThinLine {
 public:
     ThinLine(const Target& t, const DeviceContext& dc, const PenUse& u)
         : t_(t), u_(u), rop_(dc.state().rop2),
           gap_(dc.state().bkMode == OPAQUE ? dc.deviceColour(dc.state().bkColour) : 0) {
-        if (u.dashes) left_ = u.dashes[0];
+        if (u.dashes) {
+            left_ = u.dashes[0];
+            for (int i = 0; i < u.dashCount; ++i) period_ += u.dashes[i];
+        }
     }
 
     void segment(PointL a, PointL b) {
@@ -402,44 +458,82 @@ public:
         if (!u_.dashes && t_.holds(a.x, a.y, b.x, b.y)) {
             const MixOne mix = kTables.ones[rop_];
             const std::uint32_t colour = u_.colour;
-            walk(a, b, [&](int x, int y) {
+            walk(a, b, 0, steps(a, b), [&](int x, int y) {
                 std::uint32_t& d = t_.line(y)[x];
                 d = mix(colour, d);
             });
             return;
         }
-        walk(a, b, [this](int x, int y) { plot(x, y); });
+        const std::int64_t n = steps(a, b);
+        const auto [from, to] = shownSteps(a, b, t_.bounds());
+        if (from >= to) {
+            skip(n);
+            return;
+        }
+        skip(from);
+        walk(a, b, from, to, [this](int x, int y) { plot(x, y); });
+        skip(n - to);
     }
 
-    // The pixels from a towards b, b left out.
+    // The pixels a segment from a to b sets, b left out: one a step along the major axis.
+    static std::int64_t steps(PointL a, PointL b) {
+        return std::max(std::abs(std::int64_t{b.x} - a.x), std::abs(std::int64_t{b.y} - a.y));
+    }
+
+    // Steps [from, to) of the pixels from a towards b (b left out). Step i lies i pixels along
+    // the major axis; the minor axis has then moved by minorSteps(i), so a walk can start at
+    // any step where the whole one would pass. Device points lie within 2^30 of the origin,
+    // so no product below leaves 64 bits.
     template <class Plot>
-    static void walk(PointL a, PointL b, Plot&& plot) {
-        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-        const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
-        int x = a.x, y = a.y;
-        if (dx >= dy) {
-            int e = 2 * dy - dx;
-            for (int i = 0; i < dx; ++i) {
-                plot(x, y);
-                if (e > 0) {
-                    y += sy;
-                    e -= 2 * dx;
-                }
-                e += 2 * dy;
-                x += sx;
+    static void walk(PointL a, PointL b, std::int64_t from, std::int64_t to, Plot&& plot) {
+        const Axes w(a, b);
+        if (from >= to) return;
+        std::int64_t k = w.minorSteps(from);
+        std::int64_t e = 2 * w.minor * (from + 1) - w.major - 2 * w.major * k;
+        std::int64_t i = w.at + w.step * from, j = w.minorAt + w.minorStep * k;
+        for (std::int64_t s = from; s < to; ++s) {
+            if (w.xMajor)
+                plot(static_cast<int>(i), static_cast<int>(j));
+            else
+                plot(static_cast<int>(j), static_cast<int>(i));
+            if (e > 0) {
+                j += w.minorStep;
+                e -= 2 * w.major;
             }
-        } else {
-            int e = 2 * dx - dy;
-            for (int i = 0; i < dy; ++i) {
-                plot(x, y);
-                if (e > 0) {
-                    x += sx;
-                    e -= 2 * dy;
-                }
-                e += 2 * dx;
-                y += sy;
-            }
+            e += 2 * w.minor;
+            i += w.step;
         }
+    }
+
+    // The steps whose pixels lie inside the box: one run, since both coordinates move
+    // monotonically along a segment.
+    static std::pair<std::int64_t, std::int64_t> shownSteps(PointL a, PointL b, const QRect& box) {
+        const Axes w(a, b);
+        if (w.major == 0 || box.isEmpty()) return {0, 0};
+        const int lo = w.xMajor ? box.left() : box.top(), hi = w.xMajor ? box.right() : box.bottom();
+        const int minorLo = w.xMajor ? box.top() : box.left(), minorHi = w.xMajor ? box.bottom() : box.right();
+        // Along the major axis.
+        std::int64_t first = w.step > 0 ? lo - w.at : w.at - hi;
+        std::int64_t last = w.step > 0 ? hi - w.at : w.at - lo;
+        first = std::max<std::int64_t>(first, 0);
+        last = std::min<std::int64_t>(last, w.major - 1);
+        if (first > last) return {0, 0};
+        // Along the minor one: minorSteps grows with the step, so each bound is a search.
+        const std::int64_t kLo = w.minorStep > 0 ? minorLo - w.minorAt : w.minorAt - minorHi;
+        const std::int64_t kHi = w.minorStep > 0 ? minorHi - w.minorAt : w.minorAt - minorLo;
+        const auto firstWith = [&](std::int64_t from, std::int64_t to, auto&& holds) {
+            // The first step in [from, to] for which holds is true (to + 1 when none).
+            std::int64_t lo2 = from, hi2 = to + 1;
+            while (lo2 < hi2) {
+                const std::int64_t mid = lo2 + (hi2 - lo2) / 2;
+                if (holds(mid)) hi2 = mid;
+                else lo2 = mid + 1;
+            }
+            return lo2;
+        };
+        first = firstWith(first, last, [&](std::int64_t s) { return w.minorSteps(s) >= kLo; });
+        const std::int64_t end = firstWith(first, last, [&](std::int64_t s) { return w.minorSteps(s) > kHi; });
+        return {first, end};
     }
 
     // The next pixel along the line (the dash pattern moves on by one).
@@ -459,17 +553,68 @@ public:
         }
     }
 
+    // A pixel at a place in the pattern: the one that many pixels from the pattern's start.
+    void plotAt(int x, int y, std::int64_t place) {
+        index_ = 0;
+        left_ = u_.dashes[0];
+        skip(place);
+        plot(x, y);
+    }
+
+    // The pattern moves on over pixels that are not drawn.
+    void skip(std::int64_t pixels) {
+        if (!u_.dashes || pixels <= 0) return;
+        pixels %= period_;
+        while (pixels > 0) {
+            const std::int64_t take = std::min<std::int64_t>(pixels, left_);
+            left_ -= static_cast<int>(take);
+            pixels -= take;
+            if (left_ == 0) {
+                index_ = (index_ + 1) % u_.dashCount;
+                left_ = u_.dashes[index_];
+            }
+        }
+    }
+
 private:
+    // A segment as its major and minor axes: the start and sign of each, and the lengths.
+    struct Axes {
+        bool xMajor;
+        std::int64_t major, minor;
+        std::int64_t at, minorAt;
+        int step, minorStep;
+        Axes(PointL a, PointL b) {
+            const std::int64_t dx = std::abs(std::int64_t{b.x} - a.x), dy = std::abs(std::int64_t{b.y} - a.y);
+            const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
+            xMajor = dx >= dy;
+            major = xMajor ? dx : dy;
+            minor = xMajor ? dy : dx;
+            at = xMajor ? a.x : a.y;
+            minorAt = xMajor ? a.y : a.x;
+            step = xMajor ? sx : sy;
+            minorStep = xMajor ? sy : sx;
+        }
+        // How far the minor axis has moved at a step: floor((2 i minor + major - 1) / 2 major),
+        // the count of the error term's overflows before it.
+        std::int64_t minorSteps(std::int64_t i) const { return (2 * i * minor + major - 1) / (2 * major); }
+    };
+
     const Target& t_;
     const PenUse& u_;
     int rop_;
     std::uint32_t gap_;
     int index_ = 0;
     int left_ = 0;
+    std::int64_t period_ = 0;
 };
 
+// A miter reaches at most this many pen widths from its corner.
+constexpr double kMiterLimit = 10;
+
+// A wide pen's outline of the path, filled. A geometric pen's dashes come from the stroker
+// unless the path's own dashes are given (dashed false).
 void strokeWide(const Target& t, Raster& r, const DeviceContext& dc, const PenUse& u,
-                const QPainterPath& path) {
+                const QPainterPath& path, bool dashed = true) {
     QPainterPathStroker s;
     s.setWidth(u.width);
     switch (u.flags & PS_ENDCAP_MASK) {
@@ -479,10 +624,10 @@ void strokeWide(const Target& t, Raster& r, const DeviceContext& dc, const PenUs
     }
     switch (u.flags & PS_JOIN_MASK) {
     case PS_JOIN_BEVEL: s.setJoinStyle(Qt::BevelJoin); break;
-    case PS_JOIN_MITER: s.setJoinStyle(Qt::MiterJoin); s.setMiterLimit(10); break;
+    case PS_JOIN_MITER: s.setJoinStyle(Qt::MiterJoin); s.setMiterLimit(kMiterLimit); break;
     default: s.setJoinStyle(Qt::RoundJoin); break;
     }
-    if (u.dashes && u.geometric) {
+    if (dashed && u.dashes && u.geometric) {
         QList<qreal> pattern;
         for (int i = 0; i < u.dashCount; ++i) pattern << u.dashes[i] / 3.0;
         s.setDashPattern(pattern);
@@ -493,37 +638,180 @@ void strokeWide(const Target& t, Raster& r, const DeviceContext& dc, const PenUs
     fillEdges(t, r, true, p, dc.state().rop2);
 }
 
-// A run of device points as a path.
-QPainterPath centrePath(const PointL* pts, int n, bool closed) {
-    QPainterPath path;
-    path.moveTo(pts[0].x, pts[0].y);
-    for (int i = 1; i < n; ++i) path.lineTo(pts[i].x, pts[i].y);
-    if (closed) path.closeSubpath();
-    return path;
+// The part [t0, t1] (0 to 1) of the segment from a to b inside the box; false for none.
+bool segmentInside(QPointF a, QPointF b, const QRectF& box, double& t0, double& t1) {
+    t0 = 0;
+    t1 = 1;
+    const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+    const double from[2] = {a.x(), a.y()};
+    const double lo[2] = {box.left(), box.top()}, hi[2] = {box.right(), box.bottom()};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (from[k] < lo[k] || from[k] > hi[k]) return false;
+            continue;
+        }
+        double enter = (lo[k] - from[k]) / d[k], leave = (hi[k] - from[k]) / d[k];
+        if (enter > leave) std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+    }
+    return t0 <= t1;
 }
+
+// A geometric pen's dashes along a polyline where they can show: the pattern (on, off...
+// lengths in pen widths, from the start, on round a closed figure) walked over the whole
+// length, its on pieces kept only inside the box, each a subpath through the vertices it
+// passes, as the stroker's own dashes are. Outside the box the pattern moves on by whole
+// periods at once, so a line far longer than the surface makes only the dashes that show.
+QPainterPath dashesInside(const std::vector<QPointF>& pts, bool closed, const PenUse& u, const QRectF& box) {
+    std::vector<double> dash(static_cast<std::size_t>(u.dashCount));
+    double period = 0;
+    for (int i = 0; i < u.dashCount; ++i) period += dash[i] = u.dashes[i] / 3.0 * u.width;
+    QPainterPath out;
+    int index = 0;
+    double left = dash[0];
+    bool open = false;  // a piece runs on in out
+    const auto next = [&] {
+        index = (index + 1) % u.dashCount;
+        left = dash[static_cast<std::size_t>(index)];
+        if (index & 1) open = false;
+    };
+    // Moves the pattern on by a length over which nothing is drawn.
+    const auto pass = [&](double length) {
+        open = false;
+        if (length < left) {
+            left -= length;
+            return;
+        }
+        length -= left;
+        next();
+        length = std::fmod(length, period);
+        while (length >= left) {
+            length -= left;
+            next();
+        }
+        left -= length;
+    };
+    const std::size_t n = pts.size();
+    const std::size_t segments = closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const QPointF a = pts[i], b = pts[(i + 1) % n];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (length == 0) continue;
+        double t0, t1;
+        if (!segmentInside(a, b, box, t0, t1)) {
+            pass(length);
+            continue;
+        }
+        const auto at = [&](double along) { return a + (b - a) * (along / length); };
+        double along = t0 * length;
+        const double end = t1 * length;
+        if (along > 0) pass(along);
+        while (along < end) {
+            const double step = std::min(left, end - along);
+            if ((index & 1) == 0) {
+                if (!open) out.moveTo(at(along));
+                out.lineTo(at(along + step));
+                open = true;
+            }
+            along += step;
+            left -= step;
+            if (left <= 0) next();
+        }
+        if (end < length) pass(length - end);
+    }
+    return out;
+}
+
+// A wide pen along a polyline. A geometric dashed pen on a line that leaves the clip's
+// bounds, widened by as far as a stroke reaches, has its dashes made here for the part
+// inside only: the stroker would make every dash of the whole length (and gives up and
+// draws solid past some thousands).
+void strokeWideLine(const Target& t, Raster& r, const DeviceContext& dc, const PenUse& u,
+                    const std::vector<QPointF>& pts, bool closed) {
+    if (u.dashes && u.geometric && !t.bounds().isEmpty()) {
+        const double margin = (kMiterLimit + 1) * u.width + 2;
+        const QRectF box = QRectF(t.bounds()).adjusted(-margin, -margin, margin, margin);
+        if (!std::all_of(pts.begin(), pts.end(), [&](const QPointF& p) { return box.contains(p); })) {
+            strokeWide(t, r, dc, u, dashesInside(pts, closed, u, box), false);
+            return;
+        }
+    }
+    QPainterPath path;
+    path.moveTo(pts[0]);
+    for (std::size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i]);
+    if (closed) path.closeSubpath();
+    strokeWide(t, r, dc, u, path);
+}
+
+// Ellipses up to this width plus height have their styled outlines walked pixel by pixel;
+// larger ones place each pixel they show in the pattern by the border's length before it.
+constexpr std::int64_t kWalkedBorder = 4096;
 
 // A styled one-pixel outline of an ellipse: its border pixels walked anticlockwise from the
 // angle start (radians, y up) for sweep radians, the dash pattern moving on pixel by pixel
-// as along a line.
+// as along a line. An ellipse too large to walk visits only the rows and columns the clip
+// shows: each pixel takes the place in the pattern that the length of the border before it
+// gives, counted as an 8-connected border counts its pixels (the larger of the x and y
+// distances), so the dashes keep their lengths and the cost is that of what shows.
 void dashedEllipseBorder(const Target& t, const DeviceContext& dc, const PenUse& u,
                          const EllipseRows& rows, int top, int bottom, double start, double sweep) {
     constexpr double kTurn = 2 * std::numbers::pi;
-    struct Step {
-        double at;
-        int x, y;
+    const auto angleOf = [&](int x, int y) {
+        double k = std::atan2(-(y + 0.5 - rows.cy), x + 0.5 - rows.cx) - start;
+        while (k < 0) k += kTurn;
+        return k;
     };
-    std::vector<Step> steps;
-    const auto collect = [&](int y, int a, int z) {
-        for (int x = a; x <= z; ++x) {
-            double k = std::atan2(-(y + 0.5 - rows.cy), x + 0.5 - rows.cx) - start;
-            while (k < 0) k += kTurn;
-            if (k <= sweep) steps.push_back({k, x, y});
+    ThinLine line(t, dc, u);
+    if (2 * (rows.rx + rows.ry) <= kWalkedBorder) {
+        struct Step {
+            double at;
+            int x, y;
+        };
+        std::vector<Step> steps;
+        const auto collect = [&](int y, int a, int z) {
+            for (int x = a; x <= z; ++x) {
+                const double k = angleOf(x, y);
+                if (k <= sweep) steps.push_back({k, x, y});
+            }
+        };
+        ellipseBorder(rows, top, bottom, collect, [](int, int, int) {});
+        std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+        for (const Step& s : steps) line.plot(s.x, s.y);
+        return;
+    }
+    // The border's length from the parameter 0 (the east point) to the parameter p of
+    // (rx cos p, ry sin p), quarter by quarter: y moves faster up to the parameter where
+    // rx sin p = ry cos p, x after it.
+    const double rx = rows.rx, ry = rows.ry;
+    const double turn = std::atan2(ry, rx);
+    const auto inQuarter = [&](double p) {
+        return p <= turn ? ry * std::sin(p) : ry * std::sin(turn) + rx * (std::cos(turn) - std::cos(p));
+    };
+    const double quarter = inQuarter(std::numbers::pi / 2);
+    const auto lengthTo = [&](double p) {
+        if (p < 0) p += kTurn;
+        const double half = std::numbers::pi / 2;
+        if (p <= half) return inQuarter(p);
+        if (p <= 2 * half) return 2 * quarter - inQuarter(2 * half - p);
+        if (p <= 3 * half) return 2 * quarter + inQuarter(p - 2 * half);
+        return 4 * quarter - inQuarter(4 * half - p);
+    };
+    // The parameter of the point of the border on a radial (radians, y up).
+    const auto parameterOf = [&](double dx, double dy) { return std::atan2(dy * rx, dx * ry); };
+    const double from = lengthTo(parameterOf(std::cos(start), std::sin(start)));
+    const double whole = 4 * quarter;
+    const auto [y0, y1] = t.rows(top, bottom);
+    const auto visit = [&](int y, int a, int z) {
+        const auto [x0, x1] = t.cols(a, z + 1);
+        for (int x = x0; x < x1; ++x) {
+            if (angleOf(x, y) > sweep) continue;
+            double along = lengthTo(parameterOf(x + 0.5 - rows.cx, rows.cy - (y + 0.5))) - from;
+            if (along < 0) along += whole;
+            line.plotAt(x, y, static_cast<std::int64_t>(along));
         }
     };
-    ellipseBorder(rows, top, bottom, collect, [](int, int, int) {});
-    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
-    ThinLine line(t, dc, u);
-    for (const Step& s : steps) line.plot(s.x, s.y);
+    ellipseBorder(rows, y0, y1, visit, [](int, int, int) {});
 }
 
 // The path a wide frame is stroked along: through the outermost pixels of the figure's box,
@@ -538,7 +826,10 @@ void outline(const Target& t, Raster& r, const DeviceContext& dc, const PenUse& 
              const PointL* pts, int n, bool closed) {
     if (u.kind == PenUse::None || n < 2) return;
     if (u.kind == PenUse::Wide) {
-        strokeWide(t, r, dc, u, centrePath(pts, n, closed));
+        std::vector<QPointF> centre;
+        centre.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) centre.emplace_back(pts[i].x, pts[i].y);
+        strokeWideLine(t, r, dc, u, centre, closed);
         return;
     }
     ThinLine line(t, dc, u);
@@ -655,9 +946,8 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
         return true;
     }
     fill(d.left, d.top, d.right - 1, d.bottom - 1, brush);
-    QPainterPath path;
-    path.addRect(frameBox(d, u));
-    strokeWide(t, r, *this, u, path);
+    const QRectF box = frameBox(d, u);  // round from the top left, as a rectangle path runs
+    strokeWideLine(t, r, *this, u, {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()}, true);
     return true;
 }
 

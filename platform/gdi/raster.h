@@ -50,6 +50,7 @@ struct DeviceContext::Raster {
     // The clip of the call being drawn: rectangles of device pixels (inclusive QRects).
     std::vector<QRect> clip;
     QRect clipBounds;
+    bool banded = true;  // the rectangles in bands, as a region gives them
     std::uint64_t asked = 0;  // spans and pixels asked of the surface: the work a call did
 };
 

@@ -90,34 +90,49 @@ std::int32_t toLogical(double v, double scale) {
     return static_cast<std::int32_t>(std::lround(v / std::fabs(scale)));
 }
 
+// The character at byte i and the bytes it takes.
+char32_t decodeAt(std::string_view text, std::size_t i, std::size_t& taken) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    int length = 0;
+    char32_t c = 0, min = 0;
+    if (b >= 0xC2 && b <= 0xDF) length = 2, c = b & 0x1F, min = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF) length = 3, c = b & 0x0F, min = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4) length = 4, c = b & 0x07, min = 0x10000;
+    bool ok = length > 0 && i + length <= text.size();
+    for (int k = 1; ok && k < length; ++k) {
+        const auto cont = static_cast<unsigned char>(text[i + k]);
+        if ((cont & 0xC0) != 0x80) ok = false;
+        c = c << 6 | (cont & 0x3F);
+    }
+    ok = ok && c >= min && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    taken = ok ? static_cast<std::size_t>(length) : 1;
+    return ok ? c : b;
+}
+
 }  // namespace
 
 std::u32string decodeText(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
+    for (std::size_t i = 0, taken = 0; i < text.size(); i += taken) out.push_back(decodeAt(text, i, taken));
+    return out;
+}
+
+std::vector<int> DeviceContext::textPositions(std::string_view text) const {
+    std::vector<int> out(text.size() + 1, 0);
+    const auto font = deviceFont(*this);
+    if (!font->valid()) return out;
+    const std::u32string chars = decodeText(text);
+    const std::vector<int> steps = advances(*this, *font, chars, nullptr);
+    long along = 0;
     std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t c = 0, min = 0;
-        if (b >= 0xC2 && b <= 0xDF) length = 2, c = b & 0x1F, min = 0x80;
-        else if (b >= 0xE0 && b <= 0xEF) length = 3, c = b & 0x0F, min = 0x800;
-        else if (b >= 0xF0 && b <= 0xF4) length = 4, c = b & 0x07, min = 0x10000;
-        bool ok = length > 0 && i + length <= text.size();
-        for (int k = 1; ok && k < length; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            if ((cont & 0xC0) != 0x80) ok = false;
-            c = c << 6 | (cont & 0x3F);
-        }
-        ok = ok && c >= min && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        if (ok) {
-            out.push_back(c);
-            i += length;
-        } else {
-            out.push_back(b);
-            ++i;
-        }
+    for (std::size_t k = 0, taken = 0; k < chars.size(); ++k, i += taken) {
+        decodeAt(text, i, taken);
+        const int x = toLogical(static_cast<double>(along), scaleX());
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(i + taken), x);
+        along += steps[k];
     }
+    out.back() = toLogical(static_cast<double>(along), scaleX());
     return out;
 }
 
@@ -217,11 +232,22 @@ bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RectL* rect
         painter.fillRect(QRectF(start, baseline - tm.tmAscent, extent, tm.tmHeight),
                          QColor::fromRgb(deviceColour(state_.bkColour)));
 
+    // Only the glyphs that can reach the clip are outlined: the clip's box in the frame of
+    // the baseline, against each character's cell widened by more than any glyph reaches
+    // past it, so a text far longer than the surface costs its characters' advances and the
+    // glyphs that show.
+    const QRectF shown = frame.inverted().mapRect(QRectF(clip.boundingRect()));
+    const double reach = 2.0 * (std::abs(tm.tmHeight) + std::abs(tm.tmMaxCharWidth)) + 2;
+    const bool rowShows = !clip.isEmpty() && baseline - std::abs(tm.tmAscent) - reach <= shown.bottom() &&
+                          baseline + std::abs(tm.tmDescent) + reach >= shown.top();
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     long pen = start;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        font->addGlyph(path, chars[i], static_cast<double>(pen));
+    for (std::size_t i = 0; i < chars.size() && rowShows; ++i) {
+        const double from = static_cast<double>(std::min<long>(pen, pen + steps[i]));
+        const double to = static_cast<double>(std::max<long>(pen, pen + steps[i]));
+        if (to + reach >= shown.left() && from - reach <= shown.right())
+            font->addGlyph(path, chars[i], static_cast<double>(pen));
         pen += steps[i];
     }
     path.translate(0, baseline);

@@ -159,6 +159,33 @@ TEST(DIB, TheFileFormRoundTripsAndOpensAsABmp) {
         }
 }
 
+// An attached image whose colour count is smaller than its table goes out with the table's
+// count, so a reader that takes the count (as BMP readers do) sees every colour.
+TEST(DIB, TheFileFormCountsTheColoursItWrites) {
+    std::vector<std::uint32_t> colours(16);
+    for (std::uint32_t i = 0; i < 16; ++i) colours[i] = 0x0A1B2Cu * (i + 1);
+    const std::uint8_t pixels[] = {0xEF, 0x10, 0, 0, 0xFE, 0x01, 0, 0};  // 4 x 2 at 4 bits
+    for (const std::uint32_t count : {0u, 2u, 16u, 300u}) {
+        SCOPED_TRACE(count);
+        clsDIB made;
+        ASSERT_EQ(made.Create(4, 2, 4, colours.data(), pixels), 0);
+        std::vector<std::uint8_t> packed = made.Detach();
+        std::memcpy(&packed[32], &count, 4);
+        clsDIB dib;
+        ASSERT_EQ(dib.Attach(packed), 0);
+        const std::vector<std::uint8_t> file = Written(dib);
+        EXPECT_EQ(U32(file, 4 + 32), count == 0 ? 0u : 16u);
+        const QImage image = AsBmp(std::vector<std::uint8_t>(file.begin() + 4, file.end()), 16);
+        ASSERT_EQ(image.width(), 4);
+        const int indices[2][4] = {{15, 14, 0, 1}, {14, 15, 1, 0}};  // top row first
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const std::uint32_t c = colours[static_cast<std::size_t>(indices[y][x])];
+                EXPECT_EQ(image.pixel(x, y), qRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) << x << "," << y;
+            }
+    }
+}
+
 TEST(DIB, ReadRefusesWhatIsNotAWholeImage) {
     clsDIB source;
     ASSERT_EQ(source.Create(3, 2, 24, nullptr, nullptr), 0);

@@ -28,6 +28,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/gdi/imagefile.h"
 #include "platform/registry/registry.h"
+#include "platform/sys/bytes.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
 
@@ -473,6 +474,23 @@ TEST_F(Imagelib, HandedBitmapIsCutByTheNearestPixelAndSaved) {
         EXPECT_TRUE(platform::gdi::imageFileSize(jpeg, &w, &h));
         EXPECT_EQ(w, W);
         EXPECT_EQ(h, H);
+    }
+}
+
+// A handed bitmap whose colour count is smaller than its table is saved with every colour:
+// the file counts the whole table it holds.
+TEST_F(Imagelib, HandedBitmapWithAShortColourCountKeepsItsColours) {
+    for (const int bits : {1, 4, 8}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits");
+        const Dib source = Pattern(13, 7, bits);
+        std::vector<std::uint8_t> packed = platform::gdi::packedDib(source);
+        platform::sys::putLE32(packed.data() + 32, 1);
+        ASSERT_EQ(reader_->SetImage(packed.data(), static_cast<std::uint32_t>(packed.size())), S_OK);
+        const std::string path = PathIn("short" + std::to_string(bits) + ".bmp");
+        ASSERT_EQ(source_->SaveImage(path.c_str()), S_OK);
+        const Dib back = ReadBack(path);
+        EXPECT_EQ(back.colours, source.colours);
+        EXPECT_TRUE(SameColours(back, source));
     }
 }
 

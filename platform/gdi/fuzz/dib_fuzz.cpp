@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the packed-bitmap and BMP readers. Beyond memory errors it checks
 // that whatever is accepted holds together: it converts to an image of its size, and writing
-// it out and reading that back gives the same bitmap.
+// it out and reading that back gives the same bitmap, every colour of its table kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,9 +21,13 @@ void CheckAccepted(const platform::gdi::Dib& dib) {
         const QImage image = platform::gdi::dibToImage(dib);
         Check(!image.isNull() && image.width() == dib.width() && image.height() == dib.height());
     }
+    // Written and read back it is the same bitmap, table whole; its colour count is then that
+    // of the entries written.
+    platform::gdi::Dib written = dib;
+    if (written.header.biClrUsed != 0) written.header.biClrUsed = static_cast<std::uint32_t>(dib.colours.size());
     platform::gdi::Dib again;
-    Check(platform::gdi::readPackedDib(platform::gdi::packedDib(dib), again) && again == dib);
-    Check(platform::gdi::readBmp(platform::gdi::bmpBytes(dib), again) && again == dib);
+    Check(platform::gdi::readPackedDib(platform::gdi::packedDib(dib), again) && again == written);
+    Check(platform::gdi::readBmp(platform::gdi::bmpBytes(dib), again) && again == written);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "platform/gdi/dib.h"
+#include "platform/gdi/imagefile.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/sys/bytes.h"
@@ -357,5 +358,60 @@ TEST(Dib, BmpFilesWithAShortTableOrAGapBeforeTheBits) {
         Bytes cut = c.bytes;
         cut.pop_back();
         EXPECT_FALSE(readBmp(cut, dib, &error));
+    }
+}
+
+// A bitmap whose colour count is smaller than its table (or any other count) writes the
+// whole table with the count of the entries written, so every writer's file reads back, by
+// our readers and Qt's, with every colour where it was.
+TEST(Dib, EveryColourRoundTripsWhateverTheColourCount) {
+    struct Case {
+        std::uint16_t bitCount;
+        std::uint32_t colourCount;
+    };
+    const Case cases[] = {{1, 0}, {1, 1}, {1, 2},     {1, 9},           {4, 0}, {4, 3},
+                          {4, 16}, {8, 0}, {8, 2},    {8, 255},         {8, 256}, {8, 0xFFFFFFFF}};
+    const auto& home = platform::testing::testHome();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bitCount) + " bits, colour count " + std::to_string(c.colourCount));
+        const int entries = dibColourCount(c.bitCount);
+        std::vector<Colour> table;
+        for (int i = 0; i < entries; ++i) table.push_back(RGB(255 - i, 40 + i / 2, 1 + (i * 7) % 250));
+        // 4 x 2: the top row takes the last entries, the bottom row the first.
+        Dib dib = blankDib(4, 2, c.bitCount, table);
+        for (int x = 0; x < 4; ++x) {
+            putDibPixel(dib.row(0), x, c.bitCount, static_cast<std::uint32_t>(entries - 1 - x % 2));
+            putDibPixel(dib.row(1), x, c.bitCount, static_cast<std::uint32_t>(x % 2));
+        }
+        Bytes bytes = packedDib(dib);
+        platform::sys::putLE32(bytes.data() + 32, c.colourCount);
+        ASSERT_TRUE(readPackedDib(bytes, dib));  // as a caller hands it over
+        const std::uint32_t written = c.colourCount == 0 ? 0 : static_cast<std::uint32_t>(entries);
+        const std::vector<Colour> shown = pixels(dibToImage(dib));
+
+        const Bytes again = packedDib(dib);
+        EXPECT_EQ(platform::sys::getLE32(again.data() + 32), written);
+        const Bytes bmp = bmpBytes(dib);
+        EXPECT_EQ(platform::sys::getLE32(bmp.data() + 14 + 32), written);
+        ASSERT_TRUE(writeBmpFile(home / "bmp.bmp", dib));
+        ASSERT_TRUE(writeImageFile(home / "image.bmp", dib));
+
+        Dib back;
+        ASSERT_TRUE(readPackedDib(again, back));
+        EXPECT_EQ(back.colours, table);
+        ASSERT_TRUE(readBmp(bmp, back));
+        EXPECT_EQ(back.colours, table);
+        EXPECT_EQ(back.bits, dib.bits);
+        for (const char* name : {"bmp.bmp", "image.bmp"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(readBmpFile(home / name, back));
+            EXPECT_EQ(back.colours, table);
+            ImageFile file;
+            ASSERT_TRUE(file.open(home / name));
+            EXPECT_EQ(file.info().colours, table);
+            ASSERT_TRUE(file.readAll(back));
+            EXPECT_EQ(pixels(dibToImage(back)), shown);
+            EXPECT_EQ(pixels(QImage(QString::fromStdString((home / name).string()))), shown);
+        }
     }
 }

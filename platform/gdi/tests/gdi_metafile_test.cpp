@@ -591,3 +591,273 @@ TEST(Metafile, HugeFiguresCostOnlyTheRowsThatShow) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kView = 24;
+constexpr int kFar = 1 << 30;
+
+// A picture of kView x kView pixels recorded, taken through its bytes and played into a
+// surface of that size: its pixels, and the spans and pixels the playing asked for.
+struct Played {
+    QImage image;
+    std::uint64_t asked = 0;
+};
+
+Played playThroughBytes(const Scene& scene) {
+    const gdi::Handle mf = recordThroughBytes(scene, kView, kView);
+    EXPECT_NE(mf, 0);
+    Canvas c(kView, kView);
+    const auto before = c->raster().asked;
+    const gdi::RectL rect{0, 0, kView, kView};
+    EXPECT_TRUE(c->PlayEnhMetaFile(mf, &rect));
+    gdi::DeleteEnhMetaFile(mf);
+    return {c->surface(), c->raster().asked - before};
+}
+
+std::string gridOf(const QImage& image) {
+    Canvas c(image.width(), image.height());
+    c->surface() = image;
+    return grid(*c.dc, {{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}, {kGrey, 'o'}, {gdi::RGB(0, 160, 0), 'g'}});
+}
+
+// Leaves the stock objects selected, so a scene's own can be freed.
+void deselect(gdi::DeviceContext& dc) {
+    dc.SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+    dc.SelectObject(gdi::GetStockObject(gdi::WHITE_BRUSH));
+    dc.SelectObject(gdi::GetStockObject(gdi::SYSTEM_FONT));
+}
+
+gdi::Handle arial12() {
+    gdi::LogFont lf;
+    lf.lfHeight = -12;
+    lf.lfFaceName = "Arial";
+    return gdi::CreateFontIndirect(lf);
+}
+
+// Records that ask for work far beyond what a small surface shows (lines, outlines and
+// dashes across the whole coordinate range, a pen far wider than the surface, many-edged
+// polygons, a pattern larger than the surface, long texts): played from their bytes, each
+// draws what the same drawing kept near the surface draws, asking the surface for no more
+// than a few spans or pixels a row.
+TEST(Metafile, FarReachingRecordsPlayWhatShowsForTheCostOfWhatShows) {
+    const auto thin = [](unsigned style) {
+        return [style](gdi::DeviceContext& dc, int from, int to) {
+            Objects o;
+            dc.SelectObject(o.add(gdi::CreatePen(style, 0, kRed)));
+            dc.SetBkColor(gdi::RGB(0, 160, 0));
+            dc.MoveToEx(from, 5, nullptr);
+            dc.LineTo(to, 5);
+            deselect(dc);
+        };
+    };
+    const auto geometricDash = [](gdi::DeviceContext& dc, int from, int to) {
+        Objects o;
+        dc.SelectObject(o.add(gdi::ExtCreatePen(gdi::PS_GEOMETRIC | gdi::PS_DASH | gdi::PS_ENDCAP_FLAT, 2,
+                                                gdi::LogBrush{gdi::BS_SOLID, kBlack, 0})));
+        dc.MoveToEx(from, 9, nullptr);
+        dc.LineTo(to, 9);
+        deselect(dc);
+    };
+    // Teeth one pixel wide at every other column, from far left to far right, on a base.
+    const auto comb = [](gdi::DeviceContext& dc, int teeth) {
+        Objects o;
+        dc.SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+        dc.SelectObject(o.add(gdi::CreateSolidBrush(kBlack)));
+        std::vector<gdi::PointL> p;
+        for (int i = 0; i < teeth; ++i) {
+            const int x = 2 * i - teeth;
+            p.insert(p.end(), {{x, 20}, {x, 2}, {x + 1, 2}, {x + 1, 20}});
+        }
+        p.insert(p.end(), {{teeth, 22}, {-teeth, 22}});
+        dc.Polygon(p.data(), static_cast<int>(p.size()));
+        deselect(dc);
+    };
+    // A pattern of 40 x 30 colours, all different, from a brush origin inside it.
+    const auto pattern = [](gdi::DeviceContext& dc) {
+        Objects o;
+        const gdi::Handle bits =
+            o.add(makeBitmap(40, 30, false, [](int x, int y) { return gdi::RGB(x * 6, y * 8, 255 - x - y); }));
+        dc.SetBrushOrgEx(13, 7);
+        dc.SelectObject(o.add(gdi::CreatePatternBrush(bits)));
+        dc.SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+        dc.Rectangle(0, 0, kView + 1, kView + 1);
+        deselect(dc);
+    };
+    const auto patternByHand = [](gdi::DeviceContext& dc) {
+        for (int y = 0; y < kView; ++y)
+            for (int x = 0; x < kView; ++x) {
+                const int px = ((x - 13) % 40 + 40) % 40, py = ((y - 7) % 30 + 30) % 30;
+                dc.SetPixel(x, y, gdi::RGB(px * 6, py * 8, 255 - px - py));
+            }
+    };
+    // Many characters ending just past the surface: the last eight reach across it.
+    const auto text = [](gdi::DeviceContext& dc, int count) {
+        Objects o;
+        dc.SelectObject(o.add(arial12()));
+        dc.SetBkMode(gdi::TRANSPARENT);
+        const int w = dc.GetTextExtentPoint("W").cx;
+        dc.TextOut(kView + 4 - w * count, 4, std::string(static_cast<std::size_t>(count), 'W'));
+        deselect(dc);
+    };
+    const auto tabbed = [](gdi::DeviceContext& dc, int pieces) {
+        Objects o;
+        dc.SelectObject(o.add(arial12()));
+        const gdi::RectL r{0, 0, kView, kView};
+        std::string s;
+        for (int i = 0; i < pieces; ++i) s += "&a\t";
+        dc.DrawText(s, &r, gdi::DT_EXPANDTABS);
+        deselect(dc);
+    };
+    const struct {
+        const char* name;
+        Scene far;
+        Scene near;
+        std::uint64_t alsoAsked = 0;  // beyond a few spans a row
+    } cases[] = {
+        {"a thin line across the whole range", [&](gdi::DeviceContext& dc) { thin(gdi::PS_SOLID)(dc, -kFar, kFar); },
+         [&](gdi::DeviceContext& dc) { thin(gdi::PS_SOLID)(dc, -3, 30); }},
+        // Its dashes keep their place: they start as far to the left as the clamped start.
+        {"a dashed thin line across the whole range",
+         [&](gdi::DeviceContext& dc) { thin(gdi::PS_DASH)(dc, -kFar, kFar); },
+         [&](gdi::DeviceContext& dc) { thin(gdi::PS_DASH)(dc, -((kFar - 1) % 24), 30); }},
+        {"a thin-pen rectangle across the whole range",
+         [](gdi::DeviceContext& dc) { dc.Rectangle(-kFar, 3, kFar, kFar); },
+         [](gdi::DeviceContext& dc) { dc.Rectangle(-5, 3, 40, 40); }},
+        {"a geometric dashed line across the whole range", [&](gdi::DeviceContext& dc) { geometricDash(dc, -kFar, kFar); },
+         [&](gdi::DeviceContext& dc) { geometricDash(dc, -((kFar - 1) % 16), 40); }},
+        {"a pen some 10^10 pixels wide",
+         [](gdi::DeviceContext& dc) {
+             Objects o;
+             dc.SetMapMode(gdi::MM_ANISOTROPIC);
+             dc.SetWindowExtEx(1, 1);
+             dc.SetViewportExtEx(1 << 20, 1 << 20);
+             dc.SelectObject(o.add(gdi::CreatePen(gdi::PS_SOLID, 32767, kRed)));
+             dc.MoveToEx(0, 0, nullptr);
+             dc.LineTo(1, 0);
+             deselect(dc);
+         },
+         [](gdi::DeviceContext& dc) {
+             Objects o;
+             dc.FillRect({0, 0, kView, kView}, o.add(gdi::CreateSolidBrush(kRed)));
+         }},
+        {"a polygon of a thousand teeth", [&](gdi::DeviceContext& dc) { comb(dc, 1000); },
+         [](gdi::DeviceContext& dc) {
+             Objects o;
+             const gdi::Handle black = o.add(gdi::CreateSolidBrush(kBlack));
+             for (int x = 0; x < kView; x += 2) dc.FillRect({x, 2, x + 1, 20}, black);
+             dc.FillRect({0, 20, kView, 22}, black);
+         }},
+        {"a pattern larger than the surface", pattern, patternByHand},
+        {"a text of 20000 characters", [&](gdi::DeviceContext& dc) { text(dc, 20000); },
+         [&](gdi::DeviceContext& dc) { text(dc, 8); }},
+        // Each underline past the surface still asks for its one row.
+        {"a line of 2000 tabbed and prefixed pieces", [&](gdi::DeviceContext& dc) { tabbed(dc, 2000); },
+         [&](gdi::DeviceContext& dc) { tabbed(dc, 1); }, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = playThroughBytes(c.far);
+        Canvas near(kView, kView);
+        c.near(*near.dc);
+        EXPECT_EQ(gridOf(played.image), gridOf(near->surface()));
+        EXPECT_TRUE(played.image == near->surface());
+        EXPECT_LE(played.asked, 16u * kView + c.alsoAsked) << "spans and pixels asked";
+    }
+}
+
+// Records written by hand (op and values, no text, object or image) in a picture of
+// kView x kView pixels, a pixel a hundredth of a millimetre.
+std::vector<std::uint8_t> recordsByHand(const std::vector<std::pair<std::uint16_t, std::vector<std::int32_t>>>& records) {
+    std::vector<std::uint8_t> b = {'O', 'R', 'B', 'M', 'E', 'T', 'A', '1'};
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    for (int i = 0; i < 8; ++i) u32(i % 4 >= 2 ? kView : 0);  // frame and bounds
+    for (std::uint32_t v : {2400u, 2400u, 24u, 24u}) u32(v);
+    u32(0);  // description
+    u32(static_cast<std::uint32_t>(records.size()));
+    for (const auto& [op, values] : records) {
+        b.push_back(op & 0xFF);
+        b.push_back(op >> 8);
+        u32(static_cast<std::uint32_t>(values.size()));
+        for (std::int32_t v : values) u32(static_cast<std::uint32_t>(v));
+        u32(0);
+        b.push_back(0);
+        b.push_back(0);
+    }
+    return b;
+}
+
+// A clip of thousands of crossing strips (a region of millions of rectangles were they joined
+// whole) is joined only where the surface lies, and draws the grid it makes there.
+TEST(Metafile, ClipsOfManyRectanglesAreJoinedWhereTheSurfaceIs) {
+    std::vector<std::int32_t> clip{1, 4000};
+    for (int i = 0; i < 2000; ++i) {
+        clip.insert(clip.end(), {3 * i, -kFar, 3 * i + 1, kFar});
+        clip.insert(clip.end(), {-kFar, 3 * i, kFar, 3 * i + 1});
+    }
+    const auto bytes = recordsByHand({{5, clip}, {13, {0, 0, kView + 1, kView + 1}}});
+    const auto m = gdi::Metafile::parse(bytes);
+    ASSERT_TRUE(m);
+    Objects o;
+    Canvas c(kView, kView);
+    c->SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+    c->SelectObject(o.add(gdi::CreateSolidBrush(kRed)));
+    const auto before = c->raster().asked;
+    ASSERT_TRUE(c->playMetafile(*m, {0, 0, kView, kView}));
+    EXPECT_LE(c->raster().asked - before, 16u * kView);
+    std::string expected;
+    for (int y = 0; y < kView; ++y) {
+        for (int x = 0; x < kView; ++x) expected += x % 3 == 0 || y % 3 == 0 ? 'r' : '.';
+        expected += '\n';
+    }
+    EXPECT_EQ(grid(*c.dc), expected);
+    deselect(*c.dc);
+}
+
+// A styled outline of an ellipse far larger than the surface visits only the border the
+// surface shows: its dashes (pen) and gaps (background, opaque) are the solid border's
+// pixels, both there, and the surface is asked for no more than a few per row.
+TEST(Metafile, DashedOutlinesOfHugeEllipsesShowTheirBorderDashed) {
+    // The border crosses the surface's diagonal; the first is past the size walked whole.
+    const struct {
+        const char* name;
+        std::function<void(gdi::DeviceContext&)> figure;
+    } figures[] = {
+        {"ellipse, radius 2100", [](gdi::DeviceContext& dc) { dc.Ellipse(-3573, -3573, 627, 627); }},
+        {"ellipse to the ends of the range", [](gdi::DeviceContext& dc) { dc.Ellipse(-kFar, -kFar, 12, kFar); }},
+        // From below the centre round to its east.
+        {"arc, radius 2100", [](gdi::DeviceContext& dc) { dc.Arc(-3573, -3573, 627, 627, -1473, 1000, 1000, -1473); }},
+        {"arc to the ends of the range", [](gdi::DeviceContext& dc) { dc.Arc(-kFar, -kFar, 12, kFar, 12, kFar, 12, -kFar); }},
+    };
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.name);
+        const auto draw = [&](unsigned style) {
+            return [&, style](gdi::DeviceContext& dc) {
+                Objects o;
+                dc.SelectObject(o.add(gdi::CreatePen(style, 0, kRed)));
+                dc.SelectObject(gdi::GetStockObject(gdi::NULL_BRUSH));
+                dc.SetBkColor(gdi::RGB(0, 160, 0));
+                f.figure(dc);
+                deselect(dc);
+            };
+        };
+        const Played dashed = playThroughBytes(draw(gdi::PS_DASH));
+        const Played solid = playThroughBytes(draw(gdi::PS_SOLID));
+        int pen = 0, gap = 0;
+        for (int y = 0; y < kView; ++y)
+            for (int x = 0; x < kView; ++x) {
+                const QRgb d = dashed.image.pixel(x, y) & 0xFFFFFF;
+                const bool border = (solid.image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+                EXPECT_EQ(border, d != 0xFFFFFF) << x << ", " << y;
+                pen += d == 0xFF0000;
+                gap += d == 0x00A000;
+            }
+        EXPECT_GT(pen, 0);
+        EXPECT_GT(gap, 0);
+        EXPECT_LE(dashed.asked, 4u * kView);
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/raster.h"
 #include "platform/gdi/tests/gdi_testing.h"
 #include "platform/win/display.h"
 
@@ -764,4 +765,65 @@ TEST(GdiSurface, PlainCopiesAndThinLinesKeepToTheClipAndTheSource) {
     lines->MoveToEx(5, 2, nullptr);
     lines->LineTo(3, 2);  // leftwards, inside the right part
     EXPECT_EQ(grid(*lines.dc), rows("##....", "##.###", "....##"));
+}
+
+namespace {
+
+// The pixels of a window of a surface, as grid() writes them.
+std::string windowOf(const gdi::DeviceContext& dc, int left, int top, int width, int height) {
+    const QImage part = dc.surface().copy(left, top, width, height);
+    Canvas copy(width, height);
+    copy->surface() = part;
+    return grid(*copy.dc, {{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}, {kGrey, 'o'}});
+}
+
+}  // namespace
+
+// A thin line or polyline that runs far beyond a small surface walks only the steps that can
+// show, yet lands there the pixels (and the dashes) of the whole walk: compared with the same
+// figure drawn whole on a surface large enough to hold it.
+TEST(GdiSurface, ThinLinesFarBeyondTheSurfaceLandTheWholeWalksPixels) {
+    constexpr int kBig = 1400, kSmall = 24;
+    const struct {
+        const char* name;
+        unsigned style;
+        int bkMode;
+        std::vector<gdi::PointL> points;  // on the large surface
+    } lines[] = {
+        {"shallow, rightwards", gdi::PS_SOLID, gdi::OPAQUE, {{0, 300}, {1399, 911}}},
+        {"slope one half (error ties)", gdi::PS_DASH, gdi::OPAQUE, {{0, 100}, {1398, 799}}},
+        {"steep, upwards", gdi::PS_SOLID, gdi::OPAQUE, {{705, 1399}, {388, 2}}},
+        {"diagonal, leftwards", gdi::PS_DASH, gdi::OPAQUE, {{1390, 10}, {10, 1390}}},
+        {"nearly flat, dotted", gdi::PS_DOT, gdi::TRANSPARENT, {{3, 700}, {1396, 697}}},
+        {"polyline, dash-dot-dot", gdi::PS_DASHDOTDOT, gdi::OPAQUE,
+         {{1, 1}, {1398, 517}, {699, 1398}, {2, 620}, {1100, 603}}},
+        {"vertical, dash-dot", gdi::PS_DASHDOT, gdi::OPAQUE, {{701, 0}, {701, 1399}}},
+    };
+    const gdi::PointL windows[] = {{0, 300}, {500, 480}, {690, 690}, {1376, 600}, {380, 30}, {690, 1200}, {601, 390}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.name);
+        Objects made;
+        const gdi::Handle pen = made(gdi::CreatePen(l.style, 0, kBlack));
+        const auto draw = [&](gdi::DeviceContext& dc, int dx, int dy) {
+            dc.SelectObject(pen);
+            dc.SetBkMode(l.bkMode);
+            dc.SetBkColor(kRed);
+            std::vector<gdi::PointL> p = l.points;
+            for (auto& q : p) q = {q.x - dx, q.y - dy};
+            dc.Polyline(p.data(), static_cast<int>(p.size()));
+            dc.SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+        };
+        Canvas whole(kBig, kBig);
+        draw(*whole.dc, 0, 0);
+        for (const gdi::PointL& w : windows) {
+            SCOPED_TRACE(testing::Message() << "window at " << w.x << ", " << w.y);
+            Canvas part(kSmall, kSmall);
+            const auto before = part->raster().asked;
+            draw(*part.dc, w.x, w.y);
+            EXPECT_EQ(grid(*part.dc, {{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}, {kGrey, 'o'}}),
+                      windowOf(*whole.dc, w.x, w.y, kSmall, kSmall));
+            // At most the window's width or height of pixels a segment.
+            EXPECT_LE(part->raster().asked - before, l.points.size() * kSmall);
+        }
+    }
 }
