@@ -1,7 +1,10 @@
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -337,23 +340,31 @@ void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 }
 
 // A metafile of one record, written by hand: op, the values, then no text, object or image.
-std::vector<std::uint8_t> oneRecord(std::uint16_t op, const std::vector<std::int32_t>& values) {
+// A metafile's bytes written by hand: the signature, the twelve header fields (frame,
+// bounds and the reference device's sizes), the records and no description.
+using HandRecords = std::vector<std::pair<std::uint16_t, std::vector<std::int32_t>>>;
+std::vector<std::uint8_t> metafileByHand(const std::array<std::uint32_t, 12>& header, const HandRecords& records) {
     std::vector<std::uint8_t> b = {'O', 'R', 'B', 'M', 'E', 'T', 'A', '1'};
     const auto u32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
-    for (int i = 0; i < 8; ++i) u32(i == 2 || i == 3 ? 1000 : 0);  // frame and bounds
-    for (std::uint32_t v : {100u, 100u, 10u, 10u}) u32(v);
+    for (std::uint32_t v : header) u32(v);
     u32(0);  // description
-    u32(1);
-    b.push_back(op & 0xFF);
-    b.push_back(op >> 8);
-    u32(static_cast<std::uint32_t>(values.size()));
-    for (std::int32_t v : values) u32(static_cast<std::uint32_t>(v));
-    u32(0);
-    b.push_back(0);
-    b.push_back(0);
+    u32(static_cast<std::uint32_t>(records.size()));
+    for (const auto& [op, values] : records) {
+        b.push_back(op & 0xFF);
+        b.push_back(op >> 8);
+        u32(static_cast<std::uint32_t>(values.size()));
+        for (std::int32_t v : values) u32(static_cast<std::uint32_t>(v));
+        u32(0);
+        b.push_back(0);
+        b.push_back(0);
+    }
     return b;
+}
+
+std::vector<std::uint8_t> oneRecord(std::uint16_t op, const std::vector<std::int32_t>& values) {
+    return metafileByHand({0, 0, 1000, 1000, 0, 0, 0, 0, 100, 100, 10, 10}, {{op, values}});
 }
 
 TEST(Metafile, HostileBytesAreRefused) {
@@ -768,25 +779,8 @@ TEST(Metafile, FarReachingRecordsPlayWhatShowsForTheCostOfWhatShows) {
 
 // Records written by hand (op and values, no text, object or image) in a picture of
 // kView x kView pixels, a pixel a hundredth of a millimetre.
-std::vector<std::uint8_t> recordsByHand(const std::vector<std::pair<std::uint16_t, std::vector<std::int32_t>>>& records) {
-    std::vector<std::uint8_t> b = {'O', 'R', 'B', 'M', 'E', 'T', 'A', '1'};
-    const auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    for (int i = 0; i < 8; ++i) u32(i % 4 >= 2 ? kView : 0);  // frame and bounds
-    for (std::uint32_t v : {2400u, 2400u, 24u, 24u}) u32(v);
-    u32(0);  // description
-    u32(static_cast<std::uint32_t>(records.size()));
-    for (const auto& [op, values] : records) {
-        b.push_back(op & 0xFF);
-        b.push_back(op >> 8);
-        u32(static_cast<std::uint32_t>(values.size()));
-        for (std::int32_t v : values) u32(static_cast<std::uint32_t>(v));
-        u32(0);
-        b.push_back(0);
-        b.push_back(0);
-    }
-    return b;
+std::vector<std::uint8_t> recordsByHand(const HandRecords& records) {
+    return metafileByHand({0, 0, kView, kView, 0, 0, kView, kView, 2400, 2400, 24, 24}, records);
 }
 
 // A clip of thousands of crossing strips (a region of millions of rectangles were they joined
