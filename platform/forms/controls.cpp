@@ -543,6 +543,7 @@ PictureBox::PictureBox(Form& form, std::string name, Control* container) : Contr
     surface_->image = QImage(1, 1, QImage::Format_RGB32);
     canvas_ = std::make_unique<Canvas>(surface_, [this] { return childTwipsPerUnit(); });
     auto* w = new PictureWidget(*this);
+    w->setMouseTracking(true);  // MouseMove comes with no button held too
     setWidget(w);
     setBackColor(static_cast<std::int32_t>(0x8000000Fu));
     resized(w->width(), w->height());

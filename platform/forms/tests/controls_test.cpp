@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "forms_testing.h"
@@ -440,6 +441,23 @@ TEST_F(ControlsTest, PictureBoxLineAndPSetInPixels) {
     EXPECT_EQ(c.CurrentX(), 56);
     EXPECT_NE(f.pic->hDC(), 0u);
     EXPECT_TRUE(platform::testing::matchesGolden(f.pic->image(), "forms_picture_line_pset"));
+}
+
+// The pointer passing over with no button held raises MouseMove, as a toolbar's hover
+// looks need.
+TEST_F(ControlsTest, PictureBoxHearsThePointerPassingOver) {
+    frmAll f(module, log);
+    f.Load();
+    f.pic->setScaleMode(vbPixels);
+    std::vector<std::string> moves;
+    f.pic->MouseMove = [&](std::int16_t button, std::int16_t, float x, float y) {
+        moves.push_back(std::to_string(button) + " " + std::to_string(static_cast<int>(x)) + "," +
+                        std::to_string(static_cast<int>(y)));
+    };
+    QMouseEvent e(QEvent::MouseMove, QPointF(7, 5), f.pic->widget()->mapToGlobal(QPointF(7, 5)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.pic->widget(), &e);
+    EXPECT_EQ(moves, std::vector<std::string>{"0 7,5"});
 }
 
 }  // namespace
