@@ -131,15 +131,26 @@ void ObToolbar::sizeChanged() {
 
 void ObToolbar::paintBar() {
     if (!Visible()) return;
+    drawOnSurface([this](gdi::DeviceContext& target, gdi::DeviceContext& buffer, std::int32_t w, std::int32_t h) {
+        painter_->paint(target, buffer, w, h);
+        return gdi::RectL{0, 0, w, h};
+    });
+}
+
+// The surface keeps what is drawn on it and shows it only when its window repaints, so
+// whatever the bar draws there, one entry or all of them, is marked for that repaint:
+// otherwise the screen keeps an entry's earlier looks until something else repaints it.
+void ObToolbar::drawOnSurface(const SurfaceDrawing& draw) {
     parts();
     auto* target = gdi::DeviceContext::fromHandle(picBar_->hDC());
     auto* buffer = gdi::DeviceContext::fromHandle(picBuffer_->hDC());
     if (!target || !buffer) return;
     const auto old = buffer->SelectObject(font_);
     painter_->backColour = gdi::GetSysColor(gdi::COLOR_BTNFACE);
-    painter_->paint(*target, *buffer, static_cast<std::int32_t>(picBar_->ScaleWidth()),
-                    static_cast<std::int32_t>(picBar_->ScaleHeight()));
+    const gdi::RectL drawn = draw(*target, *buffer, static_cast<std::int32_t>(picBar_->ScaleWidth()),
+                                  static_cast<std::int32_t>(picBar_->ScaleHeight()));
     buffer->SelectObject(old);
+    picBar_->Invalidate(drawn.left, drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top);
 }
 
 void ObToolbar::SuppressRedraw(bool suppress) {
@@ -159,21 +170,16 @@ void ObToolbar::InvalidatePicBar() {
 }
 
 void ObToolbar::drawBorders() {
-    parts();
-    if (auto* target = gdi::DeviceContext::fromHandle(picBar_->hDC()))
-        painter_->DrawBorders(*target, static_cast<std::int32_t>(picBar_->ScaleWidth()),
-                              static_cast<std::int32_t>(picBar_->ScaleHeight()));
+    drawOnSurface([this](gdi::DeviceContext& target, gdi::DeviceContext&, std::int32_t w, std::int32_t h) {
+        painter_->DrawBorders(target, w, h);
+        return gdi::RectL{0, 0, w, h};
+    });
 }
 
 void ObToolbar::RedrawButton(const Button& b) {
-    parts();
-    auto* target = gdi::DeviceContext::fromHandle(picBar_->hDC());
-    auto* buffer = gdi::DeviceContext::fromHandle(picBuffer_->hDC());
-    if (!target || !buffer) return;
-    const auto old = buffer->SelectObject(font_);
-    painter_->DrawButton(*target, *buffer, b, static_cast<std::int32_t>(picBar_->ScaleWidth()),
-                         static_cast<std::int32_t>(picBar_->ScaleHeight()));
-    buffer->SelectObject(old);
+    drawOnSurface([this, &b](gdi::DeviceContext& target, gdi::DeviceContext& buffer, std::int32_t w, std::int32_t h) {
+        return painter_->DrawButton(target, buffer, b, w, h);
+    });
 }
 
 namespace {

@@ -139,6 +139,12 @@ private:
     TextSize textExtent(const std::string& text) const override;
     void paint() override { paintBar(); }
     void drawBorders() override;
+    // Draws on the surface (target, through buffer, width x height pixels) and marks the
+    // rectangle the drawing answers for the surface's next repaint.
+    using SurfaceDrawing = std::function<platform::gdi::RectL(platform::gdi::DeviceContext& target,
+                                                              platform::gdi::DeviceContext& buffer,
+                                                              std::int32_t width, std::int32_t height)>;
+    void drawOnSurface(const SurfaceDrawing& draw);
     const Button& currentOrRaise(const char* description) const;
     void releaseFace();
     void parts();
@@ -221,6 +227,7 @@ private:
     bool repeatRunning() const;
     void stopRepeat();
     void startRepeat(std::int32_t interval);
+    void hotEntry(ButtonPtr b);
     void forgetHot();
     ButtonPtr ButtonAt(std::int16_t x, std::int16_t y) const;
     ButtonPtr ButtonFromControl(const EmbeddedPtr& control) const;

@@ -96,7 +96,7 @@ void ObToolbar::inputParts() {
 void ObToolbar::endInput() {
     alive_.reset();
     mPressed_.reset();
-    mHot_.reset();
+    hotEntry(nullptr);
     flashing_.reset();
 }
 
@@ -118,9 +118,16 @@ ButtonPtr ObToolbar::ButtonAt(std::int16_t x, std::int16_t y) const {
     return nullptr;
 }
 
+// The painter's hot entry is the bar's, so that an entry redrawn alone looks as it does
+// when the whole bar is painted.
+void ObToolbar::hotEntry(ButtonPtr b) {
+    mHot_ = std::move(b);
+    if (painter_) painter_->hot = mHot_.get();
+}
+
 void ObToolbar::forgetHot() {
-    const auto hot = std::move(mHot_);
-    mHot_.reset();
+    const auto hot = mHot_;
+    hotEntry(nullptr);
     hot->EdgeDrawing = false;
     RedrawButton(*hot);
 }
@@ -187,7 +194,7 @@ void ObToolbar::picBarMouseMove(std::int16_t button, std::int16_t shift, float x
         } else if (const auto b = ButtonAt(ix, iy)) {
             tip = shownTipText(b->ToolTipText());
             if (b->ReactsToMouseMove()) {
-                mHot_ = b;
+                hotEntry(b);
                 b->EdgeDrawing = true;
                 RedrawButton(*b);
             }

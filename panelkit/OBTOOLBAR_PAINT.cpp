@@ -149,8 +149,8 @@ void ObToolbarPainter::paint(DeviceContext& target, DeviceContext& buffer, std::
     }
 }
 
-void ObToolbarPainter::DrawButton(DeviceContext& target, DeviceContext& buffer, const Button& b,
-                                  std::int32_t width, std::int32_t height) {
+RectL ObToolbarPainter::DrawButton(DeviceContext& target, DeviceContext& buffer, const Button& b,
+                                   std::int32_t width, std::int32_t height) {
     const bool vertical = layout_.Vertical;
     std::int32_t cx = b.GroundsWidth, cy = b.GroundsHeight;
     if (b.EndsLine) {
@@ -263,6 +263,7 @@ void ObToolbarPainter::DrawButton(DeviceContext& target, DeviceContext& buffer, 
         break;
     }
     target.BitBlt(b.GroundsLeft, b.GroundsTop, cx, cy, &buffer, 0, 0, gdi::SRCCOPY);
+    return RectL{b.GroundsLeft, b.GroundsTop, b.GroundsLeft + cx, b.GroundsTop + cy};
 }
 
 void ObToolbarPainter::DrawPanelText(std::string_view text, DeviceContext& dc, RectL rect,

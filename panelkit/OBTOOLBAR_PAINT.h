@@ -45,8 +45,9 @@ public:
     void paint(platform::gdi::DeviceContext& target, platform::gdi::DeviceContext& buffer,
                std::int32_t width, std::int32_t height);
     void DrawBorders(platform::gdi::DeviceContext& target, std::int32_t width, std::int32_t height);
-    void DrawButton(platform::gdi::DeviceContext& target, platform::gdi::DeviceContext& buffer,
-                    const Button& b, std::int32_t width, std::int32_t height);
+    // Answers the rectangle of target it drew.
+    platform::gdi::RectL DrawButton(platform::gdi::DeviceContext& target, platform::gdi::DeviceContext& buffer,
+                                    const Button& b, std::int32_t width, std::int32_t height);
     void DrawPanelText(std::string_view text, platform::gdi::DeviceContext& dc,
                        platform::gdi::RectL rect, bool disabled);
     static void FillLatchedBackground(platform::gdi::DeviceContext& dc, const platform::gdi::RectL& r);

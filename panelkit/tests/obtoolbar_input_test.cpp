@@ -4,6 +4,7 @@
 
 #include "panelkit/OBTOOLBAR.h"
 #include "panelkit_testing.h"
+#include "platform/testing/golden.h"
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
 #include "platform/forms/hosted.h"
@@ -181,6 +182,108 @@ TEST_F(ObToolbarInputTest, ToggleLatchesOnlyWhenReleasedOnIt) {
     release(bar, 395, 25);
     EXPECT_TRUE(grid->Value()) << "released outside it keeps its state";
     EXPECT_TRUE(log.empty());
+}
+
+// One click on a toggle and the pointer gone: the screen shows it latched, as a whole
+// repaint draws it.
+TEST_F(ObToolbarInputTest, ToggleClickedAndLeftIsShownLatched) {
+    formstest::frmBare f(module);
+    f.Load();
+    f.Move(0, 0, 420 * 15, 80 * 15);
+    auto& bar = populated(f);
+    f.Show();
+    QWidget* w = surface(bar);
+    const QImage before = shown(w);
+    hover(w, cx(grid), cy(grid));
+    ASSERT_EQ(bar.hot(), grid) << "the pointer passing over lights it";
+    click(bar, grid);
+    // Two neighbours inside the latched area: one black and one white halftone pixel.
+    const auto halftone = [&](const QImage& img) {
+        return img.pixel(grid->Left + 4, grid->Top + 4) != img.pixel(grid->Left + 5, grid->Top + 4);
+    };
+    EXPECT_FALSE(halftone(shown(w))) << "latched under the pointer: on the button face";
+    hover(w, 395, 25);
+    ASSERT_EQ(bar.hot(), nullptr);
+    ASSERT_TRUE(grid->Value());
+    const QImage left = shown(w);
+    EXPECT_NE(left, before) << "the click reached the screen";
+    EXPECT_TRUE(halftone(left)) << "latched and left: on the halftone";
+    bar.Refresh();
+    EXPECT_EQ(left, shown(w)) << "the screen after the click differs from the whole bar";
+    EXPECT_TRUE(platform::testing::matchesGolden(left, "panelkit_toolbar_latched"));
+}
+
+// After each change of an entry's state the screen shows what a whole repaint of the bar
+// draws: the entries redrawn alone draw the same looks, and reach the screen.
+TEST_F(ObToolbarInputTest, EveryStateChangeIsShownAsTheWholeBarDrawsIt) {
+    win::MessageLoop::useManualClock(true);
+    formstest::frmBare f(module);
+    f.Load();
+    auto& bar = make(f);
+    open = bar.AddPushButton("Open", "", "Open", "", 0, 0, 40, 20);
+    grid = bar.AddToggleButton("Grid", "", "Grid", "", 40, 20);
+    auto snap = bar.AddToggleButton("Snap", "", "Snap", "", 40, 20);
+    snap->Value(true);
+    // Three toggles the host keeps as options: one latched at a time.
+    std::vector<ButtonPtr> options{bar.AddToggleButton("Select", "", "Select", "", 40, 20),
+                                   bar.AddToggleButton("Pan", "", "Pan", "", 40, 20),
+                                   bar.AddToggleButton("Zoom", "", "Zoom", "", 40, 20)};
+    options[0]->Value(true);
+    bar.layout().UpdateLayout();
+    f.Move(0, 0, 420 * 15, 80 * 15);
+    bar.Click = [&] {
+        const auto chosen = bar.current();
+        if (std::find(options.begin(), options.end(), chosen) == options.end()) return;
+        for (const auto& o : options) o->Value(o == chosen);
+    };
+    f.Show();
+    QWidget* w = surface(bar);
+    const QPoint away{395, 25};
+    const auto over = [&](const ButtonPtr& b) { hover(w, cx(b), cy(b)); };
+    const auto leave = [&] { hover(w, away.x(), away.y()); };
+    struct Step {
+        const char* transition;
+        std::function<void()> run;
+        ButtonPtr hot;
+    };
+    const Step steps[] = {
+        {"onto a toggle that is up", [&] { over(grid); }, grid},
+        {"off a toggle that is up", leave, nullptr},
+        {"onto a latched toggle", [&] { over(snap); }, snap},
+        {"off a latched toggle", leave, nullptr},
+        {"a click latches the toggle under the pointer", [&] { over(grid), click(bar, grid); }, grid},
+        {"off the toggle just latched", leave, nullptr},
+        {"a second click and off: up again", [&] { over(grid), click(bar, grid), leave(); }, nullptr},
+        {"a push button pressed", [&] { over(open), press(bar, cx(open), cy(open)); }, open},
+        {"the push button released", [&] { release(bar, cx(open), cy(open)); }, open},
+        {"a push button pressed and dragged off", [&] { press(bar, cx(open), cy(open)), move(bar, away.x(), away.y()); }, open},
+        {"released off it, the pointer gone", [&] { release(bar, away.x(), away.y()), leave(); }, nullptr},
+        {"a latched toggle pressed and dragged off", [&] { over(snap), press(bar, cx(snap), cy(snap)), move(bar, away.x(), away.y()); }, snap},
+        {"released off it: still latched", [&] { release(bar, away.x(), away.y()), leave(); }, nullptr},
+        {"a hot latched toggle disabled", [&] { over(snap), snap->Enabled(false); }, snap},
+        {"off the disabled toggle", leave, nullptr},
+        {"onto the disabled toggle", [&] { over(snap); }, nullptr},
+        {"enabled again", [&] { snap->Enabled(true); }, nullptr},
+        {"an option chosen", [&] { leave(), over(options[1]), click(bar, options[1]); }, options[1]},
+        {"off the chosen option", leave, nullptr},
+        {"another option chosen and left", [&] { over(options[2]), click(bar, options[2]), leave(); }, nullptr},
+        {"the pointer leaves the bar from a latched toggle", [&] {
+             over(options[2]);
+             win::setInjectedCursorPos({-500, -500});
+             win::MessageLoop::advance(50);
+         }, nullptr},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.transition);
+        step.run();
+        EXPECT_EQ(bar.hot(), step.hot);
+        const QImage partial = shown(w);
+        bar.Refresh();
+        EXPECT_EQ(partial, shown(w));
+    }
+    EXPECT_TRUE(snap->Value() && !grid->Value());
+    EXPECT_EQ(std::count_if(options.begin(), options.end(), [](const ButtonPtr& o) { return o->Value(); }), 1);
+    EXPECT_TRUE(options[2]->Value());
 }
 
 // InitialRepeatDelay 400 then RepeatDelay 80: Click at the press, then Click and BarClick at

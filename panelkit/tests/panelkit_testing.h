@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QEvent>
+#include <QImage>
 
 #include "panelkit/OBBUTTONS.h"
 #include "panelkit/OBTOOLBAR.h"
@@ -75,5 +76,12 @@ protected:
 // with its text.
 void mouse(QWidget* w, QEvent::Type type, int x, int y);
 void key(QWidget* w, QEvent::Type type, int qtKey, const char* text);
+// The pointer passing over w at (x, y) with no button held: only a widget that tracks the
+// pointer hears it.
+void hover(QWidget* w, int x, int y);
+// What the window system shows of w once the pending repaints are done: its window's
+// pixels as last put on the screen (offscreen: the window's backing store), not w's own
+// rendering.
+QImage shown(QWidget* w);
 
 }  // namespace panelkit::testing
