@@ -172,6 +172,7 @@ inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_INSERT = 0x2D;
 inline constexpr int VK_DELETE = 0x2E;
 inline constexpr int VK_F1 = 0x70;
+inline constexpr int VK_F4 = 0x73;
 
 // Packing of lParam and wParam words; the coordinates are signed 16-bit.
 constexpr std::intptr_t MAKELPARAM(int low, int high) {

@@ -553,6 +553,12 @@ std::intptr_t ListBoxCore::windowProc(const Message& m, bool& handled) {
     case WM_GETFONT:
         return static_cast<std::intptr_t>(s.font);
     case WM_SETFOCUS:
+        // A combo box's list never keeps the focus: its combo box (its field) takes it back,
+        // so that keys reach the field and the list stays open.
+        if (s.combo && IsWindowEnabled(s.combo)) {
+            SetFocus(s.combo);
+            return 0;
+        }
         s.focused = true;
         a.invalidate();
         a.notify(LBN_SETFOCUS);
@@ -788,82 +794,29 @@ std::intptr_t ListBoxCore::windowProc(const Message& m, bool& handled) {
     }
 }
 
-// ---- the combo box's edit child ----
+// ---- the edit box's state: its own window's, or a combo box's field's ----
 
-class ComboEdit final : public Window {
-public:
-    ~ComboEdit() override {
-        if (handle()) DestroyWindow(handle());
-    }
+struct EditCore::State {
     std::string text;
-    std::size_t limit = 0;
+    std::uint32_t style = 0;
+    std::size_t anchor = 0;
+    std::size_t caret = 0;
+    std::size_t limit = 30000;
+    char password = 0;
     gdi::Handle font = 0;
+    int lineHeight = 16;
+    int widths[256] = {};
+    int xOffset = 0;  // one line: pixels scrolled so that the caret stays in view
+    int topLine = 0;
+    bool focused = false;
+    bool tracking = false;
+    // The combo box whose field this is: it hears of the arrows and F4, and text it sets
+    // brings no change notice.
+    HWND combo = 0;
 
-    std::intptr_t windowProc(const Message& m, bool& handled) override {
-        std::intptr_t filteredResult = 0;
-        if (filtered(handle(), m, handled, filteredResult)) return filteredResult;
-        handled = true;
-        switch (m.id) {
-        case WM_NCDESTROY:
-            filters().erase(handle());
-            handled = false;
-            return 0;
-        case WM_SETTEXT:
-            text = m.lParam ? reinterpret_cast<const char*>(m.lParam) : "";
-            InvalidateRect(handle(), nullptr, true);
-            return 1;
-        case WM_GETTEXT:
-            return copyText(text, m.wParam, reinterpret_cast<char*>(m.lParam));
-        case WM_GETTEXTLENGTH:
-            return static_cast<std::intptr_t>(text.size());
-        case WM_SETFONT:
-            font = static_cast<gdi::Handle>(m.wParam);
-            if (m.lParam) InvalidateRect(handle(), nullptr, true);
-            return 0;
-        case WM_GETFONT:
-            return static_cast<std::intptr_t>(font);
-        case WM_LBUTTONDOWN:
-            SetFocus(handle());
-            return 0;
-        case WM_CHAR: {
-            const auto c = static_cast<unsigned char>(m.wParam);
-            if (c == 8) {
-                if (text.empty()) return 0;
-                text.pop_back();
-            } else if (c >= 32 && (limit == 0 || text.size() < limit)) {
-                text.push_back(static_cast<char>(c));
-            } else {
-                return 0;
-            }
-            InvalidateRect(handle(), nullptr, true);
-            SendMessage(GetParent(handle()), WM_COMMAND, MAKEWPARAM(kComboEditId, EN_CHANGE),
-                        static_cast<std::intptr_t>(handle()));
-            return 0;
-        }
-        case WM_KEYDOWN:
-            if (m.wParam == static_cast<std::uintptr_t>(VK_UP) || m.wParam == static_cast<std::uintptr_t>(VK_DOWN))
-                return SendMessage(GetParent(handle()), WM_KEYDOWN, m.wParam, m.lParam);
-            return 0;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            const HDC dc = BeginPaint(handle(), &ps);
-            if (gdi::DeviceContext* d = gdi::DeviceContext::fromHandle(dc)) {
-                RECT c{};
-                GetClientRect(handle(), &c);
-                fillOwnerBackground(*d, dc, GetParent(GetParent(handle())), WM_CTLCOLOREDIT, handle(), c,
-                                    gdi::COLOR_WINDOW);
-                d->SetBkMode(gdi::TRANSPARENT);
-                d->SelectObject(font ? font : gdi::GetStockObject(gdi::SYSTEM_FONT));
-                d->TextOut(1, 0, text);
-            }
-            EndPaint(handle(), &ps);
-            return 0;
-        }
-        default:
-            handled = false;
-            return 0;
-        }
-    }
+    std::size_t selStart() const { return std::min(anchor, caret); }
+    std::size_t selEnd() const { return std::max(anchor, caret); }
+    bool multi() const { return style & ES_MULTILINE; }
 };
 
 // ---- the combo box ----
@@ -874,7 +827,7 @@ struct ComboBoxCore::State {
     HWND list = 0;
     ListBoxCore* listCore = nullptr;
     std::unique_ptr<ListBoxCore> listOwned;
-    std::unique_ptr<ComboEdit> editOwned;
+    std::unique_ptr<EditCore> editOwned;
     int fieldHeight = 16;
     int dropHeight = 100;
     int ownHeight = 0;  // the window's height as the combo last set it
@@ -929,10 +882,13 @@ struct ComboAccess {
         toList(LB_GETTEXT, static_cast<std::uintptr_t>(i), reinterpret_cast<std::intptr_t>(buffer.data()));
         return std::string(buffer.data());
     }
-    // The edit shows the selected item's text.
+    // The edit shows the selected item's text, all of it selected, so that typing replaces it.
     void showSelection() {
         const int sel = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
-        if (s.edit && s.hasStrings()) SendMessage(s.edit, WM_SETTEXT, 0, reinterpret_cast<std::intptr_t>(itemText(sel).c_str()));
+        if (s.edit && s.hasStrings()) {
+            SendMessage(s.edit, WM_SETTEXT, 0, reinterpret_cast<std::intptr_t>(itemText(sel).c_str()));
+            SendMessage(s.edit, EM_SETSEL, 0, -1);
+        }
         InvalidateRect(self, nullptr, true);
     }
 
@@ -990,6 +946,42 @@ struct ComboAccess {
             notify(CBN_CLOSEUP);
         }
         InvalidateRect(self, nullptr, true);
+    }
+
+    // The combo box, its field and its list are one place for the focus: moves between
+    // them neither tell the owner nor close the list.
+    bool within(HWND w) const { return w && (w == self || w == s.edit || w == s.list); }
+    void focusIn() {
+        if (s.focused) return;
+        s.focused = true;
+        InvalidateRect(self, nullptr, true);
+        notify(CBN_SETFOCUS);
+    }
+    void focusOut(HWND to) {
+        if (!s.focused || within(to)) return;
+        s.focused = false;
+        drop(false);
+        InvalidateRect(self, nullptr, true);
+        notify(CBN_KILLFOCUS);
+    }
+
+    void keyDown(std::uintptr_t vk) {
+        // F4, and Alt with an arrow, open or close the list; a plain arrow moves the selection.
+        const bool alt = GetKeyState(VK_MENU) < 0;
+        if (vk == static_cast<std::uintptr_t>(VK_F4) ||
+            (alt && (vk == static_cast<std::uintptr_t>(VK_UP) || vk == static_cast<std::uintptr_t>(VK_DOWN)))) {
+            drop(!s.dropped);
+            return;
+        }
+        if (vk != static_cast<std::uintptr_t>(VK_UP) && vk != static_cast<std::uintptr_t>(VK_DOWN)) return;
+        const int n = static_cast<int>(toList(LB_GETCOUNT, 0, 0));
+        if (n == 0) return;
+        const int sel = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
+        const int next = std::clamp(sel + (vk == static_cast<std::uintptr_t>(VK_UP) ? -1 : 1), 0, n - 1);
+        if (next == sel) return;
+        toList(LB_SETCURSEL, static_cast<std::uintptr_t>(next), 0);
+        showSelection();
+        notify(CBN_SELCHANGE);
     }
 
     void paint() {
@@ -1071,6 +1063,9 @@ std::uint32_t listMessageOf(std::uint32_t cb) {
 }  // namespace
 
 std::intptr_t ComboBoxCore::windowProc(const Message& m, bool& handled) {
+    // A press toggles the list as it was when the press came: a filter that moves the focus
+    // away on the press has closed it already, and the press must not open it again.
+    const bool droppedAtPress = s_->dropped;
     std::intptr_t filteredResult = 0;
     if (filtered(handle(), m, handled, filteredResult)) return filteredResult;
     State& s = *s_;
@@ -1115,7 +1110,8 @@ std::intptr_t ComboBoxCore::windowProc(const Message& m, bool& handled) {
         s.list = s.listCore->handle();
         SetWindowLong(s.list, GWL_ID, kComboListId);
         if (s.kind() != CBS_DROPDOWNLIST) {
-            s.editOwned = std::make_unique<ComboEdit>();
+            s.editOwned = std::make_unique<EditCore>();
+            s.editOwned->state().combo = handle();
             if (!s.editOwned->createWindow(COMBOEDIT_CLASS, WS_CHILD | WS_VISIBLE, 0, 0, 0, 1, s.fieldHeight, handle()))
                 return -1;
             s.edit = s.editOwned->handle();
@@ -1161,40 +1157,34 @@ std::intptr_t ComboBoxCore::windowProc(const Message& m, bool& handled) {
     case WM_GETFONT:
         return static_cast<std::intptr_t>(s.font);
     case WM_SETFOCUS:
-        s.focused = true;
+        a.focusIn();
         if (s.edit) SetFocus(s.edit);
-        InvalidateRect(handle(), nullptr, true);
-        a.notify(CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
-        s.focused = false;
-        a.drop(false);
-        InvalidateRect(handle(), nullptr, true);
-        a.notify(CBN_KILLFOCUS);
+        a.focusOut(static_cast<HWND>(m.wParam));
         return 0;
     case WM_LBUTTONDOWN: {
         const int x = static_cast<std::int16_t>(m.lParam & 0xFFFF);
-        if (!s.edit) SetFocus(handle());
-        if (s.kind() == CBS_DROPDOWNLIST || x >= a.field().right) a.drop(!s.dropped);
+        if (!a.within(GetFocus())) SetFocus(handle());
+        if (s.kind() == CBS_DROPDOWNLIST || x >= a.field().right) a.drop(!droppedAtPress);
         return 0;
     }
-    case WM_KEYDOWN: {
-        if (m.wParam != static_cast<std::uintptr_t>(VK_UP) && m.wParam != static_cast<std::uintptr_t>(VK_DOWN)) return 0;
-        const int n = static_cast<int>(a.toList(LB_GETCOUNT, 0, 0));
-        if (n == 0) return 0;
-        const int sel = static_cast<int>(a.toList(LB_GETCURSEL, 0, 0));
-        const int next = std::clamp(sel + (m.wParam == static_cast<std::uintptr_t>(VK_UP) ? -1 : 1), 0, n - 1);
-        if (next == sel) return 0;
-        a.toList(LB_SETCURSEL, static_cast<std::uintptr_t>(next), 0);
-        a.showSelection();
-        a.notify(CBN_SELCHANGE);
+    case WM_KEYDOWN:
+        a.keyDown(m.wParam);
         return 0;
-    }
     case WM_COMMAND:
-        if (highWord(static_cast<std::intptr_t>(m.wParam)) == static_cast<std::int16_t>(EN_CHANGE) &&
-            static_cast<HWND>(m.lParam) == s.edit)
-            a.notify(CBN_EDITCHANGE);
+        if (static_cast<HWND>(m.lParam) == s.edit && s.edit) {
+            switch (static_cast<std::uint32_t>(highWord(static_cast<std::intptr_t>(m.wParam))) & 0xFFFF) {
+            case EN_CHANGE: a.notify(CBN_EDITCHANGE); break;
+            case EN_SETFOCUS: a.focusIn(); break;
+            case EN_KILLFOCUS: a.focusOut(GetFocus()); break;
+            default: break;
+            }
+        }
         return 0;
+    case WM_CTLCOLOREDIT:
+        // The field is coloured by the combo box's owner.
+        return SendMessage(a.owner(), m.id, m.wParam, m.lParam);
     case WM_SETTEXT:
         if (s.edit) return SendMessage(s.edit, WM_SETTEXT, m.wParam, m.lParam);
         return CB_ERR;
@@ -1241,11 +1231,16 @@ std::intptr_t ComboBoxCore::windowProc(const Message& m, bool& handled) {
         if (static_cast<std::intptr_t>(m.wParam) == -1) return s.fieldHeight;
         return a.toList(LB_GETITEMHEIGHT, m.wParam, 0);
     case CB_LIMITTEXT:
-        if (s.editOwned) s.editOwned->limit = m.wParam;
+        if (s.edit) SendMessage(s.edit, EM_LIMITTEXT, m.wParam, 0);
         return 1;
     case CB_GETEDITSEL:
+        return s.edit ? SendMessage(s.edit, EM_GETSEL, m.wParam, m.lParam) : CB_ERR;
     case CB_SETEDITSEL:
-        return s.edit ? 0 : CB_ERR;
+        // The start in the low word, the end in the high word; -1 as in EM_SETSEL.
+        if (!s.edit) return CB_ERR;
+        SendMessage(s.edit, EM_SETSEL, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(lowWord(m.lParam))),
+                    highWord(m.lParam));
+        return 1;
     case CB_GETDROPPEDCONTROLRECT: {
         if (!m.lParam) return CB_ERR;
         RECT w{};
@@ -1262,25 +1257,6 @@ std::intptr_t ComboBoxCore::windowProc(const Message& m, bool& handled) {
 
 // ---- the "EDIT" window ----
 
-struct EditCore::State {
-    std::string text;
-    std::uint32_t style = 0;
-    std::size_t anchor = 0;
-    std::size_t caret = 0;
-    std::size_t limit = 30000;
-    char password = 0;
-    gdi::Handle font = 0;
-    int lineHeight = 16;
-    int widths[256] = {};
-    int xOffset = 0;  // one line: pixels scrolled so that the caret stays in view
-    int topLine = 0;
-    bool focused = false;
-    bool tracking = false;
-
-    std::size_t selStart() const { return std::min(anchor, caret); }
-    std::size_t selEnd() const { return std::max(anchor, caret); }
-    bool multi() const { return style & ES_MULTILINE; }
-};
 
 EditCore::EditCore() : s_(std::make_unique<State>()) {}
 
@@ -1375,10 +1351,11 @@ struct EditAccess {
         }
         InvalidateRect(self, nullptr, true);
     }
-    void notifyChange() {
-        SendMessage(GetParent(self), WM_COMMAND, MAKEWPARAM(static_cast<std::uint32_t>(GetWindowLong(self, GWL_ID)), EN_CHANGE),
+    void notify(std::uint32_t code) {
+        SendMessage(GetParent(self), WM_COMMAND, MAKEWPARAM(static_cast<std::uint32_t>(GetWindowLong(self, GWL_ID)), code),
                     static_cast<std::intptr_t>(self));
     }
+    void notifyChange() { notify(EN_CHANGE); }
     // The selection replaced by the bytes, as many as the limit leaves room for; false when
     // nothing changed.
     bool replace(std::string_view with) {
@@ -1525,8 +1502,9 @@ std::intptr_t EditCore::windowProc(const Message& m, bool& handled) {
         s.xOffset = 0;
         s.topLine = 0;
         InvalidateRect(handle(), nullptr, true);
-        // A multi-line field does not tell of text set from outside.
-        if (!s.multi()) a.notifyChange();
+        // A multi-line field does not tell of text set from outside, nor does a combo box's
+        // field (the combo box tells of what the user types).
+        if (!s.multi() && !s.combo) a.notifyChange();
         return 1;
     case WM_GETTEXT:
         return copyText(s.text, m.wParam, reinterpret_cast<char*>(m.lParam));
@@ -1576,6 +1554,10 @@ std::intptr_t EditCore::windowProc(const Message& m, bool& handled) {
         a.typed(static_cast<unsigned>(m.wParam));
         return 0;
     case WM_KEYDOWN:
+        // In a combo box the arrows move its selection and F4 opens its list.
+        if (s.combo && (m.wParam == static_cast<std::uintptr_t>(VK_UP) || m.wParam == static_cast<std::uintptr_t>(VK_DOWN) ||
+                        m.wParam == static_cast<std::uintptr_t>(VK_F4)))
+            return SendMessage(s.combo, WM_KEYDOWN, m.wParam, m.lParam);
         a.keyDown(static_cast<int>(m.wParam));
         return 0;
     case WM_LBUTTONDOWN:
@@ -1594,11 +1576,13 @@ std::intptr_t EditCore::windowProc(const Message& m, bool& handled) {
     case WM_SETFOCUS:
         s.focused = true;
         InvalidateRect(handle(), nullptr, true);
+        a.notify(EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         s.focused = false;
         s.tracking = false;
         InvalidateRect(handle(), nullptr, true);
+        a.notify(EN_KILLFOCUS);
         return 0;
     case WM_ENABLE:
         InvalidateRect(handle(), nullptr, true);
@@ -1629,8 +1613,7 @@ Window* detail::makeStandardWindow(std::string_view className) {
 
 bool SetMessageFilter(HWND window, MessageFilter filter) {
     Window* w = Window::fromHandle(window);
-    if (!dynamic_cast<ListBoxCore*>(w) && !dynamic_cast<ComboBoxCore*>(w) && !dynamic_cast<ComboEdit*>(w) &&
-        !dynamic_cast<EditCore*>(w))
+    if (!dynamic_cast<ListBoxCore*>(w) && !dynamic_cast<ComboBoxCore*>(w) && !dynamic_cast<EditCore*>(w))
         return false;
     if (filter) filters()[window] = std::move(filter);
     else filters().erase(window);

@@ -259,7 +259,10 @@ inline constexpr std::uint32_t EM_LIMITTEXT = 0x00C5;
 inline constexpr std::uint32_t EM_SETPASSWORDCHAR = 0x00CC;
 inline constexpr std::uint32_t EM_GETPASSWORDCHAR = 0x00D2;
 
-// Edit notification: the text changed by the user or by EM_REPLACESEL.
+// Edit notifications: the field took or lost the focus; the text changed by the user or by
+// EM_REPLACESEL.
+inline constexpr std::uint32_t EN_SETFOCUS = 0x0100;
+inline constexpr std::uint32_t EN_KILLFOCUS = 0x0200;
 inline constexpr std::uint32_t EN_CHANGE = 0x0300;
 
 inline constexpr char EDIT_CLASS[] = "EDIT";

@@ -376,11 +376,13 @@ TEST_F(StandardControls, ComboEditChildFollowsTheSelectionAndReportsTyping) {
     EXPECT_STREQ(buffer, "delta");
     take();
 
-    // Arrow keys in the edit move the selection; typing changes the text.
+    // Arrow keys in the edit move the selection and select the text shown; typing changes it.
     SendMessage(edit, WM_KEYDOWN, VK_UP, 0);
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 1);
     GetWindowText(edit, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "charlie");
+    EXPECT_EQ(SendMessage(c, CB_GETEDITSEL, 0, 0), MAKELPARAM(0, 7));
+    SendMessage(edit, WM_KEYDOWN, VK_END, 0);
     SendMessage(edit, WM_CHAR, 'x', 0);
     GetWindowText(c, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "charliex");
