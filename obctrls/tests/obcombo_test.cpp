@@ -2,6 +2,7 @@
 // with its events recorded: rebuilds, the drop-down list's rows and clicks, sorted inserts
 // and replacements, Text in each style, icons, ItemWidth, property sets and their fonts, keys,
 // the item colours and the library's class table.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -223,6 +224,112 @@ TEST_F(Combo, NegativeDropDownRowsSizeTheListAndClickAtEveryMoveInsideIt) {
         EXPECT_EQ(h.Get(kListIndex).iVal, 2);
         EXPECT_EQ(h.Text(), "c");
     }
+}
+
+TEST_F(Combo, PressOnTheArrowF4AndAltDownOpenTheListAndCloseItAgain) {
+    struct Case {
+        const char* name;
+        int gesture;  // 0 a click on the arrow, 1 F4, 2 Alt+Down
+    } cases[] = {{"press on the arrow", 0}, {"F4", 1}, {"Alt+Down", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hosted h;
+        h.Embed();
+        h.Add({"one", "two", "three"});
+        drain();
+        const win::HWND combo = h.control->ComboWindow();
+        const win::HWND edit = h.control->EditWindow();
+        win::RECT field{};
+        win::GetClientRect(combo, &field);
+        auto gesture = [&] {
+            switch (c.gesture) {
+            case 0: Click(combo, field.right - 5, field.bottom / 2); break;
+            case 1: KeyStroke(Qt::Key_F4); break;
+            default: KeyStroke(Qt::Key_Down, Qt::AltModifier); break;
+            }
+        };
+        if (c.gesture == 0) win::SetFocus(h.container.window());
+        else Click(edit, 2, 2);
+        h.sink->events.clear();
+        gesture();
+        EXPECT_TRUE(h.Get(kDropDown).boolVal);
+        const std::vector<com::DISPID> events = h.Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), DISPID_COMBO_DROPDOWN), 1);
+        EXPECT_EQ(win::GetFocus(), edit) << "the field has the focus";
+        EXPECT_EQ(h.Get(kListIndex).iVal, -1) << "opening chooses nothing";
+        gesture();
+        EXPECT_FALSE(h.Get(kDropDown).boolVal);
+        EXPECT_EQ(win::GetFocus(), edit);
+        gesture();
+        EXPECT_TRUE(h.Get(kDropDown).boolVal) << "and again";
+
+        // The focus moving into the combo box (as the window system's focus follows the
+        // click) or its field keeps the list open; leaving the combo box closes it.
+        for (win::HWND to : {combo, edit, win::GetComboListWindow(combo)}) {
+            win::SetFocus(to);
+            drain();
+            EXPECT_TRUE(h.Get(kDropDown).boolVal);
+        }
+        win::SetFocus(h.container.window());
+        EXPECT_FALSE(h.Get(kDropDown).boolVal);
+    }
+}
+
+TEST_F(Combo, FieldTakesACaretAnywhereInItsTextAndSelects) {
+    Hosted h;
+    h.Embed();
+    h.Put(kText, {S("Hello world")});
+    drain();
+    const win::HWND combo = h.control->ComboWindow();
+    const win::HWND edit = h.control->EditWindow();
+    auto selection = [&] {
+        std::uint32_t start = 99, end = 99;
+        const std::intptr_t packed = win::SendMessage(combo, win::CB_GETEDITSEL, reinterpret_cast<std::uintptr_t>(&start),
+                                                      reinterpret_cast<std::intptr_t>(&end));
+        EXPECT_EQ(packed, win::MAKELPARAM(static_cast<int>(start), static_cast<int>(end)));
+        return std::make_pair(start, end);
+    };
+    // Where "world" begins in the field, in the font the control gave it.
+    const win::HDC dc = win::GetDC(edit);
+    gdi::DeviceContext* d = gdi::DeviceContext::fromHandle(dc);
+    d->SelectObject(static_cast<gdi::Handle>(win::SendMessage(edit, win::WM_GETFONT, 0, 0)));
+    const int world = 1 + d->GetTextExtentPoint("Hello ").cx;
+    win::ReleaseDC(edit, dc);
+
+    Click(edit, world + 1, 4);
+    EXPECT_EQ(win::GetFocus(), edit);
+    EXPECT_EQ(selection(), std::make_pair(6u, 6u)) << "the caret where the click was";
+    h.sink->events.clear();
+    KeyStroke(Qt::Key_B, Qt::NoModifier, "b");
+    KeyStroke(Qt::Key_I, Qt::NoModifier, "i");
+    KeyStroke(Qt::Key_G, Qt::NoModifier, "g");
+    KeyStroke(Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_EQ(h.Text(), "Hello big world");
+    int changes = 0;
+    for (com::DISPID id : h.Events()) changes += id == DISPID_COMBO_CHANGE ? 1 : 0;
+    EXPECT_EQ(changes, 4);
+    KeyStroke(Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), std::make_pair(0u, 10u)) << "Shift+Home selects back to the start";
+    KeyStroke(Qt::Key_A, Qt::ShiftModifier, "A");
+    EXPECT_EQ(h.Text(), "Aworld") << "typing replaces the selection";
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::pair<std::uint32_t, std::uint32_t> selected;
+    } steps[] = {{Qt::Key_Left, Qt::NoModifier, {0, 0}},
+                 {Qt::Key_End, Qt::NoModifier, {6, 6}},
+                 {Qt::Key_Left, Qt::ShiftModifier, {5, 6}},
+                 {Qt::Key_Right, Qt::NoModifier, {6, 6}},
+                 {Qt::Key_Home, Qt::NoModifier, {0, 0}},
+                 {Qt::Key_Right, Qt::NoModifier, {1, 1}}};
+    for (const Step& step : steps) {
+        KeyStroke(step.key, step.modifiers);
+        EXPECT_EQ(selection(), step.selected) << step.key;
+    }
+    // A Shift+click extends the selection from the caret.
+    Click(edit, 200, 4, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), std::make_pair(1u, 6u));
+    EXPECT_EQ(h.Text(), "Aworld");
 }
 
 TEST_F(Combo, SortedListSortsAddsButKeepsPlacedAndReplacedItemsWhereTheyAre) {

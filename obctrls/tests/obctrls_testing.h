@@ -1,6 +1,6 @@
-// The form controls' test builders: one QApplication with the Qt loop host, a sink that
-// records the events it is called with, a client site whose ambients a test sets, and
-// property-set bytes put together field by field.
+// The form controls' test builders: one QApplication with the Qt loop host, the user's
+// clicks and keys as Qt events, a sink that records the events it is called with, a client
+// site whose ambients a test sets, and property-set bytes put together field by field.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "obctrls/CTLFRAME.h"
 #include "platform/com/connpt.h"
@@ -23,6 +25,8 @@
 #include "platform/sys/bytes.h"
 #include "platform/win/loop.h"
 #include "platform/window/host.h"
+#include "platform/window/widget.h"
+#include "platform/window/window.h"
 
 namespace obtest {
 
@@ -45,6 +49,34 @@ protected:
     void SetUp() override { app(); }
     static void drain() {
         for (int i = 0; i < 5; ++i) platform::win::MessageLoop::pumpOnce();
+    }
+
+    // The user, through the events Qt hands a window: a left click at a point of its client
+    // area (Qt gives the widget the focus first, as it does for a real click), and a key
+    // stroke, which goes to the window holding the focus. The modifiers are let go with the
+    // button or the key, so that none stays down for what follows. Each runs what it queued.
+    static void Click(platform::win::HWND window, int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        platform::win::POINT at{x, y};
+        platform::win::ClientToScreen(window, &at);
+        QWidget* w = platform::win::Window::fromHandle(window);
+        ASSERT_NE(w, nullptr);
+        const QPointF global(at.x, at.y);
+        for (bool down : {true, false}) {
+            QMouseEvent e(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, w->mapFromGlobal(global), global,
+                          Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, down ? modifiers : Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+            drain();
+        }
+    }
+    static void KeyStroke(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+        QWidget* w = platform::win::Window::fromHandle(platform::win::GetFocus());
+        ASSERT_NE(w, nullptr) << "no window holds the focus";
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            const bool press = type == QEvent::KeyPress;
+            QKeyEvent e(type, qtKey, press ? modifiers : Qt::NoModifier, press ? text : QString());
+            QApplication::sendEvent(w, &e);
+            drain();
+        }
     }
 };
 

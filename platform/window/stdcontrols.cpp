@@ -1163,7 +1163,9 @@ std::intptr_t ComboBoxCore::windowProc(const Message& m, bool& handled) {
     case WM_KILLFOCUS:
         a.focusOut(static_cast<HWND>(m.wParam));
         return 0;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        // The second of two quick presses is a press like the first.
         const int x = static_cast<std::int16_t>(m.lParam & 0xFFFF);
         if (!a.within(GetFocus())) SetFocus(handle());
         if (s.kind() == CBS_DROPDOWNLIST || x >= a.field().right) a.drop(!droppedAtPress);

@@ -1,10 +1,12 @@
 // The standard list and combo boxes: owner drawing (measure, draw, compare, delete), the LB_
 // and CB_ answers, selection modes, notifications, top index, horizontal extent, redraw,
 // the combo's field, edit child and drop-down, and the filters controls route through.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/testing/golden.h"
+#include "platform/win/keystate.h"
 #include "platform/window/stdcontrols.h"
 #include "platform/window/tests/window_testing.h"
 
@@ -391,6 +393,114 @@ TEST_F(StandardControls, ComboEditChildFollowsTheSelectionAndReportsTyping) {
     EXPECT_EQ(SendMessage(c, CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(GetWindowText(edit, buffer, sizeof buffer), 0);
     DestroyWindow(c);
+}
+
+TEST_F(StandardControls, ComboListStaysOpenWhileTheFocusIsWithinTheCombo) {
+    const HWND c = CreateWindowEx(0, COMBOBOX_CLASS, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 0, 120, 150, parent);
+    ASSERT_NE(c, 0u);
+    for (const char* text : {"one", "two"}) SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<std::intptr_t>(text));
+    const HWND edit = GetComboEditWindow(c);
+    const HWND l = GetComboListWindow(c);
+    RECT client{};
+    GetClientRect(c, &client);
+    const std::intptr_t arrow = at(client.right - 4, client.bottom / 2);
+    auto dropped = [&] { return SendMessage(c, CB_GETDROPPEDSTATE, 0, 0) == 1; };
+    SetFocus(parent);
+    take();
+
+    // A press on the arrow takes the focus into the field and opens the list.
+    SendMessage(c, WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+    SendMessage(c, WM_LBUTTONUP, 0, arrow);
+    EXPECT_TRUE(dropped());
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(take(), (std::vector<std::string>{"notify 3", "notify 7"})) << "CBN_SETFOCUS, CBN_DROPDOWN";
+    // Moves between the combo box, its field and its list leave it open and tell nobody.
+    for (HWND to : {c, edit, l}) {
+        SetFocus(to);
+        EXPECT_TRUE(dropped());
+        EXPECT_EQ(GetFocus(), edit) << "the field holds the focus";
+    }
+    EXPECT_EQ(take(), std::vector<std::string>{});
+    // A second press on the arrow closes it, the focus staying in the field.
+    SendMessage(c, WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+    EXPECT_FALSE(dropped());
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(take(), (std::vector<std::string>{"notify 8"})) << "CBN_CLOSEUP";
+    // The focus leaving the combo box closes it.
+    SendMessage(c, CB_SHOWDROPDOWN, 1, 0);
+    take();
+    SetFocus(parent);
+    EXPECT_FALSE(dropped());
+    EXPECT_EQ(take(), (std::vector<std::string>{"notify 8", "notify 4"})) << "CBN_CLOSEUP, CBN_KILLFOCUS";
+
+    // A control that takes the focus on each press before the combo box sees it (closing the
+    // list that way) still has its presses open and close the list.
+    ASSERT_TRUE(SetMessageFilter(c, [&](HWND, const Message& m, bool& handled) -> std::intptr_t {
+        if (m.id == WM_LBUTTONDOWN) SetFocus(parent);
+        handled = false;
+        return 0;
+    }));
+    for (bool open : {true, false, true}) {
+        SendMessage(c, WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+        SendMessage(c, WM_LBUTTONUP, 0, arrow);
+        EXPECT_EQ(dropped(), open);
+        EXPECT_EQ(GetFocus(), edit);
+    }
+    SetMessageFilter(c, {});
+
+    // F4, and Alt with an arrow, in the field open and close it; a plain arrow moves the
+    // selection.
+    SendMessage(c, CB_SHOWDROPDOWN, 0, 0);
+    SendMessage(edit, WM_KEYDOWN, VK_F4, 0);
+    EXPECT_TRUE(dropped());
+    SendMessage(edit, WM_KEYDOWN, VK_F4, 0);
+    EXPECT_FALSE(dropped());
+    SendMessage(edit, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_FALSE(dropped());
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0);
+    auto alt = std::make_unique<KeyStateTable>();
+    alt->press(VK_MENU);
+    auto previous = installKeyStateSource(std::move(alt));
+    SendMessage(edit, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_TRUE(dropped());
+    SendMessage(edit, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_FALSE(dropped());
+    installKeyStateSource(std::move(previous));
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0) << "Alt with an arrow leaves the selection";
+    DestroyWindow(c);
+}
+
+TEST_F(StandardControls, ComboAnswersItsFieldsSelection) {
+    const HWND c = CreateWindowEx(0, COMBOBOX_CLASS, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 0, 120, 150, parent);
+    SetWindowText(c, "abcdef");
+    struct Case {
+        int start, end;  // CB_SETEDITSEL's words; a start of -1 leaves the caret where it was
+        std::uint32_t s, t;
+    } cases[] = {{1, 4, 1, 4}, {4, 1, 1, 4}, {0, -1, 0, 6}, {2, 99, 2, 6}, {-1, 0, 6, 6}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.start) + "," + std::to_string(k.end));
+        EXPECT_EQ(SendMessage(c, CB_SETEDITSEL, 0, MAKELPARAM(k.start, k.end)), 1);
+        std::uint32_t s = 99, t = 99;
+        const std::intptr_t packed =
+            SendMessage(c, CB_GETEDITSEL, reinterpret_cast<std::uintptr_t>(&s), reinterpret_cast<std::intptr_t>(&t));
+        EXPECT_EQ(packed, MAKELPARAM(static_cast<int>(k.s), static_cast<int>(k.t)));
+        EXPECT_EQ(std::make_pair(s, t), std::make_pair(k.s, k.t));
+    }
+    // What is typed replaces the selection, within the limit.
+    SendMessage(c, CB_SETEDITSEL, 0, MAKELPARAM(1, 3));
+    SendMessage(GetComboEditWindow(c), WM_CHAR, 'X', 0);
+    EXPECT_EQ(SendMessage(c, CB_LIMITTEXT, 5, 0), 1);
+    SendMessage(GetComboEditWindow(c), WM_CHAR, 'Y', 0);
+    char buffer[16] = {};
+    GetWindowText(c, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "aXdef");
+    EXPECT_EQ(SendMessage(c, CB_GETEDITSEL, 0, 0), MAKELPARAM(2, 2));
+    DestroyWindow(c);
+    // A drop-down list has no field.
+    const HWND list = CreateWindowEx(0, COMBOBOX_CLASS, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 120, 150, parent);
+    EXPECT_EQ(SendMessage(list, CB_GETEDITSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(list, CB_SETEDITSEL, 0, MAKELPARAM(0, -1)), CB_ERR);
+    DestroyWindow(list);
 }
 
 TEST_F(StandardControls, ComboHearsEveryMoveInsideItsListAndNamesItsChildren) {
