@@ -1117,6 +1117,8 @@ std::intptr_t ComboBoxCore::windowProc(const Message& m, bool& handled) {
             s.edit = s.editOwned->handle();
             SetWindowLong(s.edit, GWL_ID, kComboEditId);
         }
+        // The scroll styles are the list's: a bar of the combo box's own would cover its arrow.
+        ShowScrollBar(handle(), SB_BOTH, false);
         a.layout();
         return 0;
     }

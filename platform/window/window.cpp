@@ -1223,7 +1223,10 @@ HWND SetFocus(HWND window) {
     if (IsWindow(old)) send(old, WM_KILLFOCUS, window);
     if (window && g().focus == window) {
         send(window, WM_SETFOCUS, IsWindow(old) ? old : 0);
-        if (Window* w = Window::fromHandle(window)) w->setFocus(Qt::OtherFocusReason);
+        // A window that handed the focus on (a combo box to its field) leaves Qt's focus
+        // where it went: taking it back would bring its focus-in, and that the focus, again.
+        if (g().focus == window)
+            if (Window* w = Window::fromHandle(window)) w->setFocus(Qt::OtherFocusReason);
     }
     return IsWindow(old) ? old : 0;
 }

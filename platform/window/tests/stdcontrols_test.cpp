@@ -9,6 +9,7 @@
 #include "platform/win/keystate.h"
 #include "platform/window/stdcontrols.h"
 #include "platform/window/tests/window_testing.h"
+#include "platform/window/widget.h"
 
 namespace stdcontrolstest {
 
@@ -467,6 +468,24 @@ TEST_F(StandardControls, ComboListStaysOpenWhileTheFocusIsWithinTheCombo) {
     EXPECT_FALSE(dropped());
     installKeyStateSource(std::move(previous));
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0) << "Alt with an arrow leaves the selection";
+    DestroyWindow(c);
+}
+
+TEST_F(StandardControls, ComboKeepsItsArrowUncoveredAndQtsFocusOnItsField) {
+    const HWND c = CreateWindowEx(0, COMBOBOX_CLASS, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, 0, 0, 120, 150,
+                                  parent);
+    RECT client{};
+    GetClientRect(c, &client);
+    EXPECT_EQ(client.right, 120) << "the scroll style is the list's: no bar over the arrow";
+    EXPECT_TRUE(GetWindowLong(GetComboListWindow(c), GWL_STYLE) & WS_VSCROLL);
+    // The combo box hands the focus to its field, and Qt's focus stays there: no focus-in
+    // of the combo box's own widget comes back to take it again.
+    SetFocus(c);
+    drain();
+    EXPECT_EQ(GetFocus(), GetComboEditWindow(c));
+    if (Window::fromHandle(parent)->isActiveWindow())
+        EXPECT_EQ(QApplication::focusWidget(), Window::fromHandle(GetComboEditWindow(c)));
+    EXPECT_FALSE(MessageLoop::inputPending()) << "nothing left going round";
     DestroyWindow(c);
 }
 
