@@ -1,13 +1,17 @@
 // The combo box control through its dispatch, hosted offscreen in the platform's container
-// with its events recorded: rebuilds, the drop-down list's rows and clicks, sorted inserts
-// and replacements, Text in each style, icons, ItemWidth, property sets and their fonts, keys,
-// the item colours and the library's class table.
+// with its events recorded: rebuilds, the drop-down list's rows and clicks, the arrow, F4 and
+// Alt+Down opening and closing the list, the field's caret and selection under clicks and
+// keys, sorted inserts and replacements, Text in each style, icons, ItemWidth, property sets
+// and their fonts, keys, the item colours, the open list's picture and the library's class
+// table.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <QPainter>
 
 #include "obctrls/CTLFRAME.h"
 #include "obctrls/OBCOMBO.h"
@@ -18,9 +22,11 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/syscolours.h"
+#include "platform/testing/golden.h"
 #include "platform/win/display.h"
 #include "platform/window/control.h"
 #include "platform/window/stdcontrols.h"
+#include "platform/window/widget.h"
 #include "platform/window/window.h"
 
 namespace obcombo_test {
@@ -847,6 +853,42 @@ TEST_F(Combo, PersistsItsMapThroughAStream) {
     EXPECT_TRUE(other.Get(kSorted).boolVal);
     EXPECT_EQ(FontOf(other).face, "Arial");
     EXPECT_FALSE(other.control->dirty());
+}
+
+// The screen under the control's container and its dropped list, each top-level window
+// where it lies.
+QImage ScreenOfOpenCombo(Hosted& h) {
+    const win::HWND windows[] = {h.container.window(), win::GetComboListWindow(h.control->ComboWindow())};
+    QRect area;
+    for (win::HWND w : windows) {
+        win::RECT r{};
+        win::GetWindowRect(w, &r);
+        area |= QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    QImage screen(area.size(), QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    for (win::HWND w : windows) {
+        win::RECT r{};
+        win::GetWindowRect(w, &r);
+        painter.drawImage(QPoint(r.left, r.top) - area.topLeft(),
+                          platform::testing::grabTopLevel(win::Window::fromHandle(w)));
+    }
+    return screen;
+}
+
+TEST_F(Combo, GoldenDropDownOpenOnItsArrow) {
+    Hosted h(160, 40);
+    h.Embed();
+    h.Add({"North", "\x02" "East", "South", "West", "\x01" "Centre"});
+    h.Put(kListIndex, {I2(2)});
+    drain();
+    const win::HWND combo = h.control->ComboWindow();
+    win::RECT field{};
+    win::GetClientRect(combo, &field);
+    Click(combo, field.right - 5, field.bottom / 2);
+    ASSERT_TRUE(h.Get(kDropDown).boolVal);
+    EXPECT_TRUE(platform::testing::matchesGolden(ScreenOfOpenCombo(h), "obcombo_dropdown_open"));
 }
 
 TEST_F(Combo, LibraryMakesTheComboThroughItsClassObject) {

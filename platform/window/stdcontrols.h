@@ -221,9 +221,14 @@ private:
     std::unique_ptr<State> s_;
 };
 
-// The "ComboBox" window: a selection field (an edit child for the simple and drop-down
+// The "ComboBox" window: a selection field (an EditCore child for the simple and drop-down
 // styles, drawn by the combo or its owner for the drop-down list), a drop button, and a
-// ListBoxCore shown below the field (simple) or dropped as a pop-up.
+// ListBoxCore shown below the field (simple) or dropped as a pop-up. The combo box, its
+// field and its list are one place for the focus: moves between them keep the list open and
+// tell the owner nothing; the focus leaving all three closes it (CBN_KILLFOCUS). A press on
+// the button (anywhere on a drop-down list) toggles the list as it was when the press came,
+// F4 and Alt with an arrow toggle it too. CB_GETEDITSEL and CB_SETEDITSEL are the field's
+// EM_GETSEL and EM_SETSEL; the scroll styles are the list's.
 class PLATFORM_WINDOW_API ComboBoxCore : public Window {
 public:
     ComboBoxCore();
@@ -271,7 +276,9 @@ inline constexpr char EDIT_CLASS[] = "EDIT";
 // ("\r\n" or "\n"). The text is bytes; positions count bytes from 0. Typing, Backspace,
 // Delete, the arrows with Shift, Home and End edit and select; a click puts the caret, a
 // drag selects. The parent colours it through WM_CTLCOLOREDIT (text colour, background mode
-// and the brush it answers).
+// and the brush it answers) and hears EN_SETFOCUS and EN_KILLFOCUS. As a combo box's field
+// it hands the up and down arrows and F4 to the combo box and tells of no text set from
+// outside.
 class PLATFORM_WINDOW_API EditCore : public Window {
 public:
     EditCore();
