@@ -1,6 +1,7 @@
 // The standard list and combo boxes: owner drawing (measure, draw, compare, delete), the LB_
 // and CB_ answers, selection modes, notifications, top index, horizontal extent, redraw,
-// the combo's field, edit child and drop-down, and the filters controls route through.
+// the combo's field, edit child and drop-down, the focus within a combo and its field's
+// selection, and the filters controls route through.
 #include <memory>
 #include <string>
 #include <vector>
