@@ -203,6 +203,21 @@ function(orbel_test name)
       TIMEOUT 600)
 endfunction()
 
+# orbel_live_test(<name> SOURCES ... LIBS ...): a GoogleTest program <name>_tests for what
+# needs a real X server (grabs from the server, input sent through XTest with
+# platform_live_input), run whole as the CTest test <name> under xvfb-run -a with the xcb
+# platform.
+function(orbel_live_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}_tests ${T_SOURCES})
+  target_link_libraries(${name}_tests PRIVATE ${T_LIBS} platform_testmain GTest::gtest)
+  find_program(XVFB_RUN xvfb-run REQUIRED)
+  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a $<TARGET_FILE:${name}_tests>)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;ORBEL_TESTDATA=${CMAKE_SOURCE_DIR}/testdata;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp"
+    TIMEOUT 300)
+endfunction()
+
 # orbel_module(<name> SOURCES ... LIBS ...): a loadable plug-in module, <name>.so. Built with
 # hidden visibility: it offers only its entry points (PLATFORM_MODULE_ENTRY). The archives it
 # links, the core library first, are linked with their symbols hidden (--exclude-libs), so

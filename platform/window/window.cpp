@@ -250,6 +250,8 @@ struct Window::Private : WindowTarget {
                    int keyVk, bool keyDown);
     void mouseEvent(QMouseEvent* e);
     void keyEvent(QKeyEvent* e);
+    // The buttons whose press this widget has seen and whose release it has not.
+    Qt::MouseButtons pressesSeen;
 };
 
 std::intptr_t Window::Private::deliver(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -568,10 +570,18 @@ void Window::Private::mouseEvent(QMouseEvent* e) {
         }
     };
     switch (e->type()) {
-    case QEvent::MouseMove: id = WM_MOUSEMOVE; break;
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseMove:
+        pressesSeen &= buttons;
+        id = WM_MOUSEMOVE;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         id = buttonBase(e->button());
         if (!id) return;
+        // Qt hands the second press of a double click over as the double click alone; one
+        // that follows its own press (as QTest sends them) is that press again.
+        if (e->type() == QEvent::MouseButtonDblClick && (pressesSeen & e->button())) return;
+        pressesSeen |= e->button();
         // A second press of the same button on the same window within the double-click
         // time and area is a double click, for classes that ask for them.
         Globals& s = g();
@@ -593,11 +603,12 @@ void Window::Private::mouseEvent(QMouseEvent* e) {
         break;
     }
     case QEvent::MouseButtonRelease:
+        pressesSeen &= ~e->button();
         id = buttonBase(e->button());
         if (!id) return;
         id += 1;
         break;
-    default: return;  // Qt's own double clicks: ours are made from the presses
+    default: return;
     }
     std::vector<Message> messages;
     if (!g().capture) messages.push_back({WM_SETCURSOR, target, MAKELPARAM(HTCLIENT, static_cast<int>(id))});

@@ -163,14 +163,22 @@ TEST_F(Windows, DoubleClicksOnlyForClassesThatAskForThem) {
     MessageLoop::useManualClock(true);
     const HWND plain = make();
     drain();
-    auto twoClicks = [&](HWND h, QPoint second, unsigned pause) {
+    // How the second press arrives: as Qt's widgets get it (the double click alone), as
+    // QTest sends it (its press, then the double click) or as a plain press.
+    enum class Second { DblClickAlone, PressThenDblClick, Press };
+    auto clicks = [&](HWND h, QPoint second, unsigned pause, Second how, int count = 2) {
         log.clear();
         mouse(h, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
         mouse(h, QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
         platform::sys::advanceManualClock(pause);
-        mouse(h, QEvent::MouseButtonPress, second, Qt::LeftButton, Qt::LeftButton);
-        mouse(h, QEvent::MouseButtonDblClick, second, Qt::LeftButton, Qt::LeftButton);
+        if (how != Second::DblClickAlone) mouse(h, QEvent::MouseButtonPress, second, Qt::LeftButton, Qt::LeftButton);
+        if (how != Second::Press) mouse(h, QEvent::MouseButtonDblClick, second, Qt::LeftButton, Qt::LeftButton);
         mouse(h, QEvent::MouseButtonRelease, second, Qt::LeftButton, Qt::NoButton);
+        for (int i = 2; i < count; ++i) {  // further clicks come as plain presses from Qt
+            platform::sys::advanceManualClock(pause);
+            mouse(h, QEvent::MouseButtonPress, second, Qt::LeftButton, Qt::LeftButton);
+            mouse(h, QEvent::MouseButtonRelease, second, Qt::LeftButton, Qt::NoButton);
+        }
         drain();
         std::vector<std::uint32_t> out;
         for (std::uint32_t id : ids(h))
@@ -179,7 +187,6 @@ TEST_F(Windows, DoubleClicksOnlyForClassesThatAskForThem) {
     };
     const std::vector<std::uint32_t> pairs{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP};
     const std::vector<std::uint32_t> dbl{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
-    EXPECT_EQ(twoClicks(plain, {10, 10}, 100), pairs);
 
     ASSERT_TRUE(RegisterClass({className + "Dbl", CS_DBLCLKS, 0, 0}));
     const HWND dblWindow = CreateWindowEx(0, className + "Dbl", WS_VISIBLE, 0, 0, 50, 50, 0, 0,
@@ -191,19 +198,42 @@ TEST_F(Windows, DoubleClicksOnlyForClassesThatAskForThem) {
     made.push_back(dblWindow);
     drain();
     struct Case {
+        bool asks;  // the class has CS_DBLCLKS
         QPoint second;
         unsigned pause;
+        Second how;
         bool isDouble;
     };
     const Case cases[] = {
-        {{10, 10}, 100, true}, {{12, 8}, 500, true},  // within 4 x 4 pixels and 500 ms
-        {{13, 10}, 100, false}, {{10, 7}, 100, false}, {{10, 10}, 501, false},
+        // Without CS_DBLCLKS every press is a press, however Qt sends it.
+        {false, {10, 10}, 100, Second::DblClickAlone, false},
+        {false, {10, 10}, 100, Second::PressThenDblClick, false},
+        {false, {10, 10}, 100, Second::Press, false},
+        // With it: within 4 x 4 pixels and 500 ms, whether Qt saw a double click or not.
+        {true, {10, 10}, 100, Second::DblClickAlone, true},
+        {true, {12, 8}, 500, Second::DblClickAlone, true},
+        {true, {10, 10}, 100, Second::PressThenDblClick, true},
+        {true, {10, 10}, 450, Second::Press, true},
+        {true, {13, 10}, 100, Second::DblClickAlone, false},
+        {true, {10, 7}, 100, Second::DblClickAlone, false},
+        {true, {10, 10}, 501, Second::DblClickAlone, false},
     };
     for (const Case& c : cases) {
         platform::sys::advanceManualClock(1000);  // no earlier click counts
-        EXPECT_EQ(twoClicks(dblWindow, c.second, c.pause), c.isDouble ? dbl : pairs)
-            << c.second.x() << "," << c.second.y() << " after " << c.pause;
+        EXPECT_EQ(clicks(c.asks ? dblWindow : plain, c.second, c.pause, c.how), c.isDouble ? dbl : pairs)
+            << c.asks << " " << c.second.x() << "," << c.second.y() << " after " << c.pause << " how "
+            << static_cast<int>(c.how);
     }
+
+    // A third quick click is a press again, and a fourth makes the next double click.
+    platform::sys::advanceManualClock(1000);
+    EXPECT_EQ(clicks(dblWindow, {10, 10}, 120, Second::DblClickAlone, 4),
+              (std::vector<std::uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN,
+                                          WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    platform::sys::advanceManualClock(1000);
+    EXPECT_EQ(clicks(plain, {10, 10}, 120, Second::DblClickAlone, 3),
+              (std::vector<std::uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN,
+                                          WM_LBUTTONUP}));
     MessageLoop::useManualClock(false);
 }
 
