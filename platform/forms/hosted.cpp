@@ -98,12 +98,14 @@ private:
 };
 
 // Mouse input on the control's window, told to the form in its scale; the control still
-// gets it.
+// gets it. Qt hands the second press of a double click over as the double click alone: it
+// is a press here too.
 class HostedMouseFilter : public QObject {
 public:
     HostedMouseFilter(HostedControl& c, QObject* parent) : QObject(parent), control_(c) {}
     bool eventFilter(QObject* watched, QEvent* e) override {
-        const auto t = e->type();
+        auto t = e->type();
+        if (t == QEvent::MouseButtonDblClick) t = QEvent::MouseButtonPress;
         if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove) return false;
         auto* m = static_cast<QMouseEvent*>(e);
         auto* w = static_cast<QWidget*>(watched);

@@ -154,6 +154,14 @@ TEST_F(HostedTest, PlacedWithExtenderAndMouseInTheFormsScale) {
     f.setScaleMode(vbPixels);
     QCoreApplication::sendEvent(control, &press);
     EXPECT_EQ(downs, (std::vector<std::pair<double, double>>{{1650, 810}, {110, 54}}));
+    // Qt gives the second press of a double click as the double click alone: a press too.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 4), QPointF(10, 4), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(10, 4), QPointF(10, 4), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &release);
+    QCoreApplication::sendEvent(control, &dbl);
+    EXPECT_EQ(downs.size(), 3u);
     view.setVisible(false);
     EXPECT_FALSE(view.widget()->isVisible());
 }

@@ -355,8 +355,10 @@ TEST_F(StandardControls, ComboRoutesToItsListAndDrawsItsFieldThroughTheOwner) {
     EXPECT_FALSE(IsWindowVisible(l));
     SendMessage(c, WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
     EXPECT_EQ(take(), (std::vector<std::string>{"notify 3", "notify 7"})) << "CBN_SETFOCUS, CBN_DROPDOWN";
-    SendMessage(c, CB_SHOWDROPDOWN, 0, 0);
-    take();
+    // A quick second press comes as a double click (the class asks for them): it closes.
+    SendMessage(c, WM_LBUTTONDBLCLK, MK_LBUTTON, at(5, 5));
+    EXPECT_EQ(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(take(), (std::vector<std::string>{"notify 8"})) << "CBN_CLOSEUP";
 
     EXPECT_EQ(SendMessage(c, CB_DELETESTRING, 0, 0), 2);
     EXPECT_EQ(take(), (std::vector<std::string>{"delete 0 data 100 combo"}));
