@@ -40,7 +40,8 @@ public:
     // The control's own window (0 before it is in place).
     std::uintptr_t controlWindow() const;
 
-    // Button, Shift, X, Y in the form's scale, from the control's window.
+    // Button, Shift, X, Y in the form's scale, from the control's window: MouseDown for every
+    // press, the second of a double click too.
     Event<std::int16_t, std::int16_t, double, double> MouseDown;
     Event<std::int16_t, std::int16_t, double, double> MouseUp;
     Event<std::int16_t, std::int16_t, double, double> MouseMove;
