@@ -55,15 +55,11 @@ void WriteDistance(VARIANT* dist, double value) {
 template <class Face>
 clsFeatureCollection<Face>::~clsFeatureCollection() {
     clsMemberFrame frame;
-    m_Cursor.SetList(nullptr);
-    if (m_pFeatures && m_pFeatures != m_pSource) delete m_pFeatures;
-    if (m_bOwns && m_pSource) {
-        // Untied and without a document the objects may be gone already: let go of them
-        // untouched. A tied collection's document is alive here (its end withdraws).
-        if (!m_Document.Get() && !GetCurrentDoc())
-            if (auto* list = dynamic_cast<clsFeatureList*>(m_pSource)) list->Clear();
-        delete m_pSource;
-    }
+    // Untied and without a document the objects may be gone already: let go of them
+    // untouched. A tied collection's document is alive here (its end withdraws).
+    if (m_bOwns && !m_Document.Get() && !GetCurrentDoc())
+        if (auto* list = dynamic_cast<clsFeatureList*>(m_pSource)) list->Clear();
+    Withdraw();
 }
 
 template <class Face>
@@ -91,8 +87,8 @@ void clsFeatureCollection<Face>::Take(clsList* list, bool owns, std::int32_t mod
     if (list) m_Document.Reset(document);
 }
 
-// Called inside the document's end while its features all live: afterwards the collection
-// is one over nothing.
+// Called inside the document's end while its features all live, and by the destructor:
+// afterwards the collection is one over nothing.
 template <class Face>
 void clsFeatureCollection<Face>::Withdraw() {
     m_Cursor.SetList(nullptr);
