@@ -166,9 +166,12 @@ Step step_once(sqlite3* db, sqlite3_stmt* s, std::string_view source, bool kept)
 // for locks, and the engine's functions.
 void ready_connection(sqlite3* db);
 
+class FileLock;
+
 struct Connection {
     sqlite3* db = nullptr;
     std::string scratch;  // the workspace's own main file, removed with the connection
+    std::unique_ptr<FileLock> scratch_lock;  // held while the scratch file is in use
     StatementCache statements;  // a reader's queries, a handle's field reads
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -189,6 +192,8 @@ public:
     // cannot be made (a folder without write access) leaves the database unlocked.
     bool acquire(const std::string& database, bool exclusive);
     void release() noexcept;
+    // Whether a lock is held (acquire can succeed without one where no lock file can be made).
+    bool held() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
