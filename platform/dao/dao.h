@@ -87,6 +87,7 @@ inline constexpr int TooFewParameters = 3061;       // "Too few parameters. Expe
 inline constexpr int SelectQuery = 3065;            // "Can't execute a select query."
 inline constexpr int SyntaxError = 3075;            // "Syntax error (missing operator) ..."
 inline constexpr int NoInputTable = 3078;           // "Couldn't find input table or query '|'."
+inline constexpr int UndefinedFunction = 3085;      // "Undefined function '|' in expression."
 inline constexpr int FieldNotUpdatable = 3164;      // "Field can't be updated."
 inline constexpr int NoIsam = 3170;                 // "Couldn't find installable ISAM."
 inline constexpr int InTransaction = 3246;          // "Operation not supported in transactions."

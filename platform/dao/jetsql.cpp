@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/dao/internal.h"
+#include "platform/dao/jetfunctions.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -31,6 +32,7 @@ struct JetToken {
     enum Type { Word, Name, Text, Number, Date, Mark, Punct, End } type = End;
     std::string text;  // a word or punctuation as written; a name, text or date without delimiters
     bool keyword = false;  // a word of the language's own (jet_keyword)
+    std::size_t from = 0, to = 0;  // where it stands in the statement's text
 };
 
 bool jet_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -114,6 +116,7 @@ std::vector<JetToken> jet_tokens(std::string_view sql) {
     };
     while (i < sql.size()) {
         const char c = sql[i];
+        const std::size_t token_at = i, tokens_before = out.size();
         if (jet_space(c)) {
             ++i;
         } else if (c == '\'' || c == '"') {
@@ -151,12 +154,16 @@ std::vector<JetToken> jet_tokens(std::string_view sql) {
         } else if ((c == '<' || c == '>') && i + 1 < sql.size() && (sql[i + 1] == '=' || (c == '<' && sql[i + 1] == '>'))) {
             out.push_back({JetToken::Punct, std::string(sql.substr(i, 2))});
             i += 2;
-        } else if (std::string_view("(),.*+-/=<>&;").find(c) != std::string_view::npos) {
+        } else if (std::string_view("(),.*+-/=<>&;\\^").find(c) != std::string_view::npos) {
             out.push_back({JetToken::Punct, std::string(1, c)});
             ++i;
         } else {
             // ":", "@", "$" (SQLite's named parameters), "!", "`" and the like.
             raise(err::SyntaxError, kDatabase, sql);
+        }
+        if (out.size() != tokens_before) {
+            out.back().from = token_at;
+            out.back().to = i;
         }
     }
     out.push_back({JetToken::End, {}});
@@ -165,12 +172,12 @@ std::vector<JetToken> jet_tokens(std::string_view sql) {
 
 // Words that are the language's own, never names (sorted; every operator word is one).
 constexpr std::string_view kKeywords[] = {
-    "ALL",      "AND",         "AS",    "ASC",   "BETWEEN", "BY",     "CASE",   "CROSS",      "DELETE",
-    "DESC",     "DISTINCT",    "DISTINCTROW",   "DROP",    "ELSE",   "END",    "EXISTS",     "FROM",
-    "FULL",     "GROUP",       "HAVING", "IN",   "INNER",   "INSERT", "INTO",   "IS",         "JOIN",
-    "LEFT",     "LIKE",        "NOT",   "NULL",  "ON",      "OR",     "ORDER",  "OUTER",      "PARAMETERS",
-    "PERCENT",  "RIGHT",       "SELECT", "SET",  "TABLE",   "THEN",   "TOP",    "UNION",      "UPDATE",
-    "VALUES",   "WHEN",        "WHERE", "XOR"};
+    "ALL",    "AND",    "AS",         "ASC",     "BETWEEN", "BY",     "CASE",  "CROSS",  "DELETE", "DESC",
+    "DISTINCT", "DISTINCTROW", "DROP", "ELSE",   "END",     "EQV",    "EXISTS", "FROM",  "FULL",   "GROUP",
+    "HAVING", "IMP",    "IN",         "INNER",   "INSERT",  "INTO",   "IS",    "JOIN",   "LEFT",   "LIKE",
+    "MOD",    "NOT",    "NULL",       "ON",      "OR",      "ORDER",  "OUTER", "PARAMETERS", "PERCENT", "RIGHT",
+    "SELECT", "SET",    "TABLE",      "THEN",    "TOP",     "UNION",  "UPDATE", "VALUES", "WHEN",  "WHERE",
+    "XOR"};
 constexpr FirstLetters kKeywordFirst = first_letters(kKeywords);
 bool jet_keyword(std::string_view w) { return in_sorted(kKeywords, kKeywordFirst, w); }
 
@@ -208,13 +215,59 @@ constexpr bool operators_are_keywords() {
 }
 static_assert(sorted_words(kKeywords) && sorted_words(kOperators) && operators_are_keywords());
 
-// The engine's functions under the names they are registered with.
-std::string_view jet_function(std::string_view w) {
-    if (sys::equalsNoCase(w, "UCase")) return "jet_ucase";
-    if (sys::equalsNoCase(w, "Format")) return "jet_format";
-    if (sys::equalsNoCase(w, "DateValue")) return "jet_datevalue";
-    if (sys::equalsNoCase(w, "IIf")) return "jet_iif";
-    return {};
+// The functions a text may call, under the names the translator writes them as: ours
+// (registered on every connection), or "" where SQLite's own means what the engine's does and
+// keeps the name as written; with the count of arguments each takes. Sorted by name.
+struct JetFunction {
+    std::string_view name;  // upper case
+    std::string_view sql;
+    std::size_t least, most;
+};
+constexpr JetFunction kJetFunctions[] = {
+    {"ABS", "jet_abs", 1, 1},           {"AVG", "", 1, 1},
+    {"CDBL", "jet_cdbl", 1, 1},         {"CINT", "jet_cint", 1, 1},
+    {"CLNG", "jet_clng", 1, 1},         {"COUNT", "", 1, 1},
+    {"CSTR", "jet_cstr", 1, 1},         {"DATE", "jet_date", 0, 0},
+    {"DATEPART", "jet_datepart", 2, 4}, {"DATEVALUE", "jet_datevalue", 1, 1},
+    {"DAY", "jet_day", 1, 1},           {"FIX", "jet_fix", 1, 1},
+    {"FORMAT", "jet_format", 1, 2},     {"GROUP_CONCAT", "", 1, 2},
+    {"HOUR", "jet_hour", 1, 1},         {"IIF", "jet_iif", 3, 3},
+    {"INSTR", "jet_instr", 2, 4},       {"INT", "jet_int", 1, 1},
+    {"ISNULL", "IS NULL", 1, 1},        {"JSON_GROUP_ARRAY", "", 1, 1},
+    {"JSON_GROUP_OBJECT", "", 2, 2},    {"LCASE", "jet_lcase", 1, 1},
+    {"LEFT", "jet_left", 2, 2},         {"LEN", "jet_len", 1, 1},
+    {"LTRIM", "jet_ltrim", 1, 1},       {"MAX", "", 1, 1},
+    {"MID", "jet_mid", 2, 3},           {"MIN", "", 1, 1},
+    {"MINUTE", "jet_minute", 1, 1},     {"MONTH", "jet_month", 1, 1},
+    {"NOW", "jet_now", 0, 0},           {"NZ", "jet_nz", 1, 2},
+    {"RIGHT", "jet_right", 2, 2},       {"RTRIM", "jet_rtrim", 1, 1},
+    {"SECOND", "jet_second", 1, 1},     {"SGN", "jet_sgn", 1, 1},
+    {"SQR", "jet_sqr", 1, 1},           {"SUM", "", 1, 1},
+    {"TOTAL", "", 1, 1},                {"TRIM", "jet_trim", 1, 1},
+    {"UCASE", "jet_ucase", 1, 1},       {"VAL", "jet_val", 1, 1},
+    {"WEEKDAY", "jet_weekday", 1, 2},   {"YEAR", "jet_year", 1, 1},
+};
+constexpr std::size_t kLongestFunction = 17;
+constexpr bool functions_sorted() {
+    for (std::size_t i = 0; i < std::size(kJetFunctions); ++i) {
+        if (kJetFunctions[i].name.size() > kLongestFunction) return false;
+        for (char c : kJetFunctions[i].name)
+            if (!((c >= 'A' && c <= 'Z') || c == '_')) return false;
+        if (i > 0 && kJetFunctions[i - 1].name.compare(kJetFunctions[i].name) >= 0) return false;
+    }
+    return true;
+}
+static_assert(functions_sorted());
+
+// The function a name calls (case-blind), or nullptr.
+const JetFunction* jet_function(std::string_view w) {
+    if (w.empty() || w.size() > kLongestFunction) return nullptr;
+    char upper[kLongestFunction];
+    for (std::size_t i = 0; i < w.size(); ++i) upper[i] = jet_upper(w[i]);
+    const std::string_view u(upper, w.size());
+    const auto at = std::lower_bound(std::begin(kJetFunctions), std::end(kJetFunctions), u,
+                                     [](const JetFunction& f, std::string_view n) { return f.name < n; });
+    return at != std::end(kJetFunctions) && at->name == u ? at : nullptr;
 }
 
 // Functions that fold a select's rows into groups: the engine's, and SQLite's that a text
@@ -250,68 +303,113 @@ std::string jet_number(double v) {
     return out;
 }
 
-// A #date# literal: month/day/year (day/month/year when the first number cannot be a
-// month) or year-month-day (a year of three or four digits first, "-" or "/" between), with an
-// optional time (h:mm[:ss] [AM|PM]), as its day number. 3075 for anything else.
-double jet_date(std::string_view text, std::string_view whole) {
-    const auto fail = [&]() -> double { raise(err::SyntaxError, kDatabase, whole); };
-    std::size_t i = 0;
-    const auto blanks = [&] {
-        while (i < text.size() && text[i] == ' ') ++i;
-    };
-    const auto number = [&](int& v) {
-        const std::size_t start = i;
-        v = 0;
-        while (i < text.size() && jet_digit(text[i]) && i - start < 5)
-            v = v * 10 + (text[i++] - '0');
-        return i > start;
-    };
-    blanks();
-    double day = 0;
-    int a = 0, b = 0, c = 0;
-    const std::size_t start = i;
-    if (number(a) && i < text.size() && (text[i] == '/' || text[i] == '-')) {
-        const char sep = text[i++];
-        const bool iso = i - 1 - start >= 3;
-        if (!number(b) || i >= text.size() || text[i] != sep) return fail();
-        ++i;
-        const std::size_t year_at = i;
-        if (!number(c)) return fail();
-        int y = iso ? a : c, m = iso ? b : a, d = iso ? c : b;
-        if (!iso && m > 12 && d <= 12) std::swap(m, d);
-        if (!iso && i - year_at <= 2) y += y < 30 ? 2000 : 1900;
-        if (m < 1 || m > 12 || d < 1 || d > 31 || y < 100 || y > 9999) return fail();
-        day = vb::DateSerial(y, m, d);
-        if (vb::Day(day) != d) return fail();
-        blanks();
-    } else {
-        i = start;
-    }
-    if (i < text.size()) {
-        int h = 0, n = 0, s = 0;
-        if (!number(h) || i >= text.size() || text[i] != ':') return fail();
-        ++i;
-        if (!number(n)) return fail();
-        if (i < text.size() && text[i] == ':') {
-            ++i;
-            if (!number(s)) return fail();
-        }
-        blanks();
-        const auto rest = text.substr(i);
-        if (sys::equalsNoCase(rest, "PM") || sys::equalsNoCase(rest, "AM")) {
-            if (h < 1 || h > 12) return fail();
-            h = h % 12 + (sys::equalsNoCase(rest, "PM") ? 12 : 0);
-        } else if (!rest.empty()) {
-            return fail();
-        }
-        if (h > 23 || n > 59 || s > 59) return fail();
-        const double time = vb::TimeSerial(h, n, s);
-        day = day < 0 ? day - time : day + time;
-    } else if (i == start) {
-        return fail();
-    }
-    return day;
+// A #date# literal as its day number. The engine reads it in US English whatever the user's
+// locale: month first where the first number can be a month, day first where it cannot;
+// a first number of three or four digits is the year; month names in full or in three
+// letters; a time alone is day 0 and the time. 3075 naming the literal otherwise.
+double jet_date(std::string_view text) {
+    static const vb::Locale us = vb::Locale::usEnglish();
+    if (const auto date = vb::readDate(text, us)) return *date;
+    throw Error(err::SyntaxError, std::string(kDatabase),
+                "Syntax error in date in query expression '#" + std::string(text) + "#'.");
 }
+
+// The tokens of a run (what lies between the operators that bind less tightly than &) as
+// pieces of SQLite text. SQLite binds + - * / and unary minus as the engine does, so a run
+// of those alone stands as written; \, Mod and ^ (functions of ours) are placed by the
+// engine's precedence: ^, then unary minus, * and /, \, Mod, + and -.
+class JetRun {
+public:
+    bool empty() const { return text_.empty(); }
+    void clear() {
+        text_.clear();
+        spans_.clear();
+        ordered_ = false;
+    }
+    void add(std::string_view piece) {
+        if (piece.empty()) return;
+        put(text_, piece);
+        spans_.emplace_back(text_.size() - piece.size(), piece.size());
+        ordered_ = ordered_ || piece == "\\" || piece == "^" || piece == "MOD";
+    }
+    // The run as SQLite text; nothing when an operator lacks an operand.
+    std::optional<std::string> sql() const {
+        if (!ordered_) return text_;
+        std::size_t i = 0;
+        bool bad = false;
+        const auto piece = [&](std::size_t k) {
+            return std::string_view(text_).substr(spans_[k].first, spans_[k].second);
+        };
+        // The operator a piece is ('/' for the exact division), 0 for an operand or the end.
+        const auto op = [&](std::size_t k) -> char {
+            if (k >= spans_.size()) return 0;
+            const auto p = piece(k);
+            if (p == "+" || p == "-" || p == "*" || p == "\\" || p == "^") return p[0];
+            if (p == "* 1.0 /") return '/';
+            if (p == "MOD") return 'M';
+            return 0;
+        };
+        const auto operand = [&] {
+            std::string out;
+            while (i < spans_.size() && !op(i)) put(out, piece(i++));
+            if (out.empty()) bad = true;
+            return out;
+        };
+        // Unary signs are gathered, never recursed into: a text of many is no deep call.
+        const auto signed_by = [&](const auto& next) {
+            std::string out;
+            while (op(i) == '+' || op(i) == '-') put(out, piece(i++));
+            put(out, next());
+            return out;
+        };
+        // 2 ^ -1 takes its sign with the exponent; -2 ^ 2 is -(2 ^ 2).
+        const auto power = [&] {
+            std::string x = operand();
+            while (op(i) == '^') {
+                ++i;
+                x = "jet_pow(" + x + ", " + signed_by(operand) + ")";
+            }
+            return x;
+        };
+        const auto product = [&] {
+            std::string x = signed_by(power);
+            while (op(i) == '*' || op(i) == '/') {
+                put(x, piece(i++));
+                put(x, signed_by(power));
+            }
+            return x;
+        };
+        const auto quotient = [&] {
+            std::string x = product();
+            while (op(i) == '\\') {
+                ++i;
+                x = "jet_intdiv(" + x + ", " + product() + ")";
+            }
+            return x;
+        };
+        const auto remainder = [&] {
+            std::string x = quotient();
+            while (op(i) == 'M') {
+                ++i;
+                x = "jet_mod(" + x + ", " + quotient() + ")";
+            }
+            return x;
+        };
+        std::string x = remainder();
+        while (op(i) == '+' || op(i) == '-') {
+            put(x, piece(i++));
+            put(x, remainder());
+        }
+        if (bad || i != spans_.size()) return std::nullopt;
+        return x;
+    }
+
+private:
+    std::string text_;
+    std::vector<std::pair<std::size_t, std::size_t>> spans_;  // each piece in `text_`
+    bool ordered_ = false;                                    // a \, Mod or ^ is in it
+};
+void put(JetRun& run, std::string_view piece) { run.add(piece); }
 
 // ---------------------------------------------------------------------------------------
 // The rewriter
@@ -653,20 +751,27 @@ private:
     // conditions (WHERE, ON, HAVING) stay as written, so SQLite keeps its indexes.
     std::string expression(std::initializer_list<std::string_view> stops, bool lists, bool values = false) {
         const Nesting nesting(*this);
-        std::string done, run;
+        std::string done;
+        JetRun run;
         std::vector<std::string> chain;
         std::size_t item = 0;          // where the item being read starts in `done`
         bool logical = false, cases = false;
+        const auto run_text = [&] {
+            auto text = run.sql();
+            if (!text) fail();
+            run.clear();
+            return std::move(*text);
+        };
         const auto close_run = [&] {
             if (!chain.empty()) {
                 if (run.empty()) fail();
                 std::string joined = chain.front();
                 for (std::size_t i = 1; i < chain.size(); ++i) joined = "jet_concat(" + joined + ", " + chain[i] + ")";
-                run = "jet_concat(" + joined + ", " + run + ")";
+                put(done, "jet_concat(" + joined + ", " + run_text() + ")");
                 chain.clear();
+            } else {
+                put(done, run_text());
             }
-            put(done, run);
-            run.clear();
         };
         // Ends the item read so far (at ",", AS or the end).
         const auto close_item = [&] {
@@ -698,7 +803,8 @@ private:
                 // Every stop is a keyword.
                 bool stop = false;
                 for (auto s : stops) stop = stop || same_word(t.text, s);
-                if (stop) break;
+                // Left( and Right( are functions, not joins.
+                if (stop && !(punct("(", 1) && jet_function(t.text))) break;
             }
             switch (t.type) {
             case JetToken::Text:
@@ -709,7 +815,7 @@ private:
                 ++p_;
                 break;
             case JetToken::Number: put(run, t.text); ++p_; break;
-            case JetToken::Date: put(run, jet_number(jet_date(t.text, jet_))); ++p_; break;
+            case JetToken::Date: put(run, jet_number(jet_date(t.text))); ++p_; break;
             case JetToken::Mark:
                 if (names_are_columns_) fail();
                 put(run, "?" + std::to_string(parameter({})));
@@ -718,8 +824,7 @@ private:
             case JetToken::Punct:
                 if (t.text == "&") {
                     if (run.empty()) fail();
-                    chain.push_back(std::move(run));
-                    run.clear();
+                    chain.push_back(run_text());
                     ++p_;
                 } else if (t.text == "(") {
                     ++p_;
@@ -751,19 +856,20 @@ private:
                     ++p_;
                     break;
                 }
+                if (same_word(t.text, "MOD")) {
+                    put(run, "MOD");
+                    ++p_;
+                    break;
+                }
+                if (same_word(t.text, "XOR") || same_word(t.text, "EQV") || same_word(t.text, "IMP"))
+                    raise(err::SyntaxError, kDatabase, t.text);
                 if (t.keyword && jet_operator(t.text)) {
                     boundary(jet_upper(t.text));
                     ++p_;
                     break;
                 }
-                if (punct("(", 1)) {
-                    if (outermost() && aggregate_function(t.text)) st_.grouped = true;
-                    const auto f = jet_function(t.text);
-                    std::string call = f.empty() ? t.text : std::string(f);
-                    p_ += 2;
-                    call += "(" + expression({}, true, values) + ")";
-                    expect_punct(")");
-                    put(run, call);
+                if (punct("(", 1) && (!t.keyword || jet_function(t.text))) {
+                    put(run, call(values));
                     break;
                 }
                 if (t.keyword) {
@@ -778,6 +884,39 @@ private:
         }
         close_item();
         return done;
+    }
+
+    // A function's call, from its name to its ")": the engine's functions as ours (or SQLite's
+    // where it means the same), IsNull as IS NULL giving -1. A name the translator does not
+    // know is 3085, never handed to SQLite to read as one of its own.
+    std::string call(bool values) {
+        const std::size_t first = p_;
+        const std::string& name = tokens_[p_].text;
+        const JetFunction* f = jet_function(name);
+        if (!f) raise(err::UndefinedFunction, kDatabase, name);
+        if (outermost() && aggregate_function(name)) st_.grouped = true;
+        p_ += 2;
+        std::vector<std::string> args;
+        if (!punct(")")) {
+            for (;;) {
+                args.push_back(expression({}, false, values));
+                if (args.back().empty()) fail();
+                if (!punct(",")) break;
+                ++p_;
+            }
+        }
+        expect_punct(")");
+        if (args.size() < f->least || args.size() > f->most) {
+            const std::size_t from = tokens_[first].from, to = tokens_[p_ - 1].to;
+            throw Error(err::SyntaxError, std::string(kDatabase),
+                        "Wrong number of arguments used with function in query expression '" +
+                            std::string(jet_.substr(from, to - from)) + "'.");
+        }
+        if (f->sql == "IS NULL") return "(-((" + args.front() + ") IS NULL))";
+        std::string out = f->sql.empty() ? name : std::string(f->sql);
+        out += '(';
+        for (std::size_t i = 0; i < args.size(); ++i) out += (i ? ", " : "") + args[i];
+        return out + ')';
     }
 
     // A column, `table.column`, `table.*` or a parameter.
@@ -963,6 +1102,8 @@ private:
     }
 };
 
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // SQL functions
 
@@ -984,27 +1125,12 @@ void jet_result_text(sqlite3_context* c, const std::string& text) {
     sqlite3_result_text(c, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-template <class F>
-void jet_guarded(sqlite3_context* c, F&& body) {
-    try {
-        body();
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(c);
-    } catch (const std::exception& e) {
-        sqlite3_result_error(c, e.what(), -1);
-    } catch (...) {
-        sqlite3_result_error(c, "invalid argument", -1);
-    }
-}
-
 bool any_null(int n, sqlite3_value** v) {
     for (int i = 0; i < n; ++i)
         if (sqlite3_value_type(v[i]) == SQLITE_NULL) return true;
     return false;
 }
 
-// A value as the engine reads it as text: a number as the run time writes it (10.0 is "10",
-// where SQLite would write "10.0").
 std::string jet_as_text(sqlite3_value* x) {
     switch (sqlite3_value_type(x)) {
     case SQLITE_NULL: return {};
@@ -1013,6 +1139,10 @@ std::string jet_as_text(sqlite3_value* x) {
     default: return jet_text(x);
     }
 }
+
+std::string jet_failure(int number) { return "dao:" + std::to_string(number); }
+
+namespace {
 
 // The LIKE operator: like(pattern, text).
 void jet_like_fn(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -1243,6 +1373,7 @@ void register_jet_functions(sqlite3* db) {
                                                   nullptr, f.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) raise_sqlite(rc, kDatabase);
     }
+    register_jet_library(db);
 }
 
 }  // namespace platform::dao::detail

@@ -4,8 +4,10 @@
 //
 // What changes: [names] and bare names become quoted identifiers; "text" and 'text' become
 // SQLite literals (never spliced values: a literal stays a literal) that compare case-blind;
-// "/" divides exactly (5 / 2 is 2.5); True/False -1/0;
-// #date# the day number; & a concatenation that reads Null as ""; TOP n a LIMIT;
+// "/" divides exactly (5 / 2 is 2.5); \, Mod and ^ functions of ours in the engine's
+// precedence; the engine's functions ours or SQLite's of the same meaning (any other is
+// 3085); True/False -1/0; #date# (read in US English) the day number; & a concatenation
+// that reads Null as ""; TOP n a LIMIT;
 // DISTINCTROW goes; DELETE * / DELETE t.* FROM; UPDATE through an INNER JOIN becomes
 // UPDATE ... FROM; SELECT ... INTO a make-table; PARAMETERS declares [name] parameters;
 // every table reference (FROM, JOIN, sub-queries, INTO, UPDATE, DELETE, DROP) is qualified to
@@ -78,8 +80,9 @@ struct JetStatement {
 };
 
 // Translates one statement. 3075 for a syntax error (an open literal, an unbalanced
-// parenthesis, an unknown clause form), 3142 for text after the ending ";", 3251 for IN
-// 'path' without `other_schema`.
+// parenthesis, an unknown clause form, a date that is none, a function's wrong count of
+// arguments), 3085 for a function it does not know, 3142 for text after the ending ";", 3251
+// for IN 'path' without `other_schema`.
 PLATFORM_DAO_API JetStatement translate(std::string_view jet, const TranslateContext& context);
 
 // A criteria expression (Find, Filter: "Code=5", "Name = 'x'") as an SQLite expression for a
@@ -156,7 +159,8 @@ PLATFORM_DAO_API void check_bound(const JetStatement& statement, std::size_t bou
 // case-blind; `%` and `_` are plain characters; the three-argument like of ESCAPE stays
 // SQLite's), jet_ucase(x), jet_format(x, pattern) (the run time's Format),
 // jet_datevalue(text) (the user's date order; the day number), jet_iif(c, a, b) and
-// jet_concat(a, b) (&). The translator writes UCase, Format, DateValue and IIf as these.
+// jet_concat(a, b) (&), and the run time's functions and operators of jetfunctions.cpp. The
+// translator writes UCase, Format, DateValue, IIf and the others as these.
 PLATFORM_DAO_API void register_jet_functions(sqlite3* db);
 
 }  // namespace platform::dao::detail

@@ -96,39 +96,6 @@ const std::vector<LayerRow> kLayers = {
     {4, "rail_ways", false, Variant::null(), Variant(10.0), jet_date(2020, 1, 31, 12)},
 };
 
-// Every row as its fields' texts joined by "|" (Null as "Null").
-std::vector<std::string> rows_of(dao::Recordset& rs) {
-    std::vector<std::string> out;
-    while (!rs.eof()) {
-        std::string row;
-        for (int i = 0; i < rs.fields().count(); ++i) {
-            const Variant v = rs.fields().at(i).value();
-            row += (i ? "|" : "") + (v.vt == VT_NULL ? std::string("Null") : vb::CStr(v));
-        }
-        out.push_back(row);
-        rs.move_next();
-    }
-    return out;
-}
-
-std::vector<std::string> select_rows(dao::Database& db, const std::string& sql, std::vector<Variant> values = {}) {
-    auto rs = db.open_recordset(sql, Kind::Snapshot, 0, values);
-    return rows_of(*rs);
-}
-
-struct JetError {
-    int number = 0;
-    std::string description;
-};
-JetError jet_error(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const dao::Error& e) {
-        return {e.number(), e.description()};
-    }
-    return {};
-}
-
 // A connection of the test's own with both files attached ("trevast", "config") and the
 // engine's functions, for the statements that change rows.
 class TwoFiles {
