@@ -660,6 +660,12 @@ private:
             }
             put(body, expression({"WHERE", "GROUP", "HAVING", "ORDER", "UNION"}, true));
         }
+        // A place in the list means that item's expression: the rows of a select over one
+        // table get their key as an added first column. (ORDER BY after a UNION orders the
+        // union's columns, which have no expressions.)
+        if (!member)
+            for (auto& key : keys)
+                if (const ListItem* item = item_at(key, items)) key.text = item->text;
         std::string out = scope().top.empty() || (keys.empty() && !scope().percent)
                               ? plain_select(quantifiers, list, body, distinct_row && !distinct, grouped, items,
                                              order_words, keys)
@@ -767,16 +773,23 @@ private:
         return out;
     }
 
-    // An ORDER BY key as an expression of the select's tables: a position or an alias of the
-    // list stands for that item (SQLite knows them in ORDER BY only).
+    // The item of the list an ORDER BY key names by its place, or nullptr (no place, one
+    // beyond the list, or one that a "*" before it hides).
+    static const ListItem* item_at(const OrderKey& key, const std::vector<ListItem>& items) {
+        if (key.text.empty() || key.text.size() > 4 || key.text.find_first_not_of("0123456789") != std::string::npos)
+            return nullptr;
+        const std::size_t n = std::stoul(key.text);
+        if (n < 1 || n > items.size()) return nullptr;
+        for (std::size_t i = 0; i < n; ++i)
+            if (items[i].star()) return nullptr;
+        return &items[n - 1];
+    }
+
+    // An ORDER BY key as an expression of the select's tables: an alias of the list stands
+    // for that item (SQLite knows aliases in ORDER BY only). A place left (hidden by a "*")
+    // cannot be ranked.
     std::string key_expression(const OrderKey& key, const std::vector<ListItem>& items) {
-        if (key.text.find_first_not_of("0123456789") == std::string::npos) {
-            const std::size_t n = std::stoul(key.text);
-            if (n < 1 || n > items.size()) return key.text;
-            for (std::size_t i = 0; i < n; ++i)
-                if (items[i].star()) raise(err::NotSupported, kDatabase, jet_);
-            return items[n - 1].text;
-        }
+        if (key.text.find_first_not_of("0123456789") == std::string::npos) raise(err::NotSupported, kDatabase, jet_);
         // Names in the key's text are quoted identifiers; one that is no column of a table
         // (no "." on either side) and names an alias is that item.
         std::string out;
