@@ -390,6 +390,34 @@ void atomically(sqlite3* db, std::string_view source, F&& body) {
 std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& table);
 std::optional<std::string> find_table(const DatabaseState& db, std::string_view name);
 
+// The files a statement's IN 'path' names, found as open finds them (3024, 3049, 3051 as
+// there), attached for that statement alone and let go after it. On the workspace's
+// connection a file is attached as a handle's (a transaction open now keeps it to its end);
+// on a connection of a handle's own (a reader) it is attached read-only under a name of its
+// own, and detached when this goes, so none of its statements may still be running then.
+class OtherFiles {
+public:
+    // `own`: the connection of a handle's own to attach to; nullptr for the workspace's.
+    explicit OtherFiles(sqlite3* own = nullptr) : own_(own) {}
+    OtherFiles(const OtherFiles&) = delete;
+    OtherFiles& operator=(const OtherFiles&) = delete;
+    ~OtherFiles();
+    // The handle on the file (read-only: the caller checks and marks the file it writes).
+    std::shared_ptr<DatabaseState> state_of(const std::string& path);
+    // The schema the file is read under on the connection.
+    std::string schema_of(const std::string& path);
+
+private:
+    struct File {
+        std::string path;
+        std::shared_ptr<DatabaseState> state;
+        std::string schema;
+    };
+    File& file_of(const std::string& path);
+    sqlite3* own_;
+    std::vector<File> files_;
+};
+
 // The read-only connection that a database's queries run on, made on first use: the file
 // alone, whatever else the handle's own connection has attached.
 sqlite3* reader_of(DatabaseState& db);

@@ -428,6 +428,49 @@ struct TableItem {
     }
 };
 
+// Where a select stands: the statement's own, a table of a FROM, or an operand of an
+// expression (IN, EXISTS, a value), which may name the tables of the selects around it.
+enum class Place { Statement, Derived, Operand };
+
+// What a select's rows come from: a FROM's table (its schema and name), or a sub-query or a
+// view (no stored table, no rowid); `ref` is what its columns are qualified with.
+struct RowSource {
+    std::string ref;
+    std::string schema;
+    std::string table;
+};
+
+// SQLite's limit on the length of a statement (SQLITE_MAX_SQL_LENGTH's default).
+constexpr std::size_t kLongestStatement = 1000000;
+
+// What the rewriter knows of a select while it reads it.
+struct SelectScope {
+    std::string top;          // the n of TOP n, "" without
+    bool percent = false;     // TOP n PERCENT
+    bool aggregates = false;  // an aggregate function of its own (not of a sub-query)
+    std::vector<RowSource> sources;
+};
+
+// An item of a select's list: its text without the alias, the alias, its tokens.
+struct ListItem {
+    std::string text;
+    std::string alias;
+    std::size_t from = 0, to = 0;
+    bool star() const { return text == "*" || (text.size() > 2 && text.ends_with(".*")); }
+};
+
+// An item of ORDER BY: its text and its direction as written ("", "ASC", "DESC").
+struct OrderKey {
+    std::string text;
+    std::string direction;
+};
+
+// Names no table of the engine's may have: the storage's own catalogue (sqlite_master,
+// sqlite_sequence and the rest) and the layer's hidden table.
+bool reserved_table(std::string_view name) {
+    return (name.size() >= 7 && same_word(name.substr(0, 7), "sqlite_")) || same_word(name, kCatalog);
+}
+
 class JetRewriter {
 public:
     JetRewriter(std::string_view jet, const TranslateContext& context)
@@ -436,7 +479,7 @@ public:
     JetStatement run() {
         if (word("PARAMETERS")) declarations();
         if (word("SELECT")) {
-            std::string select = this->select(false);
+            std::string select = this->select(Place::Statement);
             if (!target_.name.empty()) {
                 st_.kind = JetStatement::MakeTable;
                 set_target(target_);
@@ -487,7 +530,7 @@ private:
     JetStatement st_;
     std::map<std::string, int> numbers_;  // parameter name (lower case) → ?NNN
     TableItem target_;                    // SELECT ... INTO
-    std::vector<std::string> limits_;     // TOP n of the selects being read
+    std::vector<SelectScope> scopes_;     // the selects being read, the innermost last
     bool names_are_columns_ = false;
     int depth_ = 0;
 
@@ -585,6 +628,17 @@ private:
     TableItem table_item(bool alias) {
         TableItem t;
         t.name = take_name();
+        // A schema's name before the table's (main.T, temp.T) is SQLite's, not the engine's:
+        // no such table, as the storage's own catalogue is none.
+        if (punct(".") && (at(1).type == JetToken::Name || at(1).type == JetToken::Word)) {
+            std::string dotted = t.name;
+            while (punct(".") && (at(1).type == JetToken::Name || at(1).type == JetToken::Word)) {
+                dotted += "." + at(1).text;
+                p_ += 2;
+            }
+            raise(err::NoInputTable, kDatabase, dotted);
+        }
+        if (reserved_table(t.name)) raise(err::NoInputTable, kDatabase, t.name);
         t.schema = context_.schema;
         if (word("IN") && at(1).type == JetToken::Text) {
             t.file = at(1).text;
@@ -607,69 +661,359 @@ private:
 
     // ---- SELECT
 
+    SelectScope& scope() { return scopes_.back(); }
+
     // From SELECT to the end of this select (the text's end, or the ")" of a sub-query);
     // `member`: one after a UNION.
-    std::string select(bool nested, bool member = false) {
-        std::string out;
+    std::string select(Place place, bool member = false) {
         expect_word("SELECT");
-        put(out, "SELECT");
-        limits_.emplace_back();
+        scopes_.emplace_back();
+        std::string quantifiers;  // DISTINCT, ALL
+        bool distinct = false, distinct_row = false;
         for (;;) {
             if (word("DISTINCT") || word("ALL")) {
-                put(out, tokens_[p_++].text);
+                distinct = distinct || word("DISTINCT");
+                put(quantifiers, tokens_[p_++].text);
             } else if (word("DISTINCTROW")) {
-                ++p_;  // the rows of one table are distinct already
+                ++p_;
+                distinct_row = true;
             } else if (word("TOP")) {
                 ++p_;
                 if (at().type != JetToken::Number || at().text.find_first_not_of("0123456789") != std::string::npos)
                     fail();
-                limits_.back() = tokens_[p_++].text;
+                scope().top = tokens_[p_++].text;
+                if (word("PERCENT")) {
+                    ++p_;
+                    scope().percent = true;
+                }
                 // A LIMIT after a UNION's last select would limit the whole union.
-                if (word("PERCENT") || member) raise(err::NotSupported, kDatabase, jet_);
+                if (member) raise(err::NotSupported, kDatabase, jet_);
             } else {
                 break;
             }
         }
-        put(out, expression({"FROM", "INTO"}, true, true));
+        std::vector<ListItem> items;
+        std::string list;
+        for (;;) {
+            ListItem item;
+            item.from = p_;
+            item.text = expression({"FROM", "INTO"}, false, true);
+            item.to = p_;
+            put(list, item.text);
+            if (item.to - item.from >= 2 && tokens_[item.to - 2].type == JetToken::Word &&
+                same_word(tokens_[item.to - 2].text, "AS")) {
+                item.alias = tokens_[item.to - 1].text;
+                const std::string suffix = " AS " + quote(item.alias);
+                if (item.text.ends_with(suffix)) item.text.resize(item.text.size() - suffix.size());
+            }
+            items.push_back(std::move(item));
+            if (!punct(",")) break;
+            ++p_;
+            put(list, ",");
+        }
         if (word("INTO")) {
-            if (nested || !target_.name.empty()) fail();
+            if (place != Place::Statement || !target_.name.empty()) fail();
             ++p_;
             target_ = table_item(false);
         }
+        std::string body;  // FROM to HAVING
         if (word("FROM")) {
             ++p_;
-            put(out, "FROM");
-            put(out, from_list());
+            put(body, "FROM");
+            put(body, from_list());
         }
+        bool grouped = false;  // GROUP BY or HAVING of its own
+        std::string order_words;
+        std::vector<OrderKey> keys;
         while (!at_select_end()) {
             if (word("UNION")) {
                 // SQLite takes no LIMIT before a UNION.
-                if (!limits_.back().empty()) raise(err::NotSupported, kDatabase, jet_);
+                if (!scope().top.empty()) raise(err::NotSupported, kDatabase, jet_);
+                std::string out = plain_select(quantifiers, list, body, distinct_row && !distinct, grouped, items,
+                                               order_words, keys);
                 put(out, jet_upper(tokens_[p_++].text));
                 if (word("ALL")) put(out, tokens_[p_++].text);
-                limits_.pop_back();
-                put(out, select(nested, true));
+                scopes_.pop_back();
+                put(out, select(place, true));
                 return out;
             }
-            if (outermost() && (word("HAVING") || (word("GROUP") && word("BY", 1)))) st_.grouped = true;
+            // ORDER BY comes last.
+            if (!keys.empty()) fail();
+            if (word("HAVING") || (word("GROUP") && word("BY", 1))) {
+                grouped = true;
+                if (outermost()) st_.grouped = true;
+            }
             if (word("WHERE") || word("HAVING")) {
-                put(out, tokens_[p_++].text);
-            } else if ((word("GROUP") || word("ORDER")) && word("BY", 1)) {
-                put(out, tokens_[p_++].text);
-                put(out, tokens_[p_++].text);
+                put(body, tokens_[p_++].text);
+            } else if (word("GROUP") && word("BY", 1)) {
+                put(body, tokens_[p_++].text);
+                put(body, tokens_[p_++].text);
+            } else if (word("ORDER") && word("BY", 1)) {
+                order_words = tokens_[p_].text + " " + tokens_[p_ + 1].text;
+                p_ += 2;
+                keys = order_keys();
+                continue;
             } else {
                 fail();
             }
-            put(out, expression({"WHERE", "GROUP", "HAVING", "ORDER", "UNION"}, true));
+            put(body, expression({"WHERE", "GROUP", "HAVING", "ORDER", "UNION"}, true));
         }
-        put(out, select_tail(limits_.back()));
-        limits_.pop_back();
+        // A place in the list means that item's expression: the rows of a select over one
+        // table get their key as an added first column. (ORDER BY after a UNION orders the
+        // union's columns, which have no expressions.)
+        if (!member)
+            for (auto& key : keys)
+                if (const ListItem* item = item_at(key, items)) key.text = item->text;
+        std::string out = scope().top.empty() || (keys.empty() && !scope().percent)
+                              ? plain_select(quantifiers, list, body, distinct_row && !distinct, grouped, items,
+                                             order_words, keys)
+                              : top_select(place, quantifiers, list, body, distinct_row && !distinct, grouped,
+                                           items, order_words, keys);
+        scopes_.pop_back();
         return out;
     }
     // Whether the select being read is the statement's own (not a sub-query).
-    bool outermost() const { return limits_.size() == 1; }
-    std::string select_tail(const std::string& limit) { return limit.empty() ? std::string() : "LIMIT " + limit; }
+    bool outermost() const { return scopes_.size() == 1; }
     bool at_select_end() const { return at().type == JetToken::End || punct(")") || punct(";"); }
+
+    // ORDER BY's items, each with its direction.
+    std::vector<OrderKey> order_keys() {
+        std::vector<OrderKey> out;
+        for (;;) {
+            OrderKey key;
+            key.text = expression({"ASC", "DESC", "WHERE", "GROUP", "HAVING", "ORDER", "UNION"}, false);
+            if (key.text.empty()) fail();
+            if (word("ASC") || word("DESC")) key.direction = jet_upper(tokens_[p_++].text);
+            out.push_back(std::move(key));
+            if (!punct(",")) return out;
+            ++p_;
+        }
+    }
+
+    static std::string order_text(const std::string& words, const std::vector<OrderKey>& keys) {
+        if (keys.empty()) return {};
+        std::string out = words;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            out += (i ? ", " : " ") + keys[i].text;
+            if (!keys[i].direction.empty()) out += " " + keys[i].direction;
+        }
+        return out;
+    }
+
+    // The select as written, its DISTINCTROW made a grouping and its TOP n (without ORDER BY:
+    // the first n rows) a LIMIT.
+    std::string plain_select(const std::string& quantifiers, const std::string& list, std::string body,
+                             bool distinct_row, bool grouped, const std::vector<ListItem>& items,
+                             const std::string& order_words, const std::vector<OrderKey>& keys) {
+        std::string out = "SELECT";
+        put(out, quantifiers);
+        put(out, list);
+        if (distinct_row && !grouped) put(body, distinct_rows(items));
+        put(out, body);
+        put(out, order_text(order_words, keys));
+        if (!scope().top.empty()) put(out, "LIMIT " + scope().top);
+        return out;
+    }
+
+    // TOP n under an ORDER BY keeps the rows tied with the n-th; TOP n PERCENT keeps that
+    // share of the rows, rounded up. The rows are ranked in a copy of the select that carries
+    // its keys ("dao$k1", ...): the statement's own select (and a FROM's) keeps its columns
+    // and takes as many rows as rank within the cut (SQLite's LIMIT may be a sub-query, but
+    // one that names no outer table); an operand, which may name the tables around it, reads
+    // its rows from the ranked copy itself.
+    std::string top_select(Place place, const std::string& quantifiers, const std::string& list, std::string body,
+                           bool distinct_row, bool grouped, const std::vector<ListItem>& items,
+                           const std::string& order_words, const std::vector<OrderKey>& keys) {
+        if (distinct_row && !grouped) put(body, distinct_rows(items));
+        const bool operand = place == Place::Operand;
+        const bool star = std::any_of(items.begin(), items.end(), [](const ListItem& i) { return i.star(); });
+        std::string inner = "SELECT";
+        put(inner, quantifiers);
+        if (operand && !star) {
+            for (std::size_t i = 0; i < items.size(); ++i)
+                put(inner, (i ? ", " : "") + items[i].text + " AS " + quote("dao$" + std::to_string(i + 1)));
+        } else {
+            put(inner, list);
+        }
+        std::string window;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::string column = quote("dao$k" + std::to_string(i + 1));
+            put(inner, ", (" + key_expression(keys[i], items) + ") AS " + column);
+            window += (i ? ", " : "") + column + (keys[i].direction.empty() ? "" : " " + keys[i].direction);
+        }
+        put(inner, body);
+        const std::string& n = scope().top;
+        std::string ranked = "SELECT *, " +
+                             (keys.empty() ? std::string("row_number() OVER ()")
+                                           : "rank() OVER (ORDER BY " + window + ")") +
+                             " AS \"dao$rank\"";
+        std::string cut = "\"dao$rank\" <= " + n;
+        if (scope().percent) {
+            ranked += ", count(*) OVER () AS \"dao$count\"";
+            cut = "\"dao$rank\" <= (\"dao$count\" * " + n + " + 99) / 100";
+        }
+        ranked += " FROM (" + inner + ")";
+        if (operand) {
+            std::string columns = star ? "*" : "";
+            for (std::size_t i = 0; !star && i < items.size(); ++i)
+                columns += (i ? ", " : "") + quote("dao$" + std::to_string(i + 1));
+            return "SELECT " + columns + " FROM (" + ranked + ") WHERE " + cut + " ORDER BY \"dao$rank\"";
+        }
+        std::string out = "SELECT";
+        put(out, quantifiers);
+        put(out, list);
+        put(out, body);
+        put(out, order_text(order_words, keys));
+        put(out, "LIMIT (SELECT count(*) FROM (" + ranked + ") WHERE " + cut + ")");
+        // The select is written twice, so TOPs nested in FROM double the text at each level:
+        // past SQLite's own limit on a statement's length, it is refused here.
+        if (out.size() > kLongestStatement) fail();
+        return out;
+    }
+
+    // The item of the list an ORDER BY key names by its place, or nullptr (no place, one
+    // beyond the list, or one that a "*" before it hides).
+    static const ListItem* item_at(const OrderKey& key, const std::vector<ListItem>& items) {
+        if (key.text.empty() || key.text.size() > 4 || key.text.find_first_not_of("0123456789") != std::string::npos)
+            return nullptr;
+        const std::size_t n = std::stoul(key.text);
+        if (n < 1 || n > items.size()) return nullptr;
+        for (std::size_t i = 0; i < n; ++i)
+            if (items[i].star()) return nullptr;
+        return &items[n - 1];
+    }
+
+    // An ORDER BY key as an expression of the select's tables: an alias of the list stands
+    // for that item (SQLite knows aliases in ORDER BY only). A place left (hidden by a "*")
+    // cannot be ranked.
+    std::string key_expression(const OrderKey& key, const std::vector<ListItem>& items) {
+        if (key.text.find_first_not_of("0123456789") == std::string::npos) raise(err::NotSupported, kDatabase, jet_);
+        // Names in the key's text are quoted identifiers; one that is no column of a table
+        // (no "." on either side) and names an alias is that item.
+        std::string out;
+        std::size_t i = 0;
+        const std::string& t = key.text;
+        while (i < t.size()) {
+            if (t[i] == '\'') {
+                // A literal, '' inside it standing for a quote.
+                const std::size_t start = i++;
+                while (i < t.size()) {
+                    if (t[i] != '\'') {
+                        ++i;
+                    } else if (i + 1 < t.size() && t[i + 1] == '\'') {
+                        i += 2;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                }
+                out.append(t, start, i - start);
+            } else if (t[i] == '"') {
+                const std::size_t start = i;
+                std::string name;
+                for (++i; i < t.size(); ++i) {
+                    if (t[i] == '"' && i + 1 < t.size() && t[i + 1] == '"') {
+                        name += '"';
+                        ++i;
+                    } else if (t[i] == '"') {
+                        break;
+                    } else {
+                        name += t[i];
+                    }
+                }
+                ++i;
+                const bool qualified = (start > 0 && t[start - 1] == '.') || (i < t.size() && t[i] == '.');
+                const ListItem* aliased = nullptr;
+                for (const auto& item : items)
+                    if (!qualified && !item.alias.empty() && sys::equalsNoCase(item.alias, name)) aliased = &item;
+                if (aliased)
+                    out += "(" + aliased->text + ")";
+                else
+                    out.append(t, start, i - start);
+            } else {
+                out += t[i++];
+            }
+        }
+        return out;
+    }
+
+    // DISTINCTROW: each row of the tables whose fields the list shows once, however often a
+    // join repeats it (grouped by their rowids). Nothing when the list shows every table's
+    // fields, or a sub-query's or a view's, which have no rowid.
+    std::string distinct_rows(const std::vector<ListItem>& items) {
+        const auto& sources = scope().sources;
+        if (sources.size() < 2 || scope().aggregates) return {};
+        std::vector<char> shown(sources.size(), 0);
+        bool every = false;
+        const auto show = [&](std::string_view ref) {
+            for (std::size_t i = 0; i < sources.size(); ++i)
+                if (sys::equalsNoCase(sources[i].ref, ref)) shown[i] = 1;
+        };
+        const auto columns = [&](const RowSource& s) {
+            return context_.columns_of ? context_.columns_of(s.schema, s.table) : std::vector<std::string>();
+        };
+        const auto is_word = [&](std::size_t k, std::string_view w) {
+            return tokens_[k].type == JetToken::Word && same_word(tokens_[k].text, w);
+        };
+        const auto is_punct = [&](std::size_t k, std::string_view w) {
+            return tokens_[k].type == JetToken::Punct && tokens_[k].text == w;
+        };
+        for (const auto& item : items) {
+            if (item.to - item.from == 1 && is_punct(item.from, "*")) every = true;
+            for (std::size_t k = item.from; k < item.to && !every; ++k) {
+                if (is_punct(k, "(") && is_word(k + 1, "SELECT")) {
+                    // A sub-query's names are its own tables'.
+                    for (int depth = 0; k < item.to; ++k) {
+                        if (is_punct(k, "(")) ++depth;
+                        if (is_punct(k, ")") && --depth == 0) break;
+                    }
+                    continue;
+                }
+                const JetToken& t = tokens_[k];
+                if (t.type != JetToken::Name && (t.type != JetToken::Word || t.keyword)) continue;
+                if (k > item.from && (is_punct(k - 1, ".") || is_word(k - 1, "AS"))) continue;
+                if (is_punct(k + 1, ".")) {
+                    show(t.text);
+                } else if (!is_punct(k + 1, "(")) {
+                    // A bare name is a field of the tables that have one of that name.
+                    bool owned = false;
+                    for (std::size_t i = 0; i < sources.size(); ++i) {
+                        if (sources[i].table.empty()) continue;
+                        for (const auto& c : columns(sources[i])) {
+                            if (!sys::equalsNoCase(c, t.text)) continue;
+                            shown[i] = 1;
+                            owned = true;
+                        }
+                    }
+                    const bool unknown = !context_.columns_of ||
+                                         std::any_of(sources.begin(), sources.end(),
+                                                     [](const RowSource& s) { return s.table.empty(); });
+                    if (!owned && unknown) every = true;
+                }
+            }
+        }
+        if (every || std::all_of(shown.begin(), shown.end(), [](char c) { return c != 0; }) ||
+            std::none_of(shown.begin(), shown.end(), [](char c) { return c != 0; }))
+            return {};
+        std::string out;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            if (!shown[i]) continue;
+            if (sources[i].table.empty()) return {};
+            // A name of the rowid that no column shadows.
+            const auto taken = columns(sources[i]);
+            std::string_view rowid;
+            for (std::string_view alias : {"rowid", "_rowid_", "oid"}) {
+                if (std::none_of(taken.begin(), taken.end(), [&](const std::string& c) { return sys::equalsNoCase(c, alias); })) {
+                    rowid = alias;
+                    break;
+                }
+            }
+            if (rowid.empty()) return {};
+            out += (out.empty() ? "GROUP BY " : ", ") + quote(sources[i].ref) + "." + std::string(rowid);
+        }
+        if (outermost()) st_.grouped = true;
+        return out;
+    }
 
     // FROM's tables: lists, joins with ON, parenthesised joins, sub-queries with aliases.
     std::string from_list() {
@@ -723,14 +1067,17 @@ private:
             ++p_;
             put(out, "(");
             if (word("SELECT")) {
-                put(out, select(true));
+                put(out, select(Place::Derived));
                 expect_punct(")");
                 put(out, ")");
                 if (word("AS")) ++p_;
+                RowSource source;
                 if (is_name()) {
+                    source.ref = take_name();
                     put(out, "AS");
-                    put(out, quote(take_name()));
+                    put(out, quote(source.ref));
                 }
+                scope().sources.push_back(std::move(source));
             } else {
                 put(out, from_list());
                 expect_punct(")");
@@ -738,7 +1085,14 @@ private:
             }
             return out;
         }
-        return table_item(true).text();
+        const TableItem t = table_item(true);
+        RowSource source{t.alias.empty() ? t.name : t.alias, {}, {}};
+        if (t.view.empty()) {
+            source.schema = t.schema;
+            source.table = t.name;
+        }
+        scope().sources.push_back(std::move(source));
+        return t.text();
     }
 
     // ---- expressions
@@ -828,7 +1182,7 @@ private:
                     ++p_;
                 } else if (t.text == "(") {
                     ++p_;
-                    std::string inner = word("SELECT") ? select(true) : expression({}, true, values);
+                    std::string inner = word("SELECT") ? select(Place::Operand) : expression({}, true, values);
                     expect_punct(")");
                     put(run, "(" + inner + ")");
                 } else if (t.text == "," || t.text == "=" || t.text == "<" || t.text == ">" || t.text == "<=" ||
@@ -894,7 +1248,10 @@ private:
         const std::string& name = tokens_[p_].text;
         const JetFunction* f = jet_function(name);
         if (!f) raise(err::UndefinedFunction, kDatabase, name);
-        if (outermost() && aggregate_function(name)) st_.grouped = true;
+        if (aggregate_function(name) && !scopes_.empty()) {
+            scope().aggregates = true;
+            if (outermost()) st_.grouped = true;
+        }
         p_ += 2;
         std::vector<std::string> args;
         if (!punct(")")) {
@@ -975,7 +1332,7 @@ private:
             out += " (" + list + ")";
         }
         if (word("SELECT")) {
-            st_.source = select(false);
+            st_.source = select(Place::Statement);
             if (!target_.name.empty()) fail();
             put(out, st_.source);
         } else if (word("VALUES")) {
@@ -1278,6 +1635,22 @@ std::string jet_named(const std::string& message, std::string_view prefix, const
 
 }  // namespace
 
+std::function<std::vector<std::string>(const std::string& schema, const std::string& table)>
+table_columns(sqlite3* db) {
+    return [db](const std::string& schema, const std::string& table) {
+        std::vector<std::string> out;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1, ?2)", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 2, schema.data(), static_cast<int>(schema.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                if (const auto* name = sqlite3_column_text(s, 0)) out.emplace_back(reinterpret_cast<const char*>(name));
+        }
+        sqlite3_finalize(s);
+        return out;
+    };
+}
+
 PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContext& context, std::string_view source,
                         JetCache* cache) {
     PreparedJet out;
@@ -1294,6 +1667,7 @@ PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContex
         }
     }
     TranslateContext ctx = context;
+    if (!ctx.columns_of) ctx.columns_of = table_columns(db);
     std::vector<std::string> aliases;
     if (context.other_schema) {
         // The aliases given for other files, so that a missing table's name comes without one.

@@ -7,8 +7,10 @@
 // "/" divides exactly (5 / 2 is 2.5); \, Mod and ^ functions of ours in the engine's
 // precedence; the engine's functions ours or SQLite's of the same meaning (any other is
 // 3085); True/False -1/0; #date# (read in US English) the day number; & a concatenation
-// that reads Null as ""; TOP n a LIMIT;
-// DISTINCTROW goes; DELETE * / DELETE t.* FROM; UPDATE through an INNER JOIN becomes
+// that reads Null as ""; TOP n a LIMIT that keeps the rows tied with the n-th under ORDER BY
+// (TOP n PERCENT too); DISTINCTROW a grouping by the rowids of the tables whose fields are
+// shown; the storage's own catalogue and the layer's hidden table are no tables (3078);
+// DELETE * / DELETE t.* FROM; UPDATE through an INNER JOIN becomes
 // UPDATE ... FROM; SELECT ... INTO a make-table; PARAMETERS declares [name] parameters;
 // every table reference (FROM, JOIN, sub-queries, INTO, UPDATE, DELETE, DROP) is qualified to
 // the context's schema, or to the schema of the file an IN 'path' names, and a linked table
@@ -50,6 +52,10 @@ struct TranslateContext {
     // for each table SQLite does not find ("" when the name is no such table).
     std::vector<std::pair<std::string, std::string>> views;
     std::function<std::string(const std::string& name)> view_of;
+    // The columns of a table in a schema, to tell which tables the bare names of a
+    // DISTINCTROW select belong to (table_columns; prepare_jet asks its connection when
+    // unset). Unset, such a select shows every table's fields.
+    std::function<std::vector<std::string>(const std::string& schema, const std::string& table)> columns_of;
 };
 
 struct JetStatement {
@@ -78,6 +84,10 @@ struct JetStatement {
     // the caller makes the table itself from `source`).
     std::string source;
 };
+
+// The columns of a table as a connection has them (TranslateContext::columns_of).
+PLATFORM_DAO_API std::function<std::vector<std::string>(const std::string& schema, const std::string& table)>
+table_columns(sqlite3* db);
 
 // Translates one statement. 3075 for a syntax error (an open literal, an unbalanced
 // parenthesis, an unknown clause form, a date that is none, a function's wrong count of

@@ -391,9 +391,11 @@ TEST(JetTranslate, StatementsDescribeWhatTheyWrite) {
          "UPDATE \"s1\".\"Areas\" AS \"a\" SET \"Name\" = \"l\".\"Name\" FROM \"s1\".\"Layers\" AS \"l\" "
          "WHERE (\"l\".\"ID\" = \"a\".\"LayerID\") AND (\"l\".\"ID\" = 1)"},
         {"DROP TABLE [x]", K::DropTable, "x", "s1", "", "DROP TABLE \"s1\".\"x\""},
-        {"SELECT TOP 3 A FROM T WHERE B IN (SELECT TOP 1 C FROM U ORDER BY C) ORDER BY A", K::Select, "", "", "",
-         "SELECT \"A\" FROM \"s1\".\"T\" WHERE \"B\" IN (SELECT \"C\" FROM \"s1\".\"U\" ORDER BY \"C\" LIMIT 1) "
-         "ORDER BY \"A\" LIMIT 3"},
+        // TOP without ORDER BY is a LIMIT; under one, an operand reads its rows ranked.
+        {"SELECT TOP 3 A FROM T WHERE B IN (SELECT TOP 1 C FROM U ORDER BY C)", K::Select, "", "", "",
+         "SELECT \"A\" FROM \"s1\".\"T\" WHERE \"B\" IN (SELECT \"dao$1\" FROM (SELECT *, rank() OVER (ORDER BY "
+         "\"dao$k1\") AS \"dao$rank\" FROM (SELECT \"C\" AS \"dao$1\", (\"C\") AS \"dao$k1\" FROM \"s1\".\"U\")) "
+         "WHERE \"dao$rank\" <= 1 ORDER BY \"dao$rank\") LIMIT 3"},
     };
     for (const auto& c : cases) {
         const auto st = jet::translate(c.jet, context);
