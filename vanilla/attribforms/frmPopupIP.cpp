@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "phrasebook/TRANSLATOR.h"
-#include "platform/com/runtime.h"
 #include "platform/forms/app.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
 #include "platform/win/metrics.h"
 #include "platform/window/window.h"
+#include "vanilla/attribforms/IPSUPP_MODULE.h"
 #include "vanilla/services/TEXTIP_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -19,15 +19,6 @@ namespace vb = platform::vb;
 namespace ip = TEXTIP_MODULE;
 
 namespace {
-
-// A new edit box of the form controls' library; none when its class is not registered.
-com::Ptr<com::IUnknown> MakePopupEdit() {
-    com::Ptr<com::IUnknown> control;
-    if (com::Runtime::create_by_progid("ObEdit.ObEdit", nullptr, com::IID_IUnknown,
-                                       reinterpret_cast<void**>(control.put())) != com::S_OK)
-        control = {};
-    return control;
-}
 
 // The panel's layout, in twips.
 constexpr double kMargin = 60;
@@ -46,7 +37,7 @@ frmPopupIP::frmPopupIP(forms::Module& module) : Form("frmPopupIP", module) {}
 void frmPopupIP::createControls() {
     setCaption("Input");
     Move(forms::kOmitted, forms::kOmitted, 5120, 1200);
-    c_.bedIP = &add<forms::HostedControl>("bedIP", nullptr, MakePopupEdit);
+    c_.bedIP = &add<forms::HostedControl>("bedIP", nullptr, IPSUPP_MODULE::MakePopupEdit);
     c_.bedIP->setTypeName("ObEdit");
     c_.bedIP->ObjectEvent = [this](const std::string& event, std::vector<com::Variant>& args) {
         if (vb::StrComp(event, "KeyPress", vb::CompareMethod::Text) == 0 && !args.empty()) {

@@ -10,7 +10,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
-#include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
@@ -229,8 +229,8 @@ void DeleteAreaRecords(std::int32_t areaID) {
 
     try {
         d::TrevastDB->tables().remove(AreaTableName(areaID));
-        if (FORMSDB_MODULE::FormsDB) {
-            auto rows = FORMSDB_MODULE::FormsDB->query(
+        if (FORMMGR_MODULE::FormsDB) {
+            auto rows = FORMMGR_MODULE::FormsDB->query(
                 "PARAMETERS [pAreaID] Long; DELETE FROM PerFeature WHERE AreaID = [pAreaID]");
             rows->set_param("pAreaID", Variant(areaID));
             rows->execute();

@@ -13,7 +13,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "platform/vb/strings.h"
-#include "vanilla/attribforms/RTFORMS_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/cliff/IOBOX_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
@@ -390,7 +390,7 @@ void InitDocumentTables() {
     OpenDocumentTables();
     CentreLineLayerID = LAYERS_MODULE::GetLayerByName("Centre Line of Road");
     HOOKS_MODULE::HookOpenDatabase();
-    RTFORMS_MODULE::OpenFormSchema();
+    FORMMGR_MODULE::OpenFormSchema();
 }
 
 void ReopenDocumentTables() { InitDocumentTables(); }
@@ -398,7 +398,7 @@ void ReopenDocumentTables() { InitDocumentTables(); }
 void CloseDocumentDatabases() {
     HOOKS_MODULE::HookCloseDatabases();
     CloseDocumentTables();
-    RTFORMS_MODULE::CloseFormSchema();
+    FORMMGR_MODULE::CloseFormSchema();
     HOOKS_MODULE::BroadcastCloseDatabases();
 }
 

@@ -13,7 +13,8 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/interaction.h"
 #include "platform/vb/strings.h"
-#include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/HOOKS_MODULE.h"
@@ -398,7 +399,7 @@ void RemoveAttributeRecord(std::string& text) {
     UndoExtractField(text, name, value, Sep());
     const std::string tableName = value.vt == com::VT_NULL ? std::string() : vb::CStr(value);
     TREVAST_MODULE::NotifyFeatureDeleted(com::Late(), areaID, id);
-    const auto& db = FORMSDB_MODULE::AttribsDB;
+    const auto& db = ATTRMGR_MODULE::AttribsDB;
     if (!db || !db->is_open() || tableName.empty()) return;
     // Only a table the attribute database holds, named as an identifier, the ids as values.
     auto tables = db->tables();
@@ -661,9 +662,9 @@ void UndoDatabaseFromName(std::string& name) {
     if (upper == "TREVAST.MDB") {
         UndoDatabase = DBMGR_MODULE::TrevastDB;
     } else if (upper == "ATTRIBS.MDB") {
-        UndoDatabase = FORMSDB_MODULE::AttribsDB;
+        UndoDatabase = ATTRMGR_MODULE::AttribsDB;
     } else if (upper == "FORMS.MDB") {
-        UndoDatabase = FORMSDB_MODULE::FormsDB;
+        UndoDatabase = FORMMGR_MODULE::FormsDB;
     } else if (const auto& ext = DGNINFO_MODULE::ExtAttrDB;
                ext && ext->is_open() && vb::UCase(UndoDatabaseName(*ext)) == upper) {
         UndoDatabase = ext;

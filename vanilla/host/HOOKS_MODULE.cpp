@@ -5,7 +5,8 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
-#include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
@@ -20,19 +21,19 @@
 namespace HOOKS_MODULE {
 
 void InitCustomDatabases() {
-    FORMSDB_MODULE::InitFormsDatabase();
-    FORMSDB_MODULE::InitAttribDatabase();
+    FORMMGR_MODULE::InitFormsDatabase();
+    ATTRMGR_MODULE::InitAttribDatabase();
 }
 
 void HookOpenDatabase() {
     // A checkpoint closed them: they open again with the document tables.
-    FORMSDB_MODULE::InitFormsDatabase();
-    FORMSDB_MODULE::InitAttribDatabase();
+    FORMMGR_MODULE::InitFormsDatabase();
+    ATTRMGR_MODULE::InitAttribDatabase();
     ShellExtensionManager().Fire("DocSink", "HookOpenDatabase");
 }
 
 void HookCloseDatabases() {
-    FORMSDB_MODULE::CloseCustomDatabases();
+    FORMMGR_MODULE::CloseCustomDatabases();
     ShellExtensionManager().Fire("DocSink", "HookCloseDatabases");
 }
 
@@ -109,7 +110,7 @@ void HookLayerChange(std::int32_t& areaID, std::int32_t& featureID, std::int32_t
                      std::int32_t& newLayerID) {
     // A layer with an attribute form holds the feature's attributes in its own table.
     if (newLayerID != LAYERS_MODULE::DeletionsLayerID &&
-        !FORMSDB_MODULE::GetFormNameForLayer(LAYERS_MODULE::GetLayerName(newLayerID)).empty()) {
+        !FORMMGR_MODULE::GetFormNameForLayer(LAYERS_MODULE::GetLayerName(newLayerID)).empty()) {
         TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Sorry, Can't change layer of a feature with database "
                                                            "attributes"),
                                   48);
@@ -135,9 +136,9 @@ void HookFeatureStateChanged(const com::Late& feature, const com::Late&) {
 void HookDatabaseNameToHandle(std::string& name) {
     const std::string upper = vb::UCase(name);
     if (upper == "ATTRIBS.MDB")
-        UNDO_MODULE::UndoDatabase = FORMSDB_MODULE::AttribsDB;
+        UNDO_MODULE::UndoDatabase = ATTRMGR_MODULE::AttribsDB;
     else if (upper == "FORMS.MDB")
-        UNDO_MODULE::UndoDatabase = FORMSDB_MODULE::FormsDB;
+        UNDO_MODULE::UndoDatabase = FORMMGR_MODULE::FormsDB;
     Variant named = Variant::from_utf8(name);
     if (ShellExtensionManager().Fire("DocSink", "HookDatabaseNameToHandle", &named, 1) < 1) return;
     // A database has no automation face here: the sink answers with the file's path, which

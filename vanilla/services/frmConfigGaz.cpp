@@ -9,7 +9,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
-#include "vanilla/attribforms/FGCARD_MODULE.h"
+#include "vanilla/attribforms/FGSUPP_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/INIFILE_MODULE.h"
@@ -277,7 +277,7 @@ void frmConfigGaz::Signal_Change() {
 
 void frmConfigGaz::ShowPage(std::int16_t page) {
     forms::ControlArray<forms::PictureBox>& pages = *c_.panPage;
-    FGCARD_MODULE::FG_ShowCard(pages(page), &pages(page == kConfigPage ? kBuildPage : kConfigPage), nullptr);
+    FGSUPP_MODULE::FG_ShowCard(pages(page), &pages(page == kConfigPage ? kBuildPage : kConfigPage), nullptr);
     page_ = page;
 }
 

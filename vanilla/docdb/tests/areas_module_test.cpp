@@ -10,7 +10,7 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
-#include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 
 namespace {
@@ -451,7 +451,7 @@ TEST_F(AreasWithDocument, DeleteAreaRecordsRemovesALoadedAreasRowsTableAndPerFea
     forms->tables().append(dao::TableDef("PerFeature").add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long));
     forms->execute("INSERT INTO PerFeature (AreaID, FeatureID) VALUES (" + std::to_string(id) + ", 1)");
     forms->execute("INSERT INTO PerFeature (AreaID, FeatureID) VALUES (77, 1)");
-    FORMSDB_MODULE::FormsDB = forms;
+    FORMMGR_MODULE::FormsDB = forms;
 
     AREAS_MODULE::DeleteAreaRecords(1);
     AREAS_MODULE::DeleteAreaRecords(4242);
@@ -468,7 +468,7 @@ TEST_F(AreasWithDocument, DeleteAreaRecordsRemovesALoadedAreasRowsTableAndPerFea
     EXPECT_EQ(vb::CLng((*left)["AreaID"].value()), 77);
     left->move_next();
     EXPECT_TRUE(left->eof());
-    FORMSDB_MODULE::FormsDB.reset();
+    FORMMGR_MODULE::FormsDB.reset();
     forms->close();
 }
 

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "platform/sys/faults.h"
-#include "vanilla/attribforms/FORMSDB_MODULE.h"
-#include "vanilla/attribforms/RTFORMS_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/cliff/IOBOX_MODULE.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
@@ -80,8 +79,8 @@ protected:
         docs = TREVAST_MODULE::HomeDir + "docs/";
     }
     void TearDown() override {
-        platform::vb::resumeNext([] { FORMSDB_MODULE::CloseCustomDatabases(); });
-        platform::vb::resumeNext([] { RTFORMS_MODULE::CloseFormSchema(); });
+        platform::vb::resumeNext([] { FORMMGR_MODULE::CloseCustomDatabases(); });
+        platform::vb::resumeNext([] { FORMMGR_MODULE::CloseFormSchema(); });
         DocDbTest::TearDown();
     }
     // The standard TREVAST.MDB and CONFIG.MDB in a folder, optionally with a layer row.
@@ -246,8 +245,8 @@ TEST_F(DbmgrOpen, FindsRepairsOrGivesUpOnTheDocumentsDatabases) {
             EXPECT_TRUE(TrevastDB->tables().contains("LAYERCONFIG"));  // linked from the first open on
         }
         if (std::filesystem::exists(c.docDBPath + "FORMS.MDB")) {
-            ASSERT_TRUE(FORMSDB_MODULE::FormsDB);
-            EXPECT_EQ(FORMSDB_MODULE::FormsDB->name(), docs + "FORMS.MDB");
+            ASSERT_TRUE(FORMMGR_MODULE::FormsDB);
+            EXPECT_EQ(FORMMGR_MODULE::FormsDB->name(), docs + "FORMS.MDB");
         }
     }
 }
@@ -397,7 +396,7 @@ TEST_F(DbmgrOpen, CheckpointListsTheFourFilesAndClosesEverythingUntilTheReopen) 
     PlaceDocument(docs);
     dao::Engine::instance().create(docs + "FORMS.MDB")->close();
     ASSERT_FALSE(OpenEnds());
-    ASSERT_TRUE(FORMSDB_MODULE::FormsDB);
+    ASSERT_TRUE(FORMMGR_MODULE::FormsDB);
     CONFIG_MODULE::SetConfigLoaded();
     std::string files;
     EXPECT_TRUE(CheckpointDatabases(files));
@@ -406,13 +405,13 @@ TEST_F(DbmgrOpen, CheckpointListsTheFourFilesAndClosesEverythingUntilTheReopen) 
     for (const RecordsetPtr* t : {&ErrorsTable, &LayerConfigTable, &MapTextTable, &AreasTable, &StationsTable,
                                   &LayersTable, &LayerGroupsTable, &AREAS_MODULE::OpenAreaTableRs})
         EXPECT_FALSE(*t);
-    EXPECT_FALSE(TrevastDB || WorkDB || ConfigDB || FORMSDB_MODULE::FormsDB);
+    EXPECT_FALSE(TrevastDB || WorkDB || ConfigDB || FORMMGR_MODULE::FormsDB);
     EXPECT_FALSE(IOBOX_MODULE::ExportListTable);
     EXPECT_EQ(dao::Engine::instance().workspace().database_count(), 0);
 
     ReopenDocumentTables();
     EXPECT_TRUE(TrevastDB && WorkDB && ConfigDB && AreasTable && LayersTable);
-    EXPECT_TRUE(FORMSDB_MODULE::FormsDB);  // the forms database opens with them again
+    EXPECT_TRUE(FORMMGR_MODULE::FormsDB);  // the forms database opens with them again
 }
 
 TEST_F(DbmgrTables, ImportRolledBackLeavesNeitherDatabaseChanged) {

@@ -9,7 +9,7 @@
 
 #include "core/objects/DRAWNOBJ.h"
 #include "platform/vb/convert.h"
-#include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
@@ -140,12 +140,12 @@ TEST_F(Recode, ARefusalOfTheHookKeepsTheLayerAndTheRestRuns) {
         db->execute("INSERT INTO PerLayer (LayerName, FormName) VALUES ('Rails', 'RailForm')");
         db->close();
     }
-    FORMSDB_MODULE::InitFormsDatabase();
+    FORMMGR_MODULE::InitFormsDatabase();
     PutRow(5, 1, l::ConstructionsLayerID);
     std::int32_t layer = kRails;
     boxes().expect(1, "Sorry, Can't change layer of a feature with database attributes");
     r::RecodeFeature(Late(), 5, 1, layer);
-    FORMSDB_MODULE::CloseCustomDatabases();
+    FORMMGR_MODULE::CloseCustomDatabases();
     EXPECT_EQ(boxes().pending(), 0u);
     EXPECT_EQ(layer, l::ConstructionsLayerID) << "the caller's layer set back";
     EXPECT_EQ(Rows(5), "1:1:2") << "kept, touched";

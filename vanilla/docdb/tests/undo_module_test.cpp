@@ -15,7 +15,8 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
-#include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
@@ -142,13 +143,13 @@ protected:
     void SetUp() override {
         DocDbTest::SetUp();
         file = TREVAST_MODULE::HomeDir + "ATTRIBS.MDB";
-        FORMSDB_MODULE::AttribsDB = dao::Engine::instance().create(file);
-        db = FORMSDB_MODULE::AttribsDB;
+        ATTRMGR_MODULE::AttribsDB = dao::Engine::instance().create(file);
+        db = ATTRMGR_MODULE::AttribsDB;
         manager = com::make_object<Recorder>();
     }
     void TearDown() override {
         for (const char* name : {"DocSink", "Laser", "TotalStation", "Gps"}) ShellExtensionManager().Attach(name, {});
-        for (auto* handle : {&FORMSDB_MODULE::AttribsDB, &FORMSDB_MODULE::FormsDB, &DGNINFO_MODULE::ExtAttrDB}) {
+        for (auto* handle : {&ATTRMGR_MODULE::AttribsDB, &FORMMGR_MODULE::FormsDB, &DGNINFO_MODULE::ExtAttrDB}) {
             if (*handle) vb::resumeNext([&] { (*handle)->close(); });
             handle->reset();
         }
@@ -362,15 +363,15 @@ TEST_F(UndoJournal, EachFileNameFindsItsDatabase) {
     OpenNewDocumentTables();
     auto dgn = dao::Engine::instance().create(TREVAST_MODULE::HomeDir + "ExtAttr.mdb");
     DGNINFO_MODULE::ExtAttrDB = dgn;
-    FORMSDB_MODULE::FormsDB = dao::Engine::instance().create(TREVAST_MODULE::HomeDir + "FORMS.MDB");
+    FORMMGR_MODULE::FormsDB = dao::Engine::instance().create(TREVAST_MODULE::HomeDir + "FORMS.MDB");
     EXPECT_EQ(UNDO_MODULE::UndoDatabaseName(*dgn), "ExtAttr.mdb");
     const struct {
         const char* name;
         std::shared_ptr<dao::Database> expected;
     } cases[] = {
         {"Trevast.mdb", DBMGR_MODULE::TrevastDB},
-        {"attribs.mdb", FORMSDB_MODULE::AttribsDB},
-        {"Forms.MDB", FORMSDB_MODULE::FormsDB},
+        {"attribs.mdb", ATTRMGR_MODULE::AttribsDB},
+        {"Forms.MDB", FORMMGR_MODULE::FormsDB},
         {"EXTATTR.MDB", dgn},
         {"OTHER.MDB", nullptr},
         {"", nullptr},
@@ -378,7 +379,7 @@ TEST_F(UndoJournal, EachFileNameFindsItsDatabase) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string name = c.name;
-        UNDO_MODULE::UndoDatabase = FORMSDB_MODULE::AttribsDB;
+        UNDO_MODULE::UndoDatabase = ATTRMGR_MODULE::AttribsDB;
         UNDO_MODULE::UndoDatabaseFromName(name);
         EXPECT_EQ(UNDO_MODULE::UndoDatabase, c.expected);
     }

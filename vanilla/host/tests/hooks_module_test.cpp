@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/vb/convert.h"
-#include "vanilla/attribforms/FORMSDB_MODULE.h"
+#include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
@@ -32,7 +33,7 @@ protected:
         host_testing::UnloadAll({"DocSink", "AttribSink"});
         HOOKS_MODULE::UpdateTriggerDepth = 0;
         UNDO_MODULE::UndoDatabase = {};
-        FORMSDB_MODULE::CloseCustomDatabases();
+        FORMMGR_MODULE::CloseCustomDatabases();
         DocDbTest::TearDown();
     }
     // A new document with its layers, and one symbol in area 1 with its row.
@@ -54,7 +55,7 @@ protected:
             db->execute(std::string("INSERT INTO PerLayer (LayerName, FormName) VALUES ('") + layer + "', '" + form +
                         "')");
         db->close();
-        FORMSDB_MODULE::InitFormsDatabase();
+        FORMMGR_MODULE::InitFormsDatabase();
     }
     std::int32_t NamedLayer(const std::string& name) {
         std::int32_t layer = LAYERS_MODULE::CreateLayer();
@@ -160,12 +161,12 @@ TEST_F(Hooks, DatabaseNameToHandleKnowsTheTwoDatabasesAndAsksTheSink) {
     OpenNewDocumentTables();
     MakeFormsDatabase({});
     dao::Engine::instance().create(DBMGR_MODULE::DocDBPath + "ATTRIBS.MDB")->close();
-    FORMSDB_MODULE::InitAttribDatabase();
+    ATTRMGR_MODULE::InitAttribDatabase();
     struct Case {
         const char* name;
         std::shared_ptr<dao::Database> expected;
     };
-    for (const Case& c : {Case{"attribs.mdb", FORMSDB_MODULE::AttribsDB}, Case{"Forms.MDB", FORMSDB_MODULE::FormsDB},
+    for (const Case& c : {Case{"attribs.mdb", ATTRMGR_MODULE::AttribsDB}, Case{"Forms.MDB", FORMMGR_MODULE::FormsDB},
                           Case{"OTHER.MDB", nullptr}}) {
         SCOPED_TRACE(c.name);
         UNDO_MODULE::UndoDatabase = {};
@@ -189,7 +190,7 @@ TEST_F(Hooks, DatabaseNameToHandleKnowsTheTwoDatabasesAndAsksTheSink) {
     for (const SinkCase& c : {SinkCase{0, false}, SinkCase{-1, false}, SinkCase{1, true}}) {
         SCOPED_TRACE(c.answer);
         sink->fireAnswer = c.answer;
-        UNDO_MODULE::UndoDatabase = FORMSDB_MODULE::FormsDB;
+        UNDO_MODULE::UndoDatabase = FORMMGR_MODULE::FormsDB;
         std::string name = "FORMS.MDB";
         HOOKS_MODULE::HookDatabaseNameToHandle(name);
         EXPECT_EQ(sink->calls[sink->calls.size() - (c.taken ? 2 : 1)], "Fire HookDatabaseNameToHandle FORMS.MDB");

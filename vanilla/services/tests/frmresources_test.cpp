@@ -13,7 +13,7 @@
 #include "platform/sys/mounts.h"
 #include "platform/vb/tests/vb_testing.h"
 #include "platform/win/loop.h"
-#include "vanilla/attribforms/FGPICTURES_MODULE.h"
+#include "vanilla/attribforms/FGSUPP_PICTURES.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
@@ -262,18 +262,18 @@ TEST_F(ResourcesTest, TheDesignTexts) {
 TEST_F(ResourcesTest, TheFieldButtonPicturesComeFromTheNeverShownPicturesForm) {
     frmResources& pictures = forms::ThisModule().instance<frmResources>();
     EXPECT_FALSE(pictures.loaded());
-    const QImage up = FGPICTURES_MODULE::FG_AutoIncPicture("A");
+    const QImage up = FGSUPP_MODULE::FG_AutoIncPicture("A");
     EXPECT_TRUE(pictures.loaded());
     EXPECT_FALSE(pictures.Visible());
     EXPECT_EQ(pictures.Caption(), "Run-Time Resources");
     EXPECT_EQ(up, pictures.imgAutoInc().Picture());
-    EXPECT_EQ(FGPICTURES_MODULE::FG_AutoIncPicture("D"), pictures.imgAutoDec().Picture());
+    EXPECT_EQ(FGSUPP_MODULE::FG_AutoIncPicture("D"), pictures.imgAutoDec().Picture());
     for (const char* other : {"", "a", "N", "AD"}) {
         SCOPED_TRACE(other);
-        EXPECT_EQ(FGPICTURES_MODULE::FG_AutoIncPicture(other), pictures.imgAutoNone().Picture());
+        EXPECT_EQ(FGSUPP_MODULE::FG_AutoIncPicture(other), pictures.imgAutoNone().Picture());
     }
-    EXPECT_EQ(FGPICTURES_MODULE::FG_DatePicture(true), pictures.imgDate().Picture());
-    EXPECT_EQ(FGPICTURES_MODULE::FG_DatePicture(false), pictures.imgDateTime().Picture());
+    EXPECT_EQ(FGSUPP_MODULE::FG_DatePicture(true), pictures.imgDate().Picture());
+    EXPECT_EQ(FGSUPP_MODULE::FG_DatePicture(false), pictures.imgDateTime().Picture());
     // Five different pictures of 15 by 15 pixels.
     const QImage all[] = {pictures.imgAutoInc().Picture(), pictures.imgAutoDec().Picture(),
                           pictures.imgAutoNone().Picture(), pictures.imgDate().Picture(),

@@ -1,12 +1,13 @@
-// The page cards of multi-page forms: one container per page, the page shown lying in front
-// of the others at the form's top left corner.
+// Form generation support: the routines the attribute forms' fields and pages share. Here the
+// page cards of multi-page forms: one container per page, the page shown lying in front of the
+// others at the form's top left corner. The field buttons' pictures are in FGSUPP_PICTURES.h.
 #pragma once
 
 namespace platform::forms {
 class Control;
 }
 
-namespace FGCARD_MODULE {
+namespace FGSUPP_MODULE {
 
 // Shows `card` in front of `previous` (hidden unless it is the card itself) at the top left
 // corner of its form. With a scroll bar the card's width ends where the bar begins, so that
@@ -14,4 +15,4 @@ namespace FGCARD_MODULE {
 void FG_ShowCard(platform::forms::Control& card, platform::forms::Control* previous,
                  platform::forms::Control* scrollBar);
 
-}  // namespace FGCARD_MODULE
+}  // namespace FGSUPP_MODULE

@@ -6,11 +6,11 @@
 
 #include "platform/forms/controls.h"
 
-namespace FGPICTURES_MODULE {
+namespace FGSUPP_MODULE {
 
 // A counter field's picture: counting up for the flag "A", down for "D", none otherwise.
 QImage FG_AutoIncPicture(std::string_view flag);
 // The date picture for a date field, the date-and-time picture otherwise.
 QImage FG_DatePicture(bool dateOnly);
 
-}  // namespace FGPICTURES_MODULE
+}  // namespace FGSUPP_MODULE

@@ -1,9 +1,9 @@
-#include "vanilla/attribforms/FGPICTURES_MODULE.h"
+#include "vanilla/attribforms/FGSUPP_PICTURES.h"
 
 #include "platform/forms/form.h"
 #include "vanilla/services/frmResources.h"
 
-namespace FGPICTURES_MODULE {
+namespace FGSUPP_MODULE {
 
 namespace {
 frmResources& resourcePictures() { return platform::forms::ThisModule().instance<frmResources>(); }
@@ -21,4 +21,4 @@ QImage FG_DatePicture(bool dateOnly) {
     return dateOnly ? pictures.imgDate().Picture() : pictures.imgDateTime().Picture();
 }
 
-}  // namespace FGPICTURES_MODULE
+}  // namespace FGSUPP_MODULE

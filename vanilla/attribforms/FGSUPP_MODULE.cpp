@@ -1,10 +1,10 @@
-#include "vanilla/attribforms/FGCARD_MODULE.h"
+#include "vanilla/attribforms/FGSUPP_MODULE.h"
 
 #include <algorithm>
 
 #include "platform/forms/control.h"
 
-namespace FGCARD_MODULE {
+namespace FGSUPP_MODULE {
 
 void FG_ShowCard(platform::forms::Control& card, platform::forms::Control* previous,
                  platform::forms::Control* scrollBar) {
@@ -16,4 +16,4 @@ void FG_ShowCard(platform::forms::Control& card, platform::forms::Control* previ
     if (previous && previous != &card) previous->setVisible(false);
 }
 
-}  // namespace FGCARD_MODULE
+}  // namespace FGSUPP_MODULE

@@ -1,0 +1,43 @@
+// Form look-up and the forms databases: the document's forms database (FORMS.MDB) in the
+// document database folder, unset for a document without one; the run-time form schema,
+// RTFORMS.LFS of that folder behind the schema object, open while the document's databases
+// are. The attribute database is ATTRMGR_MODULE's.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/dao/dao.h"
+
+class clsFGSchema {
+public:
+    std::shared_ptr<platform::dao::Database> DB;
+};
+
+namespace FORMMGR_MODULE {
+
+extern std::shared_ptr<platform::dao::Database> FormsDB;
+
+// Opens the forms database when the file is there (shared, writable).
+void InitFormsDatabase();
+// Closes the forms database and the attribute database.
+void CloseCustomDatabases();
+
+// A database of the document database folder, opened when its file is there and left as it
+// is when already open; and closed. The attribute database goes the same way.
+void OpenCustomDatabase(std::shared_ptr<platform::dao::Database>& db, const char* file);
+void CloseCustomDatabase(std::shared_ptr<platform::dao::Database>& db);
+
+// The form configured for the features of the layer (PerLayer, the name read with each "_" as
+// a blank); "" when there is none or no forms database is open.
+std::string GetFormNameForLayer(const std::string& layerName);
+
+extern std::unique_ptr<clsFGSchema> FormSchema;
+// True after OpenFormSchema succeeded.
+extern bool SchemaOpen;
+
+// Opens RTFORMS.LFS read-only for the schema; any failure leaves it closed, silently.
+void OpenFormSchema();
+void CloseFormSchema();
+
+}  // namespace FORMMGR_MODULE
