@@ -939,8 +939,9 @@ private:
                 const JetToken& lead = tokens_[first];
                 const bool literal = (alias ? p_ - 1 : p_) == first + 1 &&
                                      (lead.type == JetToken::Number || lead.type == JetToken::Text ||
-                                      lead.type == JetToken::Date || same_word(lead.text, "True") ||
-                                      same_word(lead.text, "False"));
+                                      lead.type == JetToken::Date ||
+                                      (lead.type == JetToken::Word &&
+                                       (same_word(lead.text, "True") || same_word(lead.text, "False"))));
                 if (store && !shifted && !literal && store->boolean_at(index, name)) {
                     std::size_t from = item;
                     while (from < done.size() && done[from] == ' ') ++from;
@@ -1080,14 +1081,14 @@ private:
                 }
                 [[fallthrough]];
             case JetToken::Name: {
-                const bool first = run.empty() && chain.empty() && sum.text.empty() && !sum.op &&
+                const bool opens = run.empty() && chain.empty() && sum.text.empty() && !sum.op &&
                                    trim_blanks(std::string_view(done).substr(item)).empty();
                 JetType type;
                 std::string name;
                 std::string ref = reference(&type, &name);
                 if (type.star && run.empty()) star = true;
                 type.star = false;
-                bare = first ? ref : std::string();
+                bare = opens ? ref : std::string();
                 bare_name = name;
                 put(run, ref);
                 sum.operand(type);

@@ -12,10 +12,10 @@
 // the context's schema, or to the schema of the file an IN 'path' names, and a linked table
 // read is its view; a comparison or NOT that is a value (a column, what SET and VALUES
 // store) gives True as -1; + adds or joins by its operands' types (jet_add decides per row
-// where they are known only then), and a value stored into a Yes/No field is never Null.
-// The type of each column a select computes is worked out where the operands tell it. LIKE keeps its
-// text: the connection's like() is the engine's (see register_jet_functions). The functions
-// marked for export serve the layer's tests and benchmarks.
+// where they are known only then), and a value stored into a Yes/No field is never Null;
+// the type of each column a select computes is worked out where its operands tell it. LIKE
+// keeps its text: the connection's like() is the engine's (see register_jet_functions). The
+// functions marked for export serve the layer's tests and benchmarks.
 #pragma once
 
 #include <sqlite3.h>

@@ -396,7 +396,9 @@ TEST(JetTypesTranslate, PlusFollowsTheOperandsTypes) {
         FieldType type = FieldType::Memo;
         int size = -1;
         EXPECT_EQ(jet::result_type(st, c.column, 9, type, size), c.known) << c.column;
-        if (c.known) EXPECT_EQ(std::make_pair(type, size), std::make_pair(c.type, c.size)) << c.column;
+        if (c.known) {
+            EXPECT_EQ(std::make_pair(type, size), std::make_pair(c.type, c.size)) << c.column;
+        }
     }
     // Two stars: only the columns before the first and after the last are placed.
     const auto two = jet::translate("SELECT D + 1, T.*, D, *, D - 1 FROM T", context);
