@@ -4,8 +4,10 @@
 // 10,000 parameterised UPDATEs through a query's execute() in one transaction, against the
 // translated UPDATE prepared once. UpdateText: 10,000 UPDATEs with the key written into
 // each text (as callers that build statements from data do) through Database::execute,
-// against each translated text prepared and run once. Each pair runs on files of the same
-// table, written by the layer, in the same run.
+// against each translated text prepared and run once. Top: 200 snapshots of an area's
+// TOP 5 under ORDER BY (ranked, so that rows tied with the fifth come too), against SQLite's
+// LIMIT 5 over the same rows (the keys are unique: the same rows). Each pair runs on files
+// of the same table, written by the layer, in the same run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -212,6 +214,49 @@ void BM_UpdateText_SQLite(benchmark::State& state) {
     finish(state, changed);
 }
 
+constexpr int kTopRuns = 200;
+constexpr const char* kTopJet =
+    "PARAMETERS [Area] Long; SELECT TOP 5 FeatureID FROM Features WHERE AreaID = [Area] ORDER BY FeatureID DESC";
+constexpr const char* kTopSqlite =
+    "SELECT \"FeatureID\" FROM \"main\".\"Features\" WHERE \"AreaID\" = ?1 ORDER BY \"FeatureID\" DESC LIMIT 5";
+
+// Each run read its area's five rows.
+void finish_top(benchmark::State& state, long read) {
+    if (read != static_cast<long>(state.iterations()) * kTopRuns * 5) state.SkipWithError("a run missed its rows");
+    state.SetItemsProcessed(state.iterations() * kTopRuns);
+}
+
+void BM_Top_Jet(benchmark::State& state) {
+    auto db = dao::Engine::instance().open(file_for("select.mdb"));
+    auto query = db->query(kTopJet);
+    long read = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < kTopRuns; ++run) {
+            query->set_param("Area", Variant(keys()[static_cast<std::size_t>(run)] / 100));
+            auto rs = query->open(dao::Database::Kind::Snapshot);
+            for (; !rs->eof(); rs->move_next()) read += rs->fields().at(0).value().vt == VT_I4 ? 1 : 0;
+        }
+    }
+    finish_top(state, read);
+}
+
+void BM_Top_SQLite(benchmark::State& state) {
+    sqlite3* db = open_sqlite(file_for("select.mdb"), SQLITE_OPEN_READONLY);
+    sqlite3_stmt* top = nullptr;
+    sqlite3_prepare_v2(db, kTopSqlite, -1, &top, nullptr);
+    long read = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < kTopRuns; ++run) {
+            sqlite3_bind_int(top, 1, keys()[static_cast<std::size_t>(run)] / 100);
+            while (sqlite3_step(top) == SQLITE_ROW) read += Variant(sqlite3_column_int(top, 0)).vt == VT_I4 ? 1 : 0;
+            sqlite3_reset(top);
+        }
+    }
+    sqlite3_finalize(top);
+    sqlite3_close(db);
+    finish_top(state, read);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Select_Jet)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -220,3 +265,5 @@ BENCHMARK(BM_Update_Jet)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Update_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpdateText_Jet)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpdateText_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Top_Jet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Top_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);

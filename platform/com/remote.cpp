@@ -162,8 +162,11 @@ struct ClassServer {
     fs::path path;
 };
 
-std::vector<std::unique_ptr<ClassServer>> servers;
-std::vector<std::shared_ptr<ServerConn>> conns;
+// Kept until exit and never destroyed: a connection a peer dropped just before the end may
+// still hold the engine's objects, and releasing them from a static destructor would call
+// into libraries already torn down.
+std::vector<std::unique_ptr<ClassServer>>& servers = *new std::vector<std::unique_ptr<ClassServer>>;
+std::vector<std::shared_ptr<ServerConn>>& conns = *new std::vector<std::shared_ptr<ServerConn>>;
 
 void finishDrop(const std::shared_ptr<ServerConn>& c, bool now = false) {
     if (c->finished) return;

@@ -92,6 +92,12 @@ EngineState& engine_state() {
         int number = std::atoi(std::string(msg.substr(4)).c_str());
         if (error_table_text(number)) raise(number, source);
     }
+    // A function of the engine's SQL that failed with a run-time error of the language
+    // (jet_guarded) raises it with the language's text.
+    if (code == SQLITE_ERROR && msg.starts_with("dao:")) {
+        const int number = std::atoi(std::string(msg.substr(4)).c_str());
+        if (number > 0 && number < 1000) throw Error(number, std::string(source), vb::errorText(number));
+    }
     raise_sqlite(code, source);
 }
 

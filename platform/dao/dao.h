@@ -87,6 +87,7 @@ inline constexpr int TooFewParameters = 3061;       // "Too few parameters. Expe
 inline constexpr int SelectQuery = 3065;            // "Can't execute a select query."
 inline constexpr int SyntaxError = 3075;            // "Syntax error (missing operator) ..."
 inline constexpr int NoInputTable = 3078;           // "Couldn't find input table or query '|'."
+inline constexpr int UndefinedFunction = 3085;      // "Undefined function '|' in expression."
 inline constexpr int FieldNotUpdatable = 3164;      // "Field can't be updated."
 inline constexpr int NoIsam = 3170;                 // "Couldn't find installable ISAM."
 inline constexpr int InTransaction = 3246;          // "Operation not supported in transactions."
@@ -285,8 +286,9 @@ public:
     // A recordset of one SELECT with parameters. Each "?" outside literals and brackets
     // takes the next parameter, bound as a value (never spliced into the text). Snapshots
     // and forward-only recordsets run on a read-only connection of their own to this
-    // database's file alone, so they see the file's committed tables and nothing of other
-    // files; dynasets run on the handle's connection, inside the workspace's transaction.
+    // database's file, so they see the file's committed tables and, of other files, those
+    // the text names with IN 'path' (read-only, for the open alone); dynasets run on the
+    // handle's connection, inside the workspace's transaction.
     // Refused: anything but a read-only SELECT 3219, text after the statement 3142, fewer
     // parameters than marks 3061 (more 3001), a missing table 3078, a missing column 3061,
     // other faults of the text 3075.

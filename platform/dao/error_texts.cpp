@@ -35,6 +35,7 @@ constexpr ErrorText kErrorTexts[] = {
     {3065, "Can't execute a select query."},
     {3075, "Syntax error (missing operator) in query expression '|'."},
     {3078, "Couldn't find input table or query '|'."},
+    {3085, "Undefined function '|' in expression."},
     {3125, "'|' isn't a valid name."},
     {3127, "The INSERT INTO statement contains the following unknown field name: '|'."},
     {3142, "Characters found after end of SQL statement."},

@@ -33,34 +33,49 @@ struct QueryState {
     std::vector<int> slots;
 };
 
+OtherFiles::~OtherFiles() {
+    for (auto& file : files_) {
+        if (own_ && !file.schema.empty()) {
+            const std::string sql = "DETACH DATABASE " + quote(file.schema);
+            sqlite3_exec(own_, sql.c_str(), nullptr, nullptr, nullptr);
+        }
+        file.state->close();
+    }
+}
+
+OtherFiles::File& OtherFiles::file_of(const std::string& path) {
+    for (auto& file : files_)
+        if (file.path == path) return file;
+    // Read-only unless it is the file written; that one is checked when it is known.
+    OpenFlags flags;
+    flags.read_only = true;
+    files_.push_back({path, open_state(path, flags, own_ == nullptr), {}});
+    File& file = files_.back();
+    if (!own_) {
+        file.schema = file.state->schema;
+        return file;
+    }
+    // Names no other attachment of a handle's connection takes ("main", "link<n>").
+    static int serial = 0;
+    const std::string schema = "in$" + std::to_string(++serial);
+    Stmt attach(own_, "ATTACH DATABASE ?1 AS " + quote(schema), kDatabase);
+    attach.bind_text(1, file.state->key);
+    if (sqlite3_step(attach.get()) != SQLITE_DONE) {
+        if (std::string_view(sqlite3_errmsg(own_)).find("too many attached") != std::string_view::npos)
+            raise(err::TooManyDatabases, kDatabase);
+        raise_sqlite(sqlite3_extended_errcode(own_), kDatabase, path);
+    }
+    file.schema = schema;
+    return file;
+}
+
+std::shared_ptr<DatabaseState> OtherFiles::state_of(const std::string& path) { return file_of(path).state; }
+
+std::string OtherFiles::schema_of(const std::string& path) { return file_of(path).schema; }
+
 }  // namespace detail
 
 namespace {
-
-// The files a statement's IN 'path' names, attached to the workspace's connection for that
-// statement alone and let go after it (a transaction open now keeps them attached to its end).
-class OtherFiles {
-public:
-    OtherFiles() = default;
-    OtherFiles(const OtherFiles&) = delete;
-    OtherFiles& operator=(const OtherFiles&) = delete;
-    ~OtherFiles() {
-        for (auto& file : files_) file.second->close();
-    }
-
-    std::shared_ptr<DatabaseState> state_of(const std::string& path) {
-        for (auto& [named, state] : files_)
-            if (named == path) return state;
-        // Read-only unless it is the file written; that one is checked when it is known.
-        OpenFlags flags;
-        flags.read_only = true;
-        files_.emplace_back(path, open_state(path, flags, true));
-        return files_.back().second;
-    }
-
-private:
-    std::vector<std::pair<std::string, std::shared_ptr<DatabaseState>>> files_;
-};
 
 // A translation on the handle's connection: its links are shown, and a file an IN names is
 // attached to the workspace's connection for the statement.
@@ -68,14 +83,15 @@ TranslateContext context_for(const std::shared_ptr<DatabaseState>& db, OtherFile
     TranslateContext context;
     context.schema = db->schema;
     context.view_of = view_finder(db);
-    context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
-    // Another file's tables are on the workspace's connection, also for a handle of its own.
-    context.columns_of = [db](const std::string& schema, const std::string& table, const std::string& column) {
+    context.other_schema = [&others](const std::string& path) { return others.schema_of(path); };
+    // Another file's tables are where it is attached: on the workspace's connection, also for
+    // a handle of its own, unless attached to that handle's connection.
+    context.columns_of = [db, &others](const std::string& schema, const std::string& table, const std::string& column) {
         sqlite3* on = db->db();
         if (!db->attachment && schema != db->schema) {
             const auto& workspace = engine_state().workspace;
-            if (!workspace) return JetColumns();
-            on = workspace->db;
+            on = others.own() ? others.own() : workspace ? workspace->db : nullptr;
+            if (!on) return JetColumns();
         }
         return table_columns(on, schema, table, column);
     };
@@ -428,8 +444,9 @@ std::unique_ptr<Query> Database::query(std::string_view sql) {
     q->db = state_;
     q->tables = [](std::shared_ptr<DatabaseState> db) { return TableList(std::move(db)); };
     q->sql = std::string(sql);
-    // Translated now, so that faults of the text come at once and the parameters are known.
-    OtherFiles others;
+    // Translated now, so that faults of the text come at once and the parameters are known;
+    // the files it names are attached where it is prepared.
+    OtherFiles others(state_->attachment ? nullptr : state_->db());
     const TranslateContext context = context_for(state_, others);
     q->statement = translate(sql, context);
     if (q->statement.kind == JetStatement::Select || state_->attachment) {

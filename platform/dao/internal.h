@@ -166,9 +166,12 @@ Step step_once(sqlite3* db, sqlite3_stmt* s, std::string_view source, bool kept)
 // for locks, and the engine's functions.
 void ready_connection(sqlite3* db);
 
+class FileLock;
+
 struct Connection {
     sqlite3* db = nullptr;
     std::string scratch;  // the workspace's own main file, removed with the connection
+    std::unique_ptr<FileLock> scratch_lock;  // held while the scratch file is in use
     StatementCache statements;  // a reader's queries, a handle's field reads
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -189,6 +192,8 @@ public:
     // cannot be made (a folder without write access) leaves the database unlocked.
     bool acquire(const std::string& database, bool exclusive);
     void release() noexcept;
+    // Whether a lock is held (acquire can succeed without one where no lock file can be made).
+    bool held() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
@@ -387,6 +392,36 @@ void atomically(sqlite3* db, std::string_view source, F&& body) {
 }
 std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& table);
 std::optional<std::string> find_table(const DatabaseState& db, std::string_view name);
+
+// The files a statement's IN 'path' names, found as open finds them (3024, 3049, 3051 as
+// there), attached for that statement alone and let go after it. On the workspace's
+// connection a file is attached as a handle's (a transaction open now keeps it to its end);
+// on a connection of a handle's own (a reader) it is attached read-only under a name of its
+// own, and detached when this goes, so none of its statements may still be running then.
+class OtherFiles {
+public:
+    // `own`: the connection of a handle's own to attach to; nullptr for the workspace's.
+    explicit OtherFiles(sqlite3* own = nullptr) : own_(own) {}
+    OtherFiles(const OtherFiles&) = delete;
+    OtherFiles& operator=(const OtherFiles&) = delete;
+    ~OtherFiles();
+    // The handle on the file (read-only: the caller checks and marks the file it writes).
+    std::shared_ptr<DatabaseState> state_of(const std::string& path);
+    // The schema the file is read under on the connection.
+    std::string schema_of(const std::string& path);
+    // The connection of a handle's own the files are attached to; nullptr for the workspace's.
+    sqlite3* own() const { return own_; }
+
+private:
+    struct File {
+        std::string path;
+        std::shared_ptr<DatabaseState> state;
+        std::string schema;
+    };
+    File& file_of(const std::string& path);
+    sqlite3* own_;
+    std::vector<File> files_;
+};
 
 // The read-only connection that a database's queries run on, made on first use: the file
 // alone, whatever else the handle's own connection has attached.

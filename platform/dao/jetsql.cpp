@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/dao/internal.h"
+#include "platform/dao/jetfunctions.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -31,6 +32,7 @@ struct JetToken {
     enum Type { Word, Name, Text, Number, Date, Mark, Punct, End } type = End;
     std::string text;  // a word or punctuation as written; a name, text or date without delimiters
     bool keyword = false;  // a word of the language's own (jet_keyword)
+    std::size_t from = 0, to = 0;  // where it stands in the statement's text
 };
 
 bool jet_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -114,6 +116,7 @@ std::vector<JetToken> jet_tokens(std::string_view sql) {
     };
     while (i < sql.size()) {
         const char c = sql[i];
+        const std::size_t token_at = i, tokens_before = out.size();
         if (jet_space(c)) {
             ++i;
         } else if (c == '\'' || c == '"') {
@@ -151,12 +154,16 @@ std::vector<JetToken> jet_tokens(std::string_view sql) {
         } else if ((c == '<' || c == '>') && i + 1 < sql.size() && (sql[i + 1] == '=' || (c == '<' && sql[i + 1] == '>'))) {
             out.push_back({JetToken::Punct, std::string(sql.substr(i, 2))});
             i += 2;
-        } else if (std::string_view("(),.*+-/=<>&;").find(c) != std::string_view::npos) {
+        } else if (std::string_view("(),.*+-/=<>&;\\^").find(c) != std::string_view::npos) {
             out.push_back({JetToken::Punct, std::string(1, c)});
             ++i;
         } else {
             // ":", "@", "$" (SQLite's named parameters), "!", "`" and the like.
             raise(err::SyntaxError, kDatabase, sql);
+        }
+        if (out.size() != tokens_before) {
+            out.back().from = token_at;
+            out.back().to = i;
         }
     }
     out.push_back({JetToken::End, {}});
@@ -165,12 +172,12 @@ std::vector<JetToken> jet_tokens(std::string_view sql) {
 
 // Words that are the language's own, never names (sorted; every operator word is one).
 constexpr std::string_view kKeywords[] = {
-    "ALL",      "AND",         "AS",    "ASC",   "BETWEEN", "BY",     "CASE",   "CROSS",      "DELETE",
-    "DESC",     "DISTINCT",    "DISTINCTROW",   "DROP",    "ELSE",   "END",    "EXISTS",     "FROM",
-    "FULL",     "GROUP",       "HAVING", "IN",   "INNER",   "INSERT", "INTO",   "IS",         "JOIN",
-    "LEFT",     "LIKE",        "NOT",   "NULL",  "ON",      "OR",     "ORDER",  "OUTER",      "PARAMETERS",
-    "PERCENT",  "RIGHT",       "SELECT", "SET",  "TABLE",   "THEN",   "TOP",    "UNION",      "UPDATE",
-    "VALUES",   "WHEN",        "WHERE", "XOR"};
+    "ALL",    "AND",    "AS",         "ASC",     "BETWEEN", "BY",     "CASE",  "CROSS",  "DELETE", "DESC",
+    "DISTINCT", "DISTINCTROW", "DROP", "ELSE",   "END",     "EQV",    "EXISTS", "FROM",  "FULL",   "GROUP",
+    "HAVING", "IMP",    "IN",         "INNER",   "INSERT",  "INTO",   "IS",    "JOIN",   "LEFT",   "LIKE",
+    "MOD",    "NOT",    "NULL",       "ON",      "OR",      "ORDER",  "OUTER", "PARAMETERS", "PERCENT", "RIGHT",
+    "SELECT", "SET",    "TABLE",      "THEN",    "TOP",     "UNION",  "UPDATE", "VALUES", "WHEN",  "WHERE",
+    "XOR"};
 constexpr FirstLetters kKeywordFirst = first_letters(kKeywords);
 bool jet_keyword(std::string_view w) { return in_sorted(kKeywords, kKeywordFirst, w); }
 
@@ -208,13 +215,59 @@ constexpr bool operators_are_keywords() {
 }
 static_assert(sorted_words(kKeywords) && sorted_words(kOperators) && operators_are_keywords());
 
-// The engine's functions under the names they are registered with.
-std::string_view jet_function(std::string_view w) {
-    if (sys::equalsNoCase(w, "UCase")) return "jet_ucase";
-    if (sys::equalsNoCase(w, "Format")) return "jet_format";
-    if (sys::equalsNoCase(w, "DateValue")) return "jet_datevalue";
-    if (sys::equalsNoCase(w, "IIf")) return "jet_iif";
-    return {};
+// The functions a text may call, under the names the translator writes them as: ours
+// (registered on every connection), or "" where SQLite's own means what the engine's does and
+// keeps the name as written; with the count of arguments each takes. Sorted by name.
+struct JetFunction {
+    std::string_view name;  // upper case
+    std::string_view sql;
+    std::size_t least, most;
+};
+constexpr JetFunction kJetFunctions[] = {
+    {"ABS", "jet_abs", 1, 1},           {"AVG", "", 1, 1},
+    {"CDBL", "jet_cdbl", 1, 1},         {"CINT", "jet_cint", 1, 1},
+    {"CLNG", "jet_clng", 1, 1},         {"COUNT", "", 1, 1},
+    {"CSTR", "jet_cstr", 1, 1},         {"DATE", "jet_date", 0, 0},
+    {"DATEPART", "jet_datepart", 2, 4}, {"DATEVALUE", "jet_datevalue", 1, 1},
+    {"DAY", "jet_day", 1, 1},           {"FIX", "jet_fix", 1, 1},
+    {"FORMAT", "jet_format", 1, 2},     {"GROUP_CONCAT", "", 1, 2},
+    {"HOUR", "jet_hour", 1, 1},         {"IIF", "jet_iif", 3, 3},
+    {"INSTR", "jet_instr", 2, 4},       {"INT", "jet_int", 1, 1},
+    {"ISNULL", "IS NULL", 1, 1},        {"JSON_GROUP_ARRAY", "", 1, 1},
+    {"JSON_GROUP_OBJECT", "", 2, 2},    {"LCASE", "jet_lcase", 1, 1},
+    {"LEFT", "jet_left", 2, 2},         {"LEN", "jet_len", 1, 1},
+    {"LTRIM", "jet_ltrim", 1, 1},       {"MAX", "", 1, 1},
+    {"MID", "jet_mid", 2, 3},           {"MIN", "", 1, 1},
+    {"MINUTE", "jet_minute", 1, 1},     {"MONTH", "jet_month", 1, 1},
+    {"NOW", "jet_now", 0, 0},           {"NZ", "jet_nz", 1, 2},
+    {"RIGHT", "jet_right", 2, 2},       {"RTRIM", "jet_rtrim", 1, 1},
+    {"SECOND", "jet_second", 1, 1},     {"SGN", "jet_sgn", 1, 1},
+    {"SQR", "jet_sqr", 1, 1},           {"SUM", "", 1, 1},
+    {"TOTAL", "", 1, 1},                {"TRIM", "jet_trim", 1, 1},
+    {"UCASE", "jet_ucase", 1, 1},       {"VAL", "jet_val", 1, 1},
+    {"WEEKDAY", "jet_weekday", 1, 2},   {"YEAR", "jet_year", 1, 1},
+};
+constexpr std::size_t kLongestFunction = 17;
+constexpr bool functions_sorted() {
+    for (std::size_t i = 0; i < std::size(kJetFunctions); ++i) {
+        if (kJetFunctions[i].name.size() > kLongestFunction) return false;
+        for (char c : kJetFunctions[i].name)
+            if (!((c >= 'A' && c <= 'Z') || c == '_')) return false;
+        if (i > 0 && kJetFunctions[i - 1].name.compare(kJetFunctions[i].name) >= 0) return false;
+    }
+    return true;
+}
+static_assert(functions_sorted());
+
+// The function a name calls (case-blind), or nullptr.
+const JetFunction* jet_function(std::string_view w) {
+    if (w.empty() || w.size() > kLongestFunction) return nullptr;
+    char upper[kLongestFunction];
+    for (std::size_t i = 0; i < w.size(); ++i) upper[i] = jet_upper(w[i]);
+    const std::string_view u(upper, w.size());
+    const auto at = std::lower_bound(std::begin(kJetFunctions), std::end(kJetFunctions), u,
+                                     [](const JetFunction& f, std::string_view n) { return f.name < n; });
+    return at != std::end(kJetFunctions) && at->name == u ? at : nullptr;
 }
 
 // Functions that fold a select's rows into groups: the engine's, and SQLite's that a text
@@ -250,68 +303,115 @@ std::string jet_number(double v) {
     return out;
 }
 
-// A #date# literal: month/day/year (day/month/year when the first number cannot be a
-// month) or year-month-day (a year of three or four digits first, "-" or "/" between), with an
-// optional time (h:mm[:ss] [AM|PM]), as its day number. 3075 for anything else.
-double jet_date(std::string_view text, std::string_view whole) {
-    const auto fail = [&]() -> double { raise(err::SyntaxError, kDatabase, whole); };
-    std::size_t i = 0;
-    const auto blanks = [&] {
-        while (i < text.size() && text[i] == ' ') ++i;
-    };
-    const auto number = [&](int& v) {
-        const std::size_t start = i;
-        v = 0;
-        while (i < text.size() && jet_digit(text[i]) && i - start < 5)
-            v = v * 10 + (text[i++] - '0');
-        return i > start;
-    };
-    blanks();
-    double day = 0;
-    int a = 0, b = 0, c = 0;
-    const std::size_t start = i;
-    if (number(a) && i < text.size() && (text[i] == '/' || text[i] == '-')) {
-        const char sep = text[i++];
-        const bool iso = i - 1 - start >= 3;
-        if (!number(b) || i >= text.size() || text[i] != sep) return fail();
-        ++i;
-        const std::size_t year_at = i;
-        if (!number(c)) return fail();
-        int y = iso ? a : c, m = iso ? b : a, d = iso ? c : b;
-        if (!iso && m > 12 && d <= 12) std::swap(m, d);
-        if (!iso && i - year_at <= 2) y += y < 30 ? 2000 : 1900;
-        if (m < 1 || m > 12 || d < 1 || d > 31 || y < 100 || y > 9999) return fail();
-        day = vb::DateSerial(y, m, d);
-        if (vb::Day(day) != d) return fail();
-        blanks();
-    } else {
-        i = start;
-    }
-    if (i < text.size()) {
-        int h = 0, n = 0, s = 0;
-        if (!number(h) || i >= text.size() || text[i] != ':') return fail();
-        ++i;
-        if (!number(n)) return fail();
-        if (i < text.size() && text[i] == ':') {
-            ++i;
-            if (!number(s)) return fail();
-        }
-        blanks();
-        const auto rest = text.substr(i);
-        if (sys::equalsNoCase(rest, "PM") || sys::equalsNoCase(rest, "AM")) {
-            if (h < 1 || h > 12) return fail();
-            h = h % 12 + (sys::equalsNoCase(rest, "PM") ? 12 : 0);
-        } else if (!rest.empty()) {
-            return fail();
-        }
-        if (h > 23 || n > 59 || s > 59) return fail();
-        const double time = vb::TimeSerial(h, n, s);
-        day = day < 0 ? day - time : day + time;
-    } else if (i == start) {
-        return fail();
-    }
-    return day;
+// A #date# literal as its day number. The engine reads it in US English whatever the user's
+// locale: month first where the first number can be a month, day first where it cannot;
+// a first number of three or four digits is the year; month names in full or in three
+// letters; a time alone is day 0 and the time. 3075 naming the literal otherwise.
+double jet_date(std::string_view text) {
+    static const vb::Locale us = vb::Locale::usEnglish();
+    if (const auto date = vb::readDate(text, us)) return *date;
+    throw Error(err::SyntaxError, std::string(kDatabase),
+                "Syntax error in date in query expression '#" + std::string(text) + "#'.");
 }
+
+// The tokens of a run (what lies between the operators that bind less tightly than &) as
+// pieces of SQLite text. SQLite binds + - * / and unary minus as the engine does, so a run
+// of those alone stands as written; \, Mod and ^ (functions of ours) are placed by the
+// engine's precedence: ^, then unary minus, * and /, \, Mod, + and -.
+class JetRun {
+public:
+    bool empty() const { return text_.empty(); }
+    // The pieces as written, in order.
+    const std::string& text() const { return text_; }
+    void clear() {
+        text_.clear();
+        spans_.clear();
+        ordered_ = false;
+    }
+    void add(std::string_view piece) {
+        if (piece.empty()) return;
+        put(text_, piece);
+        spans_.emplace_back(text_.size() - piece.size(), piece.size());
+        ordered_ = ordered_ || piece == "\\" || piece == "^" || piece == "MOD";
+    }
+    // The run as SQLite text; nothing when an operator lacks an operand.
+    std::optional<std::string> sql() const {
+        if (!ordered_) return text_;
+        std::size_t i = 0;
+        bool bad = false;
+        const auto piece = [&](std::size_t k) {
+            return std::string_view(text_).substr(spans_[k].first, spans_[k].second);
+        };
+        // The operator a piece is ('/' for the exact division), 0 for an operand or the end.
+        const auto op = [&](std::size_t k) -> char {
+            if (k >= spans_.size()) return 0;
+            const auto p = piece(k);
+            if (p == "+" || p == "-" || p == "*" || p == "\\" || p == "^") return p[0];
+            if (p == "* 1.0 /") return '/';
+            if (p == "MOD") return 'M';
+            return 0;
+        };
+        const auto operand = [&] {
+            std::string out;
+            while (i < spans_.size() && !op(i)) put(out, piece(i++));
+            if (out.empty()) bad = true;
+            return out;
+        };
+        // Unary signs are gathered, never recursed into: a text of many is no deep call.
+        const auto signed_by = [&](const auto& next) {
+            std::string out;
+            while (op(i) == '+' || op(i) == '-') put(out, piece(i++));
+            put(out, next());
+            return out;
+        };
+        // 2 ^ -1 takes its sign with the exponent; -2 ^ 2 is -(2 ^ 2).
+        const auto power = [&] {
+            std::string x = operand();
+            while (op(i) == '^') {
+                ++i;
+                x = "jet_pow(" + x + ", " + signed_by(operand) + ")";
+            }
+            return x;
+        };
+        const auto product = [&] {
+            std::string x = signed_by(power);
+            while (op(i) == '*' || op(i) == '/') {
+                put(x, piece(i++));
+                put(x, signed_by(power));
+            }
+            return x;
+        };
+        const auto quotient = [&] {
+            std::string x = product();
+            while (op(i) == '\\') {
+                ++i;
+                x = "jet_intdiv(" + x + ", " + product() + ")";
+            }
+            return x;
+        };
+        const auto remainder = [&] {
+            std::string x = quotient();
+            while (op(i) == 'M') {
+                ++i;
+                x = "jet_mod(" + x + ", " + quotient() + ")";
+            }
+            return x;
+        };
+        std::string x = remainder();
+        while (op(i) == '+' || op(i) == '-') {
+            put(x, piece(i++));
+            put(x, remainder());
+        }
+        if (bad || i != spans_.size()) return std::nullopt;
+        return x;
+    }
+
+private:
+    std::string text_;
+    std::vector<std::pair<std::size_t, std::size_t>> spans_;  // each piece in `text_`
+    bool ordered_ = false;                                    // a \, Mod or ^ is in it
+};
+void put(JetRun& run, std::string_view piece) { run.add(piece); }
 
 // ---------------------------------------------------------------------------------------
 // The rewriter
@@ -386,7 +486,7 @@ JetType either_type(const JetType& a, const JetType& b) {
     return of_kind(a.kind);
 }
 
-// What a function gives, from its arguments' types.
+// What a function of the translator's (kJetFunctions) gives, from its arguments' types.
 JetType type_of_call(std::string_view f, const std::vector<JetType>& args) {
     const auto named = [&](std::initializer_list<std::string_view> names) {
         for (auto n : names)
@@ -394,7 +494,7 @@ JetType type_of_call(std::string_view f, const std::vector<JetType>& args) {
         return false;
     };
     const JetType first = args.empty() ? JetType{} : args.front();
-    if (named({"Max", "Min", "First", "Last"})) return first.kind == JetType::Null ? JetType{} : first;
+    if (named({"Max", "Min"})) return first.kind == JetType::Null ? JetType{} : first;
     if (named({"Count"})) return exactly(FieldType::Long, JetType::Number);
     // Sums and means are numbers; a sum of money stays money (its count of ten-thousandths).
     if (named({"Sum"})) {
@@ -408,19 +508,24 @@ JetType type_of_call(std::string_view f, const std::vector<JetType>& args) {
     }
     if (named({"IIf"})) return args.size() == 3 ? either_type(args[1], args[2]) : JetType{};
     if (named({"Nz"})) return args.size() == 2 ? either_type(args[0], args[1]) : first;
-    if (named({"DateValue", "CDate", "DateSerial", "DateAdd", "TimeSerial", "TimeValue", "Now", "Date", "Time"}))
-        return of_kind(JetType::Date);
-    if (named({"UCase", "LCase", "Left", "Right", "Mid", "Trim", "LTrim", "RTrim", "Format", "CStr", "Str"}))
+    // The conversions give their own types.
+    if (named({"CInt"})) return exactly(FieldType::Integer, JetType::Number);
+    if (named({"CLng"})) return exactly(FieldType::Long, JetType::Number);
+    if (named({"CDbl"})) return exactly(FieldType::Double, JetType::Number);
+    if (named({"DateValue", "Now", "Date"})) return of_kind(JetType::Date);
+    if (named({"UCase", "LCase", "Left", "Right", "Mid", "Trim", "LTrim", "RTrim", "Format", "CStr", "group_concat",
+               "json_group_array", "json_group_object"}))
         return of_kind(JetType::Text);
-    if (named({"Len", "InStr", "Val", "CLng", "CInt", "CDbl", "CSng", "IsNull", "Year", "Month", "Day", "Hour", "Minute",
-               "Second", "Weekday"}))
+    if (named({"Len", "InStr", "Val", "IsNull", "Abs", "Int", "Fix", "Sgn", "Sqr", "Year", "Month", "Day", "Hour",
+               "Minute", "Second", "Weekday", "DatePart", "total"}))
         return of_kind(JetType::Number);
     return {};
 }
 
 // The additive level of an expression: terms joined by + and -, each typed by its operands
 // (two or more make a number), so that + adds numbers and dates, joins texts, and leaves the
-// other cases to jet_add, which decides per row. `run` is the text of the term being read.
+// other cases to jet_add, which decides per row. `run` is the text of the term being read (a
+// JetRun's, its \, Mod and ^ placed: they bind above + and -).
 struct JetSum {
     std::string text;  // the terms folded so far
     JetType type;
@@ -503,7 +608,7 @@ bool ends_operand(const JetToken& t) {
     case JetToken::Name:
     case JetToken::Mark: return true;
     case JetToken::Punct: return t.text == ")";
-    case JetToken::Word: return t.keyword ? same_word(t.text, "NULL") : !same_word(t.text, "Mod");
+    case JetToken::Word: return !t.keyword || same_word(t.text, "NULL");  // Mod is an operator
     default: return false;
     }
 }
@@ -515,6 +620,7 @@ struct JetStore {
     std::vector<bool> boolean;
     std::vector<std::string> names;
     bool by_name = false;
+    std::string kept_name;  // the alias the last item wrapped was given for its column's name
     // Fills the above when first asked (a list of literals asks nothing).
     std::function<void(JetStore&)> load;
     bool boolean_at(std::size_t index, std::string_view name) {
@@ -538,6 +644,49 @@ struct ScopeTable {
     bool named(std::string_view q) const { return sys::equalsNoCase(alias.empty() ? name : alias, q); }
 };
 
+// Where a select stands: the statement's own, a table of a FROM, or an operand of an
+// expression (IN, EXISTS, a value), which may name the tables of the selects around it.
+enum class Place { Statement, Derived, Operand };
+
+// What a select's rows come from: a FROM's table (its schema and name), or a sub-query or a
+// view (no stored table, no rowid); `ref` is what its columns are qualified with.
+struct RowSource {
+    std::string ref;
+    std::string schema;
+    std::string table;
+};
+
+// SQLite's limit on the length of a statement (SQLITE_MAX_SQL_LENGTH's default).
+constexpr std::size_t kLongestStatement = 1000000;
+
+// What the rewriter knows of a select while it reads it.
+struct SelectScope {
+    std::string top;          // the n of TOP n, "" without
+    bool percent = false;     // TOP n PERCENT
+    bool aggregates = false;  // an aggregate function of its own (not of a sub-query)
+    std::vector<RowSource> sources;
+};
+
+// An item of a select's list: its text without the alias, the alias, its tokens.
+struct ListItem {
+    std::string text;
+    std::string alias;
+    std::size_t from = 0, to = 0;
+    bool star() const { return text == "*" || (text.size() > 2 && text.ends_with(".*")); }
+};
+
+// An item of ORDER BY: its text and its direction as written ("", "ASC", "DESC").
+struct OrderKey {
+    std::string text;
+    std::string direction;
+};
+
+// Names no table of the engine's may have: the storage's own catalogue (sqlite_master,
+// sqlite_sequence and the rest) and the layer's hidden table.
+bool reserved_table(std::string_view name) {
+    return (name.size() >= 7 && same_word(name.substr(0, 7), "sqlite_")) || same_word(name, kCatalog);
+}
+
 class JetRewriter {
 public:
     JetRewriter(std::string_view jet, const TranslateContext& context)
@@ -546,7 +695,7 @@ public:
     JetStatement run() {
         if (word("PARAMETERS")) declarations();
         if (word("SELECT")) {
-            std::string select = this->select(false);
+            std::string select = this->select(Place::Statement);
             if (!target_.name.empty()) {
                 st_.kind = JetStatement::MakeTable;
                 set_target(target_);
@@ -597,14 +746,14 @@ private:
     JetStatement st_;
     std::map<std::string, int> numbers_;  // parameter name (lower case) → ?NNN
     TableItem target_;                    // SELECT ... INTO
-    std::vector<std::string> limits_;     // TOP n of the selects being read
+    std::vector<SelectScope> scopes_;     // the selects being read, the innermost last
     bool names_are_columns_ = false;
     int depth_ = 0;
-    std::map<std::string, JetType> parameter_types_;  // declared parameters (lower case)
-    std::vector<std::vector<ScopeTable>> scopes_;     // the tables of the statements being read
-    std::map<std::string, JetColumns> known_columns_;  // by schema, table and column
-    JetStore* store_ = nullptr;                       // where the statement's select is stored
-    std::vector<JetType> select_types_;               // the columns of the last select read
+    std::map<std::string, JetType> parameter_types_;      // declared parameters (lower case)
+    std::vector<std::vector<ScopeTable>> column_scopes_;  // the tables of the statements being read
+    std::map<std::string, JetColumns> known_columns_;     // by schema, table and column
+    JetStore* store_ = nullptr;                           // where the statement's select is stored
+    std::vector<JetType> select_types_;                   // the columns of the last select read
 
     // Parentheses and sub-queries nest to a depth that no stack runs out on.
     struct Nesting {
@@ -700,6 +849,17 @@ private:
     TableItem table_item(bool alias) {
         TableItem t;
         t.name = take_name();
+        // A schema's name before the table's (main.T, temp.T) is SQLite's, not the engine's:
+        // no such table, as the storage's own catalogue is none.
+        if (punct(".") && (at(1).type == JetToken::Name || at(1).type == JetToken::Word)) {
+            std::string dotted = t.name;
+            while (punct(".") && (at(1).type == JetToken::Name || at(1).type == JetToken::Word)) {
+                dotted += "." + at(1).text;
+                p_ += 2;
+            }
+            raise(err::NoInputTable, kDatabase, dotted);
+        }
+        if (reserved_table(t.name)) raise(err::NoInputTable, kDatabase, t.name);
         t.schema = context_.schema;
         if (word("IN") && at(1).type == JetToken::Text) {
             t.file = at(1).text;
@@ -722,54 +882,89 @@ private:
 
     // ---- SELECT
 
+    SelectScope& scope() { return scopes_.back(); }
+
     // From SELECT to the end of this select (the text's end, or the ")" of a sub-query);
     // `member`: one after a UNION.
-    std::string select(bool nested, bool member = false) {
-        std::string out;
+    std::string select(Place place, bool member = false) {
         expect_word("SELECT");
-        put(out, "SELECT");
-        limits_.emplace_back();
+        scopes_.emplace_back();
+        std::string quantifiers;  // DISTINCT, ALL
+        bool distinct = false, distinct_row = false;
         for (;;) {
             if (word("DISTINCT") || word("ALL")) {
-                put(out, tokens_[p_++].text);
+                distinct = distinct || word("DISTINCT");
+                put(quantifiers, tokens_[p_++].text);
             } else if (word("DISTINCTROW")) {
-                ++p_;  // the rows of one table are distinct already
+                ++p_;
+                distinct_row = true;
             } else if (word("TOP")) {
                 ++p_;
                 if (at().type != JetToken::Number || at().text.find_first_not_of("0123456789") != std::string::npos)
                     fail();
-                limits_.back() = tokens_[p_++].text;
+                scope().top = tokens_[p_++].text;
+                if (word("PERCENT")) {
+                    ++p_;
+                    scope().percent = true;
+                }
                 // A LIMIT after a UNION's last select would limit the whole union.
-                if (word("PERCENT") || member) raise(err::NotSupported, kDatabase, jet_);
+                if (member) raise(err::NotSupported, kDatabase, jet_);
             } else {
                 break;
             }
         }
         // The tables its columns come from (the clause comes after them), for their types.
-        scopes_.push_back(tables_ahead());
-        JetStore* store = nested ? nullptr : store_;
+        column_scopes_.push_back(tables_ahead());
+        JetStore* store = place == Place::Statement ? store_ : nullptr;
         std::vector<JetType> types;
-        put(out, expression({"FROM", "INTO"}, true, true, &types, store));
+        std::vector<ListItem> items;
+        std::string list;
+        for (;;) {
+            ListItem item;
+            item.from = p_;
+            item.text = expression({"FROM", "INTO"}, false, true, &types, store);
+            item.to = p_;
+            put(list, item.text);
+            if (item.to - item.from >= 2 && tokens_[item.to - 2].type == JetToken::Word &&
+                same_word(tokens_[item.to - 2].text, "AS"))
+                item.alias = tokens_[item.to - 1].text;
+            else if (store)
+                item.alias = std::exchange(store->kept_name, {});
+            if (!item.alias.empty()) {
+                const std::string suffix = " AS " + quote(item.alias);
+                if (item.text.ends_with(suffix)) item.text.resize(item.text.size() - suffix.size());
+            }
+            items.push_back(std::move(item));
+            if (!punct(",")) break;
+            ++p_;
+            put(list, ",");
+        }
         if (store) store->by_name = false;
         if (word("INTO")) {
-            if (nested || !target_.name.empty()) fail();
+            if (place != Place::Statement || !target_.name.empty()) fail();
             ++p_;
             target_ = table_item(false);
         }
+        std::string body;  // FROM to HAVING
         if (word("FROM")) {
             ++p_;
-            put(out, "FROM");
-            put(out, from_list());
+            put(body, "FROM");
+            put(body, from_list());
         }
+        bool grouped = false;  // GROUP BY or HAVING of its own
+        std::string order_words;
+        std::vector<OrderKey> keys;
         while (!at_select_end()) {
             if (word("UNION")) {
                 // SQLite takes no LIMIT before a UNION.
-                if (!limits_.back().empty()) raise(err::NotSupported, kDatabase, jet_);
+                if (!scope().top.empty()) raise(err::NotSupported, kDatabase, jet_);
+                std::string out = plain_select(quantifiers, list, body, distinct_row && !distinct, grouped, items,
+                                               order_words, keys);
                 put(out, jet_upper(tokens_[p_++].text));
                 if (word("ALL")) put(out, tokens_[p_++].text);
-                limits_.pop_back();
                 scopes_.pop_back();
-                put(out, select(nested, true));
+                column_scopes_.pop_back();
+                put(out, select(place, true));
                 // A union's column has a type where its members agree.
                 for (std::size_t i = 0; i < types.size(); ++i) {
                     const bool star = types[i].star;
@@ -778,34 +973,294 @@ private:
                                    : either_type(types[i], select_types_[i]);
                     types[i].star = star;
                 }
-                finish_select(nested, member, std::move(types));
+                finish_select(place, member, std::move(types));
                 return out;
             }
-            if (outermost() && (word("HAVING") || (word("GROUP") && word("BY", 1)))) st_.grouped = true;
+            // ORDER BY comes last.
+            if (!keys.empty()) fail();
+            if (word("HAVING") || (word("GROUP") && word("BY", 1))) {
+                grouped = true;
+                if (outermost()) st_.grouped = true;
+            }
             if (word("WHERE") || word("HAVING")) {
-                put(out, tokens_[p_++].text);
-            } else if ((word("GROUP") || word("ORDER")) && word("BY", 1)) {
-                put(out, tokens_[p_++].text);
-                put(out, tokens_[p_++].text);
+                put(body, tokens_[p_++].text);
+            } else if (word("GROUP") && word("BY", 1)) {
+                put(body, tokens_[p_++].text);
+                put(body, tokens_[p_++].text);
+            } else if (word("ORDER") && word("BY", 1)) {
+                order_words = tokens_[p_].text + " " + tokens_[p_ + 1].text;
+                p_ += 2;
+                keys = order_keys();
+                continue;
             } else {
                 fail();
             }
-            put(out, expression({"WHERE", "GROUP", "HAVING", "ORDER", "UNION"}, true));
+            put(body, expression({"WHERE", "GROUP", "HAVING", "ORDER", "UNION"}, true));
         }
-        put(out, select_tail(limits_.back()));
-        limits_.pop_back();
+        // A place in the list means that item's expression: the rows of a select over one
+        // table get their key as an added first column. (ORDER BY after a UNION orders the
+        // union's columns, which have no expressions.)
+        if (!member)
+            for (auto& key : keys)
+                if (const ListItem* item = item_at(key, items)) key.text = item->text;
+        std::string out = scope().top.empty() || (keys.empty() && !scope().percent)
+                              ? plain_select(quantifiers, list, body, distinct_row && !distinct, grouped, items,
+                                             order_words, keys)
+                              : top_select(place, quantifiers, list, body, distinct_row && !distinct, grouped,
+                                           items, order_words, keys);
         scopes_.pop_back();
-        finish_select(nested, member, std::move(types));
+        column_scopes_.pop_back();
+        finish_select(place, member, std::move(types));
         return out;
     }
-    void finish_select(bool nested, bool member, std::vector<JetType> types) {
-        if (!nested && !member) st_.types = types;
+    void finish_select(Place place, bool member, std::vector<JetType> types) {
+        if (place == Place::Statement && !member) st_.types = types;
         select_types_ = std::move(types);
     }
     // Whether the select being read is the statement's own (not a sub-query).
-    bool outermost() const { return limits_.size() == 1; }
-    std::string select_tail(const std::string& limit) { return limit.empty() ? std::string() : "LIMIT " + limit; }
+    bool outermost() const { return scopes_.size() == 1; }
     bool at_select_end() const { return at().type == JetToken::End || punct(")") || punct(";"); }
+
+    // ORDER BY's items, each with its direction.
+    std::vector<OrderKey> order_keys() {
+        std::vector<OrderKey> out;
+        for (;;) {
+            OrderKey key;
+            key.text = expression({"ASC", "DESC", "WHERE", "GROUP", "HAVING", "ORDER", "UNION"}, false);
+            if (key.text.empty()) fail();
+            if (word("ASC") || word("DESC")) key.direction = jet_upper(tokens_[p_++].text);
+            out.push_back(std::move(key));
+            if (!punct(",")) return out;
+            ++p_;
+        }
+    }
+
+    static std::string order_text(const std::string& words, const std::vector<OrderKey>& keys) {
+        if (keys.empty()) return {};
+        std::string out = words;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            out += (i ? ", " : " ") + keys[i].text;
+            if (!keys[i].direction.empty()) out += " " + keys[i].direction;
+        }
+        return out;
+    }
+
+    // The select as written, its DISTINCTROW made a grouping and its TOP n (without ORDER BY:
+    // the first n rows) a LIMIT.
+    std::string plain_select(const std::string& quantifiers, const std::string& list, std::string body,
+                             bool distinct_row, bool grouped, const std::vector<ListItem>& items,
+                             const std::string& order_words, const std::vector<OrderKey>& keys) {
+        std::string out = "SELECT";
+        put(out, quantifiers);
+        put(out, list);
+        if (distinct_row && !grouped) put(body, distinct_rows(items));
+        put(out, body);
+        put(out, order_text(order_words, keys));
+        if (!scope().top.empty()) put(out, "LIMIT " + scope().top);
+        return out;
+    }
+
+    // TOP n under an ORDER BY keeps the rows tied with the n-th; TOP n PERCENT keeps that
+    // share of the rows, rounded up. The rows are ranked in a copy of the select that carries
+    // its keys ("dao$k1", ...): the statement's own select (and a FROM's) keeps its columns
+    // and takes as many rows as rank within the cut (SQLite's LIMIT may be a sub-query, but
+    // one that names no outer table); an operand, which may name the tables around it, reads
+    // its rows from the ranked copy itself.
+    std::string top_select(Place place, const std::string& quantifiers, const std::string& list, std::string body,
+                           bool distinct_row, bool grouped, const std::vector<ListItem>& items,
+                           const std::string& order_words, const std::vector<OrderKey>& keys) {
+        if (distinct_row && !grouped) put(body, distinct_rows(items));
+        const bool operand = place == Place::Operand;
+        const bool star = std::any_of(items.begin(), items.end(), [](const ListItem& i) { return i.star(); });
+        std::string inner = "SELECT";
+        put(inner, quantifiers);
+        if (operand && !star) {
+            for (std::size_t i = 0; i < items.size(); ++i)
+                put(inner, (i ? ", " : "") + items[i].text + " AS " + quote("dao$" + std::to_string(i + 1)));
+        } else {
+            put(inner, list);
+        }
+        std::string window;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::string column = quote("dao$k" + std::to_string(i + 1));
+            put(inner, ", (" + key_expression(keys[i], items) + ") AS " + column);
+            window += (i ? ", " : "") + column + (keys[i].direction.empty() ? "" : " " + keys[i].direction);
+        }
+        put(inner, body);
+        const std::string& n = scope().top;
+        std::string ranked = "SELECT *, " +
+                             (keys.empty() ? std::string("row_number() OVER ()")
+                                           : "rank() OVER (ORDER BY " + window + ")") +
+                             " AS \"dao$rank\"";
+        std::string cut = "\"dao$rank\" <= " + n;
+        if (scope().percent) {
+            ranked += ", count(*) OVER () AS \"dao$count\"";
+            cut = "\"dao$rank\" <= (\"dao$count\" * " + n + " + 99) / 100";
+        }
+        ranked += " FROM (" + inner + ")";
+        if (operand) {
+            std::string columns = star ? "*" : "";
+            for (std::size_t i = 0; !star && i < items.size(); ++i)
+                columns += (i ? ", " : "") + quote("dao$" + std::to_string(i + 1));
+            return "SELECT " + columns + " FROM (" + ranked + ") WHERE " + cut + " ORDER BY \"dao$rank\"";
+        }
+        std::string out = "SELECT";
+        put(out, quantifiers);
+        put(out, list);
+        put(out, body);
+        put(out, order_text(order_words, keys));
+        put(out, "LIMIT (SELECT count(*) FROM (" + ranked + ") WHERE " + cut + ")");
+        // The select is written twice, so TOPs nested in FROM double the text at each level:
+        // past SQLite's own limit on a statement's length, it is refused here.
+        if (out.size() > kLongestStatement) fail();
+        return out;
+    }
+
+    // The item of the list an ORDER BY key names by its place, or nullptr (no place, one
+    // beyond the list, or one that a "*" before it hides).
+    static const ListItem* item_at(const OrderKey& key, const std::vector<ListItem>& items) {
+        if (key.text.empty() || key.text.size() > 4 || key.text.find_first_not_of("0123456789") != std::string::npos)
+            return nullptr;
+        const std::size_t n = std::stoul(key.text);
+        if (n < 1 || n > items.size()) return nullptr;
+        for (std::size_t i = 0; i < n; ++i)
+            if (items[i].star()) return nullptr;
+        return &items[n - 1];
+    }
+
+    // An ORDER BY key as an expression of the select's tables: an alias of the list stands
+    // for that item (SQLite knows aliases in ORDER BY only). A place left (hidden by a "*")
+    // cannot be ranked.
+    std::string key_expression(const OrderKey& key, const std::vector<ListItem>& items) {
+        if (key.text.find_first_not_of("0123456789") == std::string::npos) raise(err::NotSupported, kDatabase, jet_);
+        // Names in the key's text are quoted identifiers; one that is no column of a table
+        // (no "." on either side) and names an alias is that item.
+        std::string out;
+        std::size_t i = 0;
+        const std::string& t = key.text;
+        while (i < t.size()) {
+            if (t[i] == '\'') {
+                // A literal, '' inside it standing for a quote.
+                const std::size_t start = i++;
+                while (i < t.size()) {
+                    if (t[i] != '\'') {
+                        ++i;
+                    } else if (i + 1 < t.size() && t[i + 1] == '\'') {
+                        i += 2;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                }
+                out.append(t, start, i - start);
+            } else if (t[i] == '"') {
+                const std::size_t start = i;
+                std::string name;
+                for (++i; i < t.size(); ++i) {
+                    if (t[i] == '"' && i + 1 < t.size() && t[i + 1] == '"') {
+                        name += '"';
+                        ++i;
+                    } else if (t[i] == '"') {
+                        break;
+                    } else {
+                        name += t[i];
+                    }
+                }
+                ++i;
+                const bool qualified = (start > 0 && t[start - 1] == '.') || (i < t.size() && t[i] == '.');
+                const ListItem* aliased = nullptr;
+                for (const auto& item : items)
+                    if (!qualified && !item.alias.empty() && sys::equalsNoCase(item.alias, name)) aliased = &item;
+                if (aliased)
+                    out += "(" + aliased->text + ")";
+                else
+                    out.append(t, start, i - start);
+            } else {
+                out += t[i++];
+            }
+        }
+        return out;
+    }
+
+    // DISTINCTROW: each row of the tables whose fields the list shows once, however often a
+    // join repeats it (grouped by their rowids). Nothing when the list shows every table's
+    // fields, or a sub-query's or a view's, which have no rowid.
+    std::string distinct_rows(const std::vector<ListItem>& items) {
+        const auto& sources = scope().sources;
+        if (sources.size() < 2 || scope().aggregates) return {};
+        std::vector<char> shown(sources.size(), 0);
+        bool every = false;
+        const auto show = [&](std::string_view ref) {
+            for (std::size_t i = 0; i < sources.size(); ++i)
+                if (sys::equalsNoCase(sources[i].ref, ref)) shown[i] = 1;
+        };
+        const auto columns = [&](const RowSource& s) {
+            std::vector<std::string> out;
+            for (const auto& c : columns_of(s.schema, s.table, {}).columns) out.push_back(c.name);
+            return out;
+        };
+        const auto is_word = [&](std::size_t k, std::string_view w) {
+            return tokens_[k].type == JetToken::Word && same_word(tokens_[k].text, w);
+        };
+        const auto is_punct = [&](std::size_t k, std::string_view w) {
+            return tokens_[k].type == JetToken::Punct && tokens_[k].text == w;
+        };
+        for (const auto& item : items) {
+            if (item.to - item.from == 1 && is_punct(item.from, "*")) every = true;
+            for (std::size_t k = item.from; k < item.to && !every; ++k) {
+                if (is_punct(k, "(") && is_word(k + 1, "SELECT")) {
+                    // A sub-query's names are its own tables'.
+                    for (int depth = 0; k < item.to; ++k) {
+                        if (is_punct(k, "(")) ++depth;
+                        if (is_punct(k, ")") && --depth == 0) break;
+                    }
+                    continue;
+                }
+                const JetToken& t = tokens_[k];
+                if (t.type != JetToken::Name && (t.type != JetToken::Word || t.keyword)) continue;
+                if (k > item.from && (is_punct(k - 1, ".") || is_word(k - 1, "AS"))) continue;
+                if (is_punct(k + 1, ".")) {
+                    show(t.text);
+                } else if (!is_punct(k + 1, "(")) {
+                    // A bare name is a field of the tables that have one of that name.
+                    bool owned = false;
+                    for (std::size_t i = 0; i < sources.size(); ++i) {
+                        if (sources[i].table.empty()) continue;
+                        for (const auto& c : columns(sources[i])) {
+                            if (!sys::equalsNoCase(c, t.text)) continue;
+                            shown[i] = 1;
+                            owned = true;
+                        }
+                    }
+                    const bool unknown = !context_.columns_of ||
+                                         std::any_of(sources.begin(), sources.end(),
+                                                     [](const RowSource& s) { return s.table.empty(); });
+                    if (!owned && unknown) every = true;
+                }
+            }
+        }
+        if (every || std::all_of(shown.begin(), shown.end(), [](char c) { return c != 0; }) ||
+            std::none_of(shown.begin(), shown.end(), [](char c) { return c != 0; }))
+            return {};
+        std::string out;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            if (!shown[i]) continue;
+            if (sources[i].table.empty()) return {};
+            // A name of the rowid that no column shadows.
+            const auto taken = columns(sources[i]);
+            std::string_view rowid;
+            for (std::string_view alias : {"rowid", "_rowid_", "oid"}) {
+                if (std::none_of(taken.begin(), taken.end(), [&](const std::string& c) { return sys::equalsNoCase(c, alias); })) {
+                    rowid = alias;
+                    break;
+                }
+            }
+            if (rowid.empty()) return {};
+            out += (out.empty() ? "GROUP BY " : ", ") + quote(sources[i].ref) + "." + std::string(rowid);
+        }
+        if (outermost()) st_.grouped = true;
+        return out;
+    }
 
     // FROM's tables: lists, joins with ON, parenthesised joins, sub-queries with aliases.
     std::string from_list() {
@@ -859,14 +1314,17 @@ private:
             ++p_;
             put(out, "(");
             if (word("SELECT")) {
-                put(out, select(true));
+                put(out, select(Place::Derived));
                 expect_punct(")");
                 put(out, ")");
                 if (word("AS")) ++p_;
+                RowSource source;
                 if (is_name()) {
+                    source.ref = take_name();
                     put(out, "AS");
-                    put(out, quote(take_name()));
+                    put(out, quote(source.ref));
                 }
+                scope().sources.push_back(std::move(source));
             } else {
                 put(out, from_list());
                 expect_punct(")");
@@ -874,7 +1332,14 @@ private:
             }
             return out;
         }
-        return table_item(true).text();
+        const TableItem t = table_item(true);
+        RowSource source{t.alias.empty() ? t.name : t.alias, {}, {}};
+        if (t.view.empty()) {
+            source.schema = t.schema;
+            source.table = t.name;
+        }
+        scope().sources.push_back(std::move(source));
+        return t.text();
     }
 
     // ---- expressions
@@ -890,38 +1355,50 @@ private:
     std::string expression(std::initializer_list<std::string_view> stops, bool lists, bool values = false,
                            std::vector<JetType>* types = nullptr, JetStore* store = nullptr) {
         const Nesting nesting(*this);
-        std::string done, run;
+        std::string done;
+        JetRun run;
         std::vector<std::string> chain;
         std::size_t item = 0;          // where the item being read starts in `done`
         bool logical = false, cases = false;
         JetSum sum;                    // the piece being read, by its + and -
         JetType run_type;              // the type of the last run put into `done`
-        std::size_t index = 0;         // the item's place in the list
+        // A select's list comes an item at a time: the item's place, and whether a `*` before
+        // it shifted the places, follow from the items typed before it.
+        std::size_t index = types ? types->size() : 0;  // the item's place in the list
         std::size_t first = p_;        // the item's first token
-        bool recorded = false, star = false, shifted = false;
+        bool recorded = false, star = false;
+        bool shifted = types && std::any_of(types->begin(), types->end(), [](const JetType& t) { return t.star; });
         std::string bare, bare_name;   // the item's text and name when it is one column alone
-        // The piece read so far (terms joined by + and -) into `run`.
-        const auto end_piece = [&] {
-            if (sum.op && run.empty()) fail();
-            return sum.finish(run);
+        const auto run_text = [&] {
+            auto text = run.sql();
+            if (!text) fail();
+            run.clear();
+            return std::move(*text);
+        };
+        // The piece read so far (the terms joined by + and -) as SQLite text; its type in `type`.
+        const auto take_piece = [&](JetType& type) {
+            std::string text = run_text();
+            if (sum.op && text.empty()) fail();
+            type = sum.finish(text);
+            return text;
         };
         const auto close_run = [&] {
-            JetType type = end_piece();
+            JetType type;
+            std::string text = take_piece(type);
             if (!chain.empty()) {
-                if (run.empty()) fail();
+                if (text.empty()) fail();
                 std::string joined = chain.front();
                 for (std::size_t i = 1; i < chain.size(); ++i) joined = "jet_concat(" + joined + ", " + chain[i] + ")";
-                run = "jet_concat(" + joined + ", " + run + ")";
+                text = "jet_concat(" + joined + ", " + text + ")";
                 chain.clear();
                 type = of_kind(JetType::Text);
             }
-            if (!run.empty()) run_type = type;
-            put(done, run);
-            run.clear();
+            if (!text.empty()) run_type = type;
+            put(done, text);
         };
         // Ends the item read so far (at ",", AS or the end); `alias` is the name AS gives it.
         const auto close_item = [&](const std::string* alias) {
-            const bool alone = !bare.empty() && run == bare && chain.empty() && !sum.op && !logical && !cases &&
+            const bool alone = !bare.empty() && run.text() == bare && chain.empty() && !sum.op && !logical && !cases &&
                                trim_blanks(std::string_view(done).substr(item)).empty();
             close_run();
             if (values && logical && !cases) {
@@ -946,7 +1423,11 @@ private:
                     std::size_t from = item;
                     while (from < done.size() && done[from] == ' ') ++from;
                     done.replace(from, std::string::npos, "coalesce(" + done.substr(from) + ", 0)");
-                    if (!alias && alone) put(done, "AS " + quote(bare_name));
+                    // A select's column keeps its name, which an append by name goes by.
+                    if (!alias && alone && types) {
+                        put(done, "AS " + quote(bare_name));
+                        store->kept_name = bare_name;
+                    }
                 }
                 shifted = shifted || star;
             }
@@ -978,7 +1459,8 @@ private:
                 // Every stop is a keyword.
                 bool stop = false;
                 for (auto s : stops) stop = stop || same_word(t.text, s);
-                if (stop) break;
+                // Left( and Right( are functions, not joins.
+                if (stop && !(punct("(", 1) && jet_function(t.text))) break;
             }
             switch (t.type) {
             case JetToken::Text:
@@ -995,7 +1477,7 @@ private:
                 ++p_;
                 break;
             case JetToken::Date:
-                put(run, jet_number(jet_date(t.text, jet_)));
+                put(run, jet_number(jet_date(t.text)));
                 sum.operand(of_kind(JetType::Date));
                 ++p_;
                 break;
@@ -1008,15 +1490,14 @@ private:
             case JetToken::Punct:
                 if (t.text == "&") {
                     if (run.empty()) fail();
-                    end_piece();
-                    chain.push_back(std::move(run));
-                    run.clear();
+                    JetType ignored;
+                    chain.push_back(take_piece(ignored));
                     ++p_;
                 } else if (t.text == "(") {
                     ++p_;
                     std::vector<JetType> inner_types;
                     const bool query = word("SELECT");
-                    std::string inner = query ? select(true) : expression({}, true, values, &inner_types);
+                    std::string inner = query ? select(Place::Operand) : expression({}, true, values, &inner_types);
                     if (query) inner_types = select_types_;
                     expect_punct(")");
                     put(run, "(" + inner + ")");
@@ -1031,7 +1512,8 @@ private:
                     ++p_;
                 } else if ((t.text == "+" || t.text == "-") && !run.empty() && ends_operand(tokens_[p_ - 1])) {
                     // Between two operands: the term before it ends.
-                    sum.fold(run, t.text[0]);
+                    std::string term = run_text();
+                    sum.fold(term, t.text[0]);
                     ++p_;
                 } else {
                     if (t.text == "-") sum.negated = !sum.negated;
@@ -1055,22 +1537,22 @@ private:
                     ++p_;
                     break;
                 }
+                if (same_word(t.text, "MOD")) {
+                    put(run, "MOD");
+                    ++p_;
+                    break;
+                }
+                if (same_word(t.text, "XOR") || same_word(t.text, "EQV") || same_word(t.text, "IMP"))
+                    raise(err::SyntaxError, kDatabase, t.text);
                 if (t.keyword && jet_operator(t.text)) {
                     boundary(jet_upper(t.text));
                     ++p_;
                     break;
                 }
-                if (punct("(", 1)) {
-                    if (outermost() && aggregate_function(t.text)) st_.grouped = true;
-                    const std::string name = t.text;
-                    const auto f = jet_function(name);
-                    std::string call = f.empty() ? name : std::string(f);
-                    p_ += 2;
-                    std::vector<JetType> args;
-                    call += "(" + expression({}, true, values, &args) + ")";
-                    expect_punct(")");
-                    put(run, call);
-                    sum.operand(type_of_call(name, args));
+                if (punct("(", 1) && (!t.keyword || jet_function(t.text))) {
+                    JetType type;
+                    put(run, call(values, &type));
+                    sum.operand(type);
                     break;
                 }
                 if (t.keyword) {
@@ -1099,6 +1581,45 @@ private:
         }
         close_item(nullptr);
         return done;
+    }
+
+    // A function's call, from its name to its ")": the engine's functions as ours (or SQLite's
+    // where it means the same), IsNull as IS NULL giving -1. A name the translator does not
+    // know is 3085, never handed to SQLite to read as one of its own. `type` gets what the
+    // call gives, as far as its arguments' types tell.
+    std::string call(bool values, JetType* type = nullptr) {
+        const std::size_t first = p_;
+        const std::string& name = tokens_[p_].text;
+        const JetFunction* f = jet_function(name);
+        if (!f) raise(err::UndefinedFunction, kDatabase, name);
+        if (aggregate_function(name) && !scopes_.empty()) {
+            scope().aggregates = true;
+            if (outermost()) st_.grouped = true;
+        }
+        p_ += 2;
+        std::vector<std::string> args;
+        std::vector<JetType> arg_types;
+        if (!punct(")")) {
+            for (;;) {
+                args.push_back(expression({}, false, values, &arg_types));
+                if (args.back().empty()) fail();
+                if (!punct(",")) break;
+                ++p_;
+            }
+        }
+        expect_punct(")");
+        if (args.size() < f->least || args.size() > f->most) {
+            const std::size_t from = tokens_[first].from, to = tokens_[p_ - 1].to;
+            throw Error(err::SyntaxError, std::string(kDatabase),
+                        "Wrong number of arguments used with function in query expression '" +
+                            std::string(jet_.substr(from, to - from)) + "'.");
+        }
+        if (type) *type = type_of_call(name, arg_types);
+        if (f->sql == "IS NULL") return "(-((" + args.front() + ") IS NULL))";
+        std::string out = f->sql.empty() ? name : std::string(f->sql);
+        out += '(';
+        for (std::size_t i = 0; i < args.size(); ++i) out += (i ? ", " : "") + args[i];
+        return out + ')';
     }
 
     // A column, `table.column`, `table.*` or a parameter; its type as far as it is known, and
@@ -1173,7 +1694,7 @@ private:
     // A column's type: from the innermost statement whose tables have it (an unqualified
     // name that a table of unknown columns might hold is not known).
     JetType column_type(const std::string& qualifier, const std::string& column) {
-        for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+        for (auto scope = column_scopes_.rbegin(); scope != column_scopes_.rend(); ++scope) {
             bool unknown = false;
             for (const auto& t : *scope) {
                 if (!qualifier.empty() && !t.named(qualifier)) continue;
@@ -1336,7 +1857,7 @@ private:
         };
         store_ = t.view.empty() ? &store : nullptr;
         if (word("SELECT")) {
-            st_.source = select(false);
+            st_.source = select(Place::Statement);
             if (!target_.name.empty()) fail();
             put(out, st_.source);
         } else if (word("VALUES")) {
@@ -1367,11 +1888,11 @@ private:
         std::vector<TableItem> tables;
         std::vector<std::string> conditions;
         int open = 0;
-        scopes_.emplace_back();
+        column_scopes_.emplace_back();
         const auto item = [&] {
             for (; punct("("); ++p_) ++open;
             tables.push_back(table_item(true));
-            scopes_.back().push_back(scope_table(tables.back()));
+            column_scopes_.back().push_back(scope_table(tables.back()));
         };
         const auto closing = [&] {
             for (; open > 0 && punct(")"); ++p_) --open;
@@ -1446,7 +1967,7 @@ private:
         for (const auto& c : conditions) filter += (filter.empty() ? "(" : " AND (") + c + ")";
         if (!where.empty()) filter += (filter.empty() ? "(" : " AND (") + where + ")";
         if (!filter.empty()) out += " WHERE " + filter;
-        scopes_.pop_back();
+        column_scopes_.pop_back();
         st_.sql = std::move(out);
     }
 
@@ -1467,15 +1988,17 @@ private:
         std::string out = "DELETE FROM " + quote(t.schema) + "." + quote(t.name);
         if (word("WHERE")) {
             ++p_;
-            scopes_.push_back({scope_table(t)});
+            column_scopes_.push_back({scope_table(t)});
             std::string where = expression({}, false);
             if (where.empty()) fail();
             out += " WHERE " + where;
-            scopes_.pop_back();
+            column_scopes_.pop_back();
         }
         st_.sql = std::move(out);
     }
 };
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // SQL functions
@@ -1498,27 +2021,12 @@ void jet_result_text(sqlite3_context* c, const std::string& text) {
     sqlite3_result_text(c, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-template <class F>
-void jet_guarded(sqlite3_context* c, F&& body) {
-    try {
-        body();
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(c);
-    } catch (const std::exception& e) {
-        sqlite3_result_error(c, e.what(), -1);
-    } catch (...) {
-        sqlite3_result_error(c, "invalid argument", -1);
-    }
-}
-
 bool any_null(int n, sqlite3_value** v) {
     for (int i = 0; i < n; ++i)
         if (sqlite3_value_type(v[i]) == SQLITE_NULL) return true;
     return false;
 }
 
-// A value as the engine reads it as text: a number as the run time writes it (10.0 is "10",
-// where SQLite would write "10.0").
 std::string jet_as_text(sqlite3_value* x) {
     switch (sqlite3_value_type(x)) {
     case SQLITE_NULL: return {};
@@ -1527,6 +2035,10 @@ std::string jet_as_text(sqlite3_value* x) {
     default: return jet_text(x);
     }
 }
+
+std::string jet_failure(int number) { return "dao:" + std::to_string(number); }
+
+namespace {
 
 // The LIKE operator: like(pattern, text).
 void jet_like_fn(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -1848,6 +2360,7 @@ void register_jet_functions(sqlite3* db) {
                                                   nullptr, f.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) raise_sqlite(rc, kDatabase);
     }
+    register_jet_library(db);
 }
 
 }  // namespace platform::dao::detail

@@ -4,9 +4,13 @@
 //
 // What changes: [names] and bare names become quoted identifiers; "text" and 'text' become
 // SQLite literals (never spliced values: a literal stays a literal) that compare case-blind;
-// "/" divides exactly (5 / 2 is 2.5); True/False -1/0;
-// #date# the day number; & a concatenation that reads Null as ""; TOP n a LIMIT;
-// DISTINCTROW goes; DELETE * / DELETE t.* FROM; UPDATE through an INNER JOIN becomes
+// "/" divides exactly (5 / 2 is 2.5); \, Mod and ^ functions of ours in the engine's
+// precedence; the engine's functions ours or SQLite's of the same meaning (any other is
+// 3085); True/False -1/0; #date# (read in US English) the day number; & a concatenation
+// that reads Null as ""; TOP n a LIMIT that keeps the rows tied with the n-th under ORDER BY
+// (TOP n PERCENT too); DISTINCTROW a grouping by the rowids of the tables whose fields are
+// shown; the storage's own catalogue and the layer's hidden table are no tables (3078);
+// DELETE * / DELETE t.* FROM; UPDATE through an INNER JOIN becomes
 // UPDATE ... FROM; SELECT ... INTO a make-table; PARAMETERS declares [name] parameters;
 // every table reference (FROM, JOIN, sub-queries, INTO, UPDATE, DELETE, DROP) is qualified to
 // the context's schema, or to the schema of the file an IN 'path' names, and a linked table
@@ -77,8 +81,10 @@ struct TranslateContext {
     std::vector<std::pair<std::string, std::string>> views;
     std::function<std::string(const std::string& name)> view_of;
     // A column of a table in a schema, or all of them for an empty `column`: what `+` does
-    // and what a computed column is follow its operands' types. Unset: prepare_jet asks its
-    // connection; a plain translate knows no column's type.
+    // and what a computed column is follow its operands' types, and the bare names of a
+    // DISTINCTROW select belong to the tables that have them. Unset: prepare_jet asks its
+    // connection (table_columns); a plain translate knows no column, and such a select shows
+    // every table's fields.
     std::function<JetColumns(const std::string& schema, const std::string& table, const std::string& column)>
         columns_of;
 };
@@ -114,8 +120,9 @@ struct JetStatement {
 };
 
 // Translates one statement. 3075 for a syntax error (an open literal, an unbalanced
-// parenthesis, an unknown clause form), 3142 for text after the ending ";", 3251 for IN
-// 'path' without `other_schema`.
+// parenthesis, an unknown clause form, a date that is none, a function's wrong count of
+// arguments), 3085 for a function it does not know, 3142 for text after the ending ";", 3251
+// for IN 'path' without `other_schema`.
 PLATFORM_DAO_API JetStatement translate(std::string_view jet, const TranslateContext& context);
 
 // A criteria expression (Find, Filter: "Code=5", "Name = 'x'") as an SQLite expression for a
@@ -199,9 +206,10 @@ PLATFORM_DAO_API void check_bound(const JetStatement& statement, std::size_t bou
 // case-blind; `%` and `_` are plain characters; the three-argument like of ESCAPE stays
 // SQLite's), jet_ucase(x), jet_format(x, pattern) (the run time's Format),
 // jet_datevalue(text) (the user's date order; the day number), jet_iif(c, a, b),
-// jet_concat(a, b) (&) and jet_add(a, b) (+ when its operands' types are known only per
-// row: texts join, numbers add, a number and a numeric text add, a number and another text
-// are 3464, Null gives Null). The translator writes UCase, Format, DateValue and IIf as these.
+// jet_concat(a, b) (&), jet_add(a, b) (+ when its operands' types are known only per row:
+// texts join, numbers add, a number and a numeric text add, a number and another text are
+// 3464, Null gives Null), and the run time's functions and operators of jetfunctions.cpp.
+// The translator writes UCase, Format, DateValue, IIf and the others as these.
 PLATFORM_DAO_API void register_jet_functions(sqlite3* db);
 
 }  // namespace platform::dao::detail

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/dao/dao.h"
@@ -232,6 +233,16 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
         };
     else
         context.view_of = view_finder(db);
+    // The files an IN names are attached where the statement runs, for its open only: as
+    // handles on the workspace's connection, read-only under names of their own on the reader
+    // or a handle's own connection. The rows are copied by then.
+    std::optional<OtherFiles> others;
+    const auto attach_on = [&](sqlite3* on) {
+        others.reset();
+        others.emplace(db->attachment && on == db->db() ? nullptr : on);
+    };
+    attach_on(conn);
+    context.other_schema = [&others](const std::string& path) { return others->schema_of(path); };
 
     auto rs = std::make_unique<RecordsetState>();
     rs->db = db;
@@ -270,6 +281,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
             conn = db->db();
             context.schema = db->schema;
             context.view_of = view_finder(db);
+            attach_on(conn);
             prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
         }
         std::string text;
@@ -282,7 +294,10 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
                 raise(err::InvalidOperation, kDatabase);
             check_values(prepared.statement, values.size());
             std::string table, row_id;
-            text = keyed_select(conn, prepared.statement, context.schema, table, row_id).value_or(select);
+            // Rows read with another file attached have no keys to read again by: a copy.
+            const bool elsewhere = !prepared.statement.other_files.empty();
+            text = elsewhere ? select
+                             : keyed_select(conn, prepared.statement, context.schema, table, row_id).value_or(select);
             if (!table.empty()) rs->row_id = row_id;
         }
         sqlite3_stmt* raw = nullptr;
@@ -301,7 +316,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
         Stmt q(conn, raw, kRecordset);
         run_select(*rs, conn, q, values, false, &prepared.statement);
         rs->select_sql = std::move(text);
-        if (copy && plain && conn == db->reader->db) {
+        if (copy && plain && conn == db->reader->db && prepared.statement.other_files.empty()) {
             const auto marks = static_cast<int>(prepared.statement.parameters.size());
             db->reader->statements.keep(sql, marks, q.release());
         }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <vector>
 
 #include "platform/com/bstr.h"
@@ -75,18 +77,106 @@ void FileLock::release() noexcept {
 // ---------------------------------------------------------------------------------------
 // The workspace's connection
 
+namespace {
+
+constexpr std::string_view kScratchPrefix = "dao-workspace-";
+
+// The folder of the workspace's scratch files, made when missing: in the user's data folder,
+// which a reboot leaves alone. SQLite writes a commit's super-journal beside the main
+// database, and the hot journals a crash leaves beside the databases are played back only
+// while it is there; were it emptied away, they would be taken as committed. A folder that
+// cannot be used is 3051 naming it, never a commit that is not all or nothing.
+fs::path scratch_folder() {
+    const fs::path folder = sys::dataFolder() / "dao";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) raise(err::CannotOpenFile, kEngine, folder.string());
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+        raise(err::CannotOpenFile, kEngine, folder.string());
+    return folder;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+// The super-journals of the scratch file named that are in the folder.
+std::vector<std::string> super_journals(const fs::path& folder, const std::string& scratch) {
+    std::vector<std::string> found;
+    const std::string prefix = scratch + "-mj";
+    for (auto& name : names_in(folder))
+        if (name.starts_with(prefix)) found.push_back(std::move(name));
+    return found;
+}
+
+// Whether a journal a super-journal lists is still there. It holds the paths of the
+// journals of its commit, each ending with a zero; a hot journal that needs it is one of
+// them, and once all are gone (played back or committed) none ever will.
+bool lists_a_journal_left(const fs::path& super_journal) {
+    std::ifstream in(super_journal, std::ios::binary);
+    std::string journal;
+    while (std::getline(in, journal, '\0')) {
+        std::error_code ec;
+        if (!journal.empty() && fs::exists(fs::symlink_status(journal, ec))) return true;
+    }
+    return false;
+}
+
+// Removes what processes that are gone (nobody holds their scratch file's lock) left in the
+// folder: a super-journal whose journals are all gone, then the scratch file once none of its
+// super-journals is left. A super-journal a journal may still need is never removed: SQLite
+// takes a hot journal whose super-journal is missing as committed.
+void remove_stale_scratch(const fs::path& folder) {
+    // Each scratch file by its name, whichever of it, its super-journals and its lock is left.
+    std::set<std::string> scratches;
+    for (const auto& name : names_in(folder)) {
+        if (!name.starts_with(kScratchPrefix)) continue;
+        if (auto end = name.find(".db"); end != std::string::npos) scratches.insert(name.substr(0, end + 3));
+    }
+    for (const auto& name : scratches) {
+        const fs::path path = folder / name;
+        FileLock lock;
+        if (!lock.acquire(path.string(), true) || !lock.held()) continue;
+        bool left = false;
+        for (const auto& journal : super_journals(folder, name)) {
+            if (lists_a_journal_left(folder / journal)) left = true;
+            else ::unlink((folder / journal).c_str());
+        }
+        if (!left) ::unlink(path.c_str());
+    }
+}
+
+}  // namespace
+
 // Its main database is a scratch file, not memory: SQLite commits a transaction over
 // several attached files all at once only when the main database has a name.
 sqlite3* EngineState::workspace_db() {
     if (!workspace) {
         static int serial = 0;
+        const fs::path folder = scratch_folder();
+        remove_stale_scratch(folder);
         auto c = std::make_shared<Connection>();
-        c->scratch = (sys::tempFolder() / ("dao-workspace-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(++serial) + ".db"))
-                         .string();
-        ::unlink(c->scratch.c_str());
+        c->scratch_lock = std::make_unique<FileLock>();
+        // A name of this process that no crashed process with the same number left behind.
+        for (int attempt = 0; c->scratch.empty(); ++attempt) {
+            if (attempt == 100) raise(err::CannotOpenFile, kEngine, folder.string());
+            const std::string name =
+                std::string(kScratchPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".db";
+            const std::string path = (folder / name).string();
+            if (!c->scratch_lock->acquire(path, true)) continue;
+            if (!c->scratch_lock->held()) raise(err::CannotOpenFile, kEngine, folder.string());
+            struct stat st{};
+            if (::lstat(path.c_str(), &st) == 0 || !super_journals(folder, name).empty()) {
+                c->scratch_lock->release();
+                continue;
+            }
+            c->scratch = path;
+        }
         int rc = sqlite3_open_v2(c->scratch.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) raise_sqlite(rc, kEngine);
+        if (rc != SQLITE_OK) raise_sqlite(rc, kEngine, c->scratch);
         ready_connection(c->db);
         workspace = std::move(c);
     }

@@ -465,6 +465,12 @@ bool IsDate(const VARIANT& raw) {
     return localeDate(textOf(v), userLocale(), out);
 }
 
+std::optional<DATE> readDate(std::string_view text, const Locale& locale) {
+    DATE out = 0;
+    if (!localeDate(text, locale, out)) return std::nullopt;
+    return out;
+}
+
 double Int(double x) { return std::floor(x); }
 double Fix(double x) { return std::trunc(x); }
 

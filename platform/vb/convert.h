@@ -11,6 +11,7 @@
 
 #include "platform/com/variant.h"
 #include "platform/vb/export.h"
+#include "platform/vb/locale.h"
 #include "platform/vb/strings.h"
 
 namespace platform::vb {
@@ -34,6 +35,9 @@ PLATFORM_VB_API bool CBool(const VARIANT& value);
 PLATFORM_VB_API std::string CStr(const VARIANT& value);
 PLATFORM_VB_API bool IsNumeric(const VARIANT& value);
 PLATFORM_VB_API bool IsDate(const VARIANT& value);
+// A date and time read from text as CDate reads it, but in `locale`'s order and names
+// instead of the user's; nothing when the text is no date.
+PLATFORM_VB_API std::optional<DATE> readDate(std::string_view text, const Locale& locale);
 
 // Rounding down and towards zero.
 PLATFORM_VB_API double Int(double x);

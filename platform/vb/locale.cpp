@@ -139,6 +139,26 @@ Locale Locale::fromEnvironment() {
     return out;
 }
 
+Locale Locale::usEnglish() {
+    Locale l;
+    l.decimalSeparator = l.currencyDecimalSeparator = ".";
+    l.thousandSeparator = l.currencyThousandSeparator = ",";
+    l.currencyGrouping = "3;0";
+    l.dateSeparator = "/";
+    l.timeSeparator = ":";
+    l.shortDatePattern = "M/d/yyyy";
+    l.longTimePattern = "h:mm:ss tt";
+    l.amDesignator = "AM";
+    l.pmDesignator = "PM";
+    l.localeId = 0x409;
+    l.monthNames = {"January", "February", "March",     "April",   "May",      "June",
+                    "July",    "August",   "September", "October", "November", "December"};
+    l.abbreviatedMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    l.dayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    l.abbreviatedDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    return l;
+}
+
 std::int32_t localeIdOf(std::string_view name) {
     struct Id {
         const char* name;

@@ -34,6 +34,9 @@ struct PLATFORM_VB_API Locale {
 
     // The read of the environment's locale (what userLocale() holds until a test pins one).
     static Locale fromEnvironment();
+    // US English (month first, English names, AM and PM) whatever the environment says: the
+    // form the database engine reads the dates written in its SQL in.
+    static Locale usEnglish();
 };
 
 PLATFORM_VB_API const Locale& userLocale();

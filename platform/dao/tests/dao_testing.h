@@ -1,5 +1,5 @@
 // What the database layer's tests share: files in the test's own folder, the error a call
-// raises, values, and a small table of items.
+// raises, values, a small table of items and rows as text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "platform/com/bstr.h"
 #include "platform/dao/dao.h"
 #include "platform/testing/testing.h"
+#include "platform/vb/convert.h"
 
 namespace dao_testing {
 
@@ -83,6 +84,42 @@ inline std::vector<int> walk(dao::Recordset& rs) {
         rs.move_next();
     }
     return ids;
+}
+
+// Every row as its fields' texts (the run time's CStr) joined by "|", Null as "Null".
+inline std::vector<std::string> rows_of(dao::Recordset& rs) {
+    std::vector<std::string> out;
+    while (!rs.eof()) {
+        std::string row;
+        for (int i = 0; i < rs.fields().count(); ++i) {
+            const Variant v = rs.fields().at(i).value();
+            row += (i ? "|" : "") + (v.vt == VT_NULL ? std::string("Null") : platform::vb::CStr(v));
+        }
+        out.push_back(row);
+        rs.move_next();
+    }
+    return out;
+}
+
+// The rows of a snapshot of the statement, with `values` for its parameters.
+inline std::vector<std::string> select_rows(dao::Database& db, const std::string& sql,
+                                            std::vector<Variant> values = {}) {
+    auto rs = db.open_recordset(sql, dao::Database::Kind::Snapshot, 0, values);
+    return rows_of(*rs);
+}
+
+// The number and text of the database error a call raises (0 and "" when none).
+struct JetError {
+    int number = 0;
+    std::string description;
+};
+inline JetError jet_error(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const dao::Error& e) {
+        return {e.number(), e.description()};
+    }
+    return {};
 }
 
 inline int raw_count(const std::string& file, const char* sql) {

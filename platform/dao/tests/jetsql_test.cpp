@@ -96,39 +96,6 @@ const std::vector<LayerRow> kLayers = {
     {4, "rail_ways", false, Variant::null(), Variant(10.0), jet_date(2020, 1, 31, 12)},
 };
 
-// Every row as its fields' texts joined by "|" (Null as "Null").
-std::vector<std::string> rows_of(dao::Recordset& rs) {
-    std::vector<std::string> out;
-    while (!rs.eof()) {
-        std::string row;
-        for (int i = 0; i < rs.fields().count(); ++i) {
-            const Variant v = rs.fields().at(i).value();
-            row += (i ? "|" : "") + (v.vt == VT_NULL ? std::string("Null") : vb::CStr(v));
-        }
-        out.push_back(row);
-        rs.move_next();
-    }
-    return out;
-}
-
-std::vector<std::string> select_rows(dao::Database& db, const std::string& sql, std::vector<Variant> values = {}) {
-    auto rs = db.open_recordset(sql, Kind::Snapshot, 0, values);
-    return rows_of(*rs);
-}
-
-struct JetError {
-    int number = 0;
-    std::string description;
-};
-JetError jet_error(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const dao::Error& e) {
-        return {e.number(), e.description()};
-    }
-    return {};
-}
-
 // A connection of the test's own with both files attached ("trevast", "config") and the
 // engine's functions, for the statements that change rows.
 class TwoFiles {
@@ -424,9 +391,11 @@ TEST(JetTranslate, StatementsDescribeWhatTheyWrite) {
          "UPDATE \"s1\".\"Areas\" AS \"a\" SET \"Name\" = \"l\".\"Name\" FROM \"s1\".\"Layers\" AS \"l\" "
          "WHERE (\"l\".\"ID\" = \"a\".\"LayerID\") AND (\"l\".\"ID\" = 1)"},
         {"DROP TABLE [x]", K::DropTable, "x", "s1", "", "DROP TABLE \"s1\".\"x\""},
-        {"SELECT TOP 3 A FROM T WHERE B IN (SELECT TOP 1 C FROM U ORDER BY C) ORDER BY A", K::Select, "", "", "",
-         "SELECT \"A\" FROM \"s1\".\"T\" WHERE \"B\" IN (SELECT \"C\" FROM \"s1\".\"U\" ORDER BY \"C\" LIMIT 1) "
-         "ORDER BY \"A\" LIMIT 3"},
+        // TOP without ORDER BY is a LIMIT; under one, an operand reads its rows ranked.
+        {"SELECT TOP 3 A FROM T WHERE B IN (SELECT TOP 1 C FROM U ORDER BY C)", K::Select, "", "", "",
+         "SELECT \"A\" FROM \"s1\".\"T\" WHERE \"B\" IN (SELECT \"dao$1\" FROM (SELECT *, rank() OVER (ORDER BY "
+         "\"dao$k1\") AS \"dao$rank\" FROM (SELECT \"C\" AS \"dao$1\", (\"C\") AS \"dao$k1\" FROM \"s1\".\"U\")) "
+         "WHERE \"dao$rank\" <= 1 ORDER BY \"dao$rank\") LIMIT 3"},
     };
     for (const auto& c : cases) {
         const auto st = jet::translate(c.jet, context);

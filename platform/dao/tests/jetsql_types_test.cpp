@@ -372,6 +372,17 @@ TEST(JetTypesTranslate, PlusFollowsTheOperandsTypes) {
         {"INSERT INTO T (B, A) VALUES (True, -1)", "INSERT INTO \"s1\".\"T\" (\"B\", \"A\") VALUES (-1, - 1)"},
         {"INSERT INTO T SELECT B, A AS B FROM U", "INSERT INTO \"s1\".\"T\" SELECT coalesce(\"B\", 0) AS \"B\", "
                                                   "coalesce(\"A\", 0) AS \"B\" FROM \"s1\".\"U\""},
+        // A place in ORDER BY stands for the wrapped item, not its name.
+        {"INSERT INTO T SELECT B FROM U ORDER BY 1",
+         "INSERT INTO \"s1\".\"T\" SELECT coalesce(\"B\", 0) AS \"B\" FROM \"s1\".\"U\" ORDER BY coalesce(\"B\", 0)"},
+        // \, Mod and ^ bind above + and -, and make numbers; & binds below.
+        {"SELECT N + A \\ 2, A Mod 3 + N, 2 ^ A + 1, -A ^ 2 + D, N + 'x' & A Mod 2 FROM T",
+         "SELECT jet_add(\"N\", jet_intdiv(\"A\", 2)), jet_add(jet_mod(\"A\", 3), \"N\"), jet_pow(2, \"A\") + 1, "
+         "- jet_pow(\"A\", 2) + \"D\", jet_concat(\"N\" || 'x' COLLATE NOCASE, jet_mod(\"A\", 2)) FROM \"s1\".\"T\""},
+        // A call is typed by what the function gives.
+        {"SELECT Left(N, 2) + 'x', Len(N) + 1, CStr(A) + N, Nz(N, 'y') + 'z', CLng(N) + A FROM T",
+         "SELECT jet_left(\"N\", 2) || 'x' COLLATE NOCASE, jet_len(\"N\") + 1, jet_cstr(\"A\") || \"N\", "
+         "jet_nz(\"N\", 'y' COLLATE NOCASE) || 'z' COLLATE NOCASE, jet_clng(\"N\") + \"A\" FROM \"s1\".\"T\""},
     };
     for (const auto& [sql, expected] : cases) {
         try {
@@ -398,6 +409,22 @@ TEST(JetTypesTranslate, PlusFollowsTheOperandsTypes) {
         EXPECT_EQ(jet::result_type(st, c.column, 9, type, size), c.known) << c.column;
         if (c.known) {
             EXPECT_EQ(std::make_pair(type, size), std::make_pair(c.type, c.size)) << c.column;
+        }
+    }
+    // The functions' results.
+    const auto calls = jet::translate("SELECT CStr(A), CLng(N), CInt(N), Year(D), Now(), DateValue(N), Count(*) FROM T",
+                                      context);
+    const struct {
+        bool known;
+        FieldType type;
+    } results[] = {{true, FieldType::Memo}, {true, FieldType::Long}, {true, FieldType::Integer}, {false, {}},
+                   {true, FieldType::Date}, {true, FieldType::Date},  {true, FieldType::Long}};
+    for (std::size_t i = 0; i < std::size(results); ++i) {
+        FieldType type = FieldType::Binary;
+        int size = -1;
+        EXPECT_EQ(jet::result_type(calls, i, std::size(results), type, size), results[i].known) << i;
+        if (results[i].known) {
+            EXPECT_EQ(type, results[i].type) << i;
         }
     }
     // Two stars: only the columns before the first and after the last are placed.

@@ -1,0 +1,1 @@
+SELECT Left(A, 2), Mid(A, 2, 1), B \ 2 Mod 3 ^ -2, -B ^ 2 & Nz(A), #25-Dec-2019 2:30 PM# FROM T WHERE IsNull(A) OR InStr(1, A, 'x') > CLng(Val(B)) AND [Last Changed] < #December 25, 2019#
