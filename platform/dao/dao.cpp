@@ -87,7 +87,8 @@ EngineState& engine_state() {
         auto dot = msg.rfind('.');
         raise(err::NullField, source, dot == std::string_view::npos ? std::string_view() : msg.substr(dot + 1));
     }
-    if (code == SQLITE_CONSTRAINT_TRIGGER && msg.starts_with("dao:")) {
+    // A check of this layer's (a trigger) or one of its SQL functions raised the number.
+    if ((code == SQLITE_CONSTRAINT_TRIGGER || code == SQLITE_ERROR) && msg.starts_with("dao:")) {
         int number = std::atoi(std::string(msg.substr(4)).c_str());
         if (error_table_text(number)) raise(number, source);
     }
@@ -188,7 +189,8 @@ std::string declared_type(const FieldDef& f) {
     auto sized = [&](const char* type) { return std::string(type) + "(" + std::to_string(f.size == 0 ? 255 : f.size) + ")"; };
     std::string out;
     switch (f.type) {
-    case FieldType::Boolean: out = "BIT NOT NULL"; break;
+    // Null written to a Yes/No field stores its default, False, whatever writes it.
+    case FieldType::Boolean: out = "BIT NOT NULL ON CONFLICT REPLACE"; break;
     case FieldType::Byte: out = "BYTE"; break;
     case FieldType::Integer: out = "SHORT"; break;
     case FieldType::Long: out = "LONG"; break;

@@ -96,6 +96,7 @@ inline constexpr int NullField = 3314;              // "Field '|' can't contain 
 inline constexpr int TextAfterStatement = 3142;     // "Characters found after end of SQL statement."
 inline constexpr int InvalidOperation = 3219;       // "Invalid operation."
 inline constexpr int UnknownField = 3127;           // "The INSERT INTO statement contains ... '|'."
+inline constexpr int TypeMismatch = 3464;           // "Data type mismatch in criteria expression."
 }  // namespace err
 
 // ---------------------------------------------------------------------------------------

@@ -57,6 +57,7 @@ constexpr ErrorText kErrorTexts[] = {
     {3314, "Field '|' can't contain a null value."},
     {3420, "Object invalid or no longer set."},
     {3421, "Data type conversion error."},
+    {3464, "Data type mismatch in criteria expression."},
 };
 
 }  // namespace

@@ -84,6 +84,17 @@ TranslateContext context_for(const std::shared_ptr<DatabaseState>& db, OtherFile
     context.schema = db->schema;
     context.view_of = view_finder(db);
     context.other_schema = [&others](const std::string& path) { return others.schema_of(path); };
+    // Another file's tables are where it is attached: on the workspace's connection, also for
+    // a handle of its own, unless attached to that handle's connection.
+    context.columns_of = [db, &others](const std::string& schema, const std::string& table, const std::string& column) {
+        sqlite3* on = db->db();
+        if (!db->attachment && schema != db->schema) {
+            const auto& workspace = engine_state().workspace;
+            on = others.own() ? others.own() : workspace ? workspace->db : nullptr;
+            if (!on) return JetColumns();
+        }
+        return table_columns(on, schema, table, column);
+    };
     return context;
 }
 
@@ -166,8 +177,9 @@ std::vector<int> checked_slots(const JetStatement& st, const QueryState* query) 
 
 // The table of a make-table copy: a column that shows a table's column keeps its type and
 // size (a counter becomes a plain Long; required marks, defaults and indexes stay behind);
-// a computed one takes the type of its first value. Steps the statement once to see it.
-TableDef copy_definition(sqlite3* conn, Stmt& source, const std::string& name) {
+// a computed one takes the type its translation `st` gives it, else the type of its first
+// value. Steps the statement once to see it.
+TableDef copy_definition(sqlite3* conn, Stmt& source, const std::string& name, const JetStatement& st) {
     TableDef def(name);
     sqlite3_stmt* s = source.get();
     const bool row = source.step();
@@ -190,6 +202,8 @@ TableDef copy_definition(sqlite3* conn, Stmt& source, const std::string& name) {
         if (shown) {
             f.type = shown->type;
             f.size = shown->size;
+        } else if (result_type(st, static_cast<std::size_t>(i), static_cast<std::size_t>(n), f.type, f.size)) {
+            // Typed by its expression.
         } else {
             switch (row ? sqlite3_column_type(s, i) : SQLITE_NULL) {
             case SQLITE_INTEGER: {
@@ -273,7 +287,7 @@ long run_on_own(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std::
         if (st.kind == JetStatement::MakeTable) {
             if (find_table(*target, st.target) || find_link(*target, st.target))
                 raise(err::TableExists, kDatabase, st.target);
-            tables(target).append(copy_definition(db->db(), source, st.target));
+            tables(target).append(copy_definition(db->db(), source, st.target, st));
             sqlite3_reset(source.get());
             insert = "INSERT INTO " + target->table_ref(st.target) +
                      value_marks(sqlite3_column_count(source.get()));
@@ -320,7 +334,7 @@ long run_special(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std:
             Stmt source(conn, prepare_or_raise(conn, st.source, st.source, kDatabase), kDatabase);
             if (st.kind == JetStatement::MakeTable) {
                 bind_all(source.get(), slots, query);
-                tables(target).append(copy_definition(conn, source, st.target));
+                tables(target).append(copy_definition(conn, source, st.target, st));
                 insert = "INSERT INTO " + target->table_ref(st.target) + " ";
             } else {
                 const std::string table = table_named(*target, st.target);

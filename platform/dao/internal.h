@@ -342,6 +342,9 @@ std::vector<ColumnInfo> read_columns(const DatabaseState& db, const std::string&
 ColumnInfo column_from_declared(std::string name, std::string_view declared);
 // The columns of a table or view in a schema of a connection, without the catalogue's marks.
 std::vector<ColumnInfo> columns_in(sqlite3* db, const std::string& schema, const std::string& table);
+// A column of a table (all of them for an empty `column`) as the translator learns them
+// (TranslateContext::columns_of); nothing when the table or the schema is missing.
+JetColumns table_columns(sqlite3* db, const std::string& schema, const std::string& table, const std::string& column);
 std::vector<std::string> table_names(const DatabaseState& db);
 bool valid_name(std::string_view name);
 std::string declared_type(const FieldDef& f);
@@ -406,6 +409,8 @@ public:
     std::shared_ptr<DatabaseState> state_of(const std::string& path);
     // The schema the file is read under on the connection.
     std::string schema_of(const std::string& path);
+    // The connection of a handle's own the files are attached to; nullptr for the workspace's.
+    sqlite3* own() const { return own_; }
 
 private:
     struct File {

@@ -321,6 +321,8 @@ double jet_date(std::string_view text) {
 class JetRun {
 public:
     bool empty() const { return text_.empty(); }
+    // The pieces as written, in order.
+    const std::string& text() const { return text_; }
     void clear() {
         text_.clear();
         spans_.clear();
@@ -428,6 +430,220 @@ struct TableItem {
     }
 };
 
+// ---------------------------------------------------------------------------------------
+// Types: what + does, and what a computed column is
+
+JetType of_kind(JetType::Kind kind) {
+    JetType t;
+    t.kind = kind;
+    return t;
+}
+
+JetType exactly(FieldType field, JetType::Kind kind, int size = 0) {
+    JetType t = of_kind(kind);
+    t.exact = true;
+    t.field = field;
+    t.size = size;
+    return t;
+}
+
+// A column's type; one made elsewhere holds whatever it was given.
+JetType type_of_column(const JetColumn& c) {
+    if (!c.typed) return {};
+    switch (c.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+    case FieldType::Guid: return exactly(c.type, JetType::Text, c.size);
+    case FieldType::Date: return exactly(c.type, JetType::Date);
+    case FieldType::Binary:
+    case FieldType::LongBinary: return {};
+    default: return exactly(c.type, JetType::Number, c.size);
+    }
+}
+
+// The type of a declared parameter (PARAMETERS name type).
+JetType type_of_declared(std::string_view type) {
+    for (std::string_view t : {"Text", "Memo", "Char", "String", "VarChar"})
+        if (sys::equalsNoCase(type, t)) return of_kind(JetType::Text);
+    for (std::string_view t : {"DateTime", "Date", "Time"})
+        if (sys::equalsNoCase(type, t)) return of_kind(JetType::Date);
+    for (std::string_view t : {"Bit", "YesNo", "Logical", "Boolean", "Byte", "Short", "Integer", "Long", "Currency",
+                               "Money", "Single", "Double", "IEEESingle", "IEEEDouble", "Float", "Real", "Numeric"})
+        if (sys::equalsNoCase(type, t)) return of_kind(JetType::Number);
+    return {};
+}
+
+// One of two values (IIf, Nz): their type when they agree, the other's beside a Null.
+JetType either_type(const JetType& a, const JetType& b) {
+    if (a.kind == JetType::Null) return b;
+    if (b.kind == JetType::Null) return a;
+    if (a.kind != b.kind) return {};
+    if (a.exact && b.exact && a.field == b.field) {
+        JetType t = a;
+        t.size = std::max(a.size, b.size);
+        return t;
+    }
+    return of_kind(a.kind);
+}
+
+// What a function of the translator's (kJetFunctions) gives, from its arguments' types.
+JetType type_of_call(std::string_view f, const std::vector<JetType>& args) {
+    const auto named = [&](std::initializer_list<std::string_view> names) {
+        for (auto n : names)
+            if (sys::equalsNoCase(f, n)) return true;
+        return false;
+    };
+    const JetType first = args.empty() ? JetType{} : args.front();
+    if (named({"Max", "Min"})) return first.kind == JetType::Null ? JetType{} : first;
+    if (named({"Count"})) return exactly(FieldType::Long, JetType::Number);
+    // Sums and means are numbers; a sum of money stays money (its count of ten-thousandths).
+    if (named({"Sum"})) {
+        if (first.exact && first.field == FieldType::Currency) return first;
+        return first.kind == JetType::Number || first.kind == JetType::Date ? of_kind(JetType::Number) : JetType{};
+    }
+    if (named({"Avg"})) {
+        if (first.exact && first.field == FieldType::Currency) return {};
+        return first.kind == JetType::Number || first.kind == JetType::Date ? exactly(FieldType::Double, JetType::Number)
+                                                                             : JetType{};
+    }
+    if (named({"IIf"})) return args.size() == 3 ? either_type(args[1], args[2]) : JetType{};
+    if (named({"Nz"})) return args.size() == 2 ? either_type(args[0], args[1]) : first;
+    // The conversions give their own types.
+    if (named({"CInt"})) return exactly(FieldType::Integer, JetType::Number);
+    if (named({"CLng"})) return exactly(FieldType::Long, JetType::Number);
+    if (named({"CDbl"})) return exactly(FieldType::Double, JetType::Number);
+    if (named({"DateValue", "Now", "Date"})) return of_kind(JetType::Date);
+    if (named({"UCase", "LCase", "Left", "Right", "Mid", "Trim", "LTrim", "RTrim", "Format", "CStr", "group_concat",
+               "json_group_array", "json_group_object"}))
+        return of_kind(JetType::Text);
+    if (named({"Len", "InStr", "Val", "IsNull", "Abs", "Int", "Fix", "Sgn", "Sqr", "Year", "Month", "Day", "Hour",
+               "Minute", "Second", "Weekday", "DatePart", "total"}))
+        return of_kind(JetType::Number);
+    return {};
+}
+
+// The additive level of an expression: terms joined by + and -, each typed by its operands
+// (two or more make a number), so that + adds numbers and dates, joins texts, and leaves the
+// other cases to jet_add, which decides per row. `run` is the text of the term being read (a
+// JetRun's, its \, Mod and ^ placed: they bind above + and -).
+struct JetSum {
+    std::string text;  // the terms folded so far
+    JetType type;
+    char op = 0;       // the + or - between `text` and the term being read
+    JetType term;      // the term being read
+    int operands = 0;
+    bool negated = false;
+
+    void operand(const JetType& t) { term = operands++ == 0 ? t : of_kind(JetType::Number); }
+    // The term ends at a binary + or - (`next`), or with the piece (0).
+    void fold(std::string& run, char next) {
+        JetType t = term;
+        if (negated && t.kind != JetType::Date && t.kind != JetType::Null) t = of_kind(JetType::Number);
+        if (!op) {
+            text = std::move(run);
+            type = t;
+        } else if (op == '+') {
+            add(run, t);
+        } else {
+            subtract(run, t);
+        }
+        op = next;
+        run.clear();
+        term = {};
+        operands = 0;
+        negated = false;
+    }
+    // The piece read, folded into `run`; its type.
+    JetType finish(std::string& run) {
+        fold(run, 0);
+        run = std::move(text);
+        text.clear();
+        const JetType out = type;
+        type = {};
+        return out;
+    }
+
+private:
+    static bool dated(const JetType& t) { return t.kind == JetType::Number || t.kind == JetType::Date; }
+    void add(const std::string& right, const JetType& t) {
+        const bool date = type.kind == JetType::Date || t.kind == JetType::Date;
+        if (dated(type) && dated(t)) {
+            text += " + " + right;
+            type = of_kind(date ? JetType::Date : JetType::Number);
+        } else if (type.kind == JetType::Text && t.kind == JetType::Text) {
+            text += " || " + right;
+            type = of_kind(JetType::Text);
+        } else if (type.kind == JetType::Null || t.kind == JetType::Null) {
+            text += " + " + right;
+            type = of_kind(JetType::Null);
+        } else {
+            text = "jet_add(" + text + ", " + right + ")";
+            const bool mixed = (type.kind == JetType::Number && t.kind == JetType::Text) ||
+                               (type.kind == JetType::Text && t.kind == JetType::Number);
+            type = date ? of_kind(JetType::Date) : mixed ? of_kind(JetType::Number) : JetType{};
+        }
+    }
+    void subtract(const std::string& right, const JetType& t) {
+        text += " - " + right;
+        if (type.kind == JetType::Null || t.kind == JetType::Null)
+            type = of_kind(JetType::Null);
+        else if (type.kind == JetType::Date && t.kind == JetType::Date)
+            type = exactly(FieldType::Double, JetType::Number);  // days between, with their fraction
+        else if ((type.kind == JetType::Date && (t.kind == JetType::Number || t.kind == JetType::Text)) ||
+                 (t.kind == JetType::Date && (type.kind == JetType::Number || type.kind == JetType::Text)))
+            type = of_kind(JetType::Date);
+        else if (type.kind != JetType::Unknown && t.kind != JetType::Unknown)
+            type = of_kind(JetType::Number);
+        else
+            type = {};
+    }
+};
+
+// Whether a token ends an operand, so that a + or - after it joins two (not a sign).
+bool ends_operand(const JetToken& t) {
+    switch (t.type) {
+    case JetToken::Number:
+    case JetToken::Text:
+    case JetToken::Date:
+    case JetToken::Name:
+    case JetToken::Mark: return true;
+    case JetToken::Punct: return t.text == ")";
+    case JetToken::Word: return !t.keyword || same_word(t.text, "NULL");  // Mod is an operator
+    default: return false;
+    }
+}
+
+// Where the items of a VALUES list or of an appended select are stored: the Yes/No fields
+// among them, by position, or by the items' names for a select appended by name (its first
+// member names them; later members of a union follow by position).
+struct JetStore {
+    std::vector<bool> boolean;
+    std::vector<std::string> names;
+    bool by_name = false;
+    std::string kept_name;  // the alias the last item wrapped was given for its column's name
+    // Fills the above when first asked (a list of literals asks nothing).
+    std::function<void(JetStore&)> load;
+    bool boolean_at(std::size_t index, std::string_view name) {
+        if (load) std::exchange(load, nullptr)(*this);
+        if (by_name) {
+            bool yes = false;
+            for (const auto& n : names) yes = yes || (!name.empty() && sys::equalsNoCase(n, name));
+            if (boolean.size() <= index) boolean.resize(index + 1, false);
+            boolean[index] = yes;
+            return yes;
+        }
+        return index < boolean.size() && boolean[index];
+    }
+};
+
+// A table a statement reads, for the types of its columns (learned when first asked).
+struct ScopeTable {
+    std::string name;
+    std::string alias;
+    std::string schema;  // "" when its columns are not learned (another file, a view, a sub-query)
+    bool named(std::string_view q) const { return sys::equalsNoCase(alias.empty() ? name : alias, q); }
+};
+
 // Where a select stands: the statement's own, a table of a FROM, or an operand of an
 // expression (IN, EXISTS, a value), which may name the tables of the selects around it.
 enum class Place { Statement, Derived, Operand };
@@ -533,6 +749,11 @@ private:
     std::vector<SelectScope> scopes_;     // the selects being read, the innermost last
     bool names_are_columns_ = false;
     int depth_ = 0;
+    std::map<std::string, JetType> parameter_types_;      // declared parameters (lower case)
+    std::vector<std::vector<ScopeTable>> column_scopes_;  // the tables of the statements being read
+    std::map<std::string, JetColumns> known_columns_;     // by schema, table and column
+    JetStore* store_ = nullptr;                           // where the statement's select is stored
+    std::vector<JetType> select_types_;                   // the columns of the last select read
 
     // Parentheses and sub-queries nest to a depth that no stack runs out on.
     struct Nesting {
@@ -601,7 +822,7 @@ private:
             if (numbers_.count(sys::lowerAscii(name))) fail();
             parameter(name);
             if (!is_name() && at().type != JetToken::Word) fail();
-            ++p_;  // the type
+            parameter_types_[sys::lowerAscii(name)] = type_of_declared(tokens_[p_++].text);
             if (punct("(")) {
                 p_ += 1;
                 if (at().type != JetToken::Number) fail();
@@ -692,17 +913,24 @@ private:
                 break;
             }
         }
+        // The tables its columns come from (the clause comes after them), for their types.
+        column_scopes_.push_back(tables_ahead());
+        JetStore* store = place == Place::Statement ? store_ : nullptr;
+        std::vector<JetType> types;
         std::vector<ListItem> items;
         std::string list;
         for (;;) {
             ListItem item;
             item.from = p_;
-            item.text = expression({"FROM", "INTO"}, false, true);
+            item.text = expression({"FROM", "INTO"}, false, true, &types, store);
             item.to = p_;
             put(list, item.text);
             if (item.to - item.from >= 2 && tokens_[item.to - 2].type == JetToken::Word &&
-                same_word(tokens_[item.to - 2].text, "AS")) {
+                same_word(tokens_[item.to - 2].text, "AS"))
                 item.alias = tokens_[item.to - 1].text;
+            else if (store)
+                item.alias = std::exchange(store->kept_name, {});
+            if (!item.alias.empty()) {
                 const std::string suffix = " AS " + quote(item.alias);
                 if (item.text.ends_with(suffix)) item.text.resize(item.text.size() - suffix.size());
             }
@@ -711,6 +939,7 @@ private:
             ++p_;
             put(list, ",");
         }
+        if (store) store->by_name = false;
         if (word("INTO")) {
             if (place != Place::Statement || !target_.name.empty()) fail();
             ++p_;
@@ -734,7 +963,17 @@ private:
                 put(out, jet_upper(tokens_[p_++].text));
                 if (word("ALL")) put(out, tokens_[p_++].text);
                 scopes_.pop_back();
+                column_scopes_.pop_back();
                 put(out, select(place, true));
+                // A union's column has a type where its members agree.
+                for (std::size_t i = 0; i < types.size(); ++i) {
+                    const bool star = types[i].star;
+                    types[i] = types.size() != select_types_.size() || star || select_types_[i].star
+                                   ? JetType{}
+                                   : either_type(types[i], select_types_[i]);
+                    types[i].star = star;
+                }
+                finish_select(place, member, std::move(types));
                 return out;
             }
             // ORDER BY comes last.
@@ -770,7 +1009,13 @@ private:
                               : top_select(place, quantifiers, list, body, distinct_row && !distinct, grouped,
                                            items, order_words, keys);
         scopes_.pop_back();
+        column_scopes_.pop_back();
+        finish_select(place, member, std::move(types));
         return out;
+    }
+    void finish_select(Place place, bool member, std::vector<JetType> types) {
+        if (place == Place::Statement && !member) st_.types = types;
+        select_types_ = std::move(types);
     }
     // Whether the select being read is the statement's own (not a sub-query).
     bool outermost() const { return scopes_.size() == 1; }
@@ -950,7 +1195,9 @@ private:
                 if (sys::equalsNoCase(sources[i].ref, ref)) shown[i] = 1;
         };
         const auto columns = [&](const RowSource& s) {
-            return context_.columns_of ? context_.columns_of(s.schema, s.table) : std::vector<std::string>();
+            std::vector<std::string> out;
+            for (const auto& c : columns_of(s.schema, s.table, {}).columns) out.push_back(c.name);
+            return out;
         };
         const auto is_word = [&](std::size_t k, std::string_view w) {
             return tokens_[k].type == JetToken::Word && same_word(tokens_[k].text, w);
@@ -1102,43 +1349,92 @@ private:
     // less tightly than it does. Where the result is a value (`values`: a select's columns,
     // what SET and VALUES store, and what is nested in them), an item with a comparison or a
     // logical operator at its own level gives True as -1, as the engine does (SQLite: 1);
-    // conditions (WHERE, ON, HAVING) stay as written, so SQLite keeps its indexes.
-    std::string expression(std::initializer_list<std::string_view> stops, bool lists, bool values = false) {
+    // conditions (WHERE, ON, HAVING) stay as written, so SQLite keeps its indexes. + and -
+    // join the terms of each run by their types (JetSum). `types` gets each item's type; an
+    // item `store` puts into a Yes/No field stores False for Null.
+    std::string expression(std::initializer_list<std::string_view> stops, bool lists, bool values = false,
+                           std::vector<JetType>* types = nullptr, JetStore* store = nullptr) {
         const Nesting nesting(*this);
         std::string done;
         JetRun run;
         std::vector<std::string> chain;
         std::size_t item = 0;          // where the item being read starts in `done`
         bool logical = false, cases = false;
+        JetSum sum;                    // the piece being read, by its + and -
+        JetType run_type;              // the type of the last run put into `done`
+        // A select's list comes an item at a time: the item's place, and whether a `*` before
+        // it shifted the places, follow from the items typed before it.
+        std::size_t index = types ? types->size() : 0;  // the item's place in the list
+        std::size_t first = p_;        // the item's first token
+        bool recorded = false, star = false;
+        bool shifted = types && std::any_of(types->begin(), types->end(), [](const JetType& t) { return t.star; });
+        std::string bare, bare_name;   // the item's text and name when it is one column alone
         const auto run_text = [&] {
             auto text = run.sql();
             if (!text) fail();
             run.clear();
             return std::move(*text);
         };
+        // The piece read so far (the terms joined by + and -) as SQLite text; its type in `type`.
+        const auto take_piece = [&](JetType& type) {
+            std::string text = run_text();
+            if (sum.op && text.empty()) fail();
+            type = sum.finish(text);
+            return text;
+        };
         const auto close_run = [&] {
+            JetType type;
+            std::string text = take_piece(type);
             if (!chain.empty()) {
-                if (run.empty()) fail();
+                if (text.empty()) fail();
                 std::string joined = chain.front();
                 for (std::size_t i = 1; i < chain.size(); ++i) joined = "jet_concat(" + joined + ", " + chain[i] + ")";
-                put(done, "jet_concat(" + joined + ", " + run_text() + ")");
+                text = "jet_concat(" + joined + ", " + text + ")";
                 chain.clear();
-            } else {
-                put(done, run_text());
+                type = of_kind(JetType::Text);
             }
+            if (!text.empty()) run_type = type;
+            put(done, text);
         };
-        // Ends the item read so far (at ",", AS or the end).
-        const auto close_item = [&] {
+        // Ends the item read so far (at ",", AS or the end); `alias` is the name AS gives it.
+        const auto close_item = [&](const std::string* alias) {
+            const bool alone = !bare.empty() && run.text() == bare && chain.empty() && !sum.op && !logical && !cases &&
+                               trim_blanks(std::string_view(done).substr(item)).empty();
             close_run();
             if (values && logical && !cases) {
                 std::size_t from = item;
                 while (from < done.size() && done[from] == ' ') ++from;
                 done.replace(from, std::string::npos, "-(" + done.substr(from) + ")");
             }
+            if (!recorded && done.size() > item) {
+                recorded = true;
+                JetType type = cases ? JetType{} : logical ? of_kind(JetType::Number) : run_type;
+                type.star = star;
+                if (types) types->push_back(type);
+                // A Yes/No field stores False for Null (a literal alone is no Null).
+                const std::string name = alias ? *alias : alone ? bare_name : std::string();
+                const JetToken& lead = tokens_[first];
+                const bool literal = (alias ? p_ - 1 : p_) == first + 1 &&
+                                     (lead.type == JetToken::Number || lead.type == JetToken::Text ||
+                                      lead.type == JetToken::Date ||
+                                      (lead.type == JetToken::Word &&
+                                       (same_word(lead.text, "True") || same_word(lead.text, "False"))));
+                if (store && !shifted && !literal && store->boolean_at(index, name)) {
+                    std::size_t from = item;
+                    while (from < done.size() && done[from] == ' ') ++from;
+                    done.replace(from, std::string::npos, "coalesce(" + done.substr(from) + ", 0)");
+                    // A select's column keeps its name, which an append by name goes by.
+                    if (!alias && alone && types) {
+                        put(done, "AS " + quote(bare_name));
+                        store->kept_name = bare_name;
+                    }
+                }
+                shifted = shifted || star;
+            }
             logical = cases = false;
         };
-        const auto boundary = [&](std::string_view piece) {
-            if (piece == "," || piece == "AS") close_item();
+        const auto boundary = [&](std::string_view piece, const std::string* alias = nullptr) {
+            if (piece == "," || piece == "AS") close_item(alias);
             close_run();
             if (piece != "," && piece != "AS") {
                 if (jet_case_word(piece))
@@ -1147,7 +1443,13 @@ private:
                     logical = true;
             }
             put(done, piece);
-            if (piece == ",") item = done.size();
+            if (piece == ",") {
+                item = done.size();
+                first = p_ + 1;
+                ++index;
+                recorded = star = false;
+                bare.clear();
+            }
         };
         for (;;) {
             const JetToken& t = at();
@@ -1166,25 +1468,40 @@ private:
                 // collation would do only against a column). Marks stay bare: a collation
                 // on a number's comparison would keep SQLite from its index.
                 put(run, doubled_text(t.text, '\'', '\'') + " COLLATE NOCASE");
+                sum.operand(of_kind(JetType::Text));
                 ++p_;
                 break;
-            case JetToken::Number: put(run, t.text); ++p_; break;
-            case JetToken::Date: put(run, jet_number(jet_date(t.text))); ++p_; break;
+            case JetToken::Number:
+                put(run, t.text);
+                sum.operand(of_kind(JetType::Number));
+                ++p_;
+                break;
+            case JetToken::Date:
+                put(run, jet_number(jet_date(t.text)));
+                sum.operand(of_kind(JetType::Date));
+                ++p_;
+                break;
             case JetToken::Mark:
                 if (names_are_columns_) fail();
                 put(run, "?" + std::to_string(parameter({})));
+                sum.operand({});
                 ++p_;
                 break;
             case JetToken::Punct:
                 if (t.text == "&") {
                     if (run.empty()) fail();
-                    chain.push_back(run_text());
+                    JetType ignored;
+                    chain.push_back(take_piece(ignored));
                     ++p_;
                 } else if (t.text == "(") {
                     ++p_;
-                    std::string inner = word("SELECT") ? select(Place::Operand) : expression({}, true, values);
+                    std::vector<JetType> inner_types;
+                    const bool query = word("SELECT");
+                    std::string inner = query ? select(Place::Operand) : expression({}, true, values, &inner_types);
+                    if (query) inner_types = select_types_;
                     expect_punct(")");
                     put(run, "(" + inner + ")");
+                    sum.operand(inner_types.size() == 1 && !inner_types.front().star ? inner_types.front() : JetType{});
                 } else if (t.text == "," || t.text == "=" || t.text == "<" || t.text == ">" || t.text == "<=" ||
                            t.text == ">=" || t.text == "<>") {
                     boundary(t.text);
@@ -1193,7 +1510,15 @@ private:
                     // Division is never an integer's: 5 / 2 is 2.5.
                     put(run, "* 1.0 /");
                     ++p_;
+                } else if ((t.text == "+" || t.text == "-") && !run.empty() && ends_operand(tokens_[p_ - 1])) {
+                    // Between two operands: the term before it ends.
+                    std::string term = run_text();
+                    sum.fold(term, t.text[0]);
+                    ++p_;
                 } else {
+                    if (t.text == "-") sum.negated = !sum.negated;
+                    // "*" alone is every column.
+                    if (t.text == "*" && run.empty() && sum.text.empty()) star = true;
                     put(run, t.text);
                     ++p_;
                 }
@@ -1201,12 +1526,14 @@ private:
             case JetToken::Word:
                 if (sys::equalsNoCase(t.text, "AS")) {
                     ++p_;
-                    boundary("AS");
+                    const std::string alias = is_name() ? at().text : std::string();
+                    boundary("AS", &alias);
                     put(done, quote(take_name()));
                     break;
                 }
                 if (sys::equalsNoCase(t.text, "True") || sys::equalsNoCase(t.text, "False")) {
                     put(run, sys::equalsNoCase(t.text, "True") ? "-1" : "0");
+                    sum.operand(of_kind(JetType::Number));
                     ++p_;
                     break;
                 }
@@ -1223,27 +1550,44 @@ private:
                     break;
                 }
                 if (punct("(", 1) && (!t.keyword || jet_function(t.text))) {
-                    put(run, call(values));
+                    JetType type;
+                    put(run, call(values, &type));
+                    sum.operand(type);
                     break;
                 }
                 if (t.keyword) {
+                    if (same_word(t.text, "NULL")) sum.operand(of_kind(JetType::Null));
                     put(run, jet_upper(t.text));
                     ++p_;
                     break;
                 }
                 [[fallthrough]];
-            case JetToken::Name: put(run, reference()); break;
+            case JetToken::Name: {
+                const bool opens = run.empty() && chain.empty() && sum.text.empty() && !sum.op &&
+                                   trim_blanks(std::string_view(done).substr(item)).empty();
+                JetType type;
+                std::string name;
+                std::string ref = reference(&type, &name);
+                if (type.star && run.empty()) star = true;
+                type.star = false;
+                bare = opens ? ref : std::string();
+                bare_name = name;
+                put(run, ref);
+                sum.operand(type);
+                break;
+            }
             case JetToken::End: break;
             }
         }
-        close_item();
+        close_item(nullptr);
         return done;
     }
 
     // A function's call, from its name to its ")": the engine's functions as ours (or SQLite's
     // where it means the same), IsNull as IS NULL giving -1. A name the translator does not
-    // know is 3085, never handed to SQLite to read as one of its own.
-    std::string call(bool values) {
+    // know is 3085, never handed to SQLite to read as one of its own. `type` gets what the
+    // call gives, as far as its arguments' types tell.
+    std::string call(bool values, JetType* type = nullptr) {
         const std::size_t first = p_;
         const std::string& name = tokens_[p_].text;
         const JetFunction* f = jet_function(name);
@@ -1254,9 +1598,10 @@ private:
         }
         p_ += 2;
         std::vector<std::string> args;
+        std::vector<JetType> arg_types;
         if (!punct(")")) {
             for (;;) {
-                args.push_back(expression({}, false, values));
+                args.push_back(expression({}, false, values, &arg_types));
                 if (args.back().empty()) fail();
                 if (!punct(",")) break;
                 ++p_;
@@ -1269,6 +1614,7 @@ private:
                         "Wrong number of arguments used with function in query expression '" +
                             std::string(jet_.substr(from, to - from)) + "'.");
         }
+        if (type) *type = type_of_call(name, arg_types);
         if (f->sql == "IS NULL") return "(-((" + args.front() + ") IS NULL))";
         std::string out = f->sql.empty() ? name : std::string(f->sql);
         out += '(';
@@ -1276,8 +1622,9 @@ private:
         return out + ')';
     }
 
-    // A column, `table.column`, `table.*` or a parameter.
-    std::string reference() {
+    // A column, `table.column`, `table.*` or a parameter; its type as far as it is known, and
+    // the column's name.
+    std::string reference(JetType* type = nullptr, std::string* column = nullptr) {
         std::string dotted = tokens_[p_].text;
         std::size_t k = 1;
         while (punct(".", k) && (at(k + 1).type == JetToken::Name || at(k + 1).type == JetToken::Word)) {
@@ -1286,20 +1633,182 @@ private:
         }
         if (is_parameter(dotted)) {
             p_ += k;
+            if (type) {
+                const auto declared = parameter_types_.find(sys::lowerAscii(dotted));
+                *type = declared == parameter_types_.end() ? JetType{} : declared->second;
+            }
             return "?" + std::to_string(parameter(dotted));
         }
+        std::vector<std::string> parts{tokens_[p_].text};
         std::string out = quote(tokens_[p_].text);
         ++p_;
+        bool all = false;
         while (punct(".")) {
             ++p_;
             out += ".";
             if (punct("*")) {
                 out += "*";
                 ++p_;
+                all = true;
                 break;
             }
             if (at().type != JetToken::Name && at().type != JetToken::Word) fail();
+            parts.push_back(tokens_[p_].text);
             out += quote(tokens_[p_++].text);
+        }
+        if (all) {
+            if (type) type->star = true;
+        } else {
+            if (type && parts.size() <= 2) *type = column_type(parts.size() == 2 ? parts[0] : std::string(), parts.back());
+            if (column) *column = parts.back();
+        }
+        return out;
+    }
+
+    // ---- what the tables hold
+
+    // What a table has of a column (all its columns for ""), asked once per translation.
+    const JetColumns& columns_of(const std::string& schema, const std::string& table, const std::string& column) {
+        static const JetColumns none;
+        if (schema.empty() || !context_.columns_of) return none;
+        std::string key = schema;
+        for (const auto* part : {&table, &column}) {
+            key += '\0';
+            key += sys::lowerAscii(*part);
+        }
+        auto found = known_columns_.find(key);
+        if (found == known_columns_.end())
+            found = known_columns_.emplace(std::move(key), context_.columns_of(schema, table, column)).first;
+        return found->second;
+    }
+
+    // A table read or written, for the types of its columns.
+    ScopeTable scope_table(const TableItem& t) {
+        ScopeTable out;
+        out.name = t.name;
+        out.alias = t.alias;
+        out.schema = t.view.empty() ? t.schema : std::string();
+        return out;
+    }
+
+    // A column's type: from the innermost statement whose tables have it (an unqualified
+    // name that a table of unknown columns might hold is not known).
+    JetType column_type(const std::string& qualifier, const std::string& column) {
+        for (auto scope = column_scopes_.rbegin(); scope != column_scopes_.rend(); ++scope) {
+            bool unknown = false;
+            for (const auto& t : *scope) {
+                if (!qualifier.empty() && !t.named(qualifier)) continue;
+                const JetColumns& found = columns_of(t.schema, t.name, column);
+                if (!found.columns.empty()) return type_of_column(found.columns.front());
+                if (!qualifier.empty()) return {};
+                unknown = unknown || !found.table;
+            }
+            if (unknown) return {};
+        }
+        return {};
+    }
+
+    // Whether a table's column is a Yes/No field of this layer's.
+    bool boolean_column(const TableItem& t, const std::string& column) {
+        if (!t.view.empty()) return false;
+        const auto& found = columns_of(t.schema, t.name, column).columns;
+        return !found.empty() && found.front().typed && found.front().type == FieldType::Boolean;
+    }
+
+    // The tables of the FROM clause of the select being read, looked for ahead of its
+    // columns: names where a table stands (after FROM, ",", JOIN or "("), with their aliases;
+    // a sub-query or another file's table is one whose columns are not learned.
+    std::vector<ScopeTable> tables_ahead() const {
+        std::vector<ScopeTable> out;
+        const auto tok = [&](std::size_t k) -> const JetToken& { return tokens_[std::min(k, tokens_.size() - 1)]; };
+        const auto is_word = [&](std::size_t k, std::string_view w) {
+            return tok(k).type == JetToken::Word && same_word(tok(k).text, w);
+        };
+        const auto named = [&](std::size_t k) {
+            return tok(k).type == JetToken::Name || (tok(k).type == JetToken::Word && !tok(k).keyword);
+        };
+        const auto closing = [&](std::size_t k) {  // the ")" that closes the "(" at k
+            int depth = 0;
+            for (; tok(k).type != JetToken::End; ++k) {
+                if (tok(k).type != JetToken::Punct) continue;
+                if (tok(k).text == "(") ++depth;
+                if (tok(k).text == ")" && --depth == 0) return k;
+            }
+            return k;
+        };
+        std::size_t k = p_;
+        for (int depth = 0;; ++k) {
+            const JetToken& t = tok(k);
+            if (t.type == JetToken::End) return out;
+            if (t.type == JetToken::Punct) {
+                if (t.text == "(") ++depth;
+                if (t.text == ")" && depth-- == 0) return out;
+                if (t.text == ";" && depth == 0) return out;
+            } else if (depth == 0 && t.keyword) {
+                if (same_word(t.text, "FROM")) break;
+                for (std::string_view w : {"WHERE", "GROUP", "HAVING", "ORDER", "UNION"})
+                    if (same_word(t.text, w)) return out;
+            }
+        }
+        bool expect = true, on = false;
+        int level = 0, on_level = 0;
+        for (++k; tok(k).type != JetToken::End; ++k) {
+            const JetToken& t = tok(k);
+            if (t.type == JetToken::Punct) {
+                if (t.text == "(" && is_word(k + 1, "SELECT")) {
+                    k = closing(k);
+                    if (on) continue;
+                    if (is_word(k + 1, "AS")) ++k;
+                    ScopeTable sub;
+                    if (named(k + 1)) sub.alias = tok(++k).text;
+                    out.push_back(std::move(sub));
+                    expect = false;
+                } else if (t.text == "(") {
+                    ++level;
+                    expect = expect || !on;
+                } else if (t.text == ")") {
+                    if (level == 0) break;
+                    if (--level < on_level) on = false;
+                } else if (t.text == ",") {
+                    if (on && level == on_level) on = false;
+                    expect = expect || !on;
+                } else if (t.text == ";") {
+                    break;
+                }
+                continue;
+            }
+            if (t.keyword) {
+                if (level == 0)
+                    for (std::string_view w : {"WHERE", "GROUP", "HAVING", "ORDER", "UNION"})
+                        if (same_word(t.text, w)) return out;
+                if (same_word(t.text, "JOIN")) {
+                    expect = true;
+                    on = false;
+                } else if (same_word(t.text, "ON")) {
+                    on = true;
+                    on_level = level;
+                    expect = false;
+                }
+                continue;
+            }
+            if (!expect || !named(k)) continue;
+            ScopeTable table;
+            table.name = t.text;
+            table.schema = context_.schema;
+            if (is_word(k + 1, "IN") && tok(k + 2).type == JetToken::Text) {
+                table.schema.clear();
+                k += 2;
+            }
+            for (const auto& [name, view] : context_.views)
+                if (sys::equalsNoCase(name, table.name)) table.schema.clear();
+            if (is_word(k + 1, "AS") && named(k + 2)) {
+                table.alias = tok(k + 2).text;
+                k += 2;
+            } else if (named(k + 1)) {
+                table.alias = tok(++k).text;
+            }
+            out.push_back(std::move(table));
+            expect = false;
         }
         return out;
     }
@@ -1331,6 +1840,22 @@ private:
             expect_punct(")");
             out += " (" + list + ")";
         }
+        // The Yes/No fields stored into: by the list's order, the table's, or (a select
+        // appended without a list) by name.
+        JetStore store;
+        store.by_name = st_.columns.empty() && word("SELECT");
+        store.load = [this, &t, by_name = store.by_name](JetStore& s) {
+            const auto boolean = [](const JetColumn& c) { return c.typed && c.type == FieldType::Boolean; };
+            if (!st_.columns.empty()) {
+                for (const auto& named : st_.columns) s.boolean.push_back(boolean_column(t, named));
+                return;
+            }
+            for (const auto& c : columns_of(t.schema, t.name, {}).columns) {
+                if (!by_name) s.boolean.push_back(boolean(c));
+                else if (boolean(c)) s.names.push_back(c.name);
+            }
+        };
+        store_ = t.view.empty() ? &store : nullptr;
         if (word("SELECT")) {
             st_.source = select(Place::Statement);
             if (!target_.name.empty()) fail();
@@ -1338,12 +1863,13 @@ private:
         } else if (word("VALUES")) {
             ++p_;
             expect_punct("(");
-            std::string values = expression({}, true, true);
+            std::string values = expression({}, true, true, nullptr, store_);
             expect_punct(")");
             put(out, "VALUES (" + values + ")");
         } else {
             fail();
         }
+        store_ = nullptr;
         st_.sql = std::move(out);
     }
 
@@ -1362,9 +1888,11 @@ private:
         std::vector<TableItem> tables;
         std::vector<std::string> conditions;
         int open = 0;
+        column_scopes_.emplace_back();
         const auto item = [&] {
             for (; punct("("); ++p_) ++open;
             tables.push_back(table_item(true));
+            column_scopes_.back().push_back(scope_table(tables.back()));
         };
         const auto closing = [&] {
             for (; open > 0 && punct(")"); ++p_) --open;
@@ -1396,7 +1924,15 @@ private:
         for (;;) {
             auto [table, column] = set_column();
             expect_punct("=");
-            assignments.emplace_back(table, quote(column) + " = " + expression({"WHERE"}, false, true));
+            std::string value = expression({"WHERE"}, false, true);
+            // A Yes/No field stores False for Null (the table is the one written, see below).
+            const std::string& which = !table.empty() || assignments.empty() ? table : assignments.front().first;
+            for (const auto& t : tables) {
+                if (!which.empty() && !sys::equalsNoCase(t.alias.empty() ? t.name : t.alias, which)) continue;
+                if (boolean_column(t, column)) value = "coalesce(" + value + ", 0)";
+                break;
+            }
+            assignments.emplace_back(table, quote(column) + " = " + value);
             if (!punct(",")) break;
             ++p_;
         }
@@ -1431,6 +1967,7 @@ private:
         for (const auto& c : conditions) filter += (filter.empty() ? "(" : " AND (") + c + ")";
         if (!where.empty()) filter += (filter.empty() ? "(" : " AND (") + where + ")";
         if (!filter.empty()) out += " WHERE " + filter;
+        column_scopes_.pop_back();
         st_.sql = std::move(out);
     }
 
@@ -1451,9 +1988,11 @@ private:
         std::string out = "DELETE FROM " + quote(t.schema) + "." + quote(t.name);
         if (word("WHERE")) {
             ++p_;
+            column_scopes_.push_back({scope_table(t)});
             std::string where = expression({}, false);
             if (where.empty()) fail();
             out += " WHERE " + where;
+            column_scopes_.pop_back();
         }
         st_.sql = std::move(out);
     }
@@ -1536,6 +2075,37 @@ void jet_concat_fn(sqlite3_context* c, int, sqlite3_value** v) {
     jet_guarded(c, [&] { jet_result_text(c, jet_as_text(v[0]) + jet_as_text(v[1])); });
 }
 
+// a + b where the operands' types were not known before: two texts join; numbers add, and a
+// number and a text that reads as one (in the user's locale); a number and another text are
+// the engine's type mismatch. Null gives Null.
+void jet_add_fn(sqlite3_context* c, int, sqlite3_value** v) {
+    if (any_null(2, v)) return sqlite3_result_null(c);
+    const int a = sqlite3_value_type(v[0]), b = sqlite3_value_type(v[1]);
+    if (a == SQLITE_TEXT && b == SQLITE_TEXT) return jet_result_text(c, jet_text(v[0]) + jet_text(v[1]));
+    const auto mismatch = [c] { sqlite3_result_error(c, "dao:3464", -1); };
+    if (a == SQLITE_BLOB || b == SQLITE_BLOB) return mismatch();
+    if (a == SQLITE_INTEGER && b == SQLITE_INTEGER) {
+        std::int64_t sum = 0;
+        if (!__builtin_add_overflow(sqlite3_value_int64(v[0]), sqlite3_value_int64(v[1]), &sum))
+            return sqlite3_result_int64(c, sum);
+    }
+    jet_guarded(c, [&] {
+        double sum = 0;
+        for (sqlite3_value* x : {v[0], v[1]}) {
+            if (sqlite3_value_type(x) != SQLITE_TEXT) {
+                sum += sqlite3_value_double(x);
+                continue;
+            }
+            const Variant text = jet_argument(x);
+            if (!vb::IsNumeric(text)) return mismatch();
+            sum += vb::CDbl(text);
+        }
+        // A whole sum is stored as the run time writes it ("13", not "13.0", in a text).
+        if (std::floor(sum) == sum && std::fabs(sum) < 9.0e15) return sqlite3_result_int64(c, static_cast<std::int64_t>(sum));
+        sqlite3_result_double(c, sum);
+    });
+}
+
 }  // namespace
 
 JetStatement translate(std::string_view jet, const TranslateContext& context) {
@@ -1544,6 +2114,36 @@ JetStatement translate(std::string_view jet, const TranslateContext& context) {
 
 std::string translate_expression(std::string_view criteria, const TranslateContext& context) {
     return JetRewriter(criteria, context).criteria();
+}
+
+bool result_type(const JetStatement& statement, std::size_t column, std::size_t count, FieldType& type, int& size) {
+    // Items before a `*` are the first columns, those after the last one the last columns.
+    const auto& items = statement.types;
+    std::size_t first = items.size(), last = items.size();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].star) continue;
+        if (first == items.size()) first = i;
+        last = i;
+    }
+    const JetType* t = nullptr;
+    if (first == items.size()) {
+        if (items.size() == count && column < count) t = &items[column];
+    } else if (column < first) {
+        t = &items[column];
+    } else if (const std::size_t after = items.size() - last - 1; count - column <= after && column < count) {
+        t = &items[items.size() - (count - column)];
+    }
+    if (!t || t->star) return false;
+    if (t->exact) {
+        type = t->field;
+        size = t->size;
+        return true;
+    }
+    size = 0;
+    if (t->kind == JetType::Date) type = FieldType::Date;
+    else if (t->kind == JetType::Text) type = FieldType::Memo;
+    else return false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1635,20 +2235,30 @@ std::string jet_named(const std::string& message, std::string_view prefix, const
 
 }  // namespace
 
-std::function<std::vector<std::string>(const std::string& schema, const std::string& table)>
-table_columns(sqlite3* db) {
-    return [db](const std::string& schema, const std::string& table) {
-        std::vector<std::string> out;
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1, ?2)", -1, &s, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(s, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 2, schema.data(), static_cast<int>(schema.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(s) == SQLITE_ROW)
-                if (const auto* name = sqlite3_column_text(s, 0)) out.emplace_back(reinterpret_cast<const char*>(name));
+JetColumns table_columns(sqlite3* db, const std::string& schema, const std::string& table, const std::string& column) {
+    JetColumns out;
+    const char* declared = nullptr;
+    int not_null = 0, key = 0, counter = 0;
+    // From the schema SQLite holds: nothing is prepared for one column.
+    out.table = sqlite3_table_column_metadata(db, schema.c_str(), table.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr) == SQLITE_OK;
+    if (!out.table) return out;
+    if (column.empty()) {
+        try {
+            for (auto& c : columns_in(db, schema, table)) out.columns.push_back({std::move(c.name), c.type, c.size, c.typed});
+        } catch (const Error&) {
+            out.columns.clear();
         }
-        sqlite3_finalize(s);
-        return out;
-    };
+    } else if (sqlite3_table_column_metadata(db, schema.c_str(), table.c_str(), column.c_str(), &declared, nullptr,
+                                             &not_null, &key, &counter) == SQLITE_OK) {
+        ColumnInfo c = column_from_declared(column, declared ? declared : "");
+        if (counter) {
+            c.typed = true;
+            c.type = FieldType::Long;
+        }
+        out.columns.push_back({std::move(c.name), c.type, c.size, c.typed});
+    }
+    return out;
 }
 
 PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContext& context, std::string_view source,
@@ -1667,7 +2277,10 @@ PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContex
         }
     }
     TranslateContext ctx = context;
-    if (!ctx.columns_of) ctx.columns_of = table_columns(db);
+    if (!ctx.columns_of)
+        ctx.columns_of = [db](const std::string& schema, const std::string& table, const std::string& column) {
+            return table_columns(db, schema, table, column);
+        };
     std::vector<std::string> aliases;
     if (context.other_schema) {
         // The aliases given for other files, so that a missing table's name comes without one.
@@ -1740,7 +2353,7 @@ void register_jet_functions(sqlite3* db) {
         {"like", 2, jet_like_fn, true},           {"jet_ucase", 1, jet_ucase_fn, true},
         {"jet_format", 1, jet_format_fn, false},  {"jet_format", 2, jet_format_fn, false},
         {"jet_datevalue", 1, jet_datevalue_fn, false}, {"jet_iif", 3, jet_iif_fn, true},
-        {"jet_concat", 2, jet_concat_fn, false},
+        {"jet_concat", 2, jet_concat_fn, false},      {"jet_add", 2, jet_add_fn, false},
     };
     for (const auto& f : kFunctions) {
         const int rc = sqlite3_create_function_v2(db, f.name, f.args, kFlags | (f.deterministic ? SQLITE_DETERMINISTIC : 0),

@@ -15,9 +15,11 @@
 // every table reference (FROM, JOIN, sub-queries, INTO, UPDATE, DELETE, DROP) is qualified to
 // the context's schema, or to the schema of the file an IN 'path' names, and a linked table
 // read is its view; a comparison or NOT that is a value (a column, what SET and VALUES
-// store) gives True as -1. LIKE keeps its
-// text: the connection's like() is the engine's (see register_jet_functions). The functions
-// marked for export serve the layer's tests and benchmarks.
+// store) gives True as -1; + adds or joins by its operands' types (jet_add decides per row
+// where they are known only then), and a value stored into a Yes/No field is never Null;
+// the type of each column a select computes is worked out where its operands tell it. LIKE
+// keeps its text: the connection's like() is the engine's (see register_jet_functions). The
+// functions marked for export serve the layer's tests and benchmarks.
 #pragma once
 
 #include <sqlite3.h>
@@ -33,9 +35,35 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dao/dao.h"
 #include "platform/dao/export.h"
 
 namespace platform::dao::detail {
+
+// A column of a table, as the translator learns it.
+struct JetColumn {
+    std::string name;
+    FieldType type = FieldType::Memo;
+    int size = 0;
+    bool typed = false;  // declared by this layer (columns made elsewhere hold what they were given)
+};
+// What a table has of a column (or, asked for none, all its columns).
+struct JetColumns {
+    bool table = false;  // the table is there (a view's columns are not learned)
+    std::vector<JetColumn> columns;
+};
+
+// What the translator knows of a value's type.
+struct JetType {
+    enum Kind : std::uint8_t { Unknown, Null, Number, Text, Date };
+    Kind kind = Unknown;
+    // The field type itself: a column's, or an aggregate's that keeps its column's type.
+    bool exact = false;
+    FieldType field = FieldType::Memo;
+    int size = 0;
+    // A select's `*` or `t.*`: as many columns as it shows.
+    bool star = false;
+};
 
 struct TranslateContext {
     // The schema every table reference is qualified to ("main" on a connection of its own).
@@ -52,10 +80,13 @@ struct TranslateContext {
     // for each table SQLite does not find ("" when the name is no such table).
     std::vector<std::pair<std::string, std::string>> views;
     std::function<std::string(const std::string& name)> view_of;
-    // The columns of a table in a schema, to tell which tables the bare names of a
-    // DISTINCTROW select belong to (table_columns; prepare_jet asks its connection when
-    // unset). Unset, such a select shows every table's fields.
-    std::function<std::vector<std::string>(const std::string& schema, const std::string& table)> columns_of;
+    // A column of a table in a schema, or all of them for an empty `column`: what `+` does
+    // and what a computed column is follow its operands' types, and the bare names of a
+    // DISTINCTROW select belong to the tables that have them. Unset: prepare_jet asks its
+    // connection (table_columns); a plain translate knows no column, and such a select shows
+    // every table's fields.
+    std::function<JetColumns(const std::string& schema, const std::string& table, const std::string& column)>
+        columns_of;
 };
 
 struct JetStatement {
@@ -71,6 +102,9 @@ struct JetStatement {
     // SELECT: the outermost select makes groups (GROUP BY, HAVING, an aggregate function of
     // its own, not of a sub-query), so its rows are no table's rows.
     bool grouped = false;
+    // SELECT, MakeTable, INSERT ... SELECT: what the translation knows of the type of each
+    // item of the outermost select's columns (see result_type).
+    std::vector<JetType> types;
 
     // INSERT, MakeTable, DropTable, Update, Delete: the table written, as named (no schema),
     // its schema (the context's, or the alias of an IN file) and the IN path ("" when none).
@@ -85,10 +119,6 @@ struct JetStatement {
     std::string source;
 };
 
-// The columns of a table as a connection has them (TranslateContext::columns_of).
-PLATFORM_DAO_API std::function<std::vector<std::string>(const std::string& schema, const std::string& table)>
-table_columns(sqlite3* db);
-
 // Translates one statement. 3075 for a syntax error (an open literal, an unbalanced
 // parenthesis, an unknown clause form, a date that is none, a function's wrong count of
 // arguments), 3085 for a function it does not know, 3142 for text after the ending ";", 3251
@@ -98,6 +128,13 @@ PLATFORM_DAO_API JetStatement translate(std::string_view jet, const TranslateCon
 // A criteria expression (Find, Filter: "Code=5", "Name = 'x'") as an SQLite expression for a
 // WHERE clause, by the same rules (no table references to qualify; names are columns).
 PLATFORM_DAO_API std::string translate_expression(std::string_view criteria, const TranslateContext& context);
+
+// The type of result column `column` (of `count`) as the translation knows it, for a column
+// that shows no table's column: an aggregate's that keeps its column's, a Date for date
+// arithmetic and date literals, a Memo for computed texts. False when it is not known (the
+// caller types the column by its values).
+PLATFORM_DAO_API bool result_type(const JetStatement& statement, std::size_t column, std::size_t count,
+                                  FieldType& type, int& size);
 
 // Translations kept per handle, by text and schema, so that each text is translated (and
 // its unknown names found) once. Statements naming other files are not kept: their
@@ -168,9 +205,11 @@ PLATFORM_DAO_API void check_bound(const JetStatement& statement, std::size_t bou
 // SQL functions: like(pattern, text) for the LIKE operator (`*` `?` `#` `[...]` `[!...]`,
 // case-blind; `%` and `_` are plain characters; the three-argument like of ESCAPE stays
 // SQLite's), jet_ucase(x), jet_format(x, pattern) (the run time's Format),
-// jet_datevalue(text) (the user's date order; the day number), jet_iif(c, a, b) and
-// jet_concat(a, b) (&), and the run time's functions and operators of jetfunctions.cpp. The
-// translator writes UCase, Format, DateValue, IIf and the others as these.
+// jet_datevalue(text) (the user's date order; the day number), jet_iif(c, a, b),
+// jet_concat(a, b) (&), jet_add(a, b) (+ when its operands' types are known only per row:
+// texts join, numbers add, a number and a numeric text add, a number and another text are
+// 3464, Null gives Null), and the run time's functions and operators of jetfunctions.cpp.
+// The translator writes UCase, Format, DateValue, IIf and the others as these.
 PLATFORM_DAO_API void register_jet_functions(sqlite3* db);
 
 }  // namespace platform::dao::detail

@@ -122,12 +122,17 @@ std::string order_sql(std::string_view order, const TranslateContext& context) {
 }
 
 // A field of a query's result: its declared type when it shows a table's column, else the
-// type of the first value it holds.
-ColumnInfo result_column(sqlite3_stmt* s, int column, std::size_t field, const std::vector<std::vector<Value>>& rows) {
+// type its translation gives it (of `fields`), else the type of the first value it holds.
+ColumnInfo result_column(sqlite3_stmt* s, int column, std::size_t field, std::size_t fields,
+                         const std::vector<std::vector<Value>>& rows, const JetStatement* statement) {
     const char* declared = sqlite3_column_decltype(s, column);
     const char* name = sqlite3_column_name(s, column);
     ColumnInfo c = column_from_declared(name ? name : "", declared ? declared : "");
     if (declared) return c;
+    if (statement && result_type(*statement, field, fields, c.type, c.size)) {
+        c.typed = true;
+        return c;
+    }
     c.typed = false;
     c.type = FieldType::Memo;
     for (const auto& row : rows) {
@@ -149,9 +154,10 @@ void check_values(const JetStatement& statement, std::size_t given) {
     if (given > statement.parameters.size()) raise(err::InvalidArgument, kDatabase);
 }
 
-// Binds the values, steps to the end and copies the rows into `rs`; false when a `kept`
-// statement is stale.
-bool run_select(RecordsetState& rs, sqlite3* db, Stmt& q, const std::vector<Variant>& values, bool kept) {
+// Binds the values, steps to the end and copies the rows into `rs`, its computed columns typed
+// as `statement` (its translation) says where it knows; false when a `kept` statement is stale.
+bool run_select(RecordsetState& rs, sqlite3* db, Stmt& q, const std::vector<Variant>& values, bool kept,
+                const JetStatement* statement) {
     try {
         for (std::size_t i = 0; i < values.size(); ++i) bind_variant(q, static_cast<int>(i) + 1, values[i]);
     } catch (const Error&) {
@@ -180,7 +186,8 @@ bool run_select(RecordsetState& rs, sqlite3* db, Stmt& q, const std::vector<Vari
     rs.source_tables.clear();
     rs.source_fields.clear();
     for (int i = skip; i < n; ++i) {
-        rs.columns.push_back(result_column(raw, i, static_cast<std::size_t>(i - skip), rs.rows));
+        rs.columns.push_back(result_column(raw, i, static_cast<std::size_t>(i - skip),
+                                           static_cast<std::size_t>(n - skip), rs.rows, statement));
         const char* from = sqlite3_column_table_name(raw, i);
         const char* origin = sqlite3_column_origin_name(raw, i);
         rs.source_tables.emplace_back(from ? from : "");
@@ -249,7 +256,9 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
     // A copy of a SELECT run before on this handle: its translation and checks passed then.
     bool done = false;
     StatementCache* cache = copy && plain && db->reader ? &db->reader->statements : nullptr;
-    if (auto kept = cache ? cache->take(sql) : StatementCache::Taken()) {
+    // Its translation types the computed columns: without it, the text is prepared afresh.
+    const JetStatement* translated = cache ? db->jet.find(sql, context.schema) : nullptr;
+    if (auto kept = translated ? cache->take(sql) : StatementCache::Taken()) {
         if (static_cast<std::size_t>(kept->marks) != values.size()) {
             JetStatement counted;
             counted.parameters.resize(static_cast<std::size_t>(kept->marks));
@@ -257,7 +266,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
             check_values(counted, values.size());
         }
         Stmt q(conn, std::exchange(kept->stmt, nullptr), kRecordset);
-        if (run_select(*rs, conn, q, values, true)) {
+        if (run_select(*rs, conn, q, values, true, translated)) {
             kept->stmt = q.release();
             done = true;
         }
@@ -305,7 +314,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
             text = std::move(wrapped);
         }
         Stmt q(conn, raw, kRecordset);
-        run_select(*rs, conn, q, values, false);
+        run_select(*rs, conn, q, values, false, &prepared.statement);
         rs->select_sql = std::move(text);
         if (copy && plain && conn == db->reader->db && prepared.statement.other_files.empty()) {
             const auto marks = static_cast<int>(prepared.statement.parameters.size());

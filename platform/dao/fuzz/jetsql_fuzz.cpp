@@ -59,6 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     jet::TranslateContext context;
     context.schema = "s1";
     context.other_schema = [](const std::string& path) { return path.empty() ? std::string() : std::string("s2"); };
+    // s1.T's columns have types, so that + and what Yes/No fields store are typed too.
+    context.columns_of = [](const std::string& schema, const std::string& table, const std::string& column) {
+        using platform::dao::FieldType;
+        jet::JetColumns out;
+        out.table = schema == "s1" && (table == "T" || table == "t");
+        const jet::JetColumn typed[] = {{"A", FieldType::Long, 0, true},
+                                        {"B", FieldType::Boolean, 0, true},
+                                        {"Last Changed", FieldType::Date, 0, true}};
+        if (out.table)
+            for (const auto& c : typed)
+                if (column.empty() || column == c.name) out.columns.push_back(c);
+        return out;
+    };
     try {
         const auto st = jet::translate(text, context);
         Check(st.target_schema.empty() || st.target_schema == "s1" || st.target_schema == "s2");

@@ -1,0 +1,1 @@
+INSERT INTO T (B, A) SELECT A + 'x' + [Last Changed], B = 1 FROM T AS X, (SELECT A AS B FROM T) AS Y WHERE X.A + 1 = Y.B UNION SELECT Max([Last Changed] - 1), * FROM T
