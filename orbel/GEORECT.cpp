@@ -137,20 +137,68 @@ bool IntervalsOverlap(double a1, double a2, double b1, double b2) {
 
 namespace {
 
-// A line as a·x + b·y + c = 0.
-struct LineForm {
-    double a, b, c;
+// The exact sign of a sum of doubles: each term is added to an expansion, a run of
+// doubles of increasing magnitude that do not overlap, whose sum is exact (two-sum keeps
+// each rounding error as a term of its own); the sign is that of its largest term.
+class ExactSum {
+public:
+    void Add(double b) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_n; ++i) {
+            const double x = b + m_terms[i];
+            const double bv = x - b, av = x - bv;
+            const double error = (b - av) + (m_terms[i] - bv);
+            if (error != 0.0) m_terms[kept++] = error;
+            b = x;
+        }
+        if (b != 0.0) m_terms[kept++] = b;
+        m_n = kept;
+    }
+    // a·b, exactly, as two terms.
+    void AddProduct(double a, double b) {
+        const double x = a * b;
+        Add(std::fma(a, b, -x));
+        Add(x);
+    }
+    int Sign() const { return m_n == 0 ? 0 : (m_terms[m_n - 1] > 0.0 ? 1 : -1); }
+
+private:
+    double m_terms[16] = {};  // eight products of two terms each
+    std::size_t m_n = 0;
 };
 
-LineForm LineThrough(const clsDPoint& p, const clsDPoint& q) {
-    return {q.y - p.y, p.x - q.x, q.x * p.y - p.x * q.y};
+// a - b exactly, as hi + lo.
+void DifferenceOf(double a, double b, double& hi, double& lo) {
+    hi = a - b;
+    const double bv = a - hi, av = hi + bv;
+    lo = (a - av) + (bv - b);
 }
 
-// Both points strictly on one side of the line: a point on it touches.
-bool StrictlyOnOneSide(const LineForm& l, const clsDPoint& u, const clsDPoint& v) {
-    const double r1 = l.b * u.y + l.a * u.x + l.c;
-    const double r2 = l.b * v.y + l.a * v.x + l.c;
-    return r1 != 0.0 && r2 != 0.0 && SameClass(r1, r2);
+// Which side of the line p-q point r lies on: 1 left, -1 right, 0 on it (or p = q), the
+// sign of (q - p) x (r - p) taken exactly. Survey coordinates in microns lie so far from
+// the origin that the rounded products decide wrongly for points that are nearly in a
+// line; a product of the rounded differences decides only when it is safely clear of
+// zero, the rest is summed without rounding.
+int Orientation(const clsDPoint& p, const clsDPoint& q, const clsDPoint& r) {
+    const double left = (q.x - p.x) * (r.y - p.y), right = (q.y - p.y) * (r.x - p.x);
+    const double det = left - right;
+    // The bound of the rounding of det's own evaluation (3 + 16 eps) eps.
+    constexpr double EPS = 1.1102230246251565e-16;
+    const double bound = (3.0 + 16.0 * EPS) * EPS * (std::fabs(left) + std::fabs(right));
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+    if (!std::isfinite(det)) return 0;
+    double ux, uxl, uy, uyl, vx, vxl, vy, vyl;
+    DifferenceOf(q.x, p.x, ux, uxl);
+    DifferenceOf(q.y, p.y, uy, uyl);
+    DifferenceOf(r.x, p.x, vx, vxl);
+    DifferenceOf(r.y, p.y, vy, vyl);
+    ExactSum sum;
+    for (const double a : {ux, uxl})
+        for (const double b : {vy, vyl}) sum.AddProduct(a, b);
+    for (const double a : {uy, uyl})
+        for (const double b : {vx, vxl}) sum.AddProduct(-a, b);
+    return sum.Sign();
 }
 
 // The line through a and b as la·x + lb·y + lc = 0, la = a.y - b.y and lb = b.x - a.x, with
@@ -167,11 +215,12 @@ NormalForm NormalThrough(const clsDPoint& a, const clsDPoint& b) {
 }  // namespace
 
 bool SegmentsIntersect(const clsDPoint& a1, const clsDPoint& a2, const clsDPoint& b1, const clsDPoint& b2) {
-    const LineForm la = LineThrough(a1, a2);
-    if (StrictlyOnOneSide(la, b1, b2)) return false;
-    const LineForm lb = LineThrough(b1, b2);
-    if (StrictlyOnOneSide(lb, a1, a2)) return false;
-    return !(std::fabs(la.a * lb.b - lb.a * la.b) < 1e-6);
+    // A point on the other's line touches; both on it is collinear overlap (or a segment
+    // of no length), which does not count.
+    const int s1 = Orientation(a1, a2, b1), s2 = Orientation(a1, a2, b2);
+    if (s1 * s2 > 0 || (s1 == 0 && s2 == 0)) return false;
+    const int s3 = Orientation(b1, b2, a1), s4 = Orientation(b1, b2, a2);
+    return !(s3 * s4 > 0 || (s3 == 0 && s4 == 0));
 }
 
 bool PointsCollinear(const clsDPoint& p1, const clsDPoint& p2, const clsDPoint& p3) {

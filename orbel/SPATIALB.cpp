@@ -15,10 +15,8 @@ constexpr std::uint32_t ALL_BITS = 0xFFFFFFFFu;
 constexpr std::int16_t MAX_CELLS = 8;
 constexpr double EVERYWHERE = 1e307;
 
-// Users know these reports by this file and line.
+// Users know these reports by this file name and their fixed lines.
 constexpr const char* REPORT_FILE = "SPATIALB";
-constexpr std::int32_t TOO_DEEP_LINE = 252;
-constexpr std::int32_t DUMP_FAILED_LINE = 369;
 
 std::int16_t ClampCells(std::int16_t n) {
     if (n > MAX_CELLS) return MAX_CELLS;
@@ -71,7 +69,8 @@ clsSpatialBag::clsSpatialBag(const Rectangle& bounds, std::int16_t depth, std::i
     if (bits * depth > 32) {
         depth = static_cast<std::int16_t>(32 / bits);
         // The file and line shown are fixed, not this source's: users know the report by them.
-        CoreError(REPORT_FILE, TOO_DEEP_LINE, CORE_ERROR, "Spatial bag too deep! Reset depth to %d", depth);
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(REPORT_FILE, 252, CORE_ERROR, "Spatial bag too deep! Reset depth to %d", depth);
     }
     m_nCellsAcross = cellsAcross;
     m_nCellsDown = cellsDown;
@@ -289,7 +288,8 @@ void clsSpatialBag::DumpKeys(const char* fileName) const {
     File file;
     if (!file.Open(fileName, File::modeCreate | File::modeWrite | File::shareExclusive)) {
         // The file and line shown are fixed, not this source's: users know the report by them.
-        CoreError(REPORT_FILE, DUMP_FAILED_LINE, CORE_ERROR, "Can't dump keys to %s", fileName);
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(REPORT_FILE, 369, CORE_ERROR, "Can't dump keys to %s", fileName);
         return;
     }
     try {
@@ -307,7 +307,8 @@ void clsSpatialBag::DumpKeys(const char* fileName) const {
         // A file that took only part of the keys is as good as none.
         file.Abort();
         // The file and line shown are fixed, not this source's: users know the report by them.
-        CoreError(REPORT_FILE, DUMP_FAILED_LINE, CORE_ERROR, "Can't dump keys to %s", fileName);
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(REPORT_FILE, 369, CORE_ERROR, "Can't dump keys to %s", fileName);
     }
 }
 

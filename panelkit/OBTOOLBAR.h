@@ -101,7 +101,7 @@ public:
     // The part of a before t (case-sensitive); a keeps the rest, t included.
     static std::string Token3(std::string& a, std::string_view t);
 
-    std::int32_t WindowHandle() const { return hWnd(); }
+    std::int32_t WindowHandle() const { return static_cast<std::int32_t>(nativeWindowId()); }
     bool SuppressRedraw() const { return suppressRedraw_; }
     // Storing anything but true paints the bar at once.
     void SuppressRedraw(bool suppress);

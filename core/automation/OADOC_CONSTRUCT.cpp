@@ -78,7 +78,8 @@ HRESULT clsMapDocument::CreateASymbol(BSTR ShapeName, double ScaleX, double Scal
 
 HRESULT clsMapDocument::CreateCircle() {
     return Member([&](clsCoreDoc&) {
-        ::CoreError("OADOC", __LINE__, CORE_ERROR, "OBSOLETE Call: CreateCircle");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        ::CoreError("OADOC", 81, CORE_ERROR, "OBSOLETE Call: CreateCircle");
         return S_OK;
     });
 }
@@ -111,7 +112,8 @@ HRESULT clsMapDocument::AlignRaster(std::int32_t* pVal) {
 
 HRESULT clsMapDocument::DestroyDimensions() {
     return Member([&](clsCoreDoc&) {
-        ::CoreError("OADOC", __LINE__, CORE_WARNING, "Doc.DestroyDimensions method is no longer supported");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        ::CoreError("OADOC", 114, CORE_WARNING, "Doc.DestroyDimensions method is no longer supported");
         return S_OK;
     });
 }

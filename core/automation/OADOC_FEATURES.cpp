@@ -49,10 +49,12 @@ clsDrawnObject* MakeEmptyFeature(std::int32_t classID) {
         case CLASSID_CIRCULAR_ARC: return new clsCircularArc();
         case CLASSID_NT_POLYGON: return new clsNTPolygon();
         case CLASSID_OBSOLETE_CIRCLE:
-            ::CoreError("OADOC", __LINE__, CORE_ERROR, "OBSOLETE call with cidCircle; use cidCircularArc");
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            ::CoreError("OADOC", 52, CORE_ERROR, "OBSOLETE call with cidCircle; use cidCircularArc");
             return nullptr;
         default:
-            ::CoreError("OADOC", __LINE__, CORE_ERROR, "MapDocument::NewFeature() - Unknown feature class");
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            ::CoreError("OADOC", 55, CORE_ERROR, "MapDocument::NewFeature() - Unknown feature class");
             return nullptr;
     }
 }

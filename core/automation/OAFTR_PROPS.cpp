@@ -70,7 +70,8 @@ HRESULT PutShapeName(clsDrawnObject& object, BSTR newVal) {
     clsCoreDoc* doc = app ? app->GetDoc() : nullptr;
     clsShape* shape = doc ? doc->FindShape(name.c_str()) : nullptr;
     if (!shape) {
-        ::CoreError("OAFTR", __LINE__, CORE_ERROR, "No matching shape found: %s", name.c_str());
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        ::CoreError("OAFTR", 73, CORE_ERROR, "No matching shape found: %s", name.c_str());
         // Without a document there is no default to fall back to: the symbol stays as it is.
         if (!doc) return S_OK;
         shape = doc->GetDefaultShape();
@@ -122,7 +123,8 @@ HRESULT LastPosition(clsDrawnObject& object, std::int32_t Index, IMapPoint** pVa
     if (symbol && Index == 0) {
         position = symbol->GetSparePoint();
     } else {
-        ::CoreError("OAFTR", __LINE__, CORE_ERROR, "clsIMapFeatureImpl::GetLastPoint called in illegal context.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        ::CoreError("OAFTR", 125, CORE_ERROR, "clsIMapFeatureImpl::GetLastPoint called in illegal context.");
     }
     *pVal = NewMapPoint(position);
     return *pVal ? S_OK : E_OUTOFMEMORY;

@@ -682,12 +682,14 @@ clsPolyline* clsPolyline::CopyFrom(const clsPolyline* other) {
 }
 
 std::int32_t clsPolyline::NotImplementedRange(void*, void*, void*, std::int32_t, std::int32_t) {
-    CoreError("POLYLINE", __LINE__, CORE_ERROR, "Fix me");
+    // The file and line shown are fixed, not this source's: users know the report by them.
+    CoreError("POLYLINE", 685, CORE_ERROR, "Fix me");
     return -1;
 }
 
 std::int32_t clsPolyline::NotImplementedQuery(void*, void*, void*) {
-    CoreError("POLYLINE", __LINE__, CORE_ERROR, "Fix me");
+    // The file and line shown are fixed, not this source's: users know the report by them.
+    CoreError("POLYLINE", 690, CORE_ERROR, "Fix me");
     return -1;
 }
 

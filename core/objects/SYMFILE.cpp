@@ -245,7 +245,8 @@ clsSymbolFile::~clsSymbolFile() {
     try {
         Close();
     } catch (const FileException& e) {
-        CoreError("SYMFILE", __LINE__, CORE_ERROR, "Symbol file %s could not be written: %s", m_strFileName.c_str(),
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("SYMFILE", 248, CORE_ERROR, "Symbol file %s could not be written: %s", m_strFileName.c_str(),
                   e.what());
     }
 }

@@ -773,8 +773,8 @@ bool clsCoreDoc::UpdateDocument(const char* externalFiles, bool quiet) {
     if (work) {
         Probe("write marker");
         std::string error;
-        if (!platform::sys::replaceFileAtomically(StatePath(UPDATE_MARKER), MarkerBytes(m_strDocumentFileName, list),
-                                                  &error)) {
+        if (platform::sys::replaceFileAtomically(StatePath(UPDATE_MARKER), MarkerBytes(m_strDocumentFileName, list),
+                                                 &error) != 0) {
             CORE_REPORT(CORE_ERROR, "Unable to begin the update: %s", error.c_str());
             return false;
         }

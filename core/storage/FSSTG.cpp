@@ -79,7 +79,7 @@ bool WriteStamps(const fs::path& folder, const StampMap& stamps) {
         int err = platform::sys::removeFile(FlagsPath(folder));
         return err == 0 || err == ENOENT;
     }
-    return platform::sys::replaceFileAtomically(FlagsPath(folder), FormatStamps(stamps));
+    return platform::sys::replaceFileAtomically(FlagsPath(folder), FormatStamps(stamps)) == 0;
 }
 
 // A stream of a folder storage: before its first change it drops its file's clean stamp,

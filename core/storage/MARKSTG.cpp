@@ -807,7 +807,8 @@ bool RecordRange(SAFEARRAY* array, std::size_t recordSize, std::int32_t count, s
                  std::int32_t* last, const char* report) {
     std::int32_t upper = 0;
     if (ValidateHAD(array, recordSize, 1, lower, &upper) != HAD_OK) {
-        CoreError("MARKSTG", __LINE__, CORE_ERROR, "%s", report);
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("MARKSTG", 810, CORE_ERROR, "%s", report);
         return false;
     }
     *last = count <= 0 ? *lower - 1
@@ -827,7 +828,8 @@ std::int32_t NewMarkersFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32
     for (std::int32_t index = lower; index <= last; ++index) {
         auto* info = static_cast<MARK_INFO*>(HADElementPtr(array, index));
         if (!info) {
-            CoreError("MARKSTG", __LINE__, CORE_ERROR, "%s", MARK_ARRAY_ERROR);
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            CoreError("MARKSTG", 830, CORE_ERROR, "%s", MARK_ARRAY_ERROR);
             return made;
         }
         clsShape* shape = nullptr;
@@ -883,7 +885,8 @@ std::int32_t NewPointsOfInterestFromHAD(clsMarkStore& store, SAFEARRAY* array, s
     for (std::int32_t index = lower; index <= last; ++index) {
         auto* info = static_cast<POI_INFO*>(HADElementPtr(array, index));
         if (!info) {
-            CoreError("MARKSTG", __LINE__, CORE_ERROR, "%s", POI_ARRAY_ERROR);
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            CoreError("MARKSTG", 886, CORE_ERROR, "%s", POI_ARRAY_ERROR);
             return made;
         }
         const clsDPoint point(info->x * factor, info->y * factor, UNASSIGNED_DOUBLE, 3);

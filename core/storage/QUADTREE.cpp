@@ -373,7 +373,8 @@ bool clsQuadrant::PageIn() {
     }
     if (m_pOwner && m_pOwner->IsHalted()) return false;
     if (m_nNumLocked != 0) {
-        QtReport(__LINE__, CORE_WARNING, "I thought some were locked and they were paged out");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        QtReport(376, CORE_WARNING, "I thought some were locked and they were paged out");
         m_nNumLocked = 0;
     }
     TracePaging(*this, "Paging IN");
@@ -408,11 +409,13 @@ bool clsQuadrant::PageIn() {
 
     const std::int32_t count = m_pFeatures->GetCount();
     if (count < m_nStoredCount) {
-        QtReport(__LINE__, CORE_FATAL, "Paged in LESS features than expected (%ld < %ld)", static_cast<long>(count),
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        QtReport(411, CORE_FATAL, "Paged in LESS features than expected (%ld < %ld)", static_cast<long>(count),
                  static_cast<long>(m_nStoredCount));
         m_bDirty = true;
     } else if (count > m_nStoredCount) {
-        QtReport(__LINE__, CORE_FATAL, "Paged in MORE features than expected (%ld > %ld)", static_cast<long>(count),
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        QtReport(415, CORE_FATAL, "Paged in MORE features than expected (%ld > %ld)", static_cast<long>(count),
                  static_cast<long>(m_nStoredCount));
         m_bDirty = true;
     }
@@ -480,10 +483,12 @@ bool clsQuadrant::PageOut(std::int16_t mode) {
         locked = feature && feature->GetRefCount() > 1;
     }
     if (locked && m_nNumLocked == 0) {
-        QtReport(__LINE__, CORE_ERROR, "Features referenced without me knowing");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        QtReport(483, CORE_ERROR, "Features referenced without me knowing");
         ++m_nNumLocked;
     } else if (!locked && m_nNumLocked != 0) {
-        QtReport(__LINE__, CORE_ERROR, "Features not Referenced, and I thought they were!");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        QtReport(486, CORE_ERROR, "Features not Referenced, and I thought they were!");
         --m_nNumLocked;
     }
     if (locked && mode != QT_PAGEOUT_SAVE) return false;
@@ -501,7 +506,8 @@ bool clsQuadrant::PageOut(std::int16_t mode) {
     if (!written && mode != QT_PAGEOUT_FLUSH) MergeChangedMarks();
     if (mode == QT_PAGEOUT_FREE && !locked) {
         if (!written) TracePaging(*this, "FREEING");
-        if (m_nNumLocked != 0) QtReport(__LINE__, CORE_ERROR, "NumLocked should be 0");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        if (m_nNumLocked != 0) QtReport(504, CORE_ERROR, "NumLocked should be 0");
         FreeFeatures();
         Notify(QTN_PAGED_OUT, nullptr);
     }
@@ -769,7 +775,8 @@ bool clsQuadrant::SetChild(std::int16_t slot, clsQuadrant* quadrant) {
     if (old && !quadrant) {
         clsStorageManager* manager = nullptr;
         if (!GetStorage(&manager)) {
-            QtReport(__LINE__, CORE_ERROR, "Attempted quadrant delete without storage");
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            QtReport(772, CORE_ERROR, "Attempted quadrant delete without storage");
             return false;
         }
         manager->DestroyStream(old->GetStreamName());
@@ -816,7 +823,8 @@ void clsQuadrant::OnNotify(std::int32_t code, void* param, void* sender, bool* s
     if (effect == Effect::unlock && m_nNumLocked > 0) --m_nNumLocked;
     if (effect == Effect::dirty) {
         if (!m_pFeatures) {
-            QtReport(__LINE__, CORE_ERROR, "Received notification when paged out??");
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            QtReport(819, CORE_ERROR, "Received notification when paged out??");
             PageIn();
         }
         if (m_pFeatures) m_bDirty = true;
@@ -1076,7 +1084,8 @@ clsQuadrant* clsQuadtree::FindQuadrantFor(clsDrawnObject* feature, bool create) 
 std::int32_t clsQuadtree::AddFeature(clsDrawnObject* feature) {
     if (!feature || m_bHalted) return -1;
     if (feature->GetAreaID() == UNASSIGNED_AREA_ID)
-        QtReport(__LINE__, CORE_ERROR, "Adding a feature with unassigned SheetID");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        QtReport(1079, CORE_ERROR, "Adding a feature with unassigned SheetID");
     clsQuadrant* q = FindQuadrantFor(feature, true);
     if (!q) return -1;
     if (q->AddFeature(feature) != 0) return -1;
@@ -1109,7 +1118,8 @@ bool clsQuadtree::ReplaceFeature(clsQuadrant* from, clsDrawnObject* feature) {
         from->Listen(feature);
         if (locked) ++from->m_nNumLocked;
         if (to != from)
-            QtReport(__LINE__, CORE_ERROR, "Failed to re-add %ld:%ld to quadtree",
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            QtReport(1112, CORE_ERROR, "Failed to re-add %ld:%ld to quadtree",
                      static_cast<long>(feature->GetAreaID()), static_cast<long>(feature->GetID()));
     }
     ResumeTrim();
@@ -1292,14 +1302,16 @@ bool clsQuadtree::ReindexAll(bool markDirty) {
 
 bool clsQuadtree::SaveState(clsTvxFile* writer) {
     if (!writer || m_bHalted || !writer->WriteQuadtree(m_pRoot)) {
-        QtReport(__LINE__, CORE_ERROR, "State save failed - incomplete quadtree");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        QtReport(1295, CORE_ERROR, "State save failed - incomplete quadtree");
         return false;
     }
     return true;
 }
 
 void clsQuadtree::EndBulk() {
-    if (--m_nBulkCount < 0) QtReport(__LINE__, CORE_ERROR, "BulkMode < 0 (%ld)", static_cast<long>(m_nBulkCount));
+    // The file and line shown are fixed, not this source's: users know the report by them.
+    if (--m_nBulkCount < 0) QtReport(1302, CORE_ERROR, "BulkMode < 0 (%ld)", static_cast<long>(m_nBulkCount));
 }
 
 // ===================================================================================

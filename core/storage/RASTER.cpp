@@ -99,7 +99,8 @@ void clsRasterTileCache::RemoveTile(clsRasterTile* tile) {
 
 bool clsRasterTileCache::GetRasterTileImageData(clsRaster* raster, clsRasterTile* tile) {
     if (!tile) {
-        CoreError(SOURCE, __LINE__, CORE_ERROR, "GetRasterTileImageData: tile==NULL!");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(SOURCE, 102, CORE_ERROR, "GetRasterTileImageData: tile==NULL!");
         return false;
     }
     if (tile->HasImage()) {
@@ -130,7 +131,8 @@ bool clsRasterTileCache::GetRasterTileImageData(clsRaster* raster, clsRasterTile
         return ok;
     }
     if (tile->GetRasterNumber() != s_Lazy.activeRaster) {
-        CoreError(SOURCE, __LINE__, CORE_ERROR, "Raster tile not found in storages, no lazy tiling image available.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(SOURCE, 133, CORE_ERROR, "Raster tile not found in storages, no lazy tiling image available.");
         failed = true;
     }
     if (!failed && !s_Lazy.image) {
@@ -138,7 +140,8 @@ bool clsRasterTileCache::GetRasterTileImageData(clsRaster* raster, clsRasterTile
         const bool bound = image->CreateLibraryObject();
         if (!bound) {
             image.reset();
-            CoreError(SOURCE, __LINE__, CORE_ERROR, "LazyTile init failed\n");
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            CoreError(SOURCE, 141, CORE_ERROR, "LazyTile init failed\n");
             failed = true;
         } else if (raster) {
             clsNamedValueArray options;
@@ -146,26 +149,30 @@ bool clsRasterTileCache::GetRasterTileImageData(clsRaster* raster, clsRasterTile
             raster->GetBounds(&bounds.Value.Rect);
             options.SetValue(clsNamedValue("BOUNDS", bounds));
             if (image->ReadBoundsFile(raster->GetImagePath().c_str(), &options) != 0) {
-                CoreError(SOURCE, __LINE__, CORE_ERROR, "Lazy tile open failed\n");
+                // The file and line shown are fixed, not this source's: users know the report by them.
+                CoreError(SOURCE, 149, CORE_ERROR, "Lazy tile open failed\n");
             } else {
                 std::int32_t width = 0;
                 std::int32_t height = 0;
                 image->GetImageSize(&width, &height);
                 // The window counts rows from the bottom; the image from the top.
                 if (!image->LoadRegion(s_Lazy.left, height - s_Lazy.upper, s_Lazy.right, height - s_Lazy.lower)) {
-                    CoreError(SOURCE, __LINE__, CORE_ERROR, "Lazy tile load failed\n");
+                    // The file and line shown are fixed, not this source's: users know the report by them.
+                    CoreError(SOURCE, 156, CORE_ERROR, "Lazy tile load failed\n");
                     failed = true;
                 }
             }
         }
         if (!bound)
-            CoreError(SOURCE, __LINE__, CORE_ERROR, "Raster tile not found in storages, cannot open\noriginal image %s",
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            CoreError(SOURCE, 162, CORE_ERROR, "Raster tile not found in storages, cannot open\noriginal image %s",
                       raster ? raster->GetImagePath().c_str() : "");
         s_Lazy.image = image.release();
     }
     if (!failed && s_Lazy.image) {
         if (s_Lazy.image->CutTile(s_Lazy.raster, tile) != 0) {
-            CoreError(SOURCE, __LINE__, CORE_ERROR,
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            CoreError(SOURCE, 168, CORE_ERROR,
                       "Raster tile not found in storages, cannot create\ntile from original image %s",
                       s_Lazy.image->GetPath().c_str());
             failed = true;
@@ -198,7 +205,8 @@ bool clsRasterTileCache::PruneRasterTileCache(std::int32_t mode) {
                 }
             }
             if (!written) {
-                CoreError(SOURCE, __LINE__, CORE_ERROR, "PruneRasterTileCache: cant write tile");
+                // The file and line shown are fixed, not this source's: users know the report by them.
+                CoreError(SOURCE, 201, CORE_ERROR, "PruneRasterTileCache: cant write tile");
                 return false;
             }
             tile->SetDirty(false);
@@ -265,7 +273,8 @@ void clsRaster::SetRasterSequence(std::int16_t next) { s_nRasterSequence = next;
 clsRasterTileCache* clsRaster::GetTileCache() {
     if (!m_pTileCache) {
         Notify(NOTIFY_RASTER_GET_TILE_CACHE, &m_pTileCache);
-        if (!m_pTileCache) CoreError(SOURCE, __LINE__, CORE_ERROR, "Raster unable to get raster tile cache");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        if (!m_pTileCache) CoreError(SOURCE, 268, CORE_ERROR, "Raster unable to get raster tile cache");
     }
     return m_pTileCache;
 }
@@ -307,7 +316,8 @@ Rectangle clsRaster::GetTileRect(const clsRasterTile* tile) const {
 
 bool clsRaster::BeginLazyTiling(const Rectangle& region) {
     if (s_Lazy.activeRaster != -1) {
-        CoreError(SOURCE, __LINE__, CORE_ERROR, "Lazy tiling not available - can't access raster tile image data");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(SOURCE, 310, CORE_ERROR, "Lazy tiling not available - can't access raster tile image data");
         return false;
     }
     s_Lazy.activeRaster = m_nRasterNumber;

@@ -16,13 +16,15 @@ constexpr std::int32_t SYSTEM_AREA = 1;
 // Block numbers are 16-bit: the numbered-blocks record cannot hold more blocks than that.
 constexpr std::int32_t MAX_BLOCKS = 0x10000;
 
-void ReportFileInfoWrite() { CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing file-info to file"); }
+// The file and line shown are fixed, not this source's: users know the report by them.
+void ReportFileInfoWrite() { CoreError("TVXFILE", 19, CORE_ERROR, "Error writing file-info to file"); }
 
 }  // namespace
 
 bool clsTvxFile::WriteAreas(clsList* areas) {
     if (!areas) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing areas to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 25, CORE_ERROR, "Error writing areas to file.");
         return false;
     }
     try {
@@ -33,14 +35,16 @@ bool clsTvxFile::WriteAreas(clsList* areas) {
             areas->GetAt(i, &area);
             // A record left unfinished makes the rest of the list unreadable.
             if (!WriteArea(area)) {
-                CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing areas to file.");
+                // The file and line shown are fixed, not this source's: users know the report by them.
+                CoreError("TVXFILE", 36, CORE_ERROR, "Error writing areas to file.");
                 return false;
             }
         }
         WriteBlockWord();
         Flush();
     } catch (const FileException&) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing areas to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 43, CORE_ERROR, "Error writing areas to file.");
         return false;
     }
     return IsGood();
@@ -66,12 +70,14 @@ bool clsTvxFile::ReadAreas(clsList* areas) {
 
 bool clsTvxFile::WriteArea(clsArea* area) {
     if (!area) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing area details to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 69, CORE_ERROR, "Error writing area details to file.");
         return false;
     }
     try {
         if (!WriteString(area->GetFileName()) || !WriteString(area->GetSheetName())) {
-            CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing area details to file.");
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            CoreError("TVXFILE", 74, CORE_ERROR, "Error writing area details to file.");
             return false;
         }
         WriteI32(area->GetAreaID());
@@ -82,7 +88,8 @@ bool clsTvxFile::WriteArea(clsArea* area) {
         WriteRect(area->GetSheetBounds());
         WriteRect(area->GetFeatureBounds());
         if (!area->GetCoverage().Write(*this)) {
-            CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing area details to file.");
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            CoreError("TVXFILE", 85, CORE_ERROR, "Error writing area details to file.");
             return false;
         }
         WriteTimestamp(area->GetTimestamp());
@@ -93,7 +100,8 @@ bool clsTvxFile::WriteArea(clsArea* area) {
         double maxWidthFraction = 0.0;
         area->GetAnnotation(&text, &tilesX, &tilesY, &maxHeight, &maxWidthFraction);
         if (!WriteString(text)) {
-            CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing area details to file.");
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            CoreError("TVXFILE", 96, CORE_ERROR, "Error writing area details to file.");
             return false;
         }
         WriteI16(tilesX);
@@ -106,7 +114,8 @@ bool clsTvxFile::WriteArea(clsArea* area) {
         if (area->HasFeatureIDPool()) area->GetFeatureIDPool()->Save(*this);
         WriteByte(area->GetDrawsOutlineAndGrid() ? 1 : 0);
     } catch (const FileException&) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing area details to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 109, CORE_ERROR, "Error writing area details to file.");
         return false;
     }
     return IsGood();
@@ -273,7 +282,8 @@ bool clsTvxFile::ReadFileInfo(clsTypeTag** out) {
                 return true;
             }
             default:
-                CoreError("TVXFILE", __LINE__, CORE_ERROR, "unknown file info type");
+                // The file and line shown are fixed, not this source's: users know the report by them.
+                CoreError("TVXFILE", 276, CORE_ERROR, "unknown file info type");
                 return false;
         }
     } catch (const FileException&) {
@@ -283,7 +293,8 @@ bool clsTvxFile::ReadFileInfo(clsTypeTag** out) {
 
 bool clsTvxFile::WriteViewState(clsCoreView* view) {
     if (!view) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing view state to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 286, CORE_ERROR, "Error writing view state to file.");
         return false;
     }
     try {
@@ -291,7 +302,8 @@ bool clsTvxFile::WriteViewState(clsCoreView* view) {
         WriteF64(view->GetZoom());
         WriteBlockWord();
     } catch (const FileException&) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing view state to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 294, CORE_ERROR, "Error writing view state to file.");
         return false;
     }
     return IsGood();

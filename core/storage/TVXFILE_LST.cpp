@@ -16,7 +16,8 @@ constexpr std::int32_t NO_AREA = 0x7fffffff;
 constexpr std::uint64_t ENTRY_MIN_BYTES = 8;
 
 void ReportLeftOut(const clsDrawnObject* object) {
-    CoreError("TVXFILE", __LINE__, CORE_ERROR, "Feature Write Failed (feature %ld:%ld left out of the list)",
+    // The file and line shown are fixed, not this source's: users know the report by them.
+    CoreError("TVXFILE", 19, CORE_ERROR, "Feature Write Failed (feature %ld:%ld left out of the list)",
               static_cast<long>(object->GetAreaID()), static_cast<long>(object->GetID()));
 }
 
@@ -32,7 +33,8 @@ void Discard(clsDrawnObject* object) {
 
 bool clsTvxFile::WriteFeatures(clsFeatureList* list) {
     if (!list) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing features to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 35, CORE_ERROR, "Error writing features to file.");
         return false;
     }
     const std::int32_t n = list->GetCount();
@@ -54,7 +56,8 @@ bool clsTvxFile::WriteFeatures(clsFeatureList* list) {
             // A record refused before its first byte leaves the stream whole: its area ID is
             // taken back. One cut off by the stream leaves no list to trust.
             if (GetPosition() != recordAt || !IsGood()) {
-                CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing features to file.");
+                // The file and line shown are fixed, not this source's: users know the report by them.
+                CoreError("TVXFILE", 57, CORE_ERROR, "Error writing features to file.");
                 return false;
             }
             Seek(static_cast<std::int64_t>(entryAt), File::begin);
@@ -68,7 +71,8 @@ bool clsTvxFile::WriteFeatures(clsFeatureList* list) {
         }
         Flush();
     } catch (const FileException&) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing features to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 71, CORE_ERROR, "Error writing features to file.");
         return false;
     }
     return IsGood();
@@ -103,7 +107,8 @@ bool clsTvxFile::ReadFeatureEntries(FeatureSink& sink) {
             clsDrawnObject* object = nullptr;
             ReadFeature(areaID, classID, &object);
             if (!object) {
-                CoreError("TVXFILE", __LINE__, CORE_ERROR, "Feature read failed");
+                // The file and line shown are fixed, not this source's: users know the report by them.
+                CoreError("TVXFILE", 106, CORE_ERROR, "Feature read failed");
                 break;
             }
             ++read;
@@ -114,18 +119,21 @@ bool clsTvxFile::ReadFeatureEntries(FeatureSink& sink) {
             if (object->GetPropertyRef()->GetCount() == 0) object->SetProperties(propertyMap);
             if (!sink.Add(object)) {
                 // Two entries under one key: the list keeps the first.
-                CoreError("TVXFILE", __LINE__, CORE_ERROR, "Feature %ld:%ld is listed twice",
+                // The file and line shown are fixed, not this source's: users know the report by them.
+                CoreError("TVXFILE", 117, CORE_ERROR, "Feature %ld:%ld is listed twice",
                           static_cast<long>(object->GetAreaID()), static_cast<long>(object->GetID()));
                 Discard(object);
             }
         }
         if (read < n || n < 0) {
-            CoreError("TVXFILE", __LINE__, CORE_ERROR, "Incomplete quadrant pagein due to bad file..");
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            CoreError("TVXFILE", 123, CORE_ERROR, "Incomplete quadrant pagein due to bad file..");
             return false;
         }
         return ReadBlockWord();
     } catch (const FileException&) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Incomplete quadrant pagein due to bad file..");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 128, CORE_ERROR, "Incomplete quadrant pagein due to bad file..");
         return false;
     }
 }

@@ -19,7 +19,8 @@ bool WriteNode(clsTvxFile& file, clsQuadrant* quadrant) {
     }
     file.WriteByte(1);
     if (!quadrant->PageOut(QT_PAGEOUT_SAVE)) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Quadrant pageout failed during quadtree save");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 22, CORE_ERROR, "Quadrant pageout failed during quadtree save");
         return false;
     }
     file.WriteRect(quadrant->GetBounds());
@@ -80,7 +81,8 @@ bool clsTvxFile::WriteQuadtree(clsQuadrant* quadrant) {
     try {
         return WriteNode(*this, quadrant);
     } catch (const platform::sys::FileException&) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "File I/O error while writing quadtree");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 83, CORE_ERROR, "File I/O error while writing quadtree");
         return false;
     }
 }

@@ -732,7 +732,8 @@ bool clsTvxFile::WriteFeature(clsDrawnObject* object) {
     // A record is written whole or not at all.
     if (!HasLayout(classID)) return false;
     if (!CanWriteWhole(object, classID)) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing feature to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 735, CORE_ERROR, "Error writing feature to file.");
         return false;
     }
     if (classID == CLASSID_USER_OBJECT && !PrepareUserObjectRecord(object)) return false;
@@ -757,7 +758,8 @@ bool clsTvxFile::WriteFeature(clsDrawnObject* object) {
         }
         WriteBlockWord();
     } catch (const FileException&) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing feature to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 760, CORE_ERROR, "Error writing feature to file.");
         return false;
     }
     return IsGood();
@@ -766,7 +768,8 @@ bool clsTvxFile::WriteFeature(clsDrawnObject* object) {
 bool clsTvxFile::ReadFeature(std::int32_t areaID, std::int32_t classID, clsDrawnObject** out) {
     if (out) *out = nullptr;
     if (classID == 0) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "zero sentinel");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 769, CORE_ERROR, "zero sentinel");
         return false;
     }
     if (!HasLayout(classID)) return false;
@@ -810,7 +813,8 @@ bool clsTvxFile::ReadFeature(std::int32_t areaID, std::int32_t classID, clsDrawn
         // A stream cut short fails quietly; only an extension that is not optional is reported.
         bool refused = false;
         if (!ReadBlockWord(&refused)) {
-            if (refused) CoreError("TVXFILE", __LINE__, CORE_ERROR, "FF_OPTIONALBLOCK failed");
+            // The file and line shown are fixed, not this source's: users know the report by them.
+            if (refused) CoreError("TVXFILE", 813, CORE_ERROR, "FF_OPTIONALBLOCK failed");
             return false;
         }
     } catch (const ShortRead&) {

@@ -92,7 +92,8 @@ platform::com::IClassFactory* clsTvxFile::GetClassFactory(const char* typeName) 
     const HRESULT hr =
         CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr) || !factory) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Failed to get class factory %s: [%lx]", GuidToString(clsid).c_str(),
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 95, CORE_ERROR, "Failed to get class factory %s: [%lx]", GuidToString(clsid).c_str(),
                   CodeOf(FAILED(hr) ? hr : E_FAIL));
         return nullptr;
     }
@@ -123,7 +124,8 @@ bool clsTvxFile::PrepareUserObjectRecord(clsDrawnObject* object) {
     SysFreeString(name);
     // Refused before the first byte, like any name a counted string cannot hold.
     if (m_UserTypeName.size() > TVX_STRING_MAX) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing feature to file.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 126, CORE_ERROR, "Error writing feature to file.");
         return false;
     }
     return true;
@@ -178,19 +180,22 @@ clsDrawnObject* clsTvxFile::CreateUserObject(std::int32_t areaID) {
     HRESULT hr = factory->CreateInstance(nullptr, IID_IMapObjectExtension, extension.put_void());
     if (FAILED(hr) || !extension) {
         const std::string what = typeName + " " + GuidToString(IID_IMapObjectExtension);
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "CoCreateInstance failed %s: [%lx]", what.c_str(),
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 181, CORE_ERROR, "CoCreateInstance failed %s: [%lx]", what.c_str(),
                   CodeOf(FAILED(hr) ? hr : E_NOINTERFACE));
         return nullptr;
     }
     Ptr<IUnknown> inner;
     if (FAILED(extension->get_Inner(inner.put())) || !inner) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "get_inner failed");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 187, CORE_ERROR, "get_inner failed");
         return nullptr;
     }
     // An identity answer: the drawn object itself, uncounted.
     void* drawn = nullptr;
     if (FAILED(SafeQueryInterface(inner.get(), CLSID_MapUserObject, &drawn)) || !drawn) {
-        CoreError("TVXFILE", __LINE__, CORE_ERROR, "SAFEQI failed");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("TVXFILE", 193, CORE_ERROR, "SAFEQI failed");
         return nullptr;
     }
     auto* user = static_cast<clsUserObject*>(drawn);

@@ -233,10 +233,12 @@ bool clsCoreApp::SetLogging(bool on) {
         m_nLogState = 1;
     } else if (m_nLogState == -1) {
         m_pLog = CreateLog(CHANGE_LOG_NAME);
+        // The file and line shown are fixed, not this source's: users know the report by them.
         if (m_pLog) m_nLogState = 1;
-        else CoreError("CORE", __LINE__, CORE_WARNING, "Could not open log file");
+        else CoreError("CORE", 237, CORE_WARNING, "Could not open log file");
         m_pLogA = CreateLog(CHANGE_LOG_NAME_A);
-        if (!m_pLogA) CoreError("CORE", __LINE__, CORE_WARNING, "Could not open log file");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        if (!m_pLogA) CoreError("CORE", 239, CORE_WARNING, "Could not open log file");
     }
     return was;
 }

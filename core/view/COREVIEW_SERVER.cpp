@@ -85,7 +85,7 @@ bool clsCoreView::RenderView(clsViewRequest* request, const clsOutputRequest& ou
         req.scale = GetZoom();
         req.centreX = viewCentre.x / 1000.0;
         req.centreY = viewCentre.y / 1000.0;
-        CoreError(__FILE__, __LINE__, CORE_NOTE, "Set initial centre!");
+        CORE_REPORT(CORE_NOTE, "Set initial centre!");
     }
     const double width = req.width * 1000.0, height = req.height * 1000.0;
     const Rectangle window(req.centreX * 1000.0 - req.width * 500.0, req.centreY * 1000.0 - req.height * 500.0, width,

@@ -37,7 +37,8 @@ clsFontDef::clsFontDef(std::string logicalName, std::string physicalName)
     : m_strLogical(std::move(logicalName)), m_strPhysical(std::move(physicalName)) {
     clsGdiSurface* surface = GetAppSurface();
     if (!surface) {
-        CoreError("FMAP", __LINE__, CORE_ERROR, "Font mapper unable to measure font \"%s\": no reference surface",
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("FMAP", 40, CORE_ERROR, "Font mapper unable to measure font \"%s\": no reference surface",
                   m_strPhysical.c_str());
         return;
     }
@@ -48,7 +49,8 @@ clsFontDef::clsFontDef(std::string logicalName, std::string physicalName)
     probe.lfFaceName = m_strPhysical.substr(0, platform::gdi::LF_FACESIZE - 1);
     const platform::gdi::FontInstance face(probe);
     if (!face.valid()) {
-        CoreError("FMAP", __LINE__, CORE_ERROR, "Font mapper unable to measure font \"%s\": %s",
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("FMAP", 51, CORE_ERROR, "Font mapper unable to measure font \"%s\": %s",
                   m_strPhysical.c_str(), face.error().c_str());
         return;
     }

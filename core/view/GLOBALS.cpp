@@ -113,7 +113,8 @@ std::string GetConfigString(const char* section, const char* key, const char* de
     if (result.find("$cur") != std::string::npos)
         if (const std::string cwd = GetWorkingFolder(); !cwd.empty()) ReplaceAll(result, "$cur", cwd);
     if (result.empty() && !defaultValue)
-        CoreError("GLOBALS", __LINE__, CORE_WARNING,
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("GLOBALS", 116, CORE_WARNING,
                   "Mandatory configuration entry\n [%s] '%s'\ncould not be found in %s. Returning empty string.",
                   section ? section : "", key ? key : "", path ? path : "");
     return result;

@@ -127,13 +127,16 @@ bool clsImageFile::CreateLibraryObject() {
     if (m_pLibrary) return true;
     switch (BindImageLibrary(&m_pLibrary, &m_pSource, &m_pReader)) {
     case ImageBinding::NoManager:
-        CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - No module manager found.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(SOURCE, 130, CORE_ERROR, "clsImageFile - No module manager found.");
         break;
     case ImageBinding::NoModule:
-        CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - No image library module found.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(SOURCE, 133, CORE_ERROR, "clsImageFile - No image library module found.");
         break;
     case ImageBinding::NoObject:
-        CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - Couldn't create image library object.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(SOURCE, 136, CORE_ERROR, "clsImageFile - Couldn't create image library object.");
         break;
     case ImageBinding::NoInterfaces:
     case ImageBinding::Bound:
@@ -237,7 +240,8 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
     for (std::int64_t m : sets) total += CeilDiv(W, tw * m) * CeilDiv(H, th * m);
     if (total > MAX_RASTER_TILES) {
         CloseImage();
-        CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - Too many tiles (%lld) for one raster: %s.",
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(SOURCE, 240, CORE_ERROR, "clsImageFile - Too many tiles (%lld) for one raster: %s.",
                   static_cast<long long>(total), m_strFileName.c_str());
         return 0;
     }
@@ -286,7 +290,8 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
         }
     }
     if (someFailed)
-        CoreError(SOURCE, __LINE__, CORE_ERROR, "WARNING - some or all raster tiles were not correctly generated.");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError(SOURCE, 289, CORE_ERROR, "WARNING - some or all raster tiles were not correctly generated.");
 
     CloseImage();
     if (area) raster->SetAreaID(area->GetAreaID());

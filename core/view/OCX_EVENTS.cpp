@@ -679,7 +679,8 @@ bool clsViewControl::Accumulate(std::int32_t code, void* parameter) {
     if (m_nAccumulationDepth <= 0) return false;
     if (code == NOTIFY_FEATURE_ADDED) {
         // A sender's fault: reported, and what was kept goes out at once.
-        CoreError("OCX", __LINE__, CORE_ERROR, "Tried Accumulating feature creation");
+        // The file and line shown are fixed, not this source's: users know the report by them.
+        CoreError("OCX", 682, CORE_ERROR, "Tried Accumulating feature creation");
         m_nAccumulationDepth = 0;
         ReplayAccumulated();
         return false;

@@ -614,3 +614,112 @@ TEST(RingAgainstGeos, InteriorAndExteriorPoints) {
     EXPECT_GT(outside, 500);
     GEOS_finish_r(geos);
 }
+
+namespace {
+
+// Two edges 10,000 km from the origin on the 1 mm grid, nearly in one line and 15 m apart
+// along it: the rounded line equations called them crossing.
+const clsDPoint FAR_A1(9738458893000, 9876346684000), FAR_A2(9742840390000, 9977067355000);
+const clsDPoint FAR_B1(9742841042000, 9977082343000), FAR_B2(9747222539000, 10077803013000);
+
+// GEOS's answer for the two segments: 1 they meet, 0 they do not; the dimension of what
+// they share (0 a point, 1 a stretch) in `shared`.
+int GeosSegmentsMeet(GEOSContextHandle_t geos, const clsDPoint& a1, const clsDPoint& a2, const clsDPoint& b1,
+                     const clsDPoint& b2, int* shared) {
+    auto segment = [&](const clsDPoint& p, const clsDPoint& q) {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, 2, 2);
+        GEOSCoordSeq_setXY_r(geos, seq, 0, p.x, p.y);
+        GEOSCoordSeq_setXY_r(geos, seq, 1, q.x, q.y);
+        return GEOSGeom_createLineString_r(geos, seq);
+    };
+    GEOSGeometry* a = segment(a1, a2);
+    GEOSGeometry* b = segment(b1, b2);
+    const char meet = GEOSIntersects_r(geos, a, b);
+    *shared = -1;
+    if (meet == 1) {
+        GEOSGeometry* common = GEOSIntersection_r(geos, a, b);
+        *shared = GEOSGeom_getDimensions_r(geos, common);
+        GEOSGeom_destroy_r(geos, common);
+    }
+    GEOSGeom_destroy_r(geos, a);
+    GEOSGeom_destroy_r(geos, b);
+    return meet;
+}
+
+}  // namespace
+
+// The crossing test's conventions hold wherever the points lie: touching counts, collinear
+// overlap and a segment of no length do not; far from the origin the pair above is apart.
+TEST(SegmentsAgainstGeos, ConventionsHoldFarFromTheOrigin) {
+    GEOSContextHandle_t geos = GEOS_init_r();
+    struct Case {
+        const char* what;
+        clsDPoint a1, a2, b1, b2;
+        bool meet;
+    };
+    const Case cases[] = {
+        {"crossing", {0, 0}, {10000, 10000}, {0, 10000}, {10000, 0}, true},
+        {"touching end to end", {0, 0}, {10000, 0}, {10000, 0}, {20000, 5000}, true},
+        {"end on the other's middle", {0, 0}, {10000, 0}, {5000, 0}, {5000, 5000}, true},
+        {"end on a slanted middle", {0, 0}, {30000, 10000}, {15000, 5000}, {0, 20000}, true},
+        {"crossing at a sliver of an angle", {0, 0}, {4e9, 1000}, {0, 1000}, {4e9, 0}, true},
+        {"a sliver of a micron apart", {0, 0}, {4e9, 2000}, {1000, 1000}, {2e9 - 1000, 1000}, false},
+        {"collinear overlap", {0, 0}, {10000, 0}, {5000, 0}, {15000, 0}, false},
+        {"parallel", {0, 0}, {10000, 0}, {0, 1000}, {10000, 1000}, false},
+        {"lines meet beyond the ends", {0, 0}, {10000, 0}, {20000, -5000}, {20000, 5000}, false},
+        {"zero length on the other", {5000, 0}, {5000, 0}, {0, 0}, {10000, 0}, false},
+    };
+    for (const double offset : {0.0, 1e10, 9.7e12}) {
+        for (const auto& c : cases) {
+            const clsDPoint a1 = Shifted(c.a1, offset), a2 = Shifted(c.a2, offset);
+            const clsDPoint b1 = Shifted(c.b1, offset), b2 = Shifted(c.b2, offset);
+            const std::string what = std::string(c.what) + " at " + std::to_string(offset);
+            EXPECT_EQ(SegmentsIntersect(a1, a2, b1, b2), c.meet) << what;
+            EXPECT_EQ(SegmentsIntersect(b2, b1, a2, a1), c.meet) << what << " reversed";
+            int shared = -1;
+            const int geosMeet = GeosSegmentsMeet(geos, a1, a2, b1, b2, &shared);
+            // GEOS counts collinear overlap and a point on the other segment as meeting.
+            if (shared != 1 && !(a1 == a2)) {
+                EXPECT_EQ(geosMeet == 1, c.meet) << what << " (GEOS)";
+            }
+        }
+    }
+    EXPECT_FALSE(SegmentsIntersect(FAR_A1, FAR_A2, FAR_B1, FAR_B2));
+    int shared = -1;
+    EXPECT_EQ(GeosSegmentsMeet(geos, FAR_A1, FAR_A2, FAR_B1, FAR_B2, &shared), 0);
+    GEOS_finish_r(geos);
+}
+
+// Random pairs of nearly collinear edges 10,000 km out on the 1 mm grid, meeting, touching
+// or a few millimetres apart: the answer is GEOS's wherever they share at most a point.
+TEST(SegmentsAgainstGeos, NearlyCollinearEdgesFarFromTheOrigin) {
+    GEOSContextHandle_t geos = GEOS_init_r();
+    std::mt19937_64 random(125);
+    std::uniform_int_distribution<std::int64_t> base(9000000000, 10000000000), length(1000000, 200000000);
+    std::uniform_int_distribution<int> wobble(-3, 3), gap(-20, 20);
+    int meet = 0, apart = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const double mm = 1000.0;
+        const clsDPoint a1(static_cast<double>(base(random)) * mm, static_cast<double>(base(random)) * mm);
+        const double dx = static_cast<double>(length(random)) * mm, dy = static_cast<double>(length(random)) * mm;
+        const clsDPoint a2(a1.x + dx, a1.y + dy);
+        // B starts a few millimetres either side of A's end, off its line by as much, and
+        // runs on beyond it (odd trials) or back along A to a few millimetres off its start.
+        const double along = gap(random) * mm / std::hypot(dx, dy);
+        const clsDPoint b1(std::round(a2.x / mm + along * dx / mm) * mm + wobble(random) * mm,
+                           std::round(a2.y / mm + along * dy / mm) * mm + wobble(random) * mm);
+        const clsDPoint b2 = trial % 2 ? clsDPoint(b1.x + dx + wobble(random) * mm, b1.y + dy + wobble(random) * mm)
+                                       : clsDPoint(a1.x + wobble(random) * mm, a1.y + wobble(random) * mm);
+        int shared = -1;
+        const int geosMeet = GeosSegmentsMeet(geos, a1, a2, b1, b2, &shared);
+        ASSERT_NE(geosMeet, 2);
+        if (shared == 1) continue;
+        const bool ours = SegmentsIntersect(a1, a2, b1, b2);
+        ASSERT_EQ(ours, geosMeet == 1) << "trial " << trial;
+        ASSERT_EQ(SegmentsIntersect(b1, b2, a2, a1), ours) << "trial " << trial << " reversed";
+        (ours ? meet : apart)++;
+    }
+    EXPECT_GT(meet, 100);  // both kinds were seen
+    EXPECT_GT(apart, 100);
+    GEOS_finish_r(geos);
+}

@@ -145,8 +145,8 @@ void Control::Refresh() {
     if (widget_) widget_->repaint();
 }
 
-std::int32_t Control::hWnd() const {
-    return widget_ ? static_cast<std::int32_t>(widget_->winId()) : 0;
+NativeWindowId Control::nativeWindowId() const {
+    return NativeWindowId{widget_ ? static_cast<std::int32_t>(widget_->winId()) : 0};
 }
 
 void Control::Invalidate(int left, int top, int width, int height) {

@@ -23,6 +23,10 @@ namespace platform::forms {
 // An OLE colour (0x00BBGGRR, or 0x800000xx for system colour xx) as Qt's.
 PLATFORM_FORMS_API QColor oleColour(std::int32_t colour);
 
+// A widget's native window id (the X window), 0 none. Not a platform window handle: it
+// converts to nothing and nothing converts to it, so it cannot reach a win:: call.
+enum class NativeWindowId : std::int32_t {};
+
 class PLATFORM_FORMS_API Control : public Object {
 public:
     Control(Form& form, std::string name, Control* container);
@@ -73,8 +77,9 @@ public:
     void SetFocus();
     void Refresh();
     // The widget's native window id (0 without a widget), and a rectangle of it (pixels)
-    // marked for repainting without erasing.
-    std::int32_t hWnd() const;
+    // marked for repainting without erasing. The id is no platform window handle (a form's
+    // hWnd, what the win:: calls take): its own type keeps the two from being mixed.
+    NativeWindowId nativeWindowId() const;
     void Invalidate(int left, int top, int width, int height);
 
     // The widget (null for controls that have none, such as menus and timers).

@@ -330,7 +330,7 @@ void Form::setOwner(Form* owner) {
     detail::reparentTopLevel(w_->top, owner ? owner->widget() : nullptr);
 }
 
-std::uint32_t Form::hWnd() {
+win::HWND Form::hWnd() {
     touch();
     return w_ ? w_->handle : 0;
 }

@@ -18,6 +18,7 @@
 #include "platform/forms/export.h"
 #include "platform/forms/object.h"
 #include "platform/vb/interaction.h"
+#include "platform/win/window.h"
 
 class QWidget;
 
@@ -176,8 +177,9 @@ public:
     void setOwner(Form* owner);
     // The window's handle while loaded (a touch loads it; 0 once it cannot load). Its owner
     // attribute (GWL_HWNDPARENT through Get/SetWindowLong) is the owner's handle; setting a
-    // handle that is no loaded form's window clears the owner.
-    std::uint32_t hWnd();
+    // handle that is no loaded form's window clears the owner. The win:: calls take it; a
+    // control's native window id is of another type and finds no window there.
+    platform::win::HWND hWnd();
     // Activates the form (5 when it is hidden or disabled); brings it to the front (0) or
     // sends it to the back (1).
     void SetFocus();

@@ -389,7 +389,7 @@ bool writeBmpFile(const std::filesystem::path& path, const Dib& dib, std::string
     const std::vector<std::uint8_t> bytes = bmpBytes(dib);
     if (bytes.empty()) return fail(error, "cannot write " + path.string() + ": the bitmap is too large for a BMP file");
     return sys::replaceFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                      error);
+                                      error) == 0;
 }
 
 }  // namespace platform::gdi

@@ -468,7 +468,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
                          : !value ? deleteKey(p, sectionName, keyName)
                                   : setKey(p, sectionName, keyName, value);
     if (!changed) return 1;
-    const bool written = sys::replaceFileAtomically(*path, serialize(p));
+    const bool written = sys::replaceFileAtomically(*path, serialize(p)) == 0;
     forgetParsed(named);
     return written ? 1 : 0;
 }

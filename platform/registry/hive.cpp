@@ -517,8 +517,7 @@ LONG HiveFile::save() {
     }
     std::string why;
     int fd = -1;  // the version written, kept open as the one last read
-    if (!sys::replaceFileAtomically(target, formatHive(*root_, name_), &why, &fd)) {
-        const int err = errno;
+    if (const int err = sys::replaceFileAtomically(target, formatHive(*root_, name_), &why, &fd)) {
         report(why);
         return errnoResult(err);
     }

@@ -111,7 +111,7 @@ fs::path temporaryBeside(const fs::path& file) {
     return folder / name;
 }
 
-bool replaceFileAtomically(const fs::path& target, std::string_view bytes, std::string* error, int* openFile) {
+int replaceFileAtomically(const fs::path& target, std::string_view bytes, std::string* error, int* openFile) {
     const fs::path file = linkedFile(target);
     struct stat old {};
     const bool keepMode = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -139,22 +139,20 @@ bool replaceFileAtomically(const fs::path& target, std::string_view bytes, std::
     }
     if (fd < 0) {
         if (error) *error = reason("cannot write " + temp.string(), err);
-        errno = err;
-        return false;
+        return err;
     }
     const auto fail = [&](const std::string& what, int cause) {
         ::close(fd);
         removeFile(temp);
         if (error) *error = reason(what, cause);
-        errno = cause;
-        return false;
+        return cause;
     };
     if (keepMode) (void)::fchmod(fd, old.st_mode & 07777);  // best effort, as a copy would
     if (const int cause = writeAndFlush(fd, temp, bytes)) return fail("cannot write " + temp.string(), cause);
     if (const int cause = renameOver(temp, file)) return fail("cannot replace " + file.string(), cause);
     if (openFile) *openFile = fd;
     else ::close(fd);  // the data is on disk already: a late close error loses nothing
-    return true;
+    return 0;
 }
 
 int replaceFileWith(const fs::path& target, const fs::path& temporary) {

@@ -30,12 +30,12 @@ PLATFORM_SYS_API std::filesystem::path temporaryBeside(const std::filesystem::pa
 
 // Writes bytes to a new temporary file beside the target (`.NAME.<pid>.<n>.tmp`), gives it
 // the old file's mode, flushes it to disk and renames it over the target (over the file a
-// symbolic link names). On failure nothing is left behind and the target is untouched;
-// the answer is false with errno set to the cause and the reason in *error when given.
-// When openFile is given, the new file stays open and its descriptor goes there (the
-// caller closes it): it holds the inode of the version written.
-PLATFORM_SYS_API bool replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                            std::string* error = nullptr, int* openFile = nullptr);
+// symbolic link names). 0 on success, else the errno of the failure, with the reason in
+// *error when given; then nothing is left behind and the target is untouched. When
+// openFile is given, the new file stays open and its descriptor goes there (the caller
+// closes it): it holds the inode of the version written.
+PLATFORM_SYS_API int replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                           std::string* error = nullptr, int* openFile = nullptr);
 
 // Puts a finished temporary file (beside the target) in the target's place: gives it the
 // old file's mode and renames it over target itself (resolve a link with linkedFile first).

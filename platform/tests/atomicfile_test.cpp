@@ -51,7 +51,7 @@ TEST(AtomicFile, ReplaceKeepsModeFollowsLinksAndLeavesNoTemporary) {
     fs::create_symlink(real, home / "link.txt");
 
     std::string error = "untouched";
-    ASSERT_TRUE(sys::replaceFileAtomically(home / "link.txt", "new\nbytes", &error));
+    ASSERT_EQ(sys::replaceFileAtomically(home / "link.txt", "new\nbytes", &error), 0);
     EXPECT_EQ(error, "untouched");
     EXPECT_TRUE(fs::is_symlink(home / "link.txt"));
     EXPECT_EQ(readText(real), "new\nbytes");
@@ -61,20 +61,18 @@ TEST(AtomicFile, ReplaceKeepsModeFollowsLinksAndLeavesNoTemporary) {
 
     // A new file is made; the descriptor handed back is the file written.
     int fd = -1;
-    ASSERT_TRUE(sys::replaceFileAtomically(home / "real" / "b.txt", "", nullptr, &fd));
+    ASSERT_EQ(sys::replaceFileAtomically(home / "real" / "b.txt", "", nullptr, &fd), 0);
     struct stat opened {}, named {};
     ASSERT_EQ(::fstat(fd, &opened), 0);
     ::close(fd);
     ASSERT_EQ(::stat((home / "real" / "b.txt").c_str(), &named), 0);
     EXPECT_EQ(opened.st_ino, named.st_ino);
 
-    // A failure says why, sets errno and leaves nothing.
-    errno = 0;
-    EXPECT_FALSE(sys::replaceFileAtomically(home / "missing" / "c.txt", "x", &error));
-    EXPECT_EQ(errno, ENOENT);
+    // A failure answers its errno, says why and leaves nothing.
+    EXPECT_EQ(sys::replaceFileAtomically(home / "missing" / "c.txt", "x", &error), ENOENT);
     EXPECT_NE(error.find((home / "missing").string()), std::string::npos) << error;
     fs::create_directory(home / "real" / "d.txt");  // a folder cannot be renamed over
-    EXPECT_FALSE(sys::replaceFileAtomically(home / "real" / "d.txt", "x", &error));
+    EXPECT_NE(sys::replaceFileAtomically(home / "real" / "d.txt", "x", &error), 0);
     EXPECT_EQ(entries(home / "real"), 3u);
 }
 

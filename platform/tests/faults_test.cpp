@@ -111,7 +111,7 @@ TEST(FileFaults, CountsEveryCallByKindInOrder) {
     f.SetLength(4);
     f.Flush();
     f.Close();
-    ASSERT_TRUE(platform::sys::replaceFileAtomically(At("g.bin"), "new"));
+    ASSERT_EQ(platform::sys::replaceFileAtomically(At("g.bin"), "new"), 0);
     ASSERT_EQ(platform::sys::renameNoReplace(At("f.bin"), At("h.bin")), 0);
     ASSERT_EQ(platform::sys::removeFile(At("h.bin")), 0);
     char buffer[4];
@@ -185,7 +185,7 @@ TEST(FileFaults, APowerCutLosesWhatWasNotFlushedWhereverTheFileWent) {
         ASSERT_TRUE(fresh.Open(At("fresh.bin").string(), File::modeCreate | File::modeWrite));
         fresh.Write("gone", 4);
 
-        ASSERT_TRUE(platform::sys::replaceFileAtomically(At("atomic.bin"), "flushed by its writer"));
+        ASSERT_EQ(platform::sys::replaceFileAtomically(At("atomic.bin"), "flushed by its writer"), 0);
         faults.loseUnflushedWrites();
     }
     EXPECT_EQ(Bytes(At("moved.bin")), "kept");
@@ -204,10 +204,7 @@ TEST(FileFaults, AnAtomicReplacementFaultedAtEachCallLeavesTheOldFileOrTheNew) {
             Put(At("t.txt"), "old");
             ScopedFaults faults({.failAt = n, .cut = cut, .crash = false});
             std::string error;
-            const bool replaced = platform::sys::replaceFileAtomically(At("t.txt"), std::string(600, 'n'), &error);
-            const int err = errno;
-            EXPECT_FALSE(replaced);
-            EXPECT_EQ(err, ENOSPC);
+            EXPECT_EQ(platform::sys::replaceFileAtomically(At("t.txt"), std::string(600, 'n'), &error), ENOSPC);
             EXPECT_FALSE(error.empty());
             // Only a cut rename has put the new file in place.
             EXPECT_EQ(Bytes(At("t.txt")), cut && n == 4 ? std::string(600, 'n') : "old");

@@ -79,7 +79,7 @@ std::optional<std::string> readSmallFile(const fs::path& path) {
 bool writeFile(const fs::path& path, std::string_view bytes) {
     sys::EntryStatus status;
     if (sys::entryStatus(path, status) == 0 && status.isLink) sys::removeFile(path);
-    return sys::replaceFileAtomically(path, bytes);
+    return sys::replaceFileAtomically(path, bytes) == 0;
 }
 
 template <class T>

@@ -13,6 +13,7 @@
 #include "core/objects/PLHOLDER.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PREGION.h"
+#include "core/objects/tests/geos_testing.h"
 #include "core/objects/tests/objects_testing.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/DXFORM.h"
@@ -255,6 +256,36 @@ TEST(NTPolygonTest, FindDefect) {
     auto p = Polygon({Square(0, 0, 10, METRE)});
     p->AddRingEntry(4, 10);
     EXPECT_TRUE(p->FindDefect());
+}
+
+// Far from the origin, rings whose edges nearly line up: two edges in one line 15 m apart
+// along it are no crossing (the rounded line equations found one); a long thin bow tie is.
+// GEOS judges the same rings.
+TEST(NTPolygonTest, FindDefectFarFromTheOriginAsGeosJudges) {
+    const clsDPoint a1(9738458893000, 9876346684000), a2(9742840390000, 9977067355000);
+    const clsDPoint b1(9742841042000, 9977082343000), b2(9747222539000, 10077803013000);
+    // 100 m to the left of the line, on the millimetre grid.
+    const double dx = b2.x - a1.x, dy = b2.y - a1.y, length = std::hypot(dx, dy);
+    const auto left = [&](const clsDPoint& p) {
+        return clsDPoint(std::round((p.x - dy / length * 1e8) / 1000) * 1000, std::round((p.y + dx / length * 1e8) / 1000) * 1000);
+    };
+    struct Case {
+        const char* name;
+        std::vector<clsDPoint> ring;
+        bool defect;
+    };
+    const Case cases[] = {
+        {"edges in one line 15 m apart", {a1, a2, b1, b2, left(b2), left(a1)}, false},
+        {"long thin bow tie", {a1, left(b2), b2, left(a1)}, true},
+    };
+    geostest::GeosBase geos;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Polygon({c.ring})->FindDefect(), c.defect);
+        GEOSGeometry* g = geos.Polygon({c.ring});
+        EXPECT_EQ(GEOSisValid_r(geos.Handle(), g), c.defect ? 0 : 1);
+        geos.Destroy(g);
+    }
 }
 
 TEST(NTPolygonTest, SeedPoint) {

@@ -135,7 +135,7 @@ bool Fail(std::string* error, const std::string& reason) {
 
 bool WriteFile(const fs::path& path, std::string_view bytes, std::string* error) {
     std::string reason;
-    if (platform::sys::replaceFileAtomically(path, bytes, &reason)) return true;
+    if (platform::sys::replaceFileAtomically(path, bytes, &reason) == 0) return true;
     return Fail(error, "cannot write " + path.string() + ": " + reason);
 }
 

@@ -1,6 +1,8 @@
 // Forms: the life cycle and its events, the Forms collection, geometry in twips, late
 // binding, the signal box, owners.
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -578,6 +580,31 @@ void pressKey(QWidget* target, Qt::Key key, const char* text = "") {
 }
 
 using FormKeysTest = FormsTest;
+
+// A form's window handle is what the win:: calls take; a control's native window id is of
+// a type of its own, so handing one where the other belongs does not compile.
+TEST_F(FormKeysTest, FormHandlesAndNativeWindowIdsDoNotMix) {
+    namespace win = platform::win;
+    using platform::forms::Control;
+    using platform::forms::NativeWindowId;
+    static_assert(std::is_same_v<decltype(std::declval<platform::forms::Form&>().hWnd()), win::HWND>);
+    static_assert(std::is_same_v<decltype(std::declval<const Control&>().nativeWindowId()), NativeWindowId>);
+    static_assert(!std::is_convertible_v<NativeWindowId, win::HWND>);
+    static_assert(!std::is_convertible_v<win::HWND, NativeWindowId>);
+    static_assert(!std::is_convertible_v<std::int32_t, NativeWindowId>);
+    static_assert(!std::is_invocable_v<decltype(win::IsWindow), NativeWindowId>);
+    static_assert(!std::is_invocable_v<decltype(win::SendMessage), NativeWindowId, std::uint32_t, std::uintptr_t,
+                                       std::intptr_t>);
+    static_assert(!std::is_invocable_v<decltype(win::GetWindowLong), NativeWindowId, int>);
+    static_assert(std::is_invocable_v<decltype(win::IsWindow), win::HWND>);
+
+    frmKeys f(module, log);
+    f.Show();
+    EXPECT_TRUE(win::IsWindow(f.hWnd()));
+    ASSERT_NE(f.txt->widget(), nullptr);
+    EXPECT_EQ(static_cast<std::int32_t>(f.txt->nativeWindowId()), static_cast<std::int32_t>(f.txt->widget()->winId()));
+    EXPECT_NE(static_cast<std::int32_t>(f.txt->nativeWindowId()), 0);
+}
 
 TEST_F(FormKeysTest, EnterAndEscapePressTheDefaultAndCancelButtonsAndKeysReachOneHandler) {
     frmKeys f(module, log);

@@ -127,7 +127,7 @@ TEST(MapHostSample, StylesComeFromTheSettingsAndBadLinesArePassedOver) {
                "x=0x102030,0,0,0\r\n"
                "0=0x102030,0,0,0\r\n"
                "8=0x00FF00,0,0,0\r\n";
-    ASSERT_TRUE(platform::sys::replaceFileAtomically(working / maphost::SAMPLE_SETTINGS, settings));
+    ASSERT_EQ(platform::sys::replaceFileAtomically(working / maphost::SAMPLE_SETTINGS, settings), 0);
     {
         auto doc = std::make_unique<clsCoreDoc>();
         clsCoreDoc* previous = GetCoreApp()->SetDoc(doc.get());
