@@ -23,6 +23,23 @@ namespace platform::forms {
 // An OLE colour (0x00BBGGRR, or 0x800000xx for system colour xx) as Qt's.
 PLATFORM_FORMS_API QColor oleColour(std::int32_t colour);
 
+class Control;
+
+// Whether a control's widget still stands, for code that keeps a control beyond its form's
+// life: false once the widget is gone (with its form), never a dangling pointer.
+class PLATFORM_FORMS_API WidgetWatch {
+public:
+    explicit WidgetWatch(const Control& control);
+    ~WidgetWatch();
+    WidgetWatch(const WidgetWatch& other);
+    WidgetWatch& operator=(const WidgetWatch& other);
+    explicit operator bool() const;
+
+private:
+    struct Watched;
+    std::unique_ptr<Watched> watched_;
+};
+
 class PLATFORM_FORMS_API Control : public Object {
 public:
     Control(Form& form, std::string name, Control* container);
