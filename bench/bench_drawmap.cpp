@@ -25,6 +25,7 @@
 #include "core/view/RENDERER.h"
 #include "core/view/SURFACE.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 
 namespace gdi = platform::gdi;
 
@@ -106,12 +107,12 @@ void BM_DrawMap(benchmark::State& state) {
         for (auto _ : state) {
             const auto begin = std::chrono::steady_clock::now();
             f.view->DrawMap(&surface, nullptr, 0);
-            benchmark::DoNotOptimize(dc->surface().constBits());
+            benchmark::DoNotOptimize(qimage(dc->surface()).constBits());
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         }
     }
     const double ours = seconds / static_cast<double>(state.iterations());
-    state.counters["inked"] = InkedPixels(dc->surface());
+    state.counters["inked"] = InkedPixels(qimage(dc->surface()));
     state.counters["drawn"] = counted / 2.0;
     if (qpainterSeconds > 0) state.counters["x QPainter"] = ours / qpainterSeconds;
     state.SetItemsProcessed(state.iterations() * kLines);

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile.h"
 
 namespace gdi = platform::gdi;
@@ -55,7 +56,7 @@ void BM_DeviceContextPolygons(benchmark::State& state) {
     dc->SelectObject(brush);
     for (auto _ : state) {
         for (int i = 0; i < kPolygons; ++i) dc->Polygon(points.data() + i * kVertices, kVertices);
-        benchmark::DoNotOptimize(dc->surface().constBits());
+        benchmark::DoNotOptimize(qimage(dc->surface()).constBits());
     }
     state.SetItemsProcessed(state.iterations() * kPolygons);
     dc->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
@@ -120,7 +121,7 @@ void BM_PlayFarReachingFigures(benchmark::State& state) {
     const gdi::RectL into{0, 0, 24, 24};
     for (auto _ : state) {
         dc->playMetafile(*gdi::metafileOf(metafile), into);
-        benchmark::DoNotOptimize(dc->surface().constBits());
+        benchmark::DoNotOptimize(qimage(dc->surface()).constBits());
     }
     dc.reset();
     gdi::DeleteEnhMetaFile(metafile);

@@ -16,6 +16,7 @@
 #include "obctrls/ITEMPAINT.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/win/resources.h"
 
 namespace gdi = platform::gdi;
@@ -82,7 +83,7 @@ void BM_ItemPainterItems(benchmark::State& state) {
             gdi::RectL r{0, 0, kWidth, kHeight};
             painter.DrawItemText(0, dc.get(), &r, item.coded.c_str(), nullptr);
         }
-        benchmark::DoNotOptimize(dc->surface().constBits());
+        benchmark::DoNotOptimize(qimage(dc->surface()).constBits());
     }
     state.SetItemsProcessed(state.iterations() * kItems);
     dc.reset();

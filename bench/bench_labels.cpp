@@ -16,6 +16,7 @@
 
 #include "core/view/SURFACE.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/objects.h"
 
 namespace gdi = platform::gdi;
@@ -69,7 +70,7 @@ void BM_GdiSurfaceLabels(benchmark::State& state) {
                                  clsDPoint(label.x * kMicronsPerPixel, (kSize - label.y) * kMicronsPerPixel), 0);
                 benchmark::DoNotOptimize(end);
             }
-            benchmark::DoNotOptimize(dc->surface().constBits());
+            benchmark::DoNotOptimize(qimage(dc->surface()).constBits());
         }
     }
     state.SetItemsProcessed(state.iterations() * kLabels);

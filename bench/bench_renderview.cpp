@@ -25,6 +25,7 @@
 #include "core/view/SURFACE.h"
 #include "core/view/maphost/SAMPLE.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile.h"
 #include "platform/win/clipboard.h"
 
@@ -147,7 +148,7 @@ void BM_DrawMap(benchmark::State& state) {
         clsGdiSurface surface(dc->handle());
         Input::drawMapSeconds = Timed(state, [&] {
             view->DrawMap(&surface, nullptr, 0);
-            benchmark::DoNotOptimize(dc->surface().constBits());
+            benchmark::DoNotOptimize(qimage(dc->surface()).constBits());
         });
     }
     dc.reset();
@@ -185,7 +186,7 @@ void BM_PlayMetafile(benchmark::State& state) {
     const gdi::RectL rect{0, 0, kSize, kSize};
     Compare<Input>(state, Timed(state, [&] {
                 dc->PlayEnhMetaFile(metafile, &rect);
-                benchmark::DoNotOptimize(dc->surface().constBits());
+                benchmark::DoNotOptimize(qimage(dc->surface()).constBits());
             }));
     state.counters["bytes"] = static_cast<double>(bytes->size());
     dc.reset();

@@ -14,6 +14,7 @@
 
 #include "core/view/SURFACE.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 
 namespace gdi = platform::gdi;
 
@@ -66,7 +67,7 @@ void BM_GdiSurfacePolylines(benchmark::State& state) {
                 surface.DrawPolyline(p, n, false);
                 p += n;
             }
-            benchmark::DoNotOptimize(dc->surface().constBits());
+            benchmark::DoNotOptimize(qimage(dc->surface()).constBits());
         }
     }
     state.SetItemsProcessed(state.iterations() * kLines);

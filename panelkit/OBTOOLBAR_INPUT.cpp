@@ -11,6 +11,7 @@
 #include "platform/com/connpt.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/app.h"
+#include "platform/forms/control.h"
 #include "platform/forms/form.h"
 #include "platform/forms/hosted.h"
 #include "platform/vb/convert.h"
@@ -330,7 +331,7 @@ namespace {
 // gone with its form (its window with it) answers 91 instead of being reached.
 class HostedElement final : public forms::Object {
 public:
-    explicit HostedElement(forms::HostedControl& c) : control_(&c), window_(c.widget()) {}
+    explicit HostedElement(forms::HostedControl& c) : control_(&c), window_(c) {}
     std::string typeName() const override { return window_ ? control_->typeName() : "Nothing"; }
 
 protected:
@@ -345,7 +346,7 @@ protected:
 
 private:
     forms::HostedControl* control_;
-    QPointer<QWidget> window_;
+    forms::WidgetWatch window_;
 };
 
 com::Ptr<com::IUnknown> createByProgId(const char* progId) {

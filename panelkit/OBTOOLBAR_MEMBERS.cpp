@@ -120,7 +120,7 @@ DispatchPtr parentFace(ObToolbar& bar) {
 }
 
 // The pixels of a bitmap picture: 91 for none, 13 for anything else.
-QImage pictureImage(com::IDispatch* object) {
+platform::gdi::Image pictureImage(com::IDispatch* object) {
     if (!object) vb::raise(vb::err::ObjectNotSet);
     const auto picture = com::Ptr<com::IPicture>::query(object, com::IID_IPicture);
     com::SHORT type = com::PICTYPE_NONE;

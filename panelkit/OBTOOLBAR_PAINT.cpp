@@ -74,7 +74,7 @@ void ObToolbarPainter::FillLatchedBackground(DeviceContext& dc, const RectL& r) 
     dc.SetBkColor(back);
 }
 
-void ObToolbarPainter::AddImageSet(const QImage& pic, std::string setname, std::string imagenames,
+void ObToolbarPainter::AddImageSet(const gdi::Image& pic, std::string setname, std::string imagenames,
                                    const VARIANT& picWidth, const VARIANT& picHeight) {
     const auto cellWidth = vb::CInt(picWidth), cellHeight = vb::CInt(picHeight);
     if (setname.empty()) {

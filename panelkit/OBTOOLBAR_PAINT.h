@@ -9,6 +9,7 @@
 #include "panelkit/OBTOOLBAR_LAYOUT.h"
 #include "platform/forms/packages.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image.h"
 
 namespace panelkit {
 
@@ -35,7 +36,7 @@ public:
     // Cuts pic into cells picWidth x picHeight and adds the first row's cells under the
     // names of imagenames (","-separated; an empty name is the column number). 20000 when
     // names are left over, or when a cell size is below 1 (nothing added then).
-    void AddImageSet(const QImage& pic, std::string setname = {}, std::string imagenames = {},
+    void AddImageSet(const platform::gdi::Image& pic, std::string setname = {}, std::string imagenames = {},
                      const VARIANT& picWidth = platform::com::Variant(std::int32_t{16}),
                      const VARIANT& picHeight = platform::com::Variant(std::int32_t{15}));
     void SetImageSize(std::int16_t width, std::int16_t height);

@@ -12,6 +12,7 @@
 #include "obctrls/ITEMPAINT.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/tests/gdi_testing.h"
 #include "platform/testing/golden.h"
@@ -100,7 +101,7 @@ struct Recorder : IUserDrawCallback {
 };
 
 bool Inked(const gdi::DeviceContext& dc, int x, int y) {
-    return (dc.surface().pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return (qimage(dc.surface()).pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
 }
 
 }  // namespace
@@ -531,14 +532,14 @@ TEST_F(ItemPaint, IconStripsAndMasks) {
     // Drawn through the mask, the transparent pixels keep what was there.
     Canvas d(16, 15);
     gdi_testing::paintVaried(*d.dc);
-    const QImage before = d->surface().copy();
+    const QImage before = qimage(d->surface()).copy();
     DrawTransparentIcon(d.dc.get(), 0, 0, 16, 15, strip.m_hBitmap, strip.m_hMask, 16, 0);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 16; ++x) {
             const gdi::Colour icon = b->GetPixel(16 + x, y);
             const QRgb want = icon == gdi::RGB(255, 0, 255) ? before.pixel(x, y)
                                                             : qRgb(gdi::GetRValue(icon), gdi::GetGValue(icon), gdi::GetBValue(icon));
-            ASSERT_EQ(d->surface().pixel(x, y) & 0xFFFFFF, want & 0xFFFFFF) << x << "," << y;
+            ASSERT_EQ(qimage(d->surface()).pixel(x, y) & 0xFFFFFF, want & 0xFFFFFF) << x << "," << y;
         }
 }
 
@@ -610,7 +611,7 @@ TEST_F(ItemPaint, GoldenIcons) {
     Canvas c(120, 20);
     painter.m_nBackgroundMode = 1;
     ASSERT_EQ(Draw(c, {0, 0, 120, 20}, "\x01" "Off \x02" "On"), 1);
-    EXPECT_TRUE(platform::testing::matchesGolden(c->surface(), "itempaint_icons"));
+    EXPECT_TRUE(platform::testing::matchesGolden(qimage(c->surface()), "itempaint_icons"));
 }
 
 TEST_F(ItemPaint, GoldenColumns) {
@@ -623,7 +624,7 @@ TEST_F(ItemPaint, GoldenColumns) {
     Canvas c(200, 18);
     c->SetBkColor(gdi::RGB(255, 255, 224));
     ASSERT_EQ(Draw(c, {0, 0, 200, 18}, "\x02" "Name\x19" "Width, far too long\x19" "\x18" "FG200,0,0.End"), 1);
-    EXPECT_TRUE(platform::testing::matchesGolden(c->surface(), "itempaint_columns"));
+    EXPECT_TRUE(platform::testing::matchesGolden(qimage(c->surface()), "itempaint_columns"));
 }
 
 TEST_F(ItemPaint, GoldenPolygon) {
@@ -631,11 +632,11 @@ TEST_F(ItemPaint, GoldenPolygon) {
     painter.m_crDrawing = gdi::RGB(0, 128, 0);
     ASSERT_EQ(Draw(c, {0, 0, 80, 24}, "\x18" "DRB:C0,0,0:M2,11:F+10,-10,+10,+10,-10,+10.x\x18" "DRB255,0,0/5:P=0/0/2:M40,2:F!200,!100,40,20."),
               1);
-    EXPECT_TRUE(platform::testing::matchesGolden(c->surface(), "itempaint_polygon"));
+    EXPECT_TRUE(platform::testing::matchesGolden(qimage(c->surface()), "itempaint_polygon"));
 }
 
 TEST_F(ItemPaint, GoldenLinesAndCentredText) {
     Canvas c(120, 44);
     ASSERT_EQ(Draw(c, {0, 0, 120, 44}, "First line\x1A" "\x18" "FCArial,9,BU.Second", IPF_CENTRE), 1);
-    EXPECT_TRUE(platform::testing::matchesGolden(c->surface(), "itempaint_lines"));
+    EXPECT_TRUE(platform::testing::matchesGolden(qimage(c->surface()), "itempaint_lines"));
 }

@@ -4,6 +4,7 @@
 #include "panelkit/OBTOOLBAR.h"
 #include "panelkit_testing.h"
 #include "platform/com/late.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/objects.h"
 #include "platform/ole/picture.h"
 #include "platform/forms/tests/forms_testing.h"
@@ -243,7 +244,7 @@ TEST_F(FacesTest, ImageSetFromAPictureObject) {
     QImage pixels(48, 15, QImage::Format_RGB32);
     pixels.fill(qRgb(0, 0, 160));
     auto bitmap = std::make_shared<platform::gdi::BitmapObject>();
-    bitmap->image = pixels;
+    qimage(bitmap->image) = pixels;
     com::PICTDESC desc;
     desc.picType = com::PICTYPE_BITMAP;
     desc.bmp.hbitmap = platform::gdi::addObject(bitmap);

@@ -4,6 +4,7 @@
 #include "panelkit/OBLABEL.h"
 #include "panelkit_testing.h"
 #include "platform/com/late.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/ole/font.h"
 #include "platform/forms/tests/forms_testing.h"
 #include "platform/testing/golden.h"
@@ -89,15 +90,15 @@ TEST_F(ObLabelTest, FourStylesPressedAndNot) {
     for (std::int32_t style = 0; style < 4; ++style) {
         l.BorderStyle(Variant(style));
         l.paint();
-        const QImage up = l.Picture1().image().copy(0, 0, 80, 22);
+        const QImage up = qimage(l.Picture1().image()).copy(0, 0, 80, 22);
         EXPECT_EQ(redPixels(up), 0);
         EXPECT_TRUE(platform::testing::matchesGolden(up, std::string("panelkit_label_") + names[style]));
         l.mouseDown(1, 0, 5, 5);
-        const QImage down = l.Picture1().image().copy(0, 0, 80, 22);
+        const QImage down = qimage(l.Picture1().image()).copy(0, 0, 80, 22);
         EXPECT_EQ(redPixels(down) > 0, style != bsIndent) << names[style];
         EXPECT_TRUE(platform::testing::matchesGolden(down, std::string("panelkit_label_") + names[style] + "_pressed"));
         l.mouseUp(1, 0, 5, 5);
-        EXPECT_EQ(redPixels(l.Picture1().image()), 0);
+        EXPECT_EQ(redPixels(qimage(l.Picture1().image())), 0);
     }
     EXPECT_EQ(downs.size(), 4u);
 }
@@ -114,12 +115,12 @@ TEST_F(ObLabelTest, EventsOfThePictureAndTheCaption) {
     };
     l.MouseDown = [&](std::int16_t, std::int16_t, float x, float y) {
         at("down", x, y);
-        EXPECT_GT(redPixels(l.Picture1().image()), 0) << "pressed before the event";
+        EXPECT_GT(redPixels(qimage(l.Picture1().image())), 0) << "pressed before the event";
     };
     l.MouseMove = [&](std::int16_t, std::int16_t, float x, float y) { at("move", x, y); };
     l.MouseUp = [&](std::int16_t, std::int16_t, float x, float y) {
         at("up", x, y);
-        EXPECT_EQ(redPixels(l.Picture1().image()), 0) << "released before the event";
+        EXPECT_EQ(redPixels(qimage(l.Picture1().image())), 0) << "released before the event";
     };
     l.Click = [&] { log.push_back("click"); };
     l.DblClick = [&] { log.push_back("dblclick"); };

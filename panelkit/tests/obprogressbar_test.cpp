@@ -2,6 +2,7 @@
 
 #include "panelkit/OBPROGRESSBAR.h"
 #include "platform/forms/tests/forms_testing.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/testing/golden.h"
 
@@ -37,7 +38,7 @@ TEST_F(ObProgressBarTest, PaintsItsShareInRed) {
     for (auto [value, split] : {std::pair{0, 0}, {50, 50}, {100, 100}}) {
         bar.Value(static_cast<std::int16_t>(value));
         bar.paint();
-        const QImage& out = pic.image();
+        const QImage& out = qimage(pic.image());
         if (split > 0) {
             EXPECT_EQ(out.pixelColor(split - 1, 1), red) << value;
         }

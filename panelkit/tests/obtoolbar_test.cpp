@@ -6,6 +6,7 @@
 #include "panelkit_testing.h"
 #include "platform/forms/tests/forms_testing.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
@@ -210,7 +211,7 @@ TEST_F(ObToolbarTest, PaintsEveryLookHorizontalAndVertical) {
         auto& bar = make(f, vertical ? "vbar" : "hbar");
         bar.Move(0, 0, (vertical ? 60 : 400) * 15, (vertical ? 300 : 64) * 15);
         bar.picBar();
-        bar.painter().AddImageSet(strip(), "Std", "open,save,grid");
+        bar.painter().AddImageSet(platform::gdi::toImage(strip()), "Std", "open,save,grid");
         bar.layout().SuppressLayout(true);
         bar.layout().SetBarHeight(24);
         bar.layout().setVertical(vertical);
@@ -242,7 +243,7 @@ TEST_F(ObToolbarTest, PaintsEveryLookHorizontalAndVertical) {
         bar.paintBar();
         bar.painter().hot = hotToggle.get();
         bar.RedrawButton(*hotToggle);
-        const QImage& out = bar.picBar().image();
+        const QImage& out = qimage(bar.picBar().image());
         EXPECT_TRUE(platform::testing::matchesGolden(out, vertical ? "panelkit_toolbar_vertical"
                                                                    : "panelkit_toolbar_horizontal"));
         bar.ClearButtons();
@@ -255,10 +256,10 @@ TEST_F(ObToolbarTest, RepaintingMembers) {
     f.Show();
     auto& bar = make(f);
     bar.AddPushButton("Open", "", "Open");
-    const QImage painted = bar.picBar().image();
+    const QImage painted = qimage(bar.picBar().image());
     const auto wipe = [&] {
         platform::gdi::DeviceContext::fromHandle(bar.picBar().hDC())->PatBlt(0, 0, 400, 30, platform::gdi::BLACKNESS);
-        return bar.picBar().image();
+        return qimage(bar.picBar().image());
     };
     const QImage wiped = wipe();
     ASSERT_NE(wiped, painted);
@@ -266,17 +267,17 @@ TEST_F(ObToolbarTest, RepaintingMembers) {
     // Marking leaves the surface's pixels as they are; the other three paint the bar.
     bar.InvalidatePicBar();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(bar.picBar().image(), wiped);
+    EXPECT_EQ(qimage(bar.picBar().image()), wiped);
     bar.Refresh();
-    EXPECT_EQ(bar.picBar().image(), painted);
+    EXPECT_EQ(qimage(bar.picBar().image()), painted);
 
     wipe();
     bar.SuppressRedraw(true);
     EXPECT_TRUE(bar.SuppressRedraw());
-    EXPECT_EQ(bar.picBar().image(), wiped) << "true stores only";
+    EXPECT_EQ(qimage(bar.picBar().image()), wiped) << "true stores only";
     bar.SuppressRedraw(false);
     EXPECT_FALSE(bar.SuppressRedraw());
-    EXPECT_EQ(bar.picBar().image(), painted);
+    EXPECT_EQ(qimage(bar.picBar().image()), painted);
 
     EXPECT_NE(bar.WindowHandle(), 0);
     EXPECT_EQ(bar.WindowHandle(), bar.WindowHandle());

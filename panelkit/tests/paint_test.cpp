@@ -4,6 +4,7 @@
 #include "panelkit_testing.h"
 #include "platform/forms/tests/forms_testing.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/syscolours.h"
 
@@ -86,36 +87,36 @@ std::string failure(const std::function<void()>& f) {
 }  // namespace
 
 TEST_F(PaintTest, ImageSetsAreCutAndKeyed) {
-    painter->AddImageSet(strip(4), "Std", "open,save,,close");
+    painter->AddImageSet(platform::gdi::toImage(strip(4)), "Std", "open,save,,close");
     for (const char* key : {"XStd.open", "XStd.save", "XStd.2", "XStd.close"})
         EXPECT_TRUE(iml->hasKey(key)) << key;
     EXPECT_FALSE(iml->hasKey("xstd.open")) << "keys keep their case";
-    EXPECT_EQ(iml->image("XStd.2").Picture().pixelColor(3, 3).red(), 80);
+    EXPECT_EQ(qimage(iml->image("XStd.2").Picture()).pixelColor(3, 3).red(), 80);
 
     // Unnamed sets are numbered per bar; names are column numbers.
-    painter->AddImageSet(strip(2));
+    painter->AddImageSet(platform::gdi::toImage(strip(2)));
     EXPECT_EQ(painter->IconSetIndex, 4444);
     EXPECT_TRUE(iml->hasKey("X4444.0"));
     EXPECT_TRUE(iml->hasKey("X4444.1"));
-    painter->AddImageSet(strip(1));
+    painter->AddImageSet(platform::gdi::toImage(strip(1)));
     EXPECT_TRUE(iml->hasKey("X4445.0"));
 
     // Fewer cells than names: the cells there are, then the error naming the rest.
-    EXPECT_EQ(failure([&] { painter->AddImageSet(strip(2), "Few", "a,b,c"); }),
+    EXPECT_EQ(failure([&] { painter->AddImageSet(platform::gdi::toImage(strip(2)), "Few", "a,b,c"); }),
               "20000 Image set 'Few' bitmap file does not contain images for 'c'.");
     EXPECT_TRUE(iml->hasKey("XFew.b"));
     // An existing key keeps its image; "Symbols" is one image named 0.
-    painter->AddImageSet(strip(4), "Std", "save");
-    EXPECT_EQ(iml->image("XStd.save").Picture().pixelColor(3, 3).red(), 40);
+    painter->AddImageSet(platform::gdi::toImage(strip(4)), "Std", "save");
+    EXPECT_EQ(qimage(iml->image("XStd.save").Picture()).pixelColor(3, 3).red(), 40);
     QImage one(16, 15, QImage::Format_RGB32);
     one.fill(qRgb(1, 2, 3));
-    painter->AddImageSet(one, "Sym", "Symbols");
+    painter->AddImageSet(platform::gdi::toImage(one), "Sym", "Symbols");
     EXPECT_TRUE(iml->hasKey("XSym.0"));
 
     // A cell size below 1 from a configuration file adds nothing and says which set.
     const int before = iml->ListImages().Count();
     for (auto [w, h] : {std::pair{0, 15}, {16, 0}, {-3, 15}})
-        EXPECT_EQ(failure([&] { painter->AddImageSet(strip(2), "Bad", "a,b", Variant(w), Variant(h)); }),
+        EXPECT_EQ(failure([&] { painter->AddImageSet(platform::gdi::toImage(strip(2)), "Bad", "a,b", Variant(w), Variant(h)); }),
                   "20000 Image set 'Bad' has an image size below 1 pixel.");
     EXPECT_EQ(iml->ListImages().Count(), before);
 }
@@ -138,7 +139,7 @@ TEST_F(PaintTest, ProgressFillsItsShareOfThePanel) {
 }
 
 TEST_F(PaintTest, PushTogglesAndImages) {
-    painter->AddImageSet(strip(1), "Std", "a");
+    painter->AddImageSet(platform::gdi::toImage(strip(1)), "Std", "a");
     auto push = bar->buttons->Add(bsPush, "P", "", "Std.a", "");
     auto toggle = bar->buttons->Add(bsToggle, "T", "", "", "");
     Surface target(200, 60), buffer(200, 60);
@@ -178,7 +179,7 @@ TEST_F(PaintTest, PushTogglesAndImages) {
 }
 
 TEST_F(PaintTest, PanelTextsShowImagesOrTheirAbsence) {
-    painter->AddImageSet(strip(1), "Std", "a");
+    painter->AddImageSet(platform::gdi::toImage(strip(1)), "Std", "a");
     Surface shown(120, 20), absent(120, 20);
     for (auto* s : {&shown, &absent}) {
         const auto white = gdi::CreateSolidBrush(0xFFFFFF);

@@ -18,6 +18,19 @@ QColor oleColour(std::int32_t colour) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
+struct WidgetWatch::Watched {
+    QPointer<QWidget> widget;
+};
+
+WidgetWatch::WidgetWatch(const Control& control) : watched_(std::make_unique<Watched>(Watched{control.widget()})) {}
+WidgetWatch::~WidgetWatch() = default;
+WidgetWatch::WidgetWatch(const WidgetWatch& other) : watched_(std::make_unique<Watched>(*other.watched_)) {}
+WidgetWatch& WidgetWatch::operator=(const WidgetWatch& other) {
+    *watched_ = *other.watched_;
+    return *this;
+}
+WidgetWatch::operator bool() const { return !watched_->widget.isNull(); }
+
 Control::Control(Form& form, std::string name, Control* container)
     : form_(form), name_(std::move(name)), container_(container) {}
 

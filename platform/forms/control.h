@@ -27,6 +27,23 @@ PLATFORM_FORMS_API QColor oleColour(std::int32_t colour);
 // converts to nothing and nothing converts to it, so it cannot reach a win:: call.
 enum class NativeWindowId : std::int32_t {};
 
+class Control;
+
+// Whether a control's widget still stands, for code that keeps a control beyond its form's
+// life: false once the widget is gone (with its form), never a dangling pointer.
+class PLATFORM_FORMS_API WidgetWatch {
+public:
+    explicit WidgetWatch(const Control& control);
+    ~WidgetWatch();
+    WidgetWatch(const WidgetWatch& other);
+    WidgetWatch& operator=(const WidgetWatch& other);
+    explicit operator bool() const;
+
+private:
+    struct Watched;
+    std::unique_ptr<Watched> watched_;
+};
+
 class PLATFORM_FORMS_API Control : public Object {
 public:
     Control(Form& form, std::string name, Control* container);

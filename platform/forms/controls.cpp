@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 
 #include "platform/forms/forms_internal.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/window/window.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/syscolours.h"
@@ -436,7 +437,7 @@ void Canvas::setDrawMode(std::int16_t m) {
 
 void Canvas::Cls() {
     const gdi::Handle brush = gdi::CreateSolidBrush(colourOf(backColor_));
-    const QSize s = surface_->image.size();
+    const QSize s = qimage(surface_->image).size();
     dc_->FillRect(gdi::RectL{0, 0, s.width(), s.height()}, brush);
     gdi::DeleteObject(brush);
     currentX_ = currentY_ = 0;
@@ -501,7 +502,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.drawImage(0, 0, box_.image());
+        p.drawImage(0, 0, qimage(box_.image()));
     }
     void resizeEvent(QResizeEvent*) override { box_.resized(width(), height()); }
     // The language's order: MouseDown, MouseUp, Click; a double click gives DblClick and
@@ -540,7 +541,7 @@ private:
 
 PictureBox::PictureBox(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
     surface_ = std::make_shared<gdi::BitmapObject>();
-    surface_->image = QImage(1, 1, QImage::Format_RGB32);
+    qimage(surface_->image) = QImage(1, 1, QImage::Format_RGB32);
     canvas_ = std::make_unique<Canvas>(surface_, [this] { return childTwipsPerUnit(); });
     auto* w = new PictureWidget(*this);
     w->setMouseTracking(true);  // MouseMove comes with no button held too
@@ -551,7 +552,7 @@ PictureBox::PictureBox(Form& form, std::string name, Control* container) : Contr
 
 PictureBox::~PictureBox() = default;
 
-const QImage& PictureBox::image() const { return surface_->image; }
+const gdi::Image& PictureBox::image() const { return surface_->image; }
 
 void PictureBox::sizeChanged() {
     if (surface_) resized(widget()->width(), widget()->height());
@@ -559,14 +560,14 @@ void PictureBox::sizeChanged() {
 
 void PictureBox::resized(int w, int h) {
     w = std::max(1, w), h = std::max(1, h);
-    if (surface_->image.width() == w && surface_->image.height() == h) return;
+    if (qimage(surface_->image).width() == w && qimage(surface_->image).height() == h) return;
     QImage next(w, h, QImage::Format_RGB32);
     next.fill(oleColour(BackColor()));
     {
         QPainter p(&next);
-        p.drawImage(0, 0, surface_->image);
+        p.drawImage(0, 0, qimage(surface_->image));
     }
-    surface_->image = next;
+    qimage(surface_->image) = next;
     canvas_->surfaceChanged(surface_);
 }
 
@@ -615,9 +616,9 @@ Image::Image(Form& form, std::string name, Control* container) : Control(form, s
     setWidget(label_);
 }
 
-void Image::setPicture(const QImage& p) {
+void Image::setPicture(const gdi::Image& p) {
     picture_ = p;
-    label_->setPixmap(QPixmap::fromImage(p));
+    label_->setPixmap(QPixmap::fromImage(qimage(p)));
 }
 
 void Image::copyFrom(const Control& from) {

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
-
 #include "platform/forms/control.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/image.h"
 
 class QLineEdit;
 class QLabel;
@@ -238,7 +237,7 @@ public:
     Canvas& canvas() { return *canvas_; }
     gdi::Handle hDC() const { return canvas_->hDC(); }
     // The pixels drawn so far.
-    const QImage& image() const;
+    const gdi::Image& image() const;
 
     Event<> Click;
     Event<> Paint;
@@ -271,8 +270,8 @@ class PLATFORM_FORMS_API Image : public Control {
 public:
     Image(Form& form, std::string name, Control* container);
     std::string typeName() const override { return "Image"; }
-    const QImage& Picture() const { return picture_; }
-    void setPicture(const QImage& p);
+    const gdi::Image& Picture() const { return picture_; }
+    void setPicture(const gdi::Image& p);
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Image>(index); }
 
@@ -281,7 +280,7 @@ protected:
 
 private:
     QLabel* label_;
-    QImage picture_;
+    gdi::Image picture_;
 };
 
 // The list part shared by ListBox and ComboBox: items with ItemData, NewIndex, ListIndex

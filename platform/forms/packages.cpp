@@ -13,6 +13,7 @@
 
 #include "platform/forms/forms_internal.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/syscolours.h"
 
 namespace platform::forms {
@@ -364,7 +365,8 @@ private:
 ImageList::ImageList(Form& form, std::string name, Control* container)
     : Control(form, std::move(name), container), images_(std::make_unique<Images>(*this)) {}
 
-ListImage& ImageList::add(const std::string& key, const QImage& picture, std::int16_t index) {
+ListImage& ImageList::add(const std::string& key, const gdi::Image& image, std::int16_t index) {
+    const QImage& picture = qimage(image);
     if (picture.isNull()) vb::raise(vb::err::InvalidProperty);
     if (width_ == 0 && height_ == 0) {
         width_ = static_cast<std::int16_t>(picture.width());
@@ -372,9 +374,9 @@ ListImage& ImageList::add(const std::string& key, const QImage& picture, std::in
     } else if (picture.width() != width_ || picture.height() != height_) {
         throw vb::VbError(35607, {}, "Image size differs from the list's");
     }
-    auto& image = static_cast<ListImage&>(images_->Add(index, key));
-    image.picture_ = picture.convertToFormat(QImage::Format_ARGB32);
-    return image;
+    auto& item = static_cast<ListImage&>(images_->Add(index, key));
+    qimage(item.picture_) = picture.convertToFormat(QImage::Format_ARGB32);
+    return item;
 }
 
 bool ImageList::hasKey(const std::string& key) const {
@@ -420,7 +422,7 @@ QRgb maskRgb(std::int32_t colour) {
 void ListImage::Draw(gdi::Handle hDC, int x, int y, std::int16_t style) const {
     if (style != 0 && style != 1) vb::raise(vb::err::InvalidProperty);
     gdi::DeviceContext& dc = dcOf(hDC, x, y);
-    QImage picture = picture_;
+    QImage picture = qimage(picture_);
     if (style == 1 && list_->UseMaskColor()) {
         const QRgb mask = maskRgb(list_->MaskColor());
         for (int j = 0; j < picture.height(); ++j) {
@@ -429,7 +431,7 @@ void ListImage::Draw(gdi::Handle hDC, int x, int y, std::int16_t style) const {
                 if ((row[i] & 0xFFFFFF) == (mask & 0xFFFFFF)) row[i] = 0;
         }
     }
-    QPainter p(&dc.surface());
+    QPainter p(&qimage(dc.surface()));
     p.drawImage(x, y, picture);
 }
 
@@ -440,18 +442,19 @@ void ListImage::DrawDisabled(gdi::Handle hDC, int x, int y) const {
         const gdi::Colour c = gdi::GetSysColor(index);
         return qRgb(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c));
     };
-    QImage& target = dc.surface();
+    QImage& target = qimage(dc.surface());
+    const QImage& picture = qimage(picture_);
     // Dark pixels (any channel below 128) of the picture, the mask colour excluded.
     auto dark = [&](int i, int j) {
-        const QRgb c = picture_.pixel(i, j);
+        const QRgb c = picture.pixel(i, j);
         if (list_->UseMaskColor() && (c & 0xFFFFFF) == (mask & 0xFFFFFF)) return false;
         return qRed(c) < 128 || qGreen(c) < 128 || qBlue(c) < 128;
     };
     for (int pass = 0; pass < 2; ++pass) {
         const int off = pass == 0 ? 1 : 0;
         const QRgb colour = pass == 0 ? sys(20) : sys(16);  // button highlight, then shadow
-        for (int j = 0; j < picture_.height(); ++j)
-            for (int i = 0; i < picture_.width(); ++i) {
+        for (int j = 0; j < picture.height(); ++j)
+            for (int i = 0; i < picture.width(); ++i) {
                 const int tx = x + i + off, ty = y + j + off;
                 if (dark(i, j) && target.rect().contains(tx, ty)) target.setPixel(tx, ty, colour);
             }
@@ -471,10 +474,11 @@ void PictureClip::setRows(std::int16_t r) {
     rows_ = r;
 }
 
-QImage PictureClip::GraphicCell(std::int16_t n) const {
-    if (picture_.isNull() || n < 0 || n >= cols_ * rows_) vb::raise(vb::err::InvalidProperty);
-    const int w = picture_.width() / cols_, h = picture_.height() / rows_;
-    return picture_.copy((n % cols_) * w, (n / cols_) * h, w, h);
+gdi::Image PictureClip::GraphicCell(std::int16_t n) const {
+    const QImage& picture = qimage(picture_);
+    if (picture.isNull() || n < 0 || n >= cols_ * rows_) vb::raise(vb::err::InvalidProperty);
+    const int w = picture.width() / cols_, h = picture.height() / rows_;
+    return gdi::toImage(picture.copy((n % cols_) * w, (n / cols_) * h, w, h));
 }
 
 // --- tab strip ---

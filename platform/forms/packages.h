@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
-
 #include "platform/forms/control.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/image.h"
 
 class QObject;
 class QTreeWidget;
@@ -169,7 +168,7 @@ private:
 class PLATFORM_FORMS_API ListImage : public PackageItem {
 public:
     using PackageItem::PackageItem;
-    const QImage& Picture() const { return picture_; }
+    const gdi::Image& Picture() const { return picture_; }
     // Into a device context at x, y (logical units): 0 as it is, 1 transparent (the mask
     // colour's pixels left out).
     void Draw(gdi::Handle hDC, int x, int y, std::int16_t style = 0) const;
@@ -179,7 +178,7 @@ public:
 
 private:
     friend class ImageList;
-    QImage picture_;
+    gdi::Image picture_;
     class ImageList* list_ = nullptr;
 };
 
@@ -189,7 +188,7 @@ public:
     std::string typeName() const override { return "ImageList"; }
     // Adds a picture; the first sets the size when none was set, later ones must match it
     // (380 otherwise).
-    ListImage& add(const std::string& key, const QImage& picture, std::int16_t index = 0);
+    ListImage& add(const std::string& key, const gdi::Image& picture, std::int16_t index = 0);
     PackageCollection& ListImages() { return *images_; }
     ListImage& image(const std::string& key) const { return static_cast<ListImage&>(images_->Item(key)); }
     bool hasKey(const std::string& key) const;
@@ -221,19 +220,19 @@ class PLATFORM_FORMS_API PictureClip : public Control {
 public:
     PictureClip(Form& form, std::string name, Control* container);
     std::string typeName() const override { return "PictureClip"; }
-    const QImage& Picture() const { return picture_; }
-    void setPicture(const QImage& p) { picture_ = p; }
+    const gdi::Image& Picture() const { return picture_; }
+    void setPicture(const gdi::Image& p) { picture_ = p; }
     std::int16_t Cols() const { return cols_; }
     std::int16_t Rows() const { return rows_; }
     void setCols(std::int16_t c);
     void setRows(std::int16_t r);
     // Cell n, row by row from 0; 380 outside the grid or without a picture.
-    QImage GraphicCell(std::int16_t n) const;
+    gdi::Image GraphicCell(std::int16_t n) const;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<PictureClip>(index); }
 
 private:
-    QImage picture_;
+    gdi::Image picture_;
     std::int16_t cols_ = 1, rows_ = 1;
 };
 

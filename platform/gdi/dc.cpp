@@ -1,4 +1,5 @@
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile_record.h"
 
 #include <algorithm>
@@ -32,10 +33,10 @@ std::shared_ptr<BitmapObject> screenSurface() {
     static std::shared_ptr<BitmapObject> screen;
     std::lock_guard lock(mutex);
     const auto profile = win::displayProfile();
-    if (!screen || screen->image.size() != QSize(profile.widthPixels, profile.heightPixels)) {
+    if (!screen || qimage(screen->image).size() != QSize(profile.widthPixels, profile.heightPixels)) {
         screen = std::make_shared<BitmapObject>();
-        screen->image = QImage(profile.widthPixels, profile.heightPixels, QImage::Format_RGB32);
-        screen->image.fill(0xFFFFFFFFu);
+        qimage(screen->image) = QImage(profile.widthPixels, profile.heightPixels, QImage::Format_RGB32);
+        qimage(screen->image).fill(0xFFFFFFFFu);
     }
     return screen;
 }
@@ -111,7 +112,7 @@ std::unique_ptr<DeviceContext> DeviceContext::memory(const DeviceContext*) {
 }
 
 std::unique_ptr<DeviceContext> DeviceContext::onSurface(std::shared_ptr<BitmapObject> surface,
-                                                        const QRegion* visible) {
+                                                        const PixelRegion* visible) {
     if (!surface) return nullptr;
     std::unique_ptr<DeviceContext> dc(new DeviceContext(false, std::move(surface), 0));
     if (visible) dc->visible_ = *visible;
@@ -408,10 +409,10 @@ RectL DeviceContext::deviceRect(int left, int top, int right, int bottom) const 
 
 // --- clipping ---
 
-QRegion DeviceContext::deviceClip() const {
-    QRegion bounds(surface().rect());
-    if (visible_) bounds = bounds.intersected(*visible_);
-    return state_.clip ? bounds.intersected(*state_.clip) : bounds;
+PixelRegion DeviceContext::deviceClip() const {
+    QRegion bounds(qimage(surface()).rect());
+    if (visible_) bounds = bounds.intersected(qregion(*visible_));
+    return toRegion(state_.clip ? bounds.intersected(qregion(*state_.clip)) : bounds);
 }
 
 int DeviceContext::SelectClipRgn(Handle region) {
@@ -422,23 +423,23 @@ int DeviceContext::SelectClipRgn(Handle region) {
     auto r = objectAs<RegionObject>(region, OBJ_REGION);
     if (!r) return RGN_ERROR;
     const RectL& k = r->rect;
-    state_.clip = QRegion(k.left, k.top, k.right - k.left, k.bottom - k.top);
-    return regionKind(deviceClip());
+    state_.clip = toRegion(QRegion(k.left, k.top, k.right - k.left, k.bottom - k.top));
+    return regionKind(qregion(deviceClip()));
 }
 
 int DeviceContext::ExcludeClipRect(int left, int top, int right, int bottom) {
     const RectL d = deviceRect(left, top, right, bottom);
-    const QRegion current = state_.clip ? *state_.clip : QRegion(kEverywhere);
-    state_.clip = current.subtracted(QRegion(d.left, d.top, d.right - d.left, d.bottom - d.top));
-    return regionKind(deviceClip());
+    const QRegion current = state_.clip ? qregion(*state_.clip) : QRegion(kEverywhere);
+    state_.clip = toRegion(current.subtracted(QRegion(d.left, d.top, d.right - d.left, d.bottom - d.top)));
+    return regionKind(qregion(deviceClip()));
 }
 
 int DeviceContext::IntersectClipRect(int left, int top, int right, int bottom) {
     const RectL d = deviceRect(left, top, right, bottom);
-    const QRegion current = state_.clip ? *state_.clip : QRegion(kEverywhere);
+    const QRegion current = state_.clip ? qregion(*state_.clip) : QRegion(kEverywhere);
     state_.clip =
-        current.intersected(QRegion(d.left, d.top, d.right - d.left, d.bottom - d.top));
-    return regionKind(deviceClip());
+        toRegion(current.intersected(QRegion(d.left, d.top, d.right - d.left, d.bottom - d.top)));
+    return regionKind(qregion(deviceClip()));
 }
 
 int DeviceContext::GetClipBox(RectL* out) const {
@@ -446,7 +447,7 @@ int DeviceContext::GetClipBox(RectL* out) const {
     // A recording or an information context draws on no pixels: its drawable part is the
     // device's page.
     const QRect page = caps_ ? QRect(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)) : QRect();
-    const QRegion clip = !caps_ ? deviceClip() : state_.clip ? state_.clip->intersected(page) : QRegion(page);
+    const QRegion clip = !caps_ ? qregion(deviceClip()) : state_.clip ? qregion(*state_.clip).intersected(page) : QRegion(page);
     const QRect b = clip.boundingRect();
     PointL corners[2] = {{b.left(), b.top()}, {b.right() + 1, b.bottom() + 1}};
     if (clip.isEmpty()) corners[0] = corners[1] = {0, 0};

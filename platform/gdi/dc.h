@@ -1,4 +1,4 @@
-// Device contexts over QImage: memory device contexts (drawing on the bitmap selected into
+// Device contexts over images: memory device contexts (drawing on the bitmap selected into
 // them) and the display device context (drawing on an image of the display profile's size,
 // shared by every display device context of the process). The members keep the Windows
 // call names and argument order, without the device-context argument; coordinates are
@@ -18,12 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include <QImage>
-#include <QRegion>
-
 #include "platform/gdi/dc_state.h"
 #include "platform/gdi/export.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/image.h"
 #include "platform/gdi/objects.h"
 
 namespace platform::gdi {
@@ -44,7 +42,7 @@ public:
     // when given, bounds every drawing in device units whatever clip is selected (the
     // update region while painting), as the window system's visible region does.
     static std::unique_ptr<DeviceContext> onSurface(std::shared_ptr<BitmapObject> surface,
-                                                    const QRegion* visible = nullptr);
+                                                    const PixelRegion* visible = nullptr);
     // The device context behind a handle: null for 0, forged and stale handles.
     static DeviceContext* fromHandle(Handle h);
 
@@ -235,17 +233,17 @@ public:
     DcState& state() { return state_; }
     const DcState& state() const { return state_; }
     // The pixels drawn on (RGB32); a monochrome surface holds black and white only.
-    QImage& surface() { return state_.bitmap->image; }
-    const QImage& surface() const { return state_.bitmap->image; }
+    Image& surface() { return state_.bitmap->image; }
+    const Image& surface() const { return state_.bitmap->image; }
     bool isMono() const { return state_.bitmap->mono; }
-    // A colour as it lands on the surface (black or white on a monochrome one), as a QRgb.
+    // A colour as it lands on the surface (black or white on a monochrome one), as 0xAARRGGBB.
     std::uint32_t deviceColour(Colour c) const;
     // Logical to device, rounded to the nearest pixel, and the scale of each axis.
     PointL toDevice(PointL p) const;
     double scaleX() const;
     double scaleY() const;
     // The drawable part of the surface in device units: its bounds within the clip.
-    QRegion deviceClip() const;
+    PixelRegion deviceClip() const;
     bool hasVisibleRegion() const { return visible_.has_value(); }
     // The x of each byte offset of a text (0 to its size), logical units: what
     // GetTextExtentPoint answers for the text up to the character there. One measure of the
@@ -267,7 +265,7 @@ private:
     DcState state_;
     std::vector<DcState> saved_;
     std::unique_ptr<Raster> raster_;  // scratch buffers of the rasteriser
-    std::optional<QRegion> visible_;  // outside the state: SaveDC and RestoreDC keep it
+    std::optional<PixelRegion> visible_;  // outside the state: SaveDC and RestoreDC keep it
     std::unique_ptr<Recorder> recorder_;      // recording a metafile
     int recordDepth_ = 0;                     // drawing members running
     std::shared_ptr<const DeviceCaps> caps_;  // another device than the display

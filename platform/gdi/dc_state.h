@@ -5,9 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include <QRegion>
-
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/image.h"
 #include "platform/gdi/objects.h"
 
 namespace platform::gdi {
@@ -48,7 +47,7 @@ struct DcState {
     PointL currentPos;   // logical units
 
     // Clip in device units; none = the whole surface.
-    std::optional<QRegion> clip;
+    std::optional<PixelRegion> clip;
 };
 
 }  // namespace platform::gdi

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/gdi/image_qt.h"
 #include "platform/sys/atomicfile.h"
 #include "platform/sys/bytes.h"
 
@@ -244,7 +245,7 @@ std::vector<std::uint8_t> packedPatternDib(const std::array<std::uint8_t, 8>& in
     return packedDib(dib);
 }
 
-QImage dibToImage(const Dib& dib) {
+QImage dibToQImage(const Dib& dib) {
     if (!validDib(dib)) return {};
     const int w = dib.width();
     const int h = dib.height();
@@ -390,6 +391,12 @@ bool writeBmpFile(const std::filesystem::path& path, const Dib& dib, std::string
     if (bytes.empty()) return fail(error, "cannot write " + path.string() + ": the bitmap is too large for a BMP file");
     return sys::replaceFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                                       error) == 0;
+}
+
+Image dibToImage(const Dib& dib) { return toImage(dibToQImage(dib)); }
+
+bool imageToDib(const Image& image, int bitCount, Dib& out, const std::vector<Colour>* table, std::string* error) {
+    return imageToDib(qimage(image), bitCount, out, table, error);
 }
 
 }  // namespace platform::gdi

@@ -3,7 +3,7 @@
 // rows, bottom-up (top-down when the height is negative), each padded to 4 bytes. Read and
 // written field by field, every read bounds-checked: a header, table or rows that do not
 // hold together are refused with a sentence saying why, never read past. Conversions to
-// and from QImage, and BMP files (a 14-byte file header before the same bytes).
+// and from images (image.h), and BMP files (a 14-byte file header before the same bytes).
 #pragma once
 
 #include <array>
@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
-
 #include "platform/gdi/export.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/image.h"
 
 namespace platform::gdi {
 
@@ -116,15 +115,16 @@ PLATFORM_GDI_API std::vector<std::uint8_t> packedDib(const Dib& dib);
 // colour), white elsewhere.
 PLATFORM_GDI_API std::vector<std::uint8_t> packedPatternDib(const std::array<std::uint8_t, 8>& ink);
 
-// QImage of the bitmap: Format_Mono for 1 bit, Format_Indexed8 with the bitmap's table for
-// 4 and 8 bits, Format_RGB32 for 24. Null for a bitmap that is not valid or too large.
-PLATFORM_GDI_API QImage dibToImage(const Dib& dib);
+// The image of the bitmap (underneath, Format_Mono for 1 bit, Format_Indexed8 with the
+// bitmap's table for 4 and 8 bits, Format_RGB32 for 24). Null for a bitmap that is not valid
+// or too large.
+PLATFORM_GDI_API Image dibToImage(const Dib& dib);
 
 // A bottom-up bitmap of the image at 1, 4, 8 or 24 bits a pixel. For 1 to 8 bits: with a
 // table (at most 2^bits entries, filled up with black), each pixel takes the entry of its
 // colour, else the nearest one; without, an indexed image that fits keeps its indices and
 // table, anything else goes to the nearest entry of the default table. Alpha is dropped.
-PLATFORM_GDI_API bool imageToDib(const QImage& image, int bitCount, Dib& out,
+PLATFORM_GDI_API bool imageToDib(const Image& image, int bitCount, Dib& out,
                                  const std::vector<Colour>* table = nullptr, std::string* error = nullptr);
 
 // BMP files: "BM", the file size, two reserved words, the offset of the bits; then the

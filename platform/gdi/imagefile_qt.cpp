@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/imagefile_reader.h"
 
 namespace platform::gdi::detail {
@@ -545,7 +546,7 @@ bool writeQtImage(const fs::path& path, const Dib& dib, ImageFormat format, std:
         if (bytes.empty()) return refuse(error, "the bitmap is too large for a BMP file");
         return writeBytes(path, bytes, error);
     }
-    QImage image = dibToImage(dib);
+    QImage image = dibToQImage(dib);
     if (image.isNull()) return refuse(error, "the bitmap is too large to write");
     const bool grey = bits <= 8 && allGrey(dib.colours);
     if (format == ImageFormat::Jpeg)

@@ -11,6 +11,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile_record.h"
 #include "platform/sys/bytes.h"
 
@@ -89,7 +90,7 @@ std::shared_ptr<const GdiObject> privateCopy(const T& object) {
 
 std::shared_ptr<const BitmapObject> bitmapOf(const QImage& image, bool mono) {
     auto b = std::make_shared<BitmapObject>();
-    b->image = image;
+    qimage(b->image) = image;
     b->mono = mono;
     return b;
 }
@@ -136,8 +137,8 @@ void DeviceContext::RecordScope::call(MetaOp op, std::vector<std::int32_t> value
     if (!r.clipSent || s.clip != r.lastClip) {
         std::vector<std::int32_t> c{s.clip ? 1 : 0};
         if (s.clip) {
-            c.push_back(s.clip->rectCount());
-            for (const QRect& q : *s.clip)
+            c.push_back(qregion(*s.clip).rectCount());
+            for (const QRect& q : qregion(*s.clip))
                 c.insert(c.end(), {q.left(), q.top(), q.right() + 1, q.bottom() + 1});
         }
         r.records.push_back({MetaOp::Clip, std::move(c), {}, {}, nullptr});
@@ -173,7 +174,7 @@ void DeviceContext::RecordScope::call(MetaOp op, std::vector<std::int32_t> value
         };
         QRect box(QPoint(clampI(l - grow), clampI(t - grow)),
                   QPoint(clampI(rr + grow), clampI(b + grow)));
-        if (s.clip) box = box.intersected(s.clip->boundingRect());
+        if (s.clip) box = box.intersected(qregion(*s.clip).boundingRect());
         if (!box.isEmpty()) r.bounds = r.bounds.united(box);
     }
     r.records.push_back({op, std::move(values), std::string(text), {}, nullptr});
@@ -202,9 +203,9 @@ void DeviceContext::RecordScope::blt(int x, int y, int width, int height,
         const PointL s1 = source->toDevice({xSrc + widthSrc, ySrc + heightSrc});
         const QRect want(QPoint(std::min(s0.x, s1.x), std::min(s0.y, s1.y)),
                          QPoint(std::max(s0.x, s1.x) - 1, std::max(s0.y, s1.y) - 1));
-        const QRect part = want.intersected(source->surface().rect());
+        const QRect part = want.intersected(qimage(source->surface()).rect());
         if (!part.isEmpty()) {
-            image = bitmapOf(source->surface().copy(part), source->isMono());
+            image = bitmapOf(qimage(source->surface()).copy(part), source->isMono());
             v[4] = s0.x - part.left();
             v[5] = s0.y - part.top();
             v[6] = s1.x - s0.x;
@@ -223,8 +224,8 @@ void DeviceContext::RecordScope::masked(const RectL& dst, Handle picture, Handle
     if (!pic || !msk) return;
     call(MetaOp::MaskedBitmap, {dst.left, dst.top, dst.right, dst.bottom}, 2);
     auto& images = dc_.recorder_->records.back().images;
-    images.push_back(bitmapOf(pic->image, pic->mono));
-    images.push_back(bitmapOf(msk->image, msk->mono));
+    images.push_back(bitmapOf(qimage(pic->image), pic->mono));
+    images.push_back(bitmapOf(qimage(msk->image), msk->mono));
 }
 
 void DeviceContext::RecordScope::pattern(const PointL* points, const int* counts, int polygons,
@@ -254,8 +255,8 @@ std::unique_ptr<DeviceContext> DeviceContext::recordMetafile(const DeviceContext
         reference = screen.get();
     }
     auto surface = std::make_shared<BitmapObject>();
-    surface->image = QImage(1, 1, QImage::Format_RGB32);
-    surface->image.fill(0xFFFFFFFFu);
+    qimage(surface->image) = QImage(1, 1, QImage::Format_RGB32);
+    qimage(surface->image).fill(0xFFFFFFFFu);
     std::unique_ptr<DeviceContext> dc(new DeviceContext(false, std::move(surface), 0));
     dc->caps_ = std::make_shared<DeviceCaps>(DeviceCaps::of(*reference));
     auto rec = std::make_unique<Recorder>();
@@ -365,7 +366,7 @@ struct Writer {
     }
     void rect(const RectL& r) { i32(r.left); i32(r.top); i32(r.right); i32(r.bottom); }
     void image(const BitmapObject& b) {
-        const QImage img = b.image.convertToFormat(QImage::Format_RGB32);
+        const QImage img = qimage(b.image).convertToFormat(QImage::Format_RGB32);
         i32(img.width());
         i32(img.height());
         u8(b.mono ? 1 : 0);
@@ -458,10 +459,10 @@ void writeObject(Writer& w, const GdiObject* o) {
         w.u32(b.colour);
         w.i32(b.hatch);
         w.u8(b.monoPattern ? 1 : 0);
-        w.u8(b.pattern.isNull() ? 0 : 1);
-        if (!b.pattern.isNull()) {
+        w.u8(qimage(b.pattern).isNull() ? 0 : 1);
+        if (!qimage(b.pattern).isNull()) {
             BitmapObject tmp;
-            tmp.image = b.pattern;
+            qimage(tmp.image) = qimage(b.pattern);
             w.image(tmp);
         }
     } else {
@@ -500,12 +501,12 @@ std::shared_ptr<const GdiObject> readObject(Reader& r) {
         b->monoPattern = r.u8() != 0;
         const std::uint8_t hasPattern = r.u8();
         if (hasPattern == 1) {
-            if (auto img = r.image()) b->pattern = img->image;
+            if (auto img = r.image()) qimage(b->pattern) = qimage(img->image);
         } else if (hasPattern != 0) {
             r.ok = false;
         }
         if (b->style > BS_PATTERN || b->hatch < 0 || b->hatch > HS_DIAGCROSS ||
-            (b->style == BS_PATTERN) != !b->pattern.isNull())
+            (b->style == BS_PATTERN) != !qimage(b->pattern).isNull())
             r.ok = false;
         return r.ok ? b : nullptr;
     }
@@ -728,10 +729,10 @@ bool DeviceContext::playMetafile(const Metafile& m, const RectL& rect) {
     if (st.sx == 1) st.ox = std::round(st.ox);
     if (st.sy == 1) st.oy = std::round(st.oy);
 
-    const std::optional<QRegion> callerClip = state_.clip;
+    const std::optional<PixelRegion> callerClip = state_.clip;
     // What this context can draw at all; a recording keeps its clips whole for its own player.
     const std::optional<QRect> drawable =
-        recorder_ ? std::nullopt : std::optional<QRect>(deviceClip().boundingRect());
+        recorder_ ? std::nullopt : std::optional<QRect>(qregion(deviceClip()).boundingRect());
     const int base = SaveDC();
     std::vector<Handle> made;
     const auto handleOf = [&](const std::shared_ptr<const GdiObject>& o) -> Handle {
@@ -780,7 +781,7 @@ bool DeviceContext::playMetafile(const Metafile& m, const RectL& rect) {
             SelectObject(handleOf(rec.object));
             break;
         case MetaOp::Clip: {
-            std::optional<QRegion> clip = callerClip;
+            std::optional<PixelRegion> clip = callerClip;
             if (v[0] == 1) {
                 // Each rectangle is cut to what can be drawn at all before they are joined, so
                 // the region stays as simple as the surface allows, and they are joined in
@@ -795,7 +796,7 @@ bool DeviceContext::playMetafile(const Metafile& m, const RectL& rect) {
                 for (std::size_t step = 1; step < parts.size(); step *= 2)
                     for (std::size_t i = 0; i + step < parts.size(); i += 2 * step) parts[i] += parts[i + step];
                 const QRegion recorded = parts.empty() ? QRegion() : parts[0];
-                clip = callerClip ? callerClip->intersected(recorded) : recorded;
+                clip = toRegion(callerClip ? qregion(*callerClip).intersected(recorded) : recorded);
             }
             state_.clip = clip;
             break;

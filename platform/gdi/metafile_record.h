@@ -62,9 +62,9 @@ enum StateField : int {
 #include <optional>
 
 #include <QRect>
-#include <QRegion>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image.h"
 #include "platform/gdi/metafile.h"
 
 namespace platform::gdi {
@@ -85,7 +85,7 @@ struct DeviceContext::Recorder {
     std::shared_ptr<BrushObject> lastBrush;
     PointL lastPatternOrg;
     std::shared_ptr<GdiObject> lastFont;
-    std::optional<QRegion> lastClip;
+    std::optional<PixelRegion> lastClip;
     bool clipSent = false;
     QRect bounds;  // device pixels drawn, at most
 };

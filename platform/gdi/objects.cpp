@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/dib.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/sys/sys.h"
 
 namespace platform::gdi {
@@ -116,9 +117,9 @@ bool validSize(int width, int height) {
 
 std::shared_ptr<BitmapObject> newBitmap(int width, int height, bool isMono) {
     auto b = std::make_shared<BitmapObject>();
-    b->image = QImage(width, height, QImage::Format_RGB32);
-    if (b->image.isNull()) return nullptr;
-    b->image.fill(0xFF000000u);
+    qimage(b->image) = QImage(width, height, QImage::Format_RGB32);
+    if (qimage(b->image).isNull()) return nullptr;
+    qimage(b->image).fill(0xFF000000u);
     b->mono = isMono;
     return b;
 }
@@ -270,7 +271,7 @@ Handle CreatePatternBrush(Handle bitmap) {
     if (!bmp) return 0;
     auto b = std::make_shared<BrushObject>();
     b->style = BS_PATTERN;
-    b->pattern = bmp->image.copy();
+    qimage(b->pattern) = qimage(bmp->image).copy();
     b->monoPattern = bmp->mono;
     return addObject(b);
 }
@@ -319,7 +320,7 @@ Handle CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixe
             bitsPerPixel == 4 || bitsPerPixel == 8 ? defaultDibColours(static_cast<int>(bitsPerPixel))
                                                    : std::vector<Colour>{};
         for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(b->image.scanLine(y));
+            auto* line = reinterpret_cast<QRgb*>(qimage(b->image).scanLine(y));
             const std::uint8_t* row = p + static_cast<std::size_t>(y) * rowBytes;
             for (int x = 0; x < width; ++x) {
                 if (bitsPerPixel == 1) {
@@ -357,15 +358,15 @@ Handle LoadBitmap(win::HINSTANCE module, unsigned id) {
 }
 
 Handle CreateDIBitmap(const Dib& dib, bool monochrome) {
-    const QImage image = dibToImage(dib).convertToFormat(QImage::Format_RGB32);
+    const QImage image = dibToQImage(dib).convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) return 0;
     auto b = newBitmap(image.width(), image.height(), monochrome);
     if (!b) return 0;
-    b->image = image;
+    qimage(b->image) = image;
     if (b->mono) {
         // A one-bit resource is a monochrome bitmap: its two colours become black and white.
         for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(b->image.scanLine(y));
+            auto* line = reinterpret_cast<QRgb*>(qimage(b->image).scanLine(y));
             for (int x = 0; x < image.width(); ++x)
                 line[x] = mono(qGray(line[x]) >= 128);
         }
@@ -389,8 +390,8 @@ bool GetObject(Handle bitmap, BitmapInfo& out) {
     auto b = objectAs<BitmapObject>(bitmap, OBJ_BITMAP);
     if (!b) return false;
     out = BitmapInfo{};
-    out.bmWidth = b->image.width();
-    out.bmHeight = b->image.height();
+    out.bmWidth = qimage(b->image).width();
+    out.bmHeight = qimage(b->image).height();
     out.bmBitsPixel = b->mono ? 1 : 32;
     out.bmWidthBytes = b->mono ? monoRowBytes(out.bmWidth) : out.bmWidth * 4;
     return true;
@@ -398,21 +399,21 @@ bool GetObject(Handle bitmap, BitmapInfo& out) {
 
 bool GetDIBits(Handle bitmap, int bitCount, Dib& out, const std::vector<Colour>* table) {
     auto b = objectAs<BitmapObject>(bitmap, OBJ_BITMAP);
-    return b && imageToDib(b->image, bitCount, out, table);
+    return b && imageToDib(qimage(b->image), bitCount, out, table);
 }
 
 long GetBitmapBits(Handle bitmap, long size, void* bits) {
     auto b = objectAs<BitmapObject>(bitmap, OBJ_BITMAP);
     if (!b || !bits || size <= 0) return 0;
-    const int w = b->image.width();
+    const int w = qimage(b->image).width();
     const long rowBytes = b->mono ? monoRowBytes(w) : w * 4L;
-    const long total = std::min(size, rowBytes * b->image.height());
+    const long total = std::min(size, rowBytes * qimage(b->image).height());
     auto* out = static_cast<std::uint8_t*>(bits);
     std::memset(out, 0, static_cast<std::size_t>(total));
     for (long i = 0; i < total; ++i) {
         const int y = static_cast<int>(i / rowBytes);
         const long col = i % rowBytes;
-        const auto* line = reinterpret_cast<const QRgb*>(b->image.constScanLine(y));
+        const auto* line = reinterpret_cast<const QRgb*>(qimage(b->image).constScanLine(y));
         if (b->mono) {
             std::uint8_t v = 0;
             for (int k = 0; k < 8; ++k) {
@@ -432,14 +433,14 @@ long GetBitmapBits(Handle bitmap, long size, void* bits) {
 long SetBitmapBits(Handle bitmap, long size, const void* bits) {
     auto b = objectAs<BitmapObject>(bitmap, OBJ_BITMAP);
     if (!b || !bits || size <= 0) return 0;
-    const int w = b->image.width();
+    const int w = qimage(b->image).width();
     const long rowBytes = b->mono ? monoRowBytes(w) : w * 4L;
-    const long total = std::min(size, rowBytes * b->image.height());
+    const long total = std::min(size, rowBytes * qimage(b->image).height());
     const auto* in = static_cast<const std::uint8_t*>(bits);
     for (long i = 0; i < total; ++i) {
         const int y = static_cast<int>(i / rowBytes);
         const long col = i % rowBytes;
-        auto* line = reinterpret_cast<QRgb*>(b->image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(qimage(b->image).scanLine(y));
         if (b->mono) {
             for (int k = 0; k < 8; ++k) {
                 const long x = col * 8 + k;

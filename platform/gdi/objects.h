@@ -15,10 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include <QImage>
-
 #include "platform/gdi/export.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/image.h"
 #include "platform/win/resources.h"
 
 namespace platform::gdi {
@@ -58,7 +57,7 @@ public:
     int hatch = 0;
     // The pattern's pixels, RGB32; a monochrome pattern holds only black and white, drawn
     // in the text colour (black) and background colour (white) of the device context.
-    QImage pattern;
+    Image pattern;
     bool monoPattern = false;
 };
 
@@ -68,7 +67,7 @@ class PLATFORM_GDI_API BitmapObject : public GdiObject {
 public:
     int type() const override { return OBJ_BITMAP; }
 
-    QImage image;
+    Image image;
     bool mono = false;
     // The device context it is selected into, if any: a bitmap can be in one at a time
     // (the stock one-pixel bitmap of memory device contexts excepted).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile_record.h"
 #include "platform/gdi/printer.h"
 #include "platform/ini/ini.h"
@@ -49,8 +50,8 @@ std::unique_ptr<DeviceContext> DeviceContext::printerInfo(std::string_view devic
     if (!name.empty() && !sameName(name, kBuiltInPrinter) && !sameName(name, defaultPrinterName()))
         return nullptr;
     auto surface = std::make_shared<BitmapObject>();
-    surface->image = QImage(1, 1, QImage::Format_RGB32);
-    surface->image.fill(0xFFFFFFFFu);
+    qimage(surface->image) = QImage(1, 1, QImage::Format_RGB32);
+    qimage(surface->image).fill(0xFFFFFFFFu);
     std::unique_ptr<DeviceContext> dc(new DeviceContext(false, std::move(surface), 0));
     auto caps = std::make_shared<DeviceCaps>();
     auto& v = caps->values;

@@ -1,4 +1,5 @@
 #include "platform/gdi/raster.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile_record.h"
 #include "platform/gdi/syscolours.h"
 
@@ -100,7 +101,7 @@ Colour toColour(std::uint32_t rgb) {
 class Target {
 public:
     Target(DeviceContext& dc, Raster& r) : r_(r) {
-        QImage& img = dc.surface();
+        QImage& img = qimage(dc.surface());
         bits_ = img.bits();
         stride_ = img.bytesPerLine();
         const QRect bounds = img.rect();
@@ -108,7 +109,8 @@ public:
         if (!dc.state().clip && !dc.hasVisibleRegion()) {
             r.clip.push_back(bounds);
         } else {
-            for (const QRect& q : dc.deviceClip()) r.clip.push_back(q);
+            const PixelRegion shown = dc.deviceClip();
+            for (const QRect& q : qregion(shown)) r.clip.push_back(q);
         }
         r.clipBounds = QRect();
         for (const QRect& q : r.clip) r.clipBounds |= q;
@@ -403,8 +405,8 @@ Paint brushPaint(const DeviceContext& dc, Raster& r, const BrushObject* brush) {
         p.tileWidth = p.tileHeight = 8;
         return p;
     }
-    if (brush->style == BS_PATTERN && !brush->pattern.isNull()) {
-        const QImage& img = brush->pattern;
+    if (brush->style == BS_PATTERN && !qimage(brush->pattern).isNull()) {
+        const QImage& img = qimage(brush->pattern);
         const int w = img.width(), h = img.height();
         const std::uint32_t black = dc.deviceColour(s.textColour);
         const std::uint32_t white = dc.deviceColour(s.bkColour);
@@ -1115,8 +1117,8 @@ Colour DeviceContext::SetPixel(int x, int y, Colour c) {
 
 Colour DeviceContext::GetPixel(int x, int y) const {
     const PointL p = toDevice({x, y});
-    if (!deviceClip().contains(QPoint(p.x, p.y))) return CLR_INVALID;
-    return toColour(surface().pixel(p.x, p.y));
+    if (!qregion(deviceClip()).contains(QPoint(p.x, p.y))) return CLR_INVALID;
+    return toColour(qimage(surface()).pixel(p.x, p.y));
 }
 
 // --- block transfers ---
@@ -1188,7 +1190,7 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
     if (dw == 0 || dh == 0) return true;
     SampleMap cols, rows;
     const int left = std::min(d0.x, d1.x), top = std::min(d0.y, d1.y);
-    const QRect shown = deviceClip().boundingRect();
+    const QRect shown = qregion(deviceClip()).boundingRect();
     QImage snapshot;
     const QImage* src = nullptr;
     bool convertToMono = false, convertFromMono = false;
@@ -1202,8 +1204,8 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
                   shown.left() - left, shown.right() + 1 - left);
         sampleMap(rows, std::abs(dh), std::min(s0.y, s1.y), std::abs(sh), (dh < 0) != (sh < 0),
                   shown.top() - top, shown.bottom() + 1 - top);
-        src = &source->surface();
-        if (src == &surface()) {  // the same pixels: read them as they were
+        src = &qimage(source->surface());
+        if (src == &qimage(surface())) {  // the same pixels: read them as they were
             snapshot = src->copy();
             src = &snapshot;
         }
@@ -1279,13 +1281,13 @@ bool DeviceContext::drawMaskedBitmap(const RectL& dst, Handle picture, Handle ma
     const int w = d.right - d.left, h = d.bottom - d.top;
     if (w <= 0 || h <= 0) return true;
     SampleMap pc, pr, mc, mr;
-    const QRect shown = deviceClip().boundingRect();
+    const QRect shown = qregion(deviceClip()).boundingRect();
     const int c0 = shown.left() - d.left, c1 = shown.right() + 1 - d.left;
     const int r0 = shown.top() - d.top, r1 = shown.bottom() + 1 - d.top;
-    sampleMap(pc, w, 0, pic->image.width(), false, c0, c1);
-    sampleMap(pr, h, 0, pic->image.height(), false, r0, r1);
-    sampleMap(mc, w, 0, msk->image.width(), false, c0, c1);
-    sampleMap(mr, h, 0, msk->image.height(), false, r0, r1);
+    sampleMap(pc, w, 0, qimage(pic->image).width(), false, c0, c1);
+    sampleMap(pr, h, 0, qimage(pic->image).height(), false, r0, r1);
+    sampleMap(mc, w, 0, qimage(msk->image).width(), false, c0, c1);
+    sampleMap(mr, h, 0, qimage(msk->image).height(), false, r0, r1);
     const std::uint32_t black = deviceColour(state_.textColour);
     const std::uint32_t white = deviceColour(state_.bkColour);
     // Each bitmap arrives as a blit would bring it: monochrome pixels in the text and
@@ -1302,8 +1304,8 @@ bool DeviceContext::drawMaskedBitmap(const RectL& dst, Handle picture, Handle ma
         const QRect area = q.intersected(QRect(d.left, d.top, w, h));
         for (int yy = area.top(); yy <= area.bottom(); ++yy) {
             std::uint32_t* px = t.line(yy);
-            const auto* pl = reinterpret_cast<const QRgb*>(pic->image.constScanLine(pr[yy - d.top]));
-            const auto* ml = reinterpret_cast<const QRgb*>(msk->image.constScanLine(mr[yy - d.top]));
+            const auto* pl = reinterpret_cast<const QRgb*>(qimage(pic->image).constScanLine(pr[yy - d.top]));
+            const auto* ml = reinterpret_cast<const QRgb*>(qimage(msk->image).constScanLine(mr[yy - d.top]));
             for (int xx = area.left(); xx <= area.right(); ++xx) {
                 const std::uint32_t p = bring(*pic, pl[pc[xx - d.left]]);
                 const std::uint32_t m = bring(*msk, ml[mc[xx - d.left]]);

@@ -13,6 +13,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/image_qt.h"
 
 namespace platform::gdi {
 
@@ -213,9 +214,9 @@ bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RectL* rect
     default: baseline = tm.tmAscent; break;
     }
 
-    QPainter painter(&surface());
+    QPainter painter(&qimage(surface()));
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QRegion clip = deviceClip();
+    QRegion clip = qregion(deviceClip());
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
         const PointL a = toDevice({rect->left, rect->top}), b = toDevice({rect->right, rect->bottom});
         const QRect box = QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)),

@@ -5,6 +5,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/object.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/objects.h"
 #include "platform/ole/font.h"
 #include "platform/ole/picture.h"
@@ -84,7 +85,7 @@ HRESULT writePicture(ISequentialStream* s, IPicture* picture) {
     auto bitmap = gdi::objectAs<gdi::BitmapObject>(static_cast<gdi::Handle>(handle), gdi::OBJ_BITMAP);
     if (!bitmap) return E_FAIL;
     gdi::Dib dib;
-    if (!gdi::imageToDib(bitmap->image, 24, dib)) return E_FAIL;
+    if (!gdi::imageToDib(qimage(bitmap->image), 24, dib)) return E_FAIL;
     const std::vector<std::uint8_t> bytes = gdi::packedDib(dib);
     if (bytes.size() > kMostDibBytes) return E_FAIL;
     std::uint8_t length[4];
@@ -145,7 +146,7 @@ HRESULT readPicture(ISequentialStream* s, Variant& value) {
     }
     gdi::Dib dib;
     if (!gdi::readPackedDib(bytes, dib)) return STG_E_INVALIDHEADER;
-    const QImage image = gdi::dibToImage(dib).convertToFormat(QImage::Format_RGB32);
+    const QImage image = gdi::dibToQImage(dib).convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) return STG_E_INVALIDHEADER;
     const gdi::Handle bitmap = gdi::CreateBitmap(image.width(), image.height(), 1, 32, nullptr);
     auto object = gdi::objectAs<gdi::BitmapObject>(bitmap, gdi::OBJ_BITMAP);
@@ -153,7 +154,7 @@ HRESULT readPicture(ISequentialStream* s, Variant& value) {
         gdi::DeleteObject(bitmap);
         return E_OUTOFMEMORY;
     }
-    object->image = image;
+    qimage(object->image) = image;
     PICTDESC desc;
     desc.picType = PICTYPE_BITMAP;
     desc.bmp.hbitmap = bitmap;

@@ -22,6 +22,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/sys.h"
@@ -345,7 +346,7 @@ Window* Window::fromHandle(HWND window) {
 }
 
 const QImage& Window::clientImage() const {
-    return surface_->image;
+    return qimage(surface_->image);
 }
 
 std::intptr_t Window::windowProc(const Message& m, bool& handled) {
@@ -417,7 +418,7 @@ bool Window::createWindow(std::string_view className, std::uint32_t style, std::
     p.layout(false);
     for (int bar : {SB_HORZ, SB_VERT})
         if (p.bars[bar].shown) scrollBarWidget(handle_, bar);
-    surface_->image.fill(0xFFFFFFFFu);
+    qimage(surface_->image).fill(0xFFFFFFFFu);
     if (send(handle_, WM_CREATE) == -1) {
         DestroyWindow(handle_);
         return false;
@@ -449,10 +450,10 @@ void Window::Private::layout(bool notify) {
         else
             s.widget->setGeometry(b, size.height() - b - kScrollBarSize, now.width(), kScrollBarSize);
     }
-    if (now == client && !q->surface_->image.isNull()) return;
+    if (now == client && !qimage(q->surface_->image).isNull()) return;
     const QSize before = client;
     client = now;
-    QImage& image = q->surface_->image;
+    QImage& image = qimage(q->surface_->image);
     QImage next(std::max(1, now.width()), std::max(1, now.height()), QImage::Format_RGB32);
     next.fill(0xFFFFFFFFu);
     if (!image.isNull()) {
@@ -490,7 +491,7 @@ void Window::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
     const QPoint o = p.clientOrigin();
     painter.setClipRegion(e->region());
-    painter.drawImage(o, surface_->image, QRect(QPoint(0, 0), p.client));
+    painter.drawImage(o, qimage(surface_->image), QRect(QPoint(0, 0), p.client));
     const QRect outer = rect();
     if (p.style & WS_BORDER) {
         painter.setPen(Qt::black);
@@ -1329,7 +1330,8 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* ps) {
     Window::Private* p = priv(window);
     if (!p || !ps) return 0;
     const QRegion region = p->update & QRegion(p->clientRect());
-    auto dc = gdi::DeviceContext::onSurface(p->q->surface(), &region);
+    const gdi::PixelRegion visible = gdi::toRegion(region);
+    auto dc = gdi::DeviceContext::onSurface(p->q->surface(), &visible);
     const HDC h = dc->handle();
     p->dcs[h] = std::move(dc);
     ps->hdc = h;
@@ -1347,7 +1349,7 @@ bool EndPaint(HWND window, const PAINTSTRUCT* ps) {
     if (!p || !ps) return false;
     auto it = p->dcs.find(ps->hdc);
     if (it == p->dcs.end()) return false;
-    const QRegion shown = it->second->deviceClip();
+    const QRegion shown = gdi::qregion(it->second->deviceClip());
     p->dcs.erase(it);
     p->showNow(shown);
     return true;
@@ -1380,7 +1382,7 @@ bool ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* cli
     const QRect client = p->clientRect();
     const QRect area = rect ? toQRect(*rect) & client : client;
     const QRect bounds = clip ? toQRect(*clip) & client : client;
-    QImage& image = p->q->surface()->image;
+    QImage& image = qimage(p->q->surface()->image);
     const QImage before = image.copy(area);
     const QRegion changed = QRegion(area) & QRegion(bounds);
     {
@@ -1465,11 +1467,11 @@ HCURSOR LoadCursor(HINSTANCE module, int id) {
     if (!resource) return 0;
     gdi::Dib dib;
     if (!gdi::readPackedDib(resource->picture, dib)) return 0;
-    QImage picture = gdi::dibToImage(dib).convertToFormat(QImage::Format_ARGB32);
+    QImage picture = gdi::dibToQImage(dib).convertToFormat(QImage::Format_ARGB32);
     if (picture.isNull()) return 0;
     gdi::Dib maskDib;
     if (!resource->mask.empty() && gdi::readPackedDib(resource->mask, maskDib)) {
-        const QImage mask = gdi::dibToImage(maskDib).convertToFormat(QImage::Format_RGB32);
+        const QImage mask = gdi::dibToQImage(maskDib).convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < std::min(mask.height(), picture.height()); ++y)
             for (int x = 0; x < std::min(mask.width(), picture.width()); ++x)
                 if (qGray(mask.pixel(x, y)) >= 128) picture.setPixel(x, y, 0);

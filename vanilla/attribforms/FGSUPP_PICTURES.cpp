@@ -9,14 +9,14 @@ namespace {
 frmResources& resourcePictures() { return platform::forms::ThisModule().instance<frmResources>(); }
 }  // namespace
 
-QImage FG_AutoIncPicture(std::string_view flag) {
+platform::gdi::Image FG_AutoIncPicture(std::string_view flag) {
     frmResources& pictures = resourcePictures();
     if (flag == "A") return pictures.imgAutoInc().Picture();
     if (flag == "D") return pictures.imgAutoDec().Picture();
     return pictures.imgAutoNone().Picture();
 }
 
-QImage FG_DatePicture(bool dateOnly) {
+platform::gdi::Image FG_DatePicture(bool dateOnly) {
     frmResources& pictures = resourcePictures();
     return dateOnly ? pictures.imgDate().Picture() : pictures.imgDateTime().Picture();
 }

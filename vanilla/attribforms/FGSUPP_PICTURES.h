@@ -4,13 +4,13 @@
 
 #include <string_view>
 
-#include "platform/forms/controls.h"
+#include "platform/gdi/image.h"
 
 namespace FGSUPP_MODULE {
 
 // A counter field's picture: counting up for the flag "A", down for "D", none otherwise.
-QImage FG_AutoIncPicture(std::string_view flag);
+platform::gdi::Image FG_AutoIncPicture(std::string_view flag);
 // The date picture for a date field, the date-and-time picture otherwise.
-QImage FG_DatePicture(bool dateOnly);
+platform::gdi::Image FG_DatePicture(bool dateOnly);
 
 }  // namespace FGSUPP_MODULE

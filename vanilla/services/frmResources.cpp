@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/gdi/dib.h"
+#include "platform/gdi/image.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
 
 namespace forms = platform::forms;
@@ -55,14 +56,14 @@ public:
                 if (d <= r * r) put(cx + x, cy + y, d > (r - 1) * (r - 1) ? outline : inside);
             }
     }
-    QImage image() const { return gdi::dibToImage(dib_); }
+    gdi::Image image() const { return gdi::dibToImage(dib_); }
 
 private:
     gdi::Dib dib_;
 };
 
 // An arrow up (or down) on the left, a plus (or minus) on the right.
-QImage counterPicture(bool up) {
+gdi::Image counterPicture(bool up) {
     ResourcePicture p;
     const int tip = up ? 2 : 12, tail = up ? 12 : 2, head = up ? 1 : -1;
     p.line(4, tip, 4, tail, kInk);
@@ -72,7 +73,7 @@ QImage counterPicture(bool up) {
     return p.image();
 }
 
-QImage crossPicture() {
+gdi::Image crossPicture() {
     ResourcePicture p;
     for (int d = 0; d < 2; ++d) {
         p.line(3 + d, 3, 11, 11 - d, kRed);
@@ -90,14 +91,14 @@ void calendarPage(ResourcePicture& p, int left, int top, int width, int height) 
         for (int x = left + 2; x < left + width - 1; x += 2) p.put(x, y, kInk);
 }
 
-QImage datePicture() {
+gdi::Image datePicture() {
     ResourcePicture p;
     calendarPage(p, 0, 0, 10, 10);
     calendarPage(p, 4, 4, 11, 11);
     return p.image();
 }
 
-QImage dateTimePicture() {
+gdi::Image dateTimePicture() {
     ResourcePicture p;
     calendarPage(p, 6, 6, 9, 9);
     p.disc(5, 5, 5, kPage, kInk);
@@ -116,7 +117,7 @@ void frmResources::createControls() {
     struct Picture {
         const char* name;
         forms::Image** slot;
-        QImage image;
+        gdi::Image image;
     };
     Picture pictures[] = {
         {"imgAutoInc", &c_.imgAutoInc, counterPicture(true)},

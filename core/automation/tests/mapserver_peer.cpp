@@ -28,6 +28,7 @@
 #include "platform/com/object.h"
 #include "platform/com/runtime.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile.h"
 #include "platform/win/clipboard.h"
 #include "platform/window/host.h"
@@ -101,7 +102,7 @@ int Table(const char* pictureHex) {
     gdi::DeleteObject(grey);
     const gdi::RectL rect{0, 0, w, h};
     dc->PlayEnhMetaFile(metafile, &rect);
-    const bool saved = dc->surface().save(QString::fromStdString((home / "peer.png").string()), "PNG");
+    const bool saved = qimage(dc->surface()).save(QString::fromStdString((home / "peer.png").string()), "PNG");
     dc.reset();
     gdi::DeleteObject(bitmap);
     gdi::DeleteEnhMetaFile(metafile);

@@ -32,6 +32,7 @@
 #include "platform/com/remote.h"
 #include "platform/com/runtime.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/tests/gdi_testing.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
@@ -231,7 +232,7 @@ TEST_F(MapServerTest, APeerProcessGetsTheViewsAnswersRecordsAndPicture) {
         surface.SetGeometricPens(true);
         views[0]->DrawMap(&surface, nullptr, 0);
     }
-    const QImage drawn = direct.dc->surface().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = qimage(direct.dc->surface()).convertToFormat(QImage::Format_RGB32);
     played = played.convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(played.size(), drawn.size());
     // A pixel's match may lie one pixel over (the device's pixel is whole millimetres).

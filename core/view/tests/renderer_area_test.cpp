@@ -18,6 +18,7 @@
 #include "core/view/RENDERER.h"
 #include "core/view/tests/view_window_testing.h"
 #include "orbel/BASEKITS_SORTED.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/tests/gdi_testing.h"
 #include "platform/testing/golden.h"
 
@@ -268,7 +269,7 @@ TEST(AreaFrame, GridLinesTakeTheMajorOrMinorPenAndReferencesTheirSpacing) {
             EXPECT_EQ(f.TextPixels(), 0);
         }
         if (c.major && c.minor && c.references && c.spacing == 10) {
-            EXPECT_TRUE(platform::testing::matchesGolden(f.canvas->surface(), "area_frame_grid"));
+            EXPECT_TRUE(platform::testing::matchesGolden(qimage(f.canvas->surface()), "area_frame_grid"));
         }
     }
 }
@@ -491,5 +492,5 @@ TEST(AreaShade, AReadOnlyAreaAsTheViewDrawsItTintedAnnotatedAndOutlined) {
     f.grid.outline = Pen(kInk);
     f.renderer->DrawAreaShade(f.area, kTint);
     f.Draw();
-    EXPECT_TRUE(platform::testing::matchesGolden(f.canvas->surface(), "area_frame_read_only"));
+    EXPECT_TRUE(platform::testing::matchesGolden(qimage(f.canvas->surface()), "area_frame_read_only"));
 }

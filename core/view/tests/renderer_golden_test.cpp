@@ -31,6 +31,7 @@
 #include "core/view/FMAP.h"
 #include "core/view/tests/renderer_draw_testing.h"
 #include "core/view/tests/view_window_testing.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 
@@ -244,5 +245,5 @@ TEST_F(RendererGolden, EveryKindOfObjectAsTheGoldenPicture) {
     interest->Shape = nullptr;
 
     EXPECT_EQ(static_cast<clsPointOfInterest*>(store->FindMarker(poi))->GetMarkupFilter() & 31, 2);
-    EXPECT_TRUE(platform::testing::matchesGolden(canvas->surface(), "renderer_every_kind"));
+    EXPECT_TRUE(platform::testing::matchesGolden(qimage(canvas->surface()), "renderer_every_kind"));
 }

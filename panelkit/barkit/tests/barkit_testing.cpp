@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "panelkit/FACES.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/com/bstr.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/objects.h"

@@ -9,6 +9,7 @@
 
 #include "forms_testing.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
@@ -435,12 +436,12 @@ TEST_F(ControlsTest, PictureBoxLineAndPSetInPixels) {
     for (int i = 0; i < 8; ++i) c.PSet(5 + i * 2, 44, 0);
     c.setDrawWidth(3);
     c.PSet(56, 6, 0x808080);
-    EXPECT_EQ(f.pic->image().pixelColor(2, 2), QColor(255, 0, 0));
-    EXPECT_EQ(f.pic->image().pixelColor(60, 40), QColor(255, 0, 0));  // the end point is drawn
-    EXPECT_EQ(f.pic->image().pixelColor(45, 10), QColor(0, 255, 0));
+    EXPECT_EQ(platform::gdi::qimage(f.pic->image()).pixelColor(2, 2), QColor(255, 0, 0));
+    EXPECT_EQ(platform::gdi::qimage(f.pic->image()).pixelColor(60, 40), QColor(255, 0, 0));  // the end point is drawn
+    EXPECT_EQ(platform::gdi::qimage(f.pic->image()).pixelColor(45, 10), QColor(0, 255, 0));
     EXPECT_EQ(c.CurrentX(), 56);
     EXPECT_NE(f.pic->hDC(), 0u);
-    EXPECT_TRUE(platform::testing::matchesGolden(f.pic->image(), "forms_picture_line_pset"));
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::gdi::qimage(f.pic->image()), "forms_picture_line_pset"));
 }
 
 // The pointer passing over with no button held raises MouseMove, as a toolbar's hover

@@ -11,6 +11,7 @@
 #include "platform/forms/packages.h"
 #include "platform/forms/datagrid.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/testing/golden.h"
 #include "platform/vb/error.h"
 
@@ -146,14 +147,14 @@ TEST_F(PackagesTest, ImageListTransparentAndDisabledDrawing) {
     frmPkg f(module);
     f.Load();
     auto& iml = f.add<ImageList>("iml");
-    iml.add("X1.open", testPicture(qRgb(0, 0, 0)));
-    iml.add("X1.save", testPicture(qRgb(0, 0, 160)));
+    iml.add("X1.open", platform::gdi::toImage(testPicture(qRgb(0, 0, 0))));
+    iml.add("X1.save", platform::gdi::toImage(testPicture(qRgb(0, 0, 160))));
     EXPECT_EQ(iml.ImageWidth(), 16);
     EXPECT_EQ(iml.ImageHeight(), 15);
     EXPECT_EQ(iml.MaskColor(), 0xFF00FF);
     EXPECT_TRUE(iml.hasKey("X1.open"));
     EXPECT_FALSE(iml.hasKey("x1.open"));  // letter case counts
-    EXPECT_EQ(errorOf([&] { iml.add("big", QImage(20, 20, QImage::Format_RGB32)); }), 35607);
+    EXPECT_EQ(errorOf([&] { iml.add("big", platform::gdi::toImage(QImage(20, 20, QImage::Format_RGB32))); }), 35607);
     EXPECT_EQ(errorOf([&] { iml.setImageWidth(8); }), 380);
 
     // Into a device context on a grey picture: as it is, transparent, disabled.
@@ -165,7 +166,7 @@ TEST_F(PackagesTest, ImageListTransparentAndDisabledDrawing) {
     iml.image("X1.open").Draw(pic.hDC(), 1, 2, 0);
     iml.image("X1.save").Draw(pic.hDC(), 20, 2, 1);
     iml.image("X1.open").DrawDisabled(pic.hDC(), 40, 2);
-    const QImage& out = pic.image();
+    const QImage& out = platform::gdi::qimage(pic.image());
     EXPECT_EQ(out.pixelColor(1, 2), QColor(255, 0, 255));   // no mask when drawn as it is
     EXPECT_EQ(out.pixelColor(20, 2), QColor(192, 192, 192)); // the mask colour left out
     EXPECT_EQ(out.pixelColor(24, 6), QColor(0, 0, 160));     // the picture's own pixels
@@ -181,10 +182,10 @@ TEST_F(PackagesTest, PictureClipCells) {
         for (int r = 0; r < 2; ++r)
             for (int y = 0; y < 10; ++y)
                 for (int x = 0; x < 10; ++x) strip.setPixel(c * 10 + x, r * 10 + y, qRgb(c * 100, r * 200, 7));
-    clip.setPicture(strip);
+    clip.setPicture(platform::gdi::toImage(strip));
     clip.setCols(3);
     clip.setRows(2);
-    const QImage cell = clip.GraphicCell(4);  // row 1, column 1
+    const QImage cell = platform::gdi::qimage(clip.GraphicCell(4));  // row 1, column 1
     EXPECT_EQ(cell.size(), QSize(10, 10));
     EXPECT_EQ(cell.pixelColor(5, 5), QColor(100, 200, 7));
     EXPECT_EQ(errorOf([&] { clip.GraphicCell(6); }), 380);

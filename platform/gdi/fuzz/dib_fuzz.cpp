@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/gdi/dib.h"
+#include "platform/gdi/image_qt.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void CheckAccepted(const platform::gdi::Dib& dib) {
     Check(platform::gdi::validDib(dib));
     // Keep conversions small: the reader already proved the rows are there.
     if (static_cast<std::uint64_t>(dib.width()) * static_cast<std::uint64_t>(dib.height()) <= (1u << 22)) {
-        const QImage image = platform::gdi::dibToImage(dib);
+        const QImage image = platform::gdi::dibToQImage(dib);
         Check(!image.isNull() && image.width() == dib.width() && image.height() == dib.height());
     }
     // Written and read back it is the same bitmap, table whole; its colour count is then that

@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "platform/gdi/dib.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/imagefile.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/syscolours.h"
@@ -81,7 +82,7 @@ TEST(Dib, HandWrittenLayoutsReadPixelForPixel) {
         std::string error;
         ASSERT_TRUE(readPackedDib(packed(c.width, c.height, c.bitCount, c.table, c.rows), dib, &error)) << c.what << error;
         EXPECT_EQ(dib.header.biSizeImage, c.rows.size()) << c.what;
-        EXPECT_EQ(pixels(dibToImage(dib)), c.expected) << c.what;
+        EXPECT_EQ(pixels(dibToQImage(dib)), c.expected) << c.what;
     }
 
     // An 8-bit bitmap with a 256-entry table: index 200 is its own colour.
@@ -89,7 +90,7 @@ TEST(Dib, HandWrittenLayoutsReadPixelForPixel) {
     table[200] = RGB(10, 20, 30);
     Dib dib;
     ASSERT_TRUE(readPackedDib(packed(1, 1, 8, table, {200, 0, 0, 0}), dib));
-    EXPECT_EQ(pixels(dibToImage(dib)), std::vector<Colour>{RGB(10, 20, 30)});
+    EXPECT_EQ(pixels(dibToQImage(dib)), std::vector<Colour>{RGB(10, 20, 30)});
 }
 
 TEST(Dib, RoundTripsAtEveryDepthAndPadding) {
@@ -127,9 +128,9 @@ TEST(Dib, RoundTripsAtEveryDepthAndPadding) {
             Dib back;
             ASSERT_TRUE(readPackedDib(bytes, back));
             EXPECT_EQ(back, dib);
-            EXPECT_EQ(pixels(dibToImage(back)), pixels(image));
+            EXPECT_EQ(pixels(dibToQImage(back)), pixels(image));
             if (bitCount != 24) {  // indices and table survive, not just colours
-                const QImage again = dibToImage(back);
+                const QImage again = dibToQImage(back);
                 EXPECT_EQ(again.colorTable(), image.colorTable());
                 for (int y = 0; y < height; ++y)
                     for (int x = 0; x < width; ++x) ASSERT_EQ(again.pixelIndex(x, y), image.pixelIndex(x, y));
@@ -177,10 +178,10 @@ TEST(Dib, MonochromeBitmapFromWordRowsMatchesTheDib) {
     auto object = objectAs<BitmapObject>(bitmap, OBJ_BITMAP);
     Dib dib;
     ASSERT_TRUE(readPackedDib(packed(10, 2, 1, {BLACK, WHITE}, {0x00, 0xC0, 0, 0, 0xC1, 0x40, 0, 0}), dib));
-    EXPECT_EQ(pixels(dibToImage(dib)), pixels(object->image));
+    EXPECT_EQ(pixels(dibToQImage(dib)), pixels(qimage(object->image)));
 
     Dib fromBitmap;
-    ASSERT_TRUE(imageToDib(object->image, 1, fromBitmap));
+    ASSERT_TRUE(imageToDib(qimage(object->image), 1, fromBitmap));
     EXPECT_EQ(fromBitmap.bits, dib.bits);
     DeleteObject(bitmap);
 }
@@ -250,7 +251,7 @@ TEST(Dib, InconsistentBitmapsAreNeitherDrawnNorWritten) {
         std::string error;
         EXPECT_FALSE(validDib(*bad, &error));
         EXPECT_FALSE(error.empty());
-        EXPECT_TRUE(dibToImage(*bad).isNull());
+        EXPECT_TRUE(dibToQImage(*bad).isNull());
         EXPECT_TRUE(packedDib(*bad).empty());
         EXPECT_TRUE(bmpBytes(*bad).empty());
         EXPECT_FALSE(writeBmpFile(platform::testing::testHome() / "bad.bmp", *bad, &error));
@@ -352,7 +353,7 @@ TEST(Dib, BmpFilesWithAShortTableOrAGapBeforeTheBits) {
         EXPECT_EQ(dib.colours[15], table[15]);
         EXPECT_EQ(dib.colours[16], RGB(0, 0, 0));
         EXPECT_EQ(dib.bits, rows);
-        const QImage image = dibToImage(dib);
+        const QImage image = dibToQImage(dib);
         EXPECT_EQ(image.pixel(0, 0), qRgb(240, 7, 200));
         EXPECT_EQ(image.pixel(1, 0), qRgb(16, 7, 200));
         Bytes cut = c.bytes;
@@ -387,7 +388,7 @@ TEST(Dib, EveryColourRoundTripsWhateverTheColourCount) {
         platform::sys::putLE32(bytes.data() + 32, c.colourCount);
         ASSERT_TRUE(readPackedDib(bytes, dib));  // as a caller hands it over
         const std::uint32_t written = c.colourCount == 0 ? 0 : static_cast<std::uint32_t>(entries);
-        const std::vector<Colour> shown = pixels(dibToImage(dib));
+        const std::vector<Colour> shown = pixels(dibToQImage(dib));
 
         const Bytes again = packedDib(dib);
         EXPECT_EQ(platform::sys::getLE32(again.data() + 32), written);
@@ -410,7 +411,7 @@ TEST(Dib, EveryColourRoundTripsWhateverTheColourCount) {
             ASSERT_TRUE(file.open(home / name));
             EXPECT_EQ(file.info().colours, table);
             ASSERT_TRUE(file.readAll(back));
-            EXPECT_EQ(pixels(dibToImage(back)), shown);
+            EXPECT_EQ(pixels(dibToQImage(back)), shown);
             EXPECT_EQ(pixels(QImage(QString::fromStdString((home / name).string()))), shown);
         }
     }

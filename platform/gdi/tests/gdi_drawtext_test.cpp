@@ -5,6 +5,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/gdi/tests/gdi_testing.h"
 
@@ -32,7 +33,7 @@ struct TextCanvas : Canvas {
     }
 };
 
-bool samePixels(const TextCanvas& a, const TextCanvas& b) { return a.dc->surface() == b.dc->surface(); }
+bool samePixels(const TextCanvas& a, const TextCanvas& b) { return qimage(a.dc->surface()) == qimage(b.dc->surface()); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/printer.h"
 #include "platform/gdi/raster.h"
@@ -58,7 +59,7 @@ gdi::Handle makeBitmap(int w, int h, bool mono, const std::function<gdi::Colour(
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const gdi::Colour c = colour(x, y);
-            o->image.setPixel(x, y, qRgb(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c)));
+            qimage(o->image).setPixel(x, y, qRgb(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c)));
         }
     return b;
 }
@@ -228,7 +229,7 @@ TEST(Metafile, PlaysBackThroughItsBytesAsDrawnDirectly) {
         const gdi::RectL rect{0, 0, kW, kH};
         ASSERT_TRUE(played->PlayEnhMetaFile(mf, &rect));
         EXPECT_EQ(grid(*played.dc), grid(*direct.dc));
-        EXPECT_TRUE(played->surface() == direct->surface());
+        EXPECT_TRUE(qimage(played->surface()) == qimage(direct->surface()));
 
         // Played into another recording, it records the same drawing again.
         const gdi::Handle again = recordThroughBytes([&](gdi::DeviceContext& dc) { dc.PlayEnhMetaFile(mf, &rect); });
@@ -236,7 +237,7 @@ TEST(Metafile, PlaysBackThroughItsBytesAsDrawnDirectly) {
         Canvas replayed(kW, kH);
         paintVaried(*replayed.dc);
         ASSERT_TRUE(replayed->PlayEnhMetaFile(again, &rect));
-        EXPECT_TRUE(replayed->surface() == direct->surface());
+        EXPECT_TRUE(qimage(replayed->surface()) == qimage(direct->surface()));
         gdi::DeleteEnhMetaFile(again);
         gdi::DeleteEnhMetaFile(mf);
     }
@@ -307,7 +308,7 @@ TEST(Metafile, PlaybackNeverLeavesTheCallersClip) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             const gdi::Colour want = x < 5 || x >= 18 || y < 5 || y >= 15 ? kWhite : x >= 15 ? kBlack : kRed;
-            const QRgb v = c->surface().pixel(x, y);
+            const QRgb v = qimage(c->surface()).pixel(x, y);
             ASSERT_EQ(gdi::RGB(qRed(v), qGreen(v), qBlue(v)), want) << x << "," << y;
         }
     gdi::RectL box;
@@ -623,12 +624,12 @@ Played playThroughBytes(const Scene& scene) {
     const gdi::RectL rect{0, 0, kView, kView};
     EXPECT_TRUE(c->PlayEnhMetaFile(mf, &rect));
     gdi::DeleteEnhMetaFile(mf);
-    return {c->surface(), c->raster().asked - before};
+    return {qimage(c->surface()), c->raster().asked - before};
 }
 
 std::string gridOf(const QImage& image) {
     Canvas c(image.width(), image.height());
-    c->surface() = image;
+    qimage(c->surface()) = image;
     return grid(*c.dc, {{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}, {kGrey, 'o'}, {gdi::RGB(0, 160, 0), 'g'}});
 }
 
@@ -771,8 +772,8 @@ TEST(Metafile, FarReachingRecordsPlayWhatShowsForTheCostOfWhatShows) {
         const Played played = playThroughBytes(c.far);
         Canvas near(kView, kView);
         c.near(*near.dc);
-        EXPECT_EQ(gridOf(played.image), gridOf(near->surface()));
-        EXPECT_TRUE(played.image == near->surface());
+        EXPECT_EQ(gridOf(played.image), gridOf(qimage(near->surface())));
+        EXPECT_TRUE(played.image == qimage(near->surface()));
         EXPECT_LE(played.asked, 16u * kView + c.alsoAsked) << "spans and pixels asked";
     }
 }

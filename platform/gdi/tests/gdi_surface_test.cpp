@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/raster.h"
 #include "platform/gdi/tests/gdi_testing.h"
 #include "platform/win/display.h"
@@ -207,15 +208,15 @@ TEST(GdiSurface, XorDrawnTwiceLeavesNoTrace) {
         for (const bool wide : {false, true}) {
             Canvas canvas(34, 32);
             paintVaried(*canvas.dc);
-            const QImage before = canvas->surface().copy();
+            const QImage before = qimage(canvas->surface()).copy();
             Objects made;
             canvas->SetROP2(gdi::R2_XORPEN);
             canvas->SelectObject(made(gdi::CreatePen(gdi::PS_SOLID, wide ? 3 : 0, kWhite)));
             canvas->SelectObject(made(gdi::CreateHatchBrush(gdi::HS_DIAGCROSS, kRed)));
             figures[i](*canvas.dc);
-            EXPECT_NE(canvas->surface(), before) << "figure " << i;
+            EXPECT_NE(qimage(canvas->surface()), before) << "figure " << i;
             figures[i](*canvas.dc);
-            EXPECT_EQ(canvas->surface(), before) << "figure " << i << (wide ? " wide" : "");
+            EXPECT_EQ(qimage(canvas->surface()), before) << "figure " << i << (wide ? " wide" : "");
             canvas->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
             canvas->SelectObject(gdi::GetStockObject(gdi::WHITE_BRUSH));
         }
@@ -317,7 +318,7 @@ TEST(GdiSurface, MaskedBitmapEqualsTheThreeBlits) {
     mask->SelectObject(gdi::CreateBitmap(1, 1, 1, 1, nullptr));
     Canvas byIdiom(20, 15, kGrey);
     ASSERT_TRUE(byIdiom->drawMaskedBitmap({3, 4, 15, 13}, pictureBitmap, maskBitmap));
-    EXPECT_EQ(byIdiom->surface(), byBlits->surface());
+    EXPECT_EQ(qimage(byIdiom->surface()), qimage(byBlits->surface()));
     EXPECT_EQ(byIdiom->GetPixel(3, 4), kGrey);  // mask white: the destination stays
     EXPECT_EQ(byIdiom->GetPixel(9, 8), gdi::RGB((6 * 37 + 4 * 11) & 0xFF, (6 * 5 + 4 * 71) & 0xFF,
                                                (6 * 4 * 13 + 7) & 0xFF));
@@ -443,14 +444,14 @@ TEST(GdiSurface, TransparentPatternKeepsTheWhiteBits) {
     gdi::DeleteObject(pattern);
     Canvas canvas(6, 6, kWhite);
     paintVaried(*canvas.dc);
-    const QImage before = canvas->surface().copy();
+    const QImage before = qimage(canvas->surface()).copy();
     const gdi::PointL square[] = {{0, 0}, {6, 0}, {6, 6}, {0, 6}};
     const int count = 4;
     const int rop = canvas->GetROP2();
     ASSERT_TRUE(canvas->fillTransparentPattern(square, &count, 1, brush, kRed));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(canvas->surface().pixel(x, y), y % 2 ? before.pixel(x, y) : qRgb(255, 0, 0))
+            EXPECT_EQ(qimage(canvas->surface()).pixel(x, y), y % 2 ? before.pixel(x, y) : qRgb(255, 0, 0))
                 << x << "," << y;
     EXPECT_EQ(canvas->GetROP2(), rop);
     EXPECT_EQ(canvas->GetCurrentObject(gdi::OBJ_BRUSH), gdi::GetStockObject(gdi::WHITE_BRUSH));
@@ -597,7 +598,7 @@ TEST(GdiSurface, DeviceCapsComeFromTheDisplayProfile) {
     EXPECT_EQ(dc->GetDeviceCaps(gdi::BITSPIXEL) * dc->GetDeviceCaps(gdi::PLANES), 32);
     EXPECT_EQ(dc->GetDeviceCaps(gdi::RASTERCAPS) & gdi::RC_PALETTE, 0);
     EXPECT_NE(dc->GetDeviceCaps(gdi::RASTERCAPS) & gdi::RC_STRETCHBLT, 0);
-    EXPECT_EQ(dc->surface().size(), QSize(960, 600));
+    EXPECT_EQ(qimage(dc->surface()).size(), QSize(960, 600));
     win::installDisplaySource(std::move(previous));
 }
 
@@ -606,7 +607,7 @@ TEST(GdiSurface, DeviceCapsComeFromTheDisplayProfile) {
 namespace {
 
 int countOf(const gdi::DeviceContext& dc, gdi::Colour c) {
-    const QImage& img = dc.surface();
+    const QImage& img = qimage(dc.surface());
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
@@ -771,9 +772,9 @@ namespace {
 
 // The pixels of a window of a surface, as grid() writes them.
 std::string windowOf(const gdi::DeviceContext& dc, int left, int top, int width, int height) {
-    const QImage part = dc.surface().copy(left, top, width, height);
+    const QImage part = qimage(dc.surface()).copy(left, top, width, height);
     Canvas copy(width, height);
-    copy->surface() = part;
+    qimage(copy->surface()) = part;
     return grid(*copy.dc, {{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}, {kGrey, 'o'}});
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/image_qt.h"
 
 namespace gdi_testing {
 
@@ -45,7 +46,7 @@ struct Canvas {
 // The surface's pixels as rows of text, whatever the mapping and the clip, one letter a
 // colour as listed ('?' for any other).
 inline std::string grid(const gdi::DeviceContext& dc, std::initializer_list<std::pair<gdi::Colour, char>> letters) {
-    const QImage& img = dc.surface();
+    const QImage& img = qimage(dc.surface());
     std::string out;
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
@@ -74,7 +75,7 @@ std::string rows(Rows... r) {
 // A surface of many colours (a different one at every pixel), for tests that show a figure
 // leaves no trace or keeps what is under it.
 inline void paintVaried(gdi::DeviceContext& dc) {
-    QImage& img = dc.surface();
+    QImage& img = qimage(dc.surface());
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             img.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 71) & 0xFF, (x * y * 13 + 7) & 0xFF));

@@ -15,6 +15,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
 
@@ -47,14 +48,14 @@ public:
         DeleteObject(bitmap_);
     }
     DeviceContext& dc() { return *dc_; }
-    const QImage& image() const { return dc_->surface(); }
+    const QImage& image() const { return qimage(dc_->surface()); }
     void use(const LogFont& lf) {
         const Handle f = CreateFontIndirect(lf);
         ASSERT_NE(f, 0);
         fonts_.push_back(f);
         dc_->SelectObject(f);
     }
-    void clear() { dc_->surface().fill(white); }
+    void clear() { qimage(dc_->surface()).fill(white); }
     // The smallest rectangle around the pixels of a colour (or, with none, not white).
     QRect box(std::optional<QRgb> colour = std::nullopt) const {
         QRect r;
@@ -650,14 +651,14 @@ TEST(TextOutput, DefaultFontMeasuresAndDrawsOnMonochrome) {
     EXPECT_EQ(tm.tmWeight, FW_BOLD);
     const Handle mono = CreateBitmap(60, 20, 1, 1, nullptr);
     dc->SelectObject(mono);
-    dc->surface().fill(white);
+    qimage(dc->surface()).fill(white);
     dc->SetTextColor(RGB(200, 30, 30));  // dark: lands black
     dc->SetBkMode(TRANSPARENT);
     ASSERT_TRUE(dc->TextOut(2, 2, "Mono"));
     bool ink = false;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 60; ++x) {
-            const QRgb p = dc->surface().pixel(x, y);
+            const QRgb p = qimage(dc->surface()).pixel(x, y);
             ASSERT_TRUE(p == 0xFF000000 || p == white);
             ink = ink || p == 0xFF000000;
         }

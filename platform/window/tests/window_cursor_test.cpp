@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "platform/gdi/dib.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/win/resources.h"
 #include "platform/window/tests/window_testing.h"
 

@@ -16,6 +16,7 @@
 #include "phrasebook/tests/lrt_fixture.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/app.h"
+#include "platform/gdi/image_qt.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -158,10 +159,10 @@ TEST_F(MsgBoxTest, ControlsAsDesigned) {
         const forms::PictureBox& icon = box.picIcon()(static_cast<std::int16_t>(p.icon));
         EXPECT_EQ(icon.Width(), 480);
         EXPECT_EQ(icon.Height(), 480);
-        EXPECT_EQ(icon.image().pixelColor(p.x, p.y), p.colour) << p.icon << " at " << p.x << "," << p.y;
+        EXPECT_EQ(qimage(icon.image()).pixelColor(p.x, p.y), p.colour) << p.icon << " at " << p.x << "," << p.y;
     }
     // The question mark is drawn on its disc.
-    const QImage& question = box.picIcon()(1).image();
+    const QImage& question = qimage(box.picIcon()(1).image());
     int white = 0;
     for (int y = 4; y < 28; ++y)
         for (int x = 4; x < 28; ++x) white += question.pixelColor(x, y) == QColor(255, 255, 255);

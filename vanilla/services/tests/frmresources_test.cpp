@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/forms/drivelist.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/sys/disk.h"
 #include "platform/sys/mounts.h"
 #include "platform/vb/tests/vb_testing.h"
@@ -262,22 +263,22 @@ TEST_F(ResourcesTest, TheDesignTexts) {
 TEST_F(ResourcesTest, TheFieldButtonPicturesComeFromTheNeverShownPicturesForm) {
     frmResources& pictures = forms::ThisModule().instance<frmResources>();
     EXPECT_FALSE(pictures.loaded());
-    const QImage up = FGSUPP_MODULE::FG_AutoIncPicture("A");
+    const QImage up = qimage(FGSUPP_MODULE::FG_AutoIncPicture("A"));
     EXPECT_TRUE(pictures.loaded());
     EXPECT_FALSE(pictures.Visible());
     EXPECT_EQ(pictures.Caption(), "Run-Time Resources");
-    EXPECT_EQ(up, pictures.imgAutoInc().Picture());
-    EXPECT_EQ(FGSUPP_MODULE::FG_AutoIncPicture("D"), pictures.imgAutoDec().Picture());
+    EXPECT_EQ(up, qimage(pictures.imgAutoInc().Picture()));
+    EXPECT_EQ(qimage(FGSUPP_MODULE::FG_AutoIncPicture("D")), qimage(pictures.imgAutoDec().Picture()));
     for (const char* other : {"", "a", "N", "AD"}) {
         SCOPED_TRACE(other);
-        EXPECT_EQ(FGSUPP_MODULE::FG_AutoIncPicture(other), pictures.imgAutoNone().Picture());
+        EXPECT_EQ(qimage(FGSUPP_MODULE::FG_AutoIncPicture(other)), qimage(pictures.imgAutoNone().Picture()));
     }
-    EXPECT_EQ(FGSUPP_MODULE::FG_DatePicture(true), pictures.imgDate().Picture());
-    EXPECT_EQ(FGSUPP_MODULE::FG_DatePicture(false), pictures.imgDateTime().Picture());
+    EXPECT_EQ(qimage(FGSUPP_MODULE::FG_DatePicture(true)), qimage(pictures.imgDate().Picture()));
+    EXPECT_EQ(qimage(FGSUPP_MODULE::FG_DatePicture(false)), qimage(pictures.imgDateTime().Picture()));
     // Five different pictures of 15 by 15 pixels.
-    const QImage all[] = {pictures.imgAutoInc().Picture(), pictures.imgAutoDec().Picture(),
-                          pictures.imgAutoNone().Picture(), pictures.imgDate().Picture(),
-                          pictures.imgDateTime().Picture()};
+    const QImage all[] = {qimage(pictures.imgAutoInc().Picture()), qimage(pictures.imgAutoDec().Picture()),
+                          qimage(pictures.imgAutoNone().Picture()), qimage(pictures.imgDate().Picture()),
+                          qimage(pictures.imgDateTime().Picture())};
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(all[i].width(), 15);
         EXPECT_EQ(all[i].height(), 15);

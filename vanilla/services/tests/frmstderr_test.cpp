@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "platform/forms/app.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/win/metrics.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 
@@ -46,7 +47,7 @@ TEST_F(FrmStdErrTest, ControlsAsDesigned) {
     EXPECT_EQ(d.linTopOfDetail().Count(), 2);
     // The exclamation icon: a black mark on a yellow disc.
     EXPECT_EQ(d.picIcon().Width(), 480);
-    const QImage& icon = d.picIcon().image();
+    const QImage& icon = qimage(d.picIcon().image());
     EXPECT_EQ(icon.pixelColor(16, 3), QColor(255, 255, 0));
     EXPECT_EQ(icon.pixelColor(16, 10), QColor(0, 0, 0));
     EXPECT_EQ(icon.pixelColor(16, 21), QColor(255, 255, 0));
