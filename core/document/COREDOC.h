@@ -1542,7 +1542,7 @@ public:
     // [General] DLDRastersAreICFs: every file imported into a raster area is a raster list.
     bool GetDLDRastersAreICFs() const { return m_bDLDRastersAreICFs; }
 
-    // ---- The document file (CDFILE.cpp) ----
+    // ---- The document file (COREDOC_FILE.cpp) ----
     // Each answers false (with the message where there is one) and leaves the document as
     // described in core/storage/README.md.
     bool CreateDocument(const char* fileName);
@@ -1566,7 +1566,7 @@ public:
     void DeleteStream(const char* name);
     bool RemoveFromDeletedList(const char* name);
     void PurgeDeletedStreams(clsStorage* target, bool drop);
-    // Saves the working state (CDSTATE.cpp); false leaves the state marker, so that an
+    // Saves the working state (COREDOC_STATE.cpp); false leaves the state marker, so that an
     // update stops before it touches the document.
     bool WriteState();
     const std::string& GetDocumentFileName() const { return m_strDocumentFileName; }
@@ -1575,7 +1575,7 @@ public:
     bool GetDocumentMode() const { return m_bDocumentMode; }
     void SetDocumentMode(bool on) { m_bDocumentMode = on; }
 
-    // ---- Working state (CDSTATE.cpp) ----
+    // ---- Working state (COREDOC_STATE.cpp) ----
     bool RestoreState();
     bool IsStateRestorable();
     std::string GetStateDocument();
@@ -1593,7 +1593,7 @@ private:
 
 public:
 
-    // ---- Quick checkpoints (CDCHKPT.cpp) ----
+    // ---- Quick checkpoints (COREDOC_CHKPT.cpp) ----
     bool CheckpointState(const char* externalFiles);
     bool IsCheckpointRestorable();
     std::string GetCheckpointDocument();
@@ -1607,7 +1607,7 @@ private:
 
 public:
 
-    // ---- Compaction, conversion, moving and deleting (CDMAINT.cpp) ----
+    // ---- Compaction, conversion, moving and deleting (COREDOC_MAINT.cpp) ----
     bool CompactDocument(const char* externalFiles);
     // path empty: the document's working and checkpoint storages.
     std::int32_t IsStorageConversionRequired(const char* path);
@@ -1618,13 +1618,13 @@ public:
     bool MoveDocument(const char* newFileName, bool copy);
     bool DeleteDocument(const char* fileName);
 
-    // ---- Packed external files (CDFILE.cpp) ----
+    // ---- Packed external files (COREDOC_FILE.cpp) ----
     bool PackFiles(clsStorage* target, const char* fileList, clsStorageProgress* progress, const char* targetName);
     bool UnpackFiles(clsStorage* source, const char* names, const char* targetName);
     std::string GetPackedFiles();
     bool DeletePackedFile(const char* name);
 
-    // ---- Data sources (CDFILE.cpp) ----
+    // ---- Data sources (COREDOC_FILE.cpp) ----
     // The document owns its world data source: a world dataset made with the document,
     // which the document listens to. Only tests give another one (or none) through the setter.
     clsDataset* GetWorldDataSource() const { return m_pWorld.get(); }
@@ -1638,12 +1638,12 @@ public:
     std::int32_t ConnectTo(const char* sourceName, clsDatasource** place);
     std::vector<std::unique_ptr<clsSubstitution>>& GetPathSubstitutions() { return m_Substitutions; }
     // Loads the path substitutions, then connects every data source of the registration
-    // file ([Connections] Registry) marked for automatic connection (DSREG.cpp).
+    // file ([Connections] Registry) marked for automatic connection (COREDOC_DSREG.cpp).
     void LoadRegisteredDatasources();
-    // Fills the substitution list from [Substitutions] while it is empty (DSREG.cpp).
+    // Fills the substitution list from [Substitutions] while it is empty (COREDOC_DSREG.cpp).
     void LoadSubstitutions();
 
-    // ---- Connected data sources (CDFILE.cpp) ----
+    // ---- Connected data sources (COREDOC_FILE.cpp) ----
     // The connected list holds every record a dataset announced as connected, and the
     // records CreateDatasource made that wait for ConnectToNew (the document's own).
     // The first record of the list with that source ID, or with that name (any case); none.
@@ -1819,7 +1819,7 @@ private:
     bool m_bSuppressUpdateRegion = false;
     bool m_bCoreWarningsOnShutdown = false;
 
-    // The document file (CDFILE.cpp).
+    // The document file (COREDOC_FILE.cpp).
     bool RunUpdateSteps(const std::string& fileName, const std::string& fileList, bool quiet);
     std::string StatePath(const char* name) const;
     std::string m_strDocumentFileName;
