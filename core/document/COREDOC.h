@@ -13,15 +13,10 @@
 #include <vector>
 
 #include "core/export.h"
-#include "core/automation/OABASE_LIVE.h"
-#include "core/automation/OASINK.h"
 #include "core/document/NOTIFOBJ.h"
 #include "core/document/TAPSTACK.h"
-#include "core/exchange/NOTICES.h"
-#include "core/objects/FLIST.h"
 #include "core/objects/PROPERTY.h"
 #include "core/objects/PMAP.h"
-#include "core/storage/CDFILE.h"
 #include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -31,6 +26,10 @@
 #include "platform/com/object.h"
 
 class clsArea;
+struct clsAttributeBlock;
+class clsLiveness;
+class clsSubstitution;
+struct IMapNotificationSink;
 struct clsAreaNotice;
 class clsDataset;
 class clsList;
@@ -72,6 +71,11 @@ namespace platform::com {
 struct SAFEARRAY;
 class IPictureDisp;
 }
+
+// Deletes a data set through its own destructor, so that holders need not see its class.
+struct ORBEL_API clsDatasetDeleter {
+    void operator()(clsDataset* dataset) const noexcept;
+};
 
 // Results of the edit operations.
 inline constexpr std::int32_t DOC_DONE = 0;
@@ -397,7 +401,7 @@ public:
     clsCoreDoc(const clsCoreDoc&) = delete;
     // The token the automation objects over this document link to; cleared first thing in
     // the destructor, so they answer as for a missing document from then on.
-    clsLiveness& GetLiveness() { return m_Liveness; }
+    clsLiveness& GetLiveness() { return *m_pLiveness; }
     clsCoreDoc& operator=(const clsCoreDoc&) = delete;
 
     // ---- Areas, import batches and merging (COREDOC_AREAS.cpp) ----
@@ -518,8 +522,8 @@ public:
     void ResetOperationLists();
     // The lists of the current or last outermost operation, kept until the next outermost
     // begin: the new features (not owned) and the copies of the changed ones (owned).
-    const clsFeatureList& GetNewFeatures() const { return m_NewFeatures; }
-    const clsFeatureList& GetChangedFeatures() const { return m_ChangedFeatures; }
+    const clsFeatureList& GetNewFeatures() const { return *m_pNewFeatures; }
+    const clsFeatureList& GetChangedFeatures() const { return *m_pChangedFeatures; }
 
     // ---- Features: placement through the world data source (COREDOC_PLACE.cpp) ----
     // Gives the feature an ID of its area when it has none (the pool's next free one, or the
@@ -743,7 +747,7 @@ public:
     void SetDragCompanion(clsDrawnObject* object, bool clear);
     void AddDragCompanionsOfList(clsFeatureList* list, bool clear);
     void AddDragCompanionsOfFeature(clsDrawnObject* feature, bool clear);
-    clsFeatureList& GetDragCompanions() { return m_DragCompanions; }
+    clsFeatureList& GetDragCompanions() { return *m_pDragCompanions; }
     // 0x20004 with a clsSelectionPhase when the selection has members.
     void RedrawSelectionPhase(clsSelection* selection, std::int32_t phase);
     // A blink tick for every named selection.
@@ -760,7 +764,7 @@ private:
     std::map<std::string, clsSelection*> m_Selections;  // owned
     clsSelection* m_pPlaceholderSelection = nullptr;    // owned until "Default" replaces it
     clsSelection* m_pActiveSelection = MakePlaceholderSelection();
-    clsFeatureList m_DragCompanions;
+    std::unique_ptr<clsFeatureList> m_pDragCompanions;
 
 public:
 
@@ -1404,7 +1408,7 @@ public:
     std::int32_t GetConvertStyle() const { return m_nConvertStyle; }
     std::int32_t GetVertexFilterLevel() const { return m_nVertexFilterLevel; }
     // The attributes that go with the next inserted feature; none at the start.
-    clsAttributeBlock& GetAttributeBlock() { return m_AttributeBlock; }
+    clsAttributeBlock& GetAttributeBlock() { return *m_pAttributeBlock; }
     bool GetTestPolygonInternals() const { return m_bTestPolygonInternals; }
     void SetTestPolygonInternals(bool on) { m_bTestPolygonInternals = on; }
     const clsDPoint& GetImportOffset() const { return m_ImportOffset; }
@@ -1739,8 +1743,8 @@ private:
     clsFeatureList* m_pSecondList = nullptr;
     bool m_bUseSecondList = false;
     std::vector<std::int32_t> m_Operations;             // open codes, innermost last
-    clsFeatureList m_NewFeatures;                       // not owned
-    clsFeatureList m_ChangedFeatures;                   // copies, owned
+    std::unique_ptr<clsFeatureList> m_pNewFeatures;      // not owned
+    std::unique_ptr<clsFeatureList> m_pChangedFeatures;  // copies, owned
     std::vector<clsDrawnObject*> m_Referenced;          // parked until unreferenced; owned
     std::unique_ptr<clsUndoManager> m_pUndo;
     std::unique_ptr<clsDimensionList> m_pDimensions;
@@ -1812,7 +1816,7 @@ private:
     std::int32_t m_nConvertStyle = 3;
     std::string m_strStateText;
     std::int32_t m_nVertexFilterLevel = 1;
-    clsAttributeBlock m_AttributeBlock{nullptr, nullptr, 0, UNASSIGNED_LONG};
+    std::unique_ptr<clsAttributeBlock> m_pAttributeBlock;
     std::string m_strVersion = CORE_VERSION_TEXT;
     bool m_bTestPolygonInternals = false;
     clsDPoint m_ImportOffset;
@@ -1930,5 +1934,5 @@ private:
     bool m_bFixMultiQuadrantReferences = false;
     float m_fTextNormScale = 1250.0f;
     clsMapServerPublication m_MapServer;
-    clsLiveness m_Liveness;
+    std::unique_ptr<clsLiveness> m_pLiveness;
 };

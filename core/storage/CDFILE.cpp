@@ -10,8 +10,6 @@
 #include "core/storage/STGMGR.h"
 #include "platform/sys/bytes.h"
 
-void clsDatasetDeleter::operator()(clsDataset* dataset) const noexcept { delete dataset; }
-
 namespace {
 
 SignatureClock& ClockSlot() {

@@ -14,7 +14,6 @@
 
 #include "core/export.h"
 
-class clsDataset;
 class clsStorage;
 
 // One path substitution: the readers of demand-loaded data replace `from` by `to` in the
@@ -24,11 +23,6 @@ public:
     clsSubstitution() = default;
     std::string from;
     std::string to;
-};
-
-// Deletes a data set through its own destructor, so that holders need not see its class.
-struct ORBEL_API clsDatasetDeleter {
-    void operator()(clsDataset* dataset) const noexcept;
 };
 
 // ---- Formats ----
