@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/automation/OABASE_LIVE.h"
+#include "core/automation/OASINK.h"
 #include "core/document/ACTX.h"
 #include "core/document/FREEENDS.h"
 #include "core/document/SELECTN.h"
@@ -10,8 +12,10 @@
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
+#include "core/exchange/NOTICES.h"
 #include "core/objects/PROPERTY.h"
 #include "core/storage/ATTRMAP.h"
+#include "core/storage/CDFILE.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/FTRINDEX.h"
@@ -62,11 +66,20 @@ bool DocumentShuttingDown = false;
 
 clsGrid::clsGrid() : outline(0, -2, 0, 15, 0, 0, 0, clsPropertyFlags{}), major(GridProperty(0)), minor(GridProperty(2)) {}
 
+void clsDatasetDeleter::operator()(clsDataset* dataset) const noexcept { delete dataset; }
+
+// The lists, the attribute block and the liveness token are held through pointers, so that
+// including COREDOC.h brings none of their classes.
 clsCoreDoc::clsCoreDoc()
-    : m_pUndo(std::make_unique<clsUndoManager>()),
+    : m_pDragCompanions(std::make_unique<clsFeatureList>()),
+      m_pNewFeatures(std::make_unique<clsFeatureList>()),
+      m_pChangedFeatures(std::make_unique<clsFeatureList>()),
+      m_pUndo(std::make_unique<clsUndoManager>()),
       m_pDimensions(std::make_unique<clsDimensionList>()),
-      m_pPropertyMap(std::make_unique<clsPropertyList>()) {
-    m_ChangedFeatures.SetOwnsObjects(true);
+      m_pPropertyMap(std::make_unique<clsPropertyList>()),
+      m_pAttributeBlock(std::make_unique<clsAttributeBlock>(clsAttributeBlock{nullptr, nullptr, 0, UNASSIGNED_LONG})),
+      m_pLiveness(std::make_unique<clsLiveness>()) {
+    m_pChangedFeatures->SetOwnsObjects(true);
     for (auto& picture : m_FillPictures) picture = std::make_unique<clsBitmapTriple>();
     m_pSystemPicture = std::make_unique<clsBitmapTriple>();
     auto* world = new clsWorldDataset(DATASET_ALLOCATE_ID);
@@ -82,7 +95,7 @@ clsCoreDoc::clsCoreDoc()
 }
 
 clsCoreDoc::~clsCoreDoc() {
-    m_Liveness.Clear();
+    m_pLiveness->Clear();
     DocumentShuttingDown = true;
     SetCoreGlobal(ReferenceReportMode, m_bCoreWarningsOnShutdown ? REFERENCE_REPORT_FIRST : REFERENCE_REPORT_NONE);
     m_pUndo->RemoveHandler(static_cast<clsNotifyObject*>(this));
@@ -167,14 +180,14 @@ void clsCoreDoc::EndOperation() {
 }
 
 void clsCoreDoc::ResetOperationLists() {
-    m_NewFeatures.RemoveAll();
+    m_pNewFeatures->RemoveAll();
     // The copies belong to the list.
     std::vector<clsDrawnObject*> copies;
-    for (std::int32_t i = 0; i < m_ChangedFeatures.GetCount(); ++i) {
+    for (std::int32_t i = 0; i < m_pChangedFeatures->GetCount(); ++i) {
         clsDrawnObject* copy = nullptr;
-        if (m_ChangedFeatures.GetAt(i, &copy) == 0 && copy) copies.push_back(copy);
+        if (m_pChangedFeatures->GetAt(i, &copy) == 0 && copy) copies.push_back(copy);
     }
-    m_ChangedFeatures.Clear();
+    m_pChangedFeatures->Clear();
     for (clsDrawnObject* copy : copies) {
         copy->Release();
         delete copy;
@@ -207,9 +220,9 @@ bool clsCoreDoc::InOperation(std::int32_t code) const {
 
 bool clsCoreDoc::IsChangedInOperation(const clsDrawnObject* feature) const {
     if (m_Operations.empty()) return false;
-    if (!feature) return m_NewFeatures.GetCount() > 0 || m_ChangedFeatures.GetCount() > 0;
-    return m_NewFeatures.ContainsKey(feature->GetID(), feature->GetAreaID()) ||
-           m_ChangedFeatures.ContainsKey(feature->GetID(), feature->GetAreaID());
+    if (!feature) return m_pNewFeatures->GetCount() > 0 || m_pChangedFeatures->GetCount() > 0;
+    return m_pNewFeatures->ContainsKey(feature->GetID(), feature->GetAreaID()) ||
+           m_pChangedFeatures->ContainsKey(feature->GetID(), feature->GetAreaID());
 }
 
 void clsCoreDoc::GetOperations(std::int32_t* outer, std::int32_t* inner) const {
@@ -230,16 +243,16 @@ void clsCoreDoc::RecordChanged(clsDrawnObject* feature) {
     const std::int32_t id = feature->GetID();
     const std::int32_t area = feature->GetAreaID();
     // A feature made in this operation has no earlier state; the first copy stays.
-    if (m_NewFeatures.ContainsKey(id, area) || m_ChangedFeatures.ContainsKey(id, area)) return;
+    if (m_pNewFeatures->ContainsKey(id, area) || m_pChangedFeatures->ContainsKey(id, area)) return;
     clsDrawnObject* copy = feature->CopyForUndo();
-    if (copy && m_ChangedFeatures.Add(copy) == 0) return;
+    if (copy && m_pChangedFeatures->Add(copy) == 0) return;
     CORE_REPORT(CORE_ERROR, "Failure to record changed feature %ld,%ld", static_cast<long>(area), static_cast<long>(id));
     delete copy;
 }
 
 void clsCoreDoc::AddToNewFeatures(clsDrawnObject* feature) {
-    if (m_Operations.empty() || !feature || m_NewFeatures.Contains(feature)) return;
-    if (m_NewFeatures.Add(feature) != 0)
+    if (m_Operations.empty() || !feature || m_pNewFeatures->Contains(feature)) return;
+    if (m_pNewFeatures->Add(feature) != 0)
         CORE_REPORT(CORE_ERROR, "Failure to record new feature %ld,%ld", static_cast<long>(feature->GetAreaID()),
                     static_cast<long>(feature->GetID()));
 }

@@ -13,15 +13,10 @@
 #include <vector>
 
 #include "core/export.h"
-#include "core/automation/OABASE_LIVE.h"
-#include "core/automation/OASINK.h"
 #include "core/document/NOTIFOBJ.h"
 #include "core/document/TAPSTACK.h"
-#include "core/exchange/NOTICES.h"
-#include "core/objects/FLIST.h"
 #include "core/objects/PROPERTY.h"
 #include "core/objects/PMAP.h"
-#include "core/storage/CDFILE.h"
 #include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -31,6 +26,10 @@
 #include "platform/com/object.h"
 
 class clsArea;
+struct clsAttributeBlock;
+class clsLiveness;
+class clsSubstitution;
+struct IMapNotificationSink;
 struct clsAreaNotice;
 class clsDataset;
 class clsList;
@@ -72,6 +71,11 @@ namespace platform::com {
 struct SAFEARRAY;
 class IPictureDisp;
 }
+
+// Deletes a data set through its own destructor, so that holders need not see its class.
+struct ORBEL_API clsDatasetDeleter {
+    void operator()(clsDataset* dataset) const noexcept;
+};
 
 // Results of the edit operations.
 inline constexpr std::int32_t DOC_DONE = 0;
@@ -397,7 +401,7 @@ public:
     clsCoreDoc(const clsCoreDoc&) = delete;
     // The token the automation objects over this document link to; cleared first thing in
     // the destructor, so they answer as for a missing document from then on.
-    clsLiveness& GetLiveness() { return m_Liveness; }
+    clsLiveness& GetLiveness() { return *m_pLiveness; }
     clsCoreDoc& operator=(const clsCoreDoc&) = delete;
 
     // ---- Areas, import batches and merging (COREDOC_AREAS.cpp) ----
@@ -518,8 +522,8 @@ public:
     void ResetOperationLists();
     // The lists of the current or last outermost operation, kept until the next outermost
     // begin: the new features (not owned) and the copies of the changed ones (owned).
-    const clsFeatureList& GetNewFeatures() const { return m_NewFeatures; }
-    const clsFeatureList& GetChangedFeatures() const { return m_ChangedFeatures; }
+    const clsFeatureList& GetNewFeatures() const { return *m_pNewFeatures; }
+    const clsFeatureList& GetChangedFeatures() const { return *m_pChangedFeatures; }
 
     // ---- Features: placement through the world data source (COREDOC_PLACE.cpp) ----
     // Gives the feature an ID of its area when it has none (the pool's next free one, or the
@@ -743,7 +747,7 @@ public:
     void SetDragCompanion(clsDrawnObject* object, bool clear);
     void AddDragCompanionsOfList(clsFeatureList* list, bool clear);
     void AddDragCompanionsOfFeature(clsDrawnObject* feature, bool clear);
-    clsFeatureList& GetDragCompanions() { return m_DragCompanions; }
+    clsFeatureList& GetDragCompanions() { return *m_pDragCompanions; }
     // 0x20004 with a clsSelectionPhase when the selection has members.
     void RedrawSelectionPhase(clsSelection* selection, std::int32_t phase);
     // A blink tick for every named selection.
@@ -760,7 +764,7 @@ private:
     std::map<std::string, clsSelection*> m_Selections;  // owned
     clsSelection* m_pPlaceholderSelection = nullptr;    // owned until "Default" replaces it
     clsSelection* m_pActiveSelection = MakePlaceholderSelection();
-    clsFeatureList m_DragCompanions;
+    std::unique_ptr<clsFeatureList> m_pDragCompanions;
 
 public:
 
@@ -1404,7 +1408,7 @@ public:
     std::int32_t GetConvertStyle() const { return m_nConvertStyle; }
     std::int32_t GetVertexFilterLevel() const { return m_nVertexFilterLevel; }
     // The attributes that go with the next inserted feature; none at the start.
-    clsAttributeBlock& GetAttributeBlock() { return m_AttributeBlock; }
+    clsAttributeBlock& GetAttributeBlock() { return *m_pAttributeBlock; }
     bool GetTestPolygonInternals() const { return m_bTestPolygonInternals; }
     void SetTestPolygonInternals(bool on) { m_bTestPolygonInternals = on; }
     const clsDPoint& GetImportOffset() const { return m_ImportOffset; }
@@ -1542,7 +1546,7 @@ public:
     // [General] DLDRastersAreICFs: every file imported into a raster area is a raster list.
     bool GetDLDRastersAreICFs() const { return m_bDLDRastersAreICFs; }
 
-    // ---- The document file (CDFILE.cpp) ----
+    // ---- The document file (COREDOC_FILE.cpp) ----
     // Each answers false (with the message where there is one) and leaves the document as
     // described in core/storage/README.md.
     bool CreateDocument(const char* fileName);
@@ -1566,7 +1570,7 @@ public:
     void DeleteStream(const char* name);
     bool RemoveFromDeletedList(const char* name);
     void PurgeDeletedStreams(clsStorage* target, bool drop);
-    // Saves the working state (CDSTATE.cpp); false leaves the state marker, so that an
+    // Saves the working state (COREDOC_STATE.cpp); false leaves the state marker, so that an
     // update stops before it touches the document.
     bool WriteState();
     const std::string& GetDocumentFileName() const { return m_strDocumentFileName; }
@@ -1575,7 +1579,7 @@ public:
     bool GetDocumentMode() const { return m_bDocumentMode; }
     void SetDocumentMode(bool on) { m_bDocumentMode = on; }
 
-    // ---- Working state (CDSTATE.cpp) ----
+    // ---- Working state (COREDOC_STATE.cpp) ----
     bool RestoreState();
     bool IsStateRestorable();
     std::string GetStateDocument();
@@ -1593,7 +1597,7 @@ private:
 
 public:
 
-    // ---- Quick checkpoints (CDCHKPT.cpp) ----
+    // ---- Quick checkpoints (COREDOC_CHKPT.cpp) ----
     bool CheckpointState(const char* externalFiles);
     bool IsCheckpointRestorable();
     std::string GetCheckpointDocument();
@@ -1607,7 +1611,7 @@ private:
 
 public:
 
-    // ---- Compaction, conversion, moving and deleting (CDMAINT.cpp) ----
+    // ---- Compaction, conversion, moving and deleting (COREDOC_MAINT.cpp) ----
     bool CompactDocument(const char* externalFiles);
     // path empty: the document's working and checkpoint storages.
     std::int32_t IsStorageConversionRequired(const char* path);
@@ -1618,13 +1622,13 @@ public:
     bool MoveDocument(const char* newFileName, bool copy);
     bool DeleteDocument(const char* fileName);
 
-    // ---- Packed external files (CDFILE.cpp) ----
+    // ---- Packed external files (COREDOC_FILE.cpp) ----
     bool PackFiles(clsStorage* target, const char* fileList, clsStorageProgress* progress, const char* targetName);
     bool UnpackFiles(clsStorage* source, const char* names, const char* targetName);
     std::string GetPackedFiles();
     bool DeletePackedFile(const char* name);
 
-    // ---- Data sources (CDFILE.cpp) ----
+    // ---- Data sources (COREDOC_FILE.cpp) ----
     // The document owns its world data source: a world dataset made with the document,
     // which the document listens to. Only tests give another one (or none) through the setter.
     clsDataset* GetWorldDataSource() const { return m_pWorld.get(); }
@@ -1638,12 +1642,12 @@ public:
     std::int32_t ConnectTo(const char* sourceName, clsDatasource** place);
     std::vector<std::unique_ptr<clsSubstitution>>& GetPathSubstitutions() { return m_Substitutions; }
     // Loads the path substitutions, then connects every data source of the registration
-    // file ([Connections] Registry) marked for automatic connection (DSREG.cpp).
+    // file ([Connections] Registry) marked for automatic connection (COREDOC_DSREG.cpp).
     void LoadRegisteredDatasources();
-    // Fills the substitution list from [Substitutions] while it is empty (DSREG.cpp).
+    // Fills the substitution list from [Substitutions] while it is empty (COREDOC_DSREG.cpp).
     void LoadSubstitutions();
 
-    // ---- Connected data sources (CDFILE.cpp) ----
+    // ---- Connected data sources (COREDOC_FILE.cpp) ----
     // The connected list holds every record a dataset announced as connected, and the
     // records CreateDatasource made that wait for ConnectToNew (the document's own).
     // The first record of the list with that source ID, or with that name (any case); none.
@@ -1739,8 +1743,8 @@ private:
     clsFeatureList* m_pSecondList = nullptr;
     bool m_bUseSecondList = false;
     std::vector<std::int32_t> m_Operations;             // open codes, innermost last
-    clsFeatureList m_NewFeatures;                       // not owned
-    clsFeatureList m_ChangedFeatures;                   // copies, owned
+    std::unique_ptr<clsFeatureList> m_pNewFeatures;      // not owned
+    std::unique_ptr<clsFeatureList> m_pChangedFeatures;  // copies, owned
     std::vector<clsDrawnObject*> m_Referenced;          // parked until unreferenced; owned
     std::unique_ptr<clsUndoManager> m_pUndo;
     std::unique_ptr<clsDimensionList> m_pDimensions;
@@ -1812,14 +1816,14 @@ private:
     std::int32_t m_nConvertStyle = 3;
     std::string m_strStateText;
     std::int32_t m_nVertexFilterLevel = 1;
-    clsAttributeBlock m_AttributeBlock{nullptr, nullptr, 0, UNASSIGNED_LONG};
+    std::unique_ptr<clsAttributeBlock> m_pAttributeBlock;
     std::string m_strVersion = CORE_VERSION_TEXT;
     bool m_bTestPolygonInternals = false;
     clsDPoint m_ImportOffset;
     bool m_bSuppressUpdateRegion = false;
     bool m_bCoreWarningsOnShutdown = false;
 
-    // The document file (CDFILE.cpp).
+    // The document file (COREDOC_FILE.cpp).
     bool RunUpdateSteps(const std::string& fileName, const std::string& fileList, bool quiet);
     std::string StatePath(const char* name) const;
     std::string m_strDocumentFileName;
@@ -1930,5 +1934,5 @@ private:
     bool m_bFixMultiQuadrantReferences = false;
     float m_fTextNormScale = 1250.0f;
     clsMapServerPublication m_MapServer;
-    clsLiveness m_Liveness;
+    std::unique_ptr<clsLiveness> m_pLiveness;
 };

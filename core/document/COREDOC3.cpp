@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/automation/OASERVER.h"
+#include "core/automation/OASINK.h"
 #include "core/document/COREDOC.h"
 #include "core/document/FREEENDS.h"
 #include "core/document/UNDO.h"
@@ -493,7 +494,7 @@ void clsCoreDoc::OnNotify(std::int32_t code, void* parameter, void* sender, bool
         case NOTIFY_REMOVING:
             if (auto* object = static_cast<clsDrawnObject*>(parameter)) {
                 m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), object), m_Pending.end());
-                if (m_NewFeatures.Contains(object)) m_NewFeatures.Remove(object);
+                if (m_pNewFeatures->Contains(object)) m_pNewFeatures->Remove(object);
                 // However it leaves the world, a dimension leaves the list with it.
                 if (object->IsKindOf(CLASSID_DIMENSION) && m_pDimensions->Contains(object))
                     m_pDimensions->Remove(object);

@@ -92,11 +92,11 @@ void clsCoreDoc::ForgetAreaObjects(std::int32_t areaID) {
         return object && object->GetAreaID() == areaID && HoldsFeature(object);
     };
     std::vector<clsDrawnObject*> leaving;
-    for (std::int32_t i = 0; i < m_NewFeatures.GetCount(); ++i) {
+    for (std::int32_t i = 0; i < m_pNewFeatures->GetCount(); ++i) {
         clsDrawnObject* object = nullptr;
-        if (m_NewFeatures.GetAt(i, &object) == 0 && inArea(object)) leaving.push_back(object);
+        if (m_pNewFeatures->GetAt(i, &object) == 0 && inArea(object)) leaving.push_back(object);
     }
-    for (clsDrawnObject* object : leaving) m_NewFeatures.Remove(object);
+    for (clsDrawnObject* object : leaving) m_pNewFeatures->Remove(object);
     std::erase_if(m_Pending, inArea);
     for (clsDrawnObject* dimension : DimensionsNow())
         if (inArea(dimension)) m_pDimensions->Remove(dimension);

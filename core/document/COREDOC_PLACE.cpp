@@ -8,6 +8,7 @@
 #include "core/document/COREDOC_internal.h"
 #include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
+#include "core/exchange/NOTICES.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -130,17 +131,17 @@ std::int32_t clsCoreDoc::InsertFeature(clsDrawnObject* feature, clsDrawnObject* 
     // owns it from here, and the disposal of that list must not take it out again.
     std::erase(m_Pending, feature);
     if (feature->IsKindOf(CLASSID_DIMENSION) && !m_pDimensions->Contains(feature)) m_pDimensions->Add(feature);
-    if (m_AttributeBlock.table && platform::sys::equalsNoCase(m_AttributeBlock.table, "LAYERS") &&
+    if (m_pAttributeBlock->table && platform::sys::equalsNoCase(m_pAttributeBlock->table, "LAYERS") &&
         InOperation(OPERATION_TEMPLATE_FEATURE)) {
         // A template feature: its layer attribute goes first.
-        clsAttributeBlock layer{"TEMPLATEFEATURELAYER", m_AttributeBlock.text, m_AttributeBlock.length, UNASSIGNED_LONG};
+        clsAttributeBlock layer{"TEMPLATEFEATURELAYER", m_pAttributeBlock->text, m_pAttributeBlock->length, UNASSIGNED_LONG};
         Notify(IMPORT_NOTIFY_ATTRIBUTES, &layer);
     }
     clsFeatureAdded added{feature, parent};
     NotifySelf(NOTIFY_FEATURE_ADDED, &added);
-    if (m_AttributeBlock.table) {
-        m_AttributeBlock.id = feature->GetID();
-        Notify(IMPORT_NOTIFY_ATTRIBUTES, &m_AttributeBlock);
+    if (m_pAttributeBlock->table) {
+        m_pAttributeBlock->id = feature->GetID();
+        Notify(IMPORT_NOTIFY_ATTRIBUTES, m_pAttributeBlock.get());
     }
     return DOC_DONE;
 }

@@ -126,7 +126,7 @@ void clsCoreDoc::ReleaseSelections() {
         delete placeholder;
     }
     m_pActiveSelection = nullptr;
-    m_DragCompanions.RemoveAll();
+    m_pDragCompanions->RemoveAll();
 }
 
 void clsCoreDoc::DispatchSelectionTimer(std::uint16_t timerID) {
@@ -269,18 +269,18 @@ clsDPoint* clsCoreDoc::GetTransformationOrigin(clsDPoint* out) const {
 // ---- What a drag moves along ----
 
 void clsCoreDoc::SetDragCompanion(clsDrawnObject* object, bool clear) {
-    if (clear) m_DragCompanions.RemoveAll();
-    if (object) m_DragCompanions.Add(object);
+    if (clear) m_pDragCompanions->RemoveAll();
+    if (object) m_pDragCompanions->Add(object);
 }
 
 void clsCoreDoc::AddAnnotationChain(clsDrawnObject* object) {
     // A chain that comes round to an object already listed ends there.
     for (clsDrawnObject* annotation = object->GetAnnotation(); annotation; annotation = annotation->GetAnnotation())
-        if (m_DragCompanions.Add(annotation) != LIST_DONE) break;
+        if (m_pDragCompanions->Add(annotation) != LIST_DONE) break;
 }
 
 void clsCoreDoc::AddDragCompanionsOfList(clsFeatureList* list, bool clear) {
-    if (clear) m_DragCompanions.RemoveAll();
+    if (clear) m_pDragCompanions->RemoveAll();
     if (!list) return;
     for (clsDrawnObject* object : DimensionsNow()) {
         auto* dimension = dynamic_cast<clsDimension*>(object);
@@ -289,7 +289,7 @@ void clsCoreDoc::AddDragCompanionsOfList(clsFeatureList* list, bool clear) {
         const clsFeaturePointRef end = dimension->GetEndRef();
         if ((!start.IsUnattached() && list->ContainsKey(start.GetKey())) ||
             (!end.IsUnattached() && list->ContainsKey(end.GetKey())))
-            m_DragCompanions.Add(dimension);
+            m_pDragCompanions->Add(dimension);
     }
     std::vector<clsDrawnObject*> objects;
     clsDrawnObject* object = nullptr;
@@ -298,7 +298,7 @@ void clsCoreDoc::AddDragCompanionsOfList(clsFeatureList* list, bool clear) {
 }
 
 void clsCoreDoc::AddDragCompanionsOfFeature(clsDrawnObject* feature, bool clear) {
-    if (clear) m_DragCompanions.RemoveAll();
+    if (clear) m_pDragCompanions->RemoveAll();
     if (!feature) return;
     for (clsDrawnObject* object : DimensionsNow()) {
         auto* dimension = dynamic_cast<clsDimension*>(object);
@@ -306,7 +306,7 @@ void clsCoreDoc::AddDragCompanionsOfFeature(clsDrawnObject* feature, bool clear)
         for (const clsFeaturePointRef& reference : dimension->GetRefs()) {
             const clsObjectKey& key = reference.GetKey();
             if (!reference.IsUnattached() && key.GetAreaID() == feature->GetAreaID() && key.GetID() == feature->GetID()) {
-                m_DragCompanions.Add(dimension);
+                m_pDragCompanions->Add(dimension);
                 break;
             }
         }

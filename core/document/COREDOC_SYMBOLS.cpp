@@ -9,6 +9,7 @@
 #include "core/document/COREDOC.h"
 #include "core/document/COREDOC_internal.h"
 #include "core/document/UNDO.h"
+#include "core/exchange/NOTICES.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
@@ -108,7 +109,7 @@ void clsCoreDoc::PlaceExploded(clsList* features, clsList* attributes, clsDrawnO
     }
     BeginOperation(OPERATION_TEMPLATE_FEATURE);
     m_pUndo->Begin(UNDO_INSERT_TEMPLATE);
-    m_AttributeBlock = clsAttributeBlock{nullptr, nullptr, 0, UNASSIGNED_LONG};
+    *m_pAttributeBlock = clsAttributeBlock{nullptr, nullptr, 0, UNASSIGNED_LONG};
     for (std::size_t i = 0; i < objects.size(); ++i) {
         clsDrawnObject* object = objects[i];
         // The shape's own styles give way to the document's, or SetProperties would report
@@ -119,11 +120,11 @@ void clsCoreDoc::PlaceExploded(clsList* features, clsList* attributes, clsDrawnO
         const std::size_t bar = text.find('|');
         const std::string name = text.substr(0, bar);
         const std::string value = bar == std::string::npos ? std::string() : text.substr(bar + 1);
-        if (!text.empty()) m_AttributeBlock = clsAttributeBlock{name.c_str(), value.c_str(), 0, UNASSIGNED_LONG};
+        if (!text.empty()) *m_pAttributeBlock = clsAttributeBlock{name.c_str(), value.c_str(), 0, UNASSIGNED_LONG};
         const std::int32_t result = AssignFeatureUndoable(object, parent, UNDO_INSERT_TEMPLATE, 0);
         // A refused feature waits on the pending list; one that failed otherwise is no one's.
         if (result != DOC_DONE && result != DOC_REFUSED) ReleaseFeature(object);
-        m_AttributeBlock = clsAttributeBlock{nullptr, nullptr, 0, UNASSIGNED_LONG};
+        *m_pAttributeBlock = clsAttributeBlock{nullptr, nullptr, 0, UNASSIGNED_LONG};
     }
     m_pUndo->End();
     EndOperation();
@@ -155,5 +156,5 @@ void clsCoreDoc::ExplodeShape(clsTemplateShape* shape, const clsSegment& segment
     }
     delete elements;
     DeleteTexts(attributes);
-    m_AttributeBlock = clsAttributeBlock{nullptr, nullptr, 0, UNASSIGNED_LONG};
+    *m_pAttributeBlock = clsAttributeBlock{nullptr, nullptr, 0, UNASSIGNED_LONG};
 }

@@ -257,20 +257,6 @@ clsList* clsShapeVariables::VariablesOf(const char* owner) const {
 
 // ---- The document's variables ----
 
-namespace {
-
-void DeleteVariables(clsShapeVariables* variables) { delete variables; }
-
-}  // namespace
-
-clsShapeVariables* clsCoreDoc::GetShapeVariables() {
-    if (!m_pShapeVariables) {
-        m_pShapeVariables = Owned<clsShapeVariables>(new clsShapeVariables(), &DeleteVariables);
-        m_pShapeVariables->Add(SHAPE_VARIABLE_SYSTEM, new clsNamedVariant(SHAPE_VARIABLE_SCALE, clsVariant()));
-    }
-    return m_pShapeVariables.get();
-}
-
 clsShapeVariables* GetCurrentDocShapeVariables() {
     clsCoreDoc* doc = GetCurrentDoc();
     return doc ? doc->GetShapeVariables() : nullptr;

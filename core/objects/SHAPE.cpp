@@ -560,30 +560,6 @@ clsShape* clsShapeDictionary::Find(const char* name) const {
 
 // ---- The document's dictionary and default shape ----
 
-namespace {
-
-void DeleteDictionary(clsShapeDictionary* dictionary) { delete dictionary; }
-void ReleaseDefaultShape(clsShape* shape) { clsShape::ReleaseAndDestroy(shape); }
-
-}  // namespace
-
-clsShapeDictionary* clsCoreDoc::GetShapeDictionary() {
-    if (!m_pShapes) {
-        m_pShapes = Owned<clsShapeDictionary>(new clsShapeDictionary(DOCUMENT_DICTIONARY_NAME), &DeleteDictionary);
-        if (clsShape* shape = GetDefaultShape()) m_pShapes->Add(shape);
-    }
-    return m_pShapes.get();
-}
-
-clsShape* clsCoreDoc::GetDefaultShape() {
-    if (!m_pDefaultShape) {
-        auto* shape = new clsVectorShape(DEFAULT_SHAPE_NAME);
-        shape->CoreAddRef();
-        m_pDefaultShape = Owned<clsShape>(shape, &ReleaseDefaultShape);
-    }
-    return m_pDefaultShape.get();
-}
-
 clsShape* FindShapeInCurrentDoc(const char* name) {
     clsCoreDoc* doc = GetCurrentDoc();
     return doc ? doc->GetShapeDictionary()->Find(name) : nullptr;

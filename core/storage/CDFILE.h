@@ -1,7 +1,8 @@
 // The document file: the small streams that tie a document's storages together ("Version",
 // "Document", the external-file signature, the deleted-streams list, packed external files)
 // and the path substitution pair. The operations themselves are members of clsCoreDoc
-// (core/document/COREDOC.h), built in CDFILE.cpp.
+// (core/document/COREDOC.h), built in core/document/COREDOC_FILE.cpp; CDFILE.cpp holds the
+// formats and the hooks.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 
 #include "core/export.h"
 
-class clsDataset;
 class clsStorage;
 
 // One path substitution: the readers of demand-loaded data replace `from` by `to` in the
@@ -23,11 +23,6 @@ public:
     clsSubstitution() = default;
     std::string from;
     std::string to;
-};
-
-// Deletes a data set through its own destructor, so that holders need not see its class.
-struct ORBEL_API clsDatasetDeleter {
-    void operator()(clsDataset* dataset) const noexcept;
 };
 
 // ---- Formats ----
@@ -87,9 +82,15 @@ ORBEL_API StorageMaker SetStorageMaker(StorageMaker maker);
 // '\' or '/'; empty when that part is empty, ".", ".." or holds a zero byte.
 ORBEL_API std::string UnpackedFileName(std::string_view packedName);
 
-// The document's settings make their storages through the maker too (COREDOC3.cpp); what
-// only the document file's own units share is in CDFILE_internal.h.
+// The hooks as the document's operations read them (the document's settings make their
+// storages through the maker too, COREDOC3.cpp); what only the document file's own units
+// share is in core/document/COREDOC_FILE_internal.h.
 namespace cdfile {
 // A new storage through the maker of SetStorageMaker.
 std::unique_ptr<clsStorage> MakeStorage(const char* typeName);
+// Calls the update probe (SetUpdateProbe) with the label.
+void Probe(const char* what);
+inline void Probe(const std::string& what) { Probe(what.c_str()); }
+// The signature's time: the clock of SetSignatureClock, else the system's.
+std::uint32_t SignatureTime();
 }  // namespace cdfile

@@ -1,6 +1,6 @@
 // Compaction, storage conversion, moving and deleting documents: the names of the temporary
 // storages (made through SetStorageMaker's maker, CDFILE.h). The operations are members of
-// clsCoreDoc (core/document/COREDOC.h), built in CDMAINT.cpp.
+// clsCoreDoc (core/document/COREDOC.h), built in core/document/COREDOC_MAINT.cpp.
 #pragma once
 
 // In the state folder: the document being built by a compaction, and the old document while

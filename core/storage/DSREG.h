@@ -1,7 +1,8 @@
 // Registered data sources and path substitutions: the document connects the data sources
 // that the installation's registration file marks for automatic connection, and loads the
 // pairs of texts that the readers of demand-loaded data replace in the paths they read.
-// The operations are members of clsCoreDoc (core/document/COREDOC.h), built in DSREG.cpp.
+// The operations are members of clsCoreDoc (core/document/COREDOC.h), built in
+// core/document/COREDOC_DSREG.cpp.
 #pragma once
 
 #include <string>

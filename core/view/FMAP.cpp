@@ -152,11 +152,6 @@ clsFontMetrics clsFontMap::GetScaledMetrics(const clsFontDef* entry, double heig
 
 // ---- The document's map ----
 
-clsFontMap* clsCoreDoc::GetFontMap() {
-    if (!m_pFontMap) m_pFontMap = Owned<clsFontMap>(new clsFontMap, [](clsFontMap* map) { delete map; });
-    return m_pFontMap.get();
-}
-
 clsFontMap* GetCurrentFontMap() {
     clsCoreDoc* doc = GetCurrentDoc();
     return doc ? doc->GetFontMap() : nullptr;

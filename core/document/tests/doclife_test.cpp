@@ -10,6 +10,7 @@
 #include "core/document/COREDOC.h"
 #include "core/document/NOTIFOBJ.h"
 #include "core/document/UNDO.h"
+#include "core/exchange/NOTICES.h"
 #include "core/objects/DIM.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/POLYLINE.h"

@@ -1,5 +1,5 @@
-// What the document file's own units share, included by them only; other code uses
-// CDFILE.h.
+// What the document file's own units share (COREDOC_FILE, COREDOC_STATE, COREDOC_CHKPT,
+// COREDOC_MAINT), included by them only; other code uses core/storage/CDFILE.h.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,8 @@ class File;
 struct EntryStatus;
 }
 
-// ---- Shared by the units of the document file (CDFILE, CDSTATE, CDCHKPT, CDMAINT) ----
+// ---- Shared by the units of the document file ----
 namespace cdfile {
-// Calls the update probe (SetUpdateProbe) with the label.
-void Probe(const char* what);
-inline void Probe(const std::string& what) { Probe(what.c_str()); }
 // Whether a file or folder is at the path (through a symbolic link).
 bool Exists(const std::string& path);
 // Whether anything is at the path itself, a dangling symbolic link included; its status in

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
-#include "core/storage/CDFILE_internal.h"
+#include "core/document/COREDOC_FILE_internal.h"
 #include "core/storage/STGMGR.h"
 #include "core/view/GLOBALS.h"
 #include "orbel/BASEKITS.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "core/document/COREDOC.h"
+#include "core/document/COREDOC_FILE_internal.h"
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMFILE.h"
 #include "core/storage/BLKFILE.h"
-#include "core/storage/CDFILE_internal.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/MARKSTG.h"
 #include "core/storage/QDFSTG.h"
