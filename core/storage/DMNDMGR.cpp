@@ -185,7 +185,7 @@ clsDemandManager::clsDemandManager(std::uint32_t id) : clsContainerDataset(id), 
 clsDemandManager::~clsDemandManager() {
     DropAllChildren();
     DropTiles();
-    delete m_pDatasource;
+    m_pDatasource.reset();
 }
 
 void clsDemandManager::DropAllChildren() {
@@ -234,7 +234,7 @@ clsDatasource* clsDemandManager::MakeTileDatasource(clsArea* tile) const {
     auto entry = m_TileByID.find(tile->GetAreaID());
     const std::string file =
         entry != m_TileByID.end() && entry->second.area == tile ? entry->second.path : tile->GetFileName();
-    auto* source = new clsDatasource(m_pDatasource);
+    auto* source = new clsDatasource(m_pDatasource.get());
     source->SetSourceName(GetFileTitle(file));
     source->SetParentSourceID(SourceID());
     const char* format = "\"%s\" %.3f %.3f %.3f %.3f";
@@ -516,11 +516,11 @@ clsArea* clsDemandManager::GetArea(std::int32_t areaID) {
 }
 
 clsDatasource* clsDemandManager::GetNextDatasource(clsDatasource* source) {
-    return source != m_pDatasource ? m_pDatasource : nullptr;
+    return source != m_pDatasource.get() ? m_pDatasource.get() : nullptr;
 }
 
 clsDatasource* clsDemandManager::GetDatasource(std::uint16_t sourceID) {
-    return m_pDatasource && m_pDatasource->GetSourceID() == sourceID ? m_pDatasource : nullptr;
+    return m_pDatasource && m_pDatasource->GetSourceID() == sourceID ? m_pDatasource.get() : nullptr;
 }
 
 std::int32_t clsDemandManager::AcceptsDatasource(const clsDatasource* source) {
@@ -575,9 +575,8 @@ bool clsDemandManager::ParseConnection(const std::string& text, Catalogue* out) 
 }
 
 void clsDemandManager::TakeRecord(clsDatasource* source) {
-    if (source == m_pDatasource) return;
-    delete m_pDatasource;
-    m_pDatasource = source;
+    if (source == m_pDatasource.get()) return;
+    m_pDatasource.reset(source);
 }
 
 std::int32_t clsDemandManager::Connect(clsDatasource* source) {
@@ -606,7 +605,7 @@ std::int32_t clsDemandManager::ConnectCatalogue(clsDatasource* source) {
         clsDatasetPair tile{this, entry.area};
         Notify(DSN_AREA_ADDED, &tile);
     }
-    clsDatasetPair pair{this, m_pDatasource};
+    clsDatasetPair pair{this, m_pDatasource.get()};
     Notify(DSN_SOURCE_CONNECTED, &pair);
     return DS_OK;
 }
@@ -742,9 +741,9 @@ void clsDemandManager::BuildTiles(clsDatasource* source, const Rectangle& bounds
 }
 
 std::int32_t clsDemandManager::ReleaseDatasource(clsDatasource* source) {
-    if (!source || source != m_pDatasource) return DS_NOT_MINE;
+    if (!source || source != m_pDatasource.get()) return DS_NOT_MINE;
     if (m_pTiles) return DS_STILL_CONNECTED;
-    m_pDatasource = nullptr;
+    (void)m_pDatasource.release();  // the caller takes the record back
     return DS_OK;
 }
 
@@ -763,7 +762,7 @@ std::int32_t clsDemandManager::Disconnect() {
         clsDatasetPair tile{this, entry.area};
         OnNotify(DSN_AREA_DROPPED, &tile, this, &handled);
     }
-    clsDatasetPair pair{this, m_pDatasource};
+    clsDatasetPair pair{this, m_pDatasource.get()};
     OnNotify(DSN_SOURCE_AREAS_DROPPED, &pair, this, &handled);
     DropTiles();
     Notify(DSN_SOURCE_DISCONNECTED, &pair);
@@ -777,7 +776,7 @@ std::int32_t clsDemandManager::ReconnectSource(std::uint16_t sourceID) {
 
 std::int32_t clsDemandManager::Reconnect() {
     if (!m_pDatasource) return DS_WRONG_SOURCE;
-    return Connect(m_pDatasource);
+    return Connect(m_pDatasource.get());
 }
 
 // ===================================================================================
@@ -786,7 +785,7 @@ std::int32_t clsDemandManager::Reconnect() {
 
 std::int32_t clsDemandManager::SaveStateTo(clsBlockFile* file) {
     if (clsContainerDataset::SaveStateTo(file) != DS_OK) return DS_FAILED;
-    return WriteRecord(file, m_pDatasource);
+    return WriteRecord(file, m_pDatasource.get());
 }
 
 std::int32_t clsDemandManager::LoadStateFrom(clsBlockFile* file) {

@@ -144,7 +144,7 @@ public:
     clsDatasource* MakeTileDatasource(clsArea* tile) const;
 
     clsTileBag* GetTileBag() const { return m_pTiles.get(); }
-    clsDatasource* GetRecord() const { return m_pDatasource; }
+    clsDatasource* GetRecord() const { return m_pDatasource.get(); }
     const clsTileSettings& GetSettings() const { return m_Settings; }
     // The child holding the tile's area, or null while the tile is not paged in.
     clsDataset* GetChildOfArea(std::int32_t areaID) const;
@@ -162,7 +162,7 @@ private:
     std::uint16_t SourceID() const;
     std::int16_t Priority() const;
 
-    clsDatasource* m_pDatasource = nullptr;
+    std::unique_ptr<clsDatasource> m_pDatasource;
     std::unique_ptr<clsTileBag> m_pTiles;
     // The tiles by area ID, holding one reference each.
     struct TileEntry {
