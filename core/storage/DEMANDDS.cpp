@@ -18,6 +18,7 @@
 #include "core/storage/ATTRMAP.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/DLDREAD.h"
+#include "core/storage/DMNDMGR.h"
 #include "core/storage/QUERY.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-// Connection-string bounds are millimetres.
-constexpr double MICRONS_PER_CONNECTION_UNIT = 1000.0;
 // One kilometre in micro-units: the unit of the characteristic-size estimate.
 constexpr double SIZE_UNIT = 1e9;
 constexpr std::int32_t CHAR_SIZE_LOWEST = -6;
@@ -43,10 +42,6 @@ constexpr std::int16_t BAG_DEPTH = 3;
 constexpr std::int32_t IMPORT_NOTIFY_PROGRESS = 6;
 constexpr std::int32_t IMPORT_NOTIFY_AREA_CREATED = 0x20002;
 constexpr std::int32_t BOUNDED_FIELDS = 5;
-
-bool ContainsNoCase(const std::string& text, const char* part) {
-    return platform::sys::lowerAscii(text).find(platform::sys::lowerAscii(part)) != std::string::npos;
-}
 
 // The scanner reads a word as the number 0, so "file entity" would pass for a bounded
 // string: the bounds must be four numbers indeed.

@@ -19,6 +19,9 @@
 class clsArea;
 class clsDemandManager;
 
+// A tile's bounds in the connection string the manager writes for it are millimetres.
+inline constexpr double MICRONS_PER_CONNECTION_UNIT = 1000.0;
+
 // The tile areas of a catalogue, filed by the bounds the catalogue gives them, over the square
 // on the catalogue's origin whose side is the larger of its width and height. The bag keeps
 // those bounds itself: a tile's import rewrites the area's sheet bounds, which must not move
