@@ -182,6 +182,10 @@ std::int32_t StrToLongBase(const char* text, int base) {
     return static_cast<std::int32_t>(value);
 }
 
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+    return platform::sys::lowerAscii(text).find(platform::sys::lowerAscii(part)) != std::string::npos;
+}
+
 const char* StrStrNoCase(const char* text, const char* pattern) {
     if (!text || !pattern || !*pattern) return nullptr;
     const int first = std::tolower(static_cast<unsigned char>(*pattern));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "orbel/export.h"
@@ -105,8 +106,15 @@ ORBEL_CORE_API const char* GetTempDirectory(char* buffer, std::int16_t size);
 
 // ---- Strings ----
 ORBEL_CORE_API char* TrimWhitespace(char* text);
+// The six blanks of the C locale's isspace (space, \t, \n, \v, \f, \r), whatever the locale.
+constexpr bool IsAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 ORBEL_CORE_API std::int32_t StrToLongBase(const char* text, int base);
 ORBEL_CORE_API const char* StrStrNoCase(const char* text, const char* pattern);
+// Whether the text holds the part, ASCII letters matched in either case (an empty part is
+// held everywhere, unlike StrStrNoCase, which finds none).
+ORBEL_CORE_API bool ContainsNoCase(std::string_view text, std::string_view part);
 
 // One argument of FormatString: a text or a 32-bit number.
 struct ORBEL_CORE_API FormatArg {

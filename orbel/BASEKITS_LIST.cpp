@@ -490,12 +490,11 @@ clsIteratorHolder::clsIteratorHolder(const clsIteratorHolder& other) : clsIterat
 clsIteratorHolder& clsIteratorHolder::operator=(const clsIteratorHolder& other) {
     if (this == &other) return *this;
     clsList* list = other.GetList();
-    delete m_pIterator;
-    m_pIterator = list ? list->NewIterator() : nullptr;
+    m_pIterator.reset(list ? list->NewIterator() : nullptr);
     return *this;
 }
 
-clsIteratorHolder::~clsIteratorHolder() { delete m_pIterator; }
+clsIteratorHolder::~clsIteratorHolder() = default;
 
 std::int32_t clsIteratorHolder::Next(void* out) { return m_pIterator ? m_pIterator->Next(out) : -1; }
 
@@ -511,7 +510,7 @@ clsList* clsIteratorHolder::GetList() const { return m_pIterator ? m_pIterator->
 
 void clsIteratorHolder::SetList(clsList* list) {
     if (!m_pIterator)
-        m_pIterator = list ? list->NewIterator() : nullptr;
+        m_pIterator.reset(list ? list->NewIterator() : nullptr);
     else
         m_pIterator->Attach(list);
 }

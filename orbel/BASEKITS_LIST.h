@@ -199,10 +199,10 @@ public:
     void Reset();
     clsList* GetList() const;
     void SetList(clsList* list);
-    clsListIterator* GetIterator() const { return m_pIterator; }
+    clsListIterator* GetIterator() const { return m_pIterator.get(); }
 
 private:
-    clsListIterator* m_pIterator = nullptr;
+    std::unique_ptr<clsListIterator> m_pIterator;
 };
 
 // A list used as a stack: the last element is the top.

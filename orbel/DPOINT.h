@@ -55,6 +55,8 @@ inline BinaryAngle RadiansToBinaryAngle(double radians) {
     return HalfTurnsToBinaryAngle(radians / PI);
 }
 // The angle taken as signed, in radians: [-pi, pi).
+// Radians in one unit of a binary angle (a half turn is 2^31 units).
+inline constexpr double RADIANS_PER_BINARY_UNIT = PI / 2147483648.0;
 ORBEL_CORE_API double BinaryAngleToRadians(BinaryAngle a);
 // The angle taken as signed, in degrees: [-180, 180).
 ORBEL_CORE_API double BinaryAngleToDegrees(BinaryAngle a);

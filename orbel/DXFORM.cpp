@@ -10,8 +10,6 @@ const clsDPoint UnitPointX(1.0, 0.0);
 
 namespace {
 
-constexpr double RADIANS_PER_BINARY_UNIT = PI / 2147483648.0;
-
 // Cosine and sine of a binary angle, exact at the quarter turns so that right-angle
 // rotations keep whole coordinates whole.
 void CosSin(BinaryAngle angle, double* co, double* si) {

@@ -11,9 +11,6 @@ static_assert(std::is_trivially_copyable_v<clsSegment>);
 
 namespace {
 
-// Binary angles to radians: 2^31 units to the half turn.
-constexpr double RADIANS_PER_BINARY_UNIT = PI / 2147483648.0;
-
 // A component counts as negative below 0 and as positive at 0 and above.
 bool IsNegative(double v) { return v < 0.0; }
 

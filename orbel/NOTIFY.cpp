@@ -147,11 +147,11 @@ std::int32_t clsNotifier::GetHandlerCount() const {
 
 // ---- clsHandlerListHolder ----
 
-clsHandlerListHolder::~clsHandlerListHolder() { delete m_pList; }
+clsHandlerListHolder::~clsHandlerListHolder() = default;
 
 void clsHandlerListHolder::Add(void* context, NotifyCallback callback) {
     if (!callback) return;
-    if (!m_pList) m_pList = new clsHandlerList;
+    if (!m_pList) m_pList = std::make_unique<clsHandlerList>();
     m_pList->AddPair(context, callback);
 }
 

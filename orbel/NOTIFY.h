@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -117,10 +118,10 @@ public:
     // False while a delivery is under way or without a list; else the list's CallAll.
     bool CallAll(std::int32_t code, void* parameter, void* sender);
 
-    const clsHandlerList* GetList() const { return m_pList; }
+    const clsHandlerList* GetList() const { return m_pList.get(); }
     bool IsBusy() const { return m_nBusy != 0; }
 
 private:
-    clsHandlerList* m_pList = nullptr;
+    std::unique_ptr<clsHandlerList> m_pList;
     std::int16_t m_nBusy = 0;
 };

@@ -55,9 +55,9 @@ clsExportSource::clsExportSource(clsCoreDoc* doc)
 }
 
 clsExportSource::~clsExportSource() {
-    delete m_pSourceFace;
-    delete m_pStatusFace;
-    delete m_pRecordsetFace;
+    m_pSourceFace.reset();
+    m_pStatusFace.reset();
+    m_pRecordsetFace.reset();
 }
 
 HRESULT clsExportSource::QueryInterface(REFIID iid, void** out) {
@@ -66,11 +66,11 @@ HRESULT clsExportSource::QueryInterface(REFIID iid, void** out) {
     if (iid == IID_IUnknown)
         *out = static_cast<IUnknown*>(this);
     else if (iid == IID_IMapExportSource)
-        *out = static_cast<IMapExportSource*>(m_pSourceFace);
+        *out = static_cast<IMapExportSource*>(m_pSourceFace.get());
     else if (iid == IID_IMapImportStatus)
-        *out = static_cast<IMapImportStatus*>(m_pStatusFace);
+        *out = static_cast<IMapImportStatus*>(m_pStatusFace.get());
     else if (iid == IID_IMapRecordsetSource)
-        *out = static_cast<IMapRecordsetSource*>(m_pRecordsetFace);
+        *out = static_cast<IMapRecordsetSource*>(m_pRecordsetFace.get());
     else
         return E_NOINTERFACE;
     AddRef();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/exchange/IMPSINK.h"
@@ -89,9 +90,9 @@ private:
     HRESULT DoShowStatus(const char* text);
     HRESULT DoReportMessage(const char* text, std::int32_t level);
 
-    SourceFace* m_pSourceFace;
-    StatusFace* m_pStatusFace;
-    RecordsetFace* m_pRecordsetFace;
+    std::unique_ptr<SourceFace> m_pSourceFace;
+    std::unique_ptr<StatusFace> m_pStatusFace;
+    std::unique_ptr<RecordsetFace> m_pRecordsetFace;
     clsFeatureIDFile* m_pFeatures = nullptr;
     std::int32_t m_nTotal = 0;
     std::int32_t m_nDelivered = 0;

@@ -121,11 +121,11 @@ clsImportSink::~clsImportSink() {
         if (!m_bReferencesReleased) object->Release();
         delete object;
     }
-    delete m_pCreated;
-    delete m_pSinkFace;
-    delete m_pAreaFace;
-    delete m_pStatusFace;
-    delete m_pRecordsetFace;
+    m_pCreated.reset();
+    m_pSinkFace.reset();
+    m_pAreaFace.reset();
+    m_pStatusFace.reset();
+    m_pRecordsetFace.reset();
 }
 
 HRESULT clsImportSink::QueryInterface(REFIID iid, void** out) {
@@ -134,13 +134,13 @@ HRESULT clsImportSink::QueryInterface(REFIID iid, void** out) {
     if (iid == IID_IUnknown)
         *out = static_cast<IUnknown*>(this);
     else if (iid == IID_IMapImportSink)
-        *out = static_cast<IMapImportSink*>(m_pSinkFace);
+        *out = static_cast<IMapImportSink*>(m_pSinkFace.get());
     else if (iid == IID_IMapImportArea)
-        *out = static_cast<IMapImportArea*>(m_pAreaFace);
+        *out = static_cast<IMapImportArea*>(m_pAreaFace.get());
     else if (iid == IID_IMapImportStatus)
-        *out = static_cast<IMapImportStatus*>(m_pStatusFace);
+        *out = static_cast<IMapImportStatus*>(m_pStatusFace.get());
     else if (iid == IID_IMapRecordsetSource)
-        *out = static_cast<IMapRecordsetSource*>(m_pRecordsetFace);
+        *out = static_cast<IMapRecordsetSource*>(m_pRecordsetFace.get());
     else
         return E_NOINTERFACE;
     AddRef();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -167,7 +168,7 @@ public:
     // The objects added, in order (clsDrawnObject*). They are the sink's, each with a core
     // reference the sink took, until someone takes them out of the list; the destructor
     // deletes the rest.
-    clsList* GetCreatedObjects() { return m_pCreated; }
+    clsList* GetCreatedObjects() { return m_pCreated.get(); }
     // Drops the sink's core reference on every object in the list (once).
     void ReleaseCreatedObjects();
 
@@ -204,16 +205,16 @@ private:
     // Deletes what the filter made and never added: nobody else holds it.
     void DiscardUnadded();
 
-    SinkFace* m_pSinkFace;
-    AreaFace* m_pAreaFace;
-    StatusFace* m_pStatusFace;
-    RecordsetFace* m_pRecordsetFace;
+    std::unique_ptr<SinkFace> m_pSinkFace;
+    std::unique_ptr<AreaFace> m_pAreaFace;
+    std::unique_ptr<StatusFace> m_pStatusFace;
+    std::unique_ptr<RecordsetFace> m_pRecordsetFace;
     std::string m_strFileName;
     std::string m_strSheetName;
     clsArea* m_pArea = nullptr;
     clsDrawnObject* m_pLastObject = nullptr;
     clsProgressReporter m_Progress{1, 0, 100};
-    clsList* m_pCreated;
+    std::unique_ptr<clsList> m_pCreated;
     // While filters run: the objects in the created list (an object is added once), and those
     // made but not added yet.
     std::unordered_set<clsDrawnObject*> m_Added;

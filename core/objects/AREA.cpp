@@ -59,7 +59,7 @@ clsArea::clsArea(const std::string& fileName, std::int32_t areaID, bool withPool
 
 clsArea::~clsArea() {
     m_Liveness.Clear();
-    delete m_pInfoObject;
+    m_pInfoObject.reset();
 }
 
 HRESULT clsArea::QueryInterface(REFIID iid, void** out) {
@@ -122,14 +122,18 @@ HRESULT clsArea::GetFeatureBounds(Rectangle* bounds) {
     return S_OK;
 }
 
+void clsArea::SetInfoBlocks(clsTypeTag* info) {
+    (void)m_pInfoObject.release();
+    m_pInfoObject.reset(info);
+}
+
 HRESULT clsArea::SetInfoObject(IUnknown* object) {
     void* typed = nullptr;
     if (object) object->QueryInterface(IID_TypedInfoBlock, &typed);
     auto* part = static_cast<clsInfoBlock*>(typed);
     // Handing the area the object it already keeps must not delete it first.
-    if (part != nullptr && static_cast<clsTypeTag*>(part) == m_pInfoObject) return S_OK;
-    delete m_pInfoObject;
-    m_pInfoObject = part;
+    if (part != nullptr && static_cast<clsTypeTag*>(part) == m_pInfoObject.get()) return S_OK;
+    m_pInfoObject.reset(part);
     return S_OK;
 }
 
@@ -138,7 +142,7 @@ HRESULT clsArea::GetInfoObject(void** object) {
     *object = nullptr;
     if (!m_pInfoObject) return E_FAIL;
     if (m_pInfoObject->GetType() != INFO_BLOCKS_TYPE) return E_FAIL;
-    auto* container = dynamic_cast<clsInfoBlocks*>(m_pInfoObject);
+    auto* container = dynamic_cast<clsInfoBlocks*>(m_pInfoObject.get());
     if (!container) return E_FAIL;
     container->QueryInterface(IID_IMapInfoBlocks, object);
     return S_OK;

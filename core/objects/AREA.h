@@ -149,8 +149,8 @@ public:
     bool GetDrawsOutlineAndGrid() const { return m_bDrawsOutlineAndGrid; }
     void SetDrawsOutlineAndGrid(bool draws) { m_bDrawsOutlineAndGrid = draws; }
     // A plain pointer: setting does not delete the object replaced.
-    clsTypeTag* GetInfoBlocks() const { return m_pInfoObject; }
-    void SetInfoBlocks(clsTypeTag* info) { m_pInfoObject = info; }
+    clsTypeTag* GetInfoBlocks() const { return m_pInfoObject.get(); }
+    void SetInfoBlocks(clsTypeTag* info);
     bool HasFeatureIDPool() const { return m_pIDPool != nullptr; }
     clsIDPool* GetFeatureIDPool() const { return m_pIDPool.get(); }
 
@@ -218,7 +218,7 @@ private:
     clsTimestamp m_Timestamp;
     bool m_bSystemArea;
     std::int32_t m_nAuxValue = 0;
-    clsTypeTag* m_pInfoObject = nullptr;
+    std::unique_ptr<clsTypeTag> m_pInfoObject;
     std::string m_strText;
     std::int16_t m_nTilesX = 1;
     std::int16_t m_nTilesY = 1;

@@ -10,6 +10,7 @@
 #include "core/objects/PLHOLDER.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PREGION.h"
+#include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/DXFORM.h"
 #include "orbel/GEORECT.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr double FULL_TURN_UNITS = 4294967296.0;  // 2^32
 
 // The three-quarter direction is tested one unit short of 0xC0000000, as the bounds rule asks.
@@ -41,10 +40,10 @@ clsList* ListOfOne(clsFeature* feature) {
 
 double NormalizeRadians(double x) {
     if (!std::isfinite(x)) return x;
-    x = std::fmod(x, kTwoPi);
-    if (x < 0.0) x += kTwoPi;
+    x = std::fmod(x, TWO_PI);
+    if (x < 0.0) x += TWO_PI;
     // fmod of a tiny negative value can round back up to a full turn.
-    return x >= kTwoPi ? 0.0 : x;
+    return x >= TWO_PI ? 0.0 : x;
 }
 
 double NormalizeDegrees(double x) {
@@ -233,7 +232,7 @@ Rectangle* clsCircularArc::GetBounds(Rectangle* out) const {
 }
 
 double clsCircularArc::GetLength() const {
-    const double circumference = kTwoPi * m_dRadius;
+    const double circumference = TWO_PI * m_dRadius;
     if (IsCircle()) return circumference;
     return circumference * NormalizeDegrees(BinaryAngleToDegrees(Wrap(m_nSweep))) / 360.0;
 }
@@ -250,17 +249,17 @@ double clsCircularArc::GetLengthBetween(std::int32_t from, std::int32_t to) cons
         List()->GetPoint(i, &p);
         return static_cast<double>(Unsigned(m_Centre.BinaryAngleTo(p)) - Unsigned(m_nStart));
     };
-    return m_dRadius * std::fabs(turnOf(to) - turnOf(from)) * kTwoPi / FULL_TURN_UNITS;
+    return m_dRadius * std::fabs(turnOf(to) - turnOf(from)) * TWO_PI / FULL_TURN_UNITS;
 }
 
 double clsCircularArc::Area(std::uint8_t includeOpen) const {
     const double r2 = m_dRadius * m_dRadius;
-    if (IsCircle()) return kPi * r2;
+    if (IsCircle()) return PI * r2;
     if (!includeOpen) return 0.0;
     const double theta = NormalizeRadians(BinaryAngleToRadians(Wrap(m_nSweep)));
     if (m_nSweep >= 0x80000000u) {
-        const double rest = kTwoPi - theta;
-        return kPi * r2 - r2 / 2.0 * (rest - std::sin(rest));
+        const double rest = TWO_PI - theta;
+        return PI * r2 - r2 / 2.0 * (rest - std::sin(rest));
     }
     return r2 / 2.0 * (theta - std::sin(theta));
 }

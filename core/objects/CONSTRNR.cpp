@@ -67,8 +67,8 @@ clsConstrainer::clsConstrainer(clsDimension* target)
 
 clsConstrainer::~clsConstrainer() {
     if (m_pTarget) m_pTarget->clsDrawnObject::Release();
-    delete m_pDependents;
-    delete m_pConstraints;
+    m_pDependents.reset();
+    m_pConstraints.reset();
 }
 
 void clsConstrainer::SetTarget(clsDimension* target) {
@@ -272,7 +272,7 @@ std::uint16_t clsConstrainer::Solve(double targetLength, double otherLength, Bin
 
 void clsConstrainer::NotifyDependents(std::int32_t code) {
     if (!m_pTarget) return;
-    const std::vector<clsDimension*> dependents = DimensionsOf(m_pDependents);
+    const std::vector<clsDimension*> dependents = DimensionsOf(m_pDependents.get());
     if (code == NOTIFY_REDRAW) {
         Rectangle area;
         m_pTarget->GetBounds(&area);
@@ -291,7 +291,7 @@ void clsConstrainer::NotifyDependents(std::int32_t code) {
 void clsConstrainer::BracketChange(bool begin, bool redraw) {
     if (!m_pTarget) return;
     if (begin && redraw) NotifyDependents(NOTIFY_REDRAW);
-    for (clsDimension* d : DimensionsOf(m_pDependents)) {
+    for (clsDimension* d : DimensionsOf(m_pDependents.get())) {
         if (begin)
             d->SuspendNotifications();
         else

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/export.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -55,9 +56,9 @@ public:
     bool ApplicableConstraint(std::int32_t type) const;
     std::int32_t ConstraintCount() const { return m_pConstraints->GetCount(); }
     // The list of 32-bit constraint types; the constrainer keeps it.
-    clsList* GetConstraints() const { return m_pConstraints; }
+    clsList* GetConstraints() const { return m_pConstraints.get(); }
     // Not owning its dimensions; the constrainer keeps the list.
-    clsDimensionList* GetDependents() const { return m_pDependents; }
+    clsDimensionList* GetDependents() const { return m_pDependents.get(); }
 
     // Lengths in micro-units, bearings binary angles. Each answers the number of solutions
     // found (1 or 2) when the point moved, 0 when there is none, BILATERATION_NOT_APPLICABLE
@@ -92,8 +93,8 @@ public:
 
 private:
     clsDimension* m_pTarget;
-    clsDimensionList* m_pDependents;  // owned, not owning its dimensions
-    clsList* m_pConstraints;          // owned, of 32-bit types
+    std::unique_ptr<clsDimensionList> m_pDependents;  // not owning its dimensions
+    std::unique_ptr<clsList> m_pConstraints;          // of 32-bit types
 };
 
 // Into [-pi, pi).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
@@ -17,8 +16,6 @@
 #include "orbel/DXFORM.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // The reference kept at its point with no object.
 clsFeaturePointRef Unattached(const clsFeaturePointRef& reference) {
@@ -37,14 +34,14 @@ clsFeaturePointRef MovedTo(const clsFeaturePointRef& reference, const clsDPoint&
 double Direction(const clsDPoint& from, const clsDPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
 
 double IntoFullTurn(double a) {
-    while (a < 0.0) a += 2 * kPi;
-    while (a > 2 * kPi) a -= 2 * kPi;
+    while (a < 0.0) a += TWO_PI;
+    while (a > TWO_PI) a -= TWO_PI;
     return a;
 }
 
 double IntoHalfTurns(double a) {
-    while (a < -kPi) a += 2 * kPi;
-    while (a > kPi) a -= 2 * kPi;
+    while (a < -PI) a += TWO_PI;
+    while (a > PI) a -= TWO_PI;
     return a;
 }
 
@@ -736,19 +733,19 @@ void clsDimension::MoveRefWithEffect(std::int32_t index, const clsDPoint& point,
             phi = std::acos(c);
         } else {
             const double alpha = IntoHalfTurns(Direction(old, pivot) - Direction(old, q));
-            const bool obtuse = std::fabs(alpha) > kPi / 2;
-            const double beta = IntoFullTurn(Direction(q, point) - (aQ - kPi));
+            const bool obtuse = std::fabs(alpha) > PI / 2;
+            const double beta = IntoFullTurn(Direction(q, point) - (aQ - PI));
             const double s = std::sin(beta) * r2 / r1;
             if (!(std::fabs(s) <= 1.0)) {
                 delete copy;
                 return;
             }
             double g = std::fabs(std::asin(s));
-            if (obtuse && g + beta < kPi / 2) g += kPi / 2;
-            phi = kPi - g - beta;
+            if (obtuse && g + beta < PI / 2) g += PI / 2;
+            phi = PI - g - beta;
         }
         clsTransform transform;
-        transform.ScaleRotateAbout(1.0, 1.0, HalfTurnsToBinaryAngle((d - phi) / kPi), pivot);
+        transform.ScaleRotateAbout(1.0, 1.0, HalfTurnsToBinaryAngle((d - phi) / PI), pivot);
         undo.Begin(UNDO_ROTATE_FEATURE);
         undo.Add(new clsFeatureChangeUndo(doc, target, 1));
         undo.Add(new clsFeatureChangeUndo(doc, copy, 0));

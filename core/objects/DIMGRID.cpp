@@ -33,12 +33,12 @@ std::vector<clsGridLineEntry> EntriesOf(const clsList* list) {
     return out;
 }
 
-clsSortedList* NewLineList() {
-    return new clsSortedList(static_cast<std::int16_t>(sizeof(clsGridLineEntry)), &CompareLineOffsets);
+std::unique_ptr<clsSortedList> NewLineList() {
+    return std::make_unique<clsSortedList>(static_cast<std::int16_t>(sizeof(clsGridLineEntry)), &CompareLineOffsets);
 }
 
 // The list's entries become the given ones; a missing list is made.
-void Refill(clsSortedList*& list, const std::vector<clsGridLineEntry>& entries) {
+void Refill(std::unique_ptr<clsSortedList>& list, const std::vector<clsGridLineEntry>& entries) {
     if (!list) list = NewLineList();
     list->RemoveAll();
     for (const clsGridLineEntry& e : entries) list->Add(&e);
@@ -62,17 +62,17 @@ int CompareLineOffsets(const void* a, const void* b, std::intptr_t) {
 clsDimensionGrid::clsDimensionGrid() = default;
 
 clsDimensionGrid::~clsDimensionGrid() {
-    delete m_pParallels;
-    delete m_pPerpendiculars;
-    delete m_pLines;
-    delete m_pCrossings;
+    m_pParallels.reset();
+    m_pPerpendiculars.reset();
+    m_pLines.reset();
+    m_pCrossings.reset();
 }
 
 void clsDimensionGrid::Assign(const clsDimensionGrid& other) {
     if (this == &other) return;
     // A list the other lacks holds no lines: this one is emptied, so that the copy is whole.
-    if (other.m_pParallels || m_pParallels) Refill(m_pParallels, EntriesOf(other.m_pParallels));
-    if (other.m_pPerpendiculars || m_pPerpendiculars) Refill(m_pPerpendiculars, EntriesOf(other.m_pPerpendiculars));
+    if (other.m_pParallels || m_pParallels) Refill(m_pParallels, EntriesOf(other.m_pParallels.get()));
+    if (other.m_pPerpendiculars || m_pPerpendiculars) Refill(m_pPerpendiculars, EntriesOf(other.m_pPerpendiculars.get()));
     m_dExtentAcrossA = other.m_dExtentAcrossA;
     m_dExtentAlongMin = other.m_dExtentAlongMin;
     m_dExtentAcrossB = other.m_dExtentAcrossB;
@@ -123,7 +123,7 @@ void clsDimensionGrid::ClampExtent() {
     }
 }
 
-std::int32_t clsDimensionGrid::AddLine(clsSortedList*& list, double position) {
+std::int32_t clsDimensionGrid::AddLine(std::unique_ptr<clsSortedList>& list, double position) {
     if (!list) list = NewLineList();
     const clsGridLineEntry entry{m_nNextHandle, position};
     if (list->Contains(&entry)) return 0;
@@ -147,7 +147,7 @@ std::int32_t clsDimensionGrid::SetPerpendiculars(double chainage, double offset)
 }
 
 void clsDimensionGrid::RemoveLine(std::int32_t handle) {
-    for (clsSortedList* list : {m_pPerpendiculars, m_pParallels}) {
+    for (clsSortedList* list : {m_pPerpendiculars.get(), m_pParallels.get()}) {
         if (!list) continue;
         for (std::int32_t i = 0, n = list->GetCount(); i < n; ++i) {
             if (EntryAt(*list, i).handle != handle) continue;
@@ -171,12 +171,12 @@ std::int32_t clsDimensionGrid::GetLineCount() const {
 void clsDimensionGrid::AdjustForReverse(const clsSegment& segment) {
     const double length = segment.Length();
     if (m_pParallels) {
-        std::vector<clsGridLineEntry> entries = EntriesOf(m_pParallels);
+        std::vector<clsGridLineEntry> entries = EntriesOf(m_pParallels.get());
         for (clsGridLineEntry& e : entries) e.position = -e.position;
         Refill(m_pParallels, entries);
     }
     if (m_pPerpendiculars) {
-        std::vector<clsGridLineEntry> entries = EntriesOf(m_pPerpendiculars);
+        std::vector<clsGridLineEntry> entries = EntriesOf(m_pPerpendiculars.get());
         for (clsGridLineEntry& e : entries) e.position = length - e.position;
         Refill(m_pPerpendiculars, entries);
     }
@@ -192,8 +192,8 @@ void clsDimensionGrid::Rebuild(const clsSegment& segment) {
     if (m_bCacheValid && segment == m_CachedSegment) return;
     m_CachedSegment = segment;
     m_bCacheValid = true;
-    if (!m_pLines) m_pLines = new clsList(static_cast<std::int16_t>(sizeof(clsSegment)), nullptr);
-    if (!m_pCrossings) m_pCrossings = new clsList(static_cast<std::int16_t>(sizeof(clsDPoint)), nullptr);
+    if (!m_pLines) m_pLines.reset(new clsList(static_cast<std::int16_t>(sizeof(clsSegment)), nullptr));
+    if (!m_pCrossings) m_pCrossings.reset(new clsList(static_cast<std::int16_t>(sizeof(clsDPoint)), nullptr));
     m_pLines->RemoveAll();
     m_pCrossings->RemoveAll();
 
@@ -205,12 +205,12 @@ void clsDimensionGrid::Rebuild(const clsSegment& segment) {
     m_Corners[3] = FramePoint(segment, c0, aB);
 
     // Lines on or outside the extent's edges stay stored but draw nothing.
-    for (const clsGridLineEntry& e : EntriesOf(m_pParallels)) {
+    for (const clsGridLineEntry& e : EntriesOf(m_pParallels.get())) {
         if (!(aB < e.position && e.position < aA)) continue;
         const clsSegment line(FramePoint(segment, c0, e.position), FramePoint(segment, c1, e.position));
         m_pLines->Add(&line);
     }
-    for (const clsGridLineEntry& e : EntriesOf(m_pPerpendiculars)) {
+    for (const clsGridLineEntry& e : EntriesOf(m_pPerpendiculars.get())) {
         if (!(c0 < e.position && e.position < c1)) continue;
         const clsSegment line(FramePoint(segment, e.position, aB), FramePoint(segment, e.position, aA));
         m_pLines->Add(&line);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/export.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -67,16 +68,16 @@ public:
     // The four corners of the extent and the lines (clsSegment elements) and crossings
     // (clsDPoint elements) of the last rebuild; the lists are none before the first.
     const clsDPoint* GetCorners() const { return m_Corners; }
-    clsList* GetLines() const { return m_pLines; }
-    clsList* GetCrossings() const { return m_pCrossings; }
+    clsList* GetLines() const { return m_pLines.get(); }
+    clsList* GetCrossings() const { return m_pCrossings.get(); }
     // The rectangle spanned by the corners.
     Rectangle GetExtentRect() const;
     bool IsExtentEmpty() const;
 
     // The stored positions: lines (clsGridLineEntry elements; none before first use),
     // extent, limit and the next handle.
-    const clsSortedList* GetParallels() const { return m_pParallels; }
-    const clsSortedList* GetPerpendiculars() const { return m_pPerpendiculars; }
+    const clsSortedList* GetParallels() const { return m_pParallels.get(); }
+    const clsSortedList* GetPerpendiculars() const { return m_pPerpendiculars.get(); }
     double GetExtentAcrossA() const { return m_dExtentAcrossA; }
     double GetExtentAlongMin() const { return m_dExtentAlongMin; }
     double GetExtentAcrossB() const { return m_dExtentAcrossB; }
@@ -88,10 +89,10 @@ private:
     void ClampExtent();
     // The next rebuild recomputes, whatever its segment.
     void Invalidate();
-    std::int32_t AddLine(clsSortedList*& list, double position);
+    std::int32_t AddLine(std::unique_ptr<clsSortedList>& list, double position);
 
-    clsSortedList* m_pParallels = nullptr;
-    clsSortedList* m_pPerpendiculars = nullptr;
+    std::unique_ptr<clsSortedList> m_pParallels;
+    std::unique_ptr<clsSortedList> m_pPerpendiculars;
     double m_dExtentAcrossA = 0.0;   // the larger offset
     double m_dExtentAlongMin = 0.0;
     double m_dExtentAcrossB = 0.0;   // the smaller offset
@@ -101,8 +102,8 @@ private:
     double m_dLimitAcrossMin = 0.0;
     double m_dLimitAcrossMax = 0.0;
     std::int32_t m_nNextHandle = 1;
-    clsList* m_pLines = nullptr;
-    clsList* m_pCrossings = nullptr;
+    std::unique_ptr<clsList> m_pLines;
+    std::unique_ptr<clsList> m_pCrossings;
     clsDPoint m_Corners[4];
     clsSegment m_CachedSegment;
     // False while the cached segment is empty: an emptied segment matches no segment, not

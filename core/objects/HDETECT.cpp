@@ -120,7 +120,7 @@ clsHitQuery::clsHitQuery(clsFeatureList* results, std::int16_t mode)
     : clsFeatureQuery(results, mode), m_nInteriorMode(PolygonInteriorMode) {}
 
 clsHitQuery::~clsHitQuery() {
-    delete m_pHits;
+    m_pHits.reset();
     FreePointArray(m_pPoints);
 }
 
@@ -139,8 +139,8 @@ bool clsHitQuery::Deliver(clsDrawnObject* object) {
 }
 
 clsList* clsHitQuery::GetObjectList() {
-    if (!m_pHits) m_pHits = new clsList(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr);
-    return m_pHits;
+    if (!m_pHits) m_pHits.reset(new clsList(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr));
+    return m_pHits.get();
 }
 
 bool clsClassHitQuery::Examine(clsDrawnObject* object) {

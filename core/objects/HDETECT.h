@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/document/FQUERY.h"
 #include "core/export.h"
@@ -140,7 +141,7 @@ private:
     bool HitTestShape(clsShape* shape, const clsTransform& t, const clsDPoint& placed);
     bool HitTestMember(clsDrawnObject* member, const clsTransform& t);
 
-    clsList* m_pHits = nullptr;
+    std::unique_ptr<clsList> m_pHits;
     clsDPoint* m_pPoints = nullptr;
     std::int32_t m_nCapacity = 0;
     std::int32_t m_nInteriorMode;

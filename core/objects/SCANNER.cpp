@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "orbel/BASEKITS.h"
 #include "orbel/STRUTIL.h"
 
 namespace {
@@ -11,12 +12,11 @@ constexpr const char* FLOAT_CHARS = "-+.0123456789Ee";
 constexpr const char* INT_CHARS = "-0123456789";
 constexpr const char* HEX_CHARS = "0123456789ABCDEFabcdef";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The leading integer as atoi reads it; wraps to 32 bits.
 std::int32_t ReadInteger(const char* text) {
-    while (IsSpace(*text)) ++text;
+    while (IsAsciiSpace(*text)) ++text;
     bool negative = false;
     if (*text == '+' || *text == '-') {
         negative = *text == '-';

@@ -402,11 +402,10 @@ clsBitmapShape::clsBitmapShape(const char* name, clsBitmapTriple* bitmap, const 
     SetBitmap(bitmap);
 }
 
-clsBitmapShape::~clsBitmapShape() { delete m_pBitmap; }
+clsBitmapShape::~clsBitmapShape() { m_pBitmap.reset(); }
 
 void clsBitmapShape::SetBitmap(clsBitmapTriple* bitmap) {
-    if (bitmap != m_pBitmap) delete m_pBitmap;
-    m_pBitmap = bitmap;
+    if (bitmap != m_pBitmap.get()) m_pBitmap.reset(bitmap);
     if (!bitmap) return;
     const clsLRect r = bitmap->GetRect();
     m_Bounds = Rectangle(static_cast<double>(r.Left()), static_cast<double>(r.Top()), static_cast<double>(r.Width()),

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -256,12 +257,12 @@ public:
     // Takes over the holder (a holder held before is deleted) and sets the bounds from its
     // rectangle: left, top, width, height.
     void SetBitmap(clsBitmapTriple* bitmap);
-    clsBitmapTriple* GetBitmap() const { return m_pBitmap; }
+    clsBitmapTriple* GetBitmap() const { return m_pBitmap.get(); }
     void SetFileName(const char* fileName) { m_strFileName = fileName ? fileName : ""; }
     const std::string& GetFileName() const { return m_strFileName; }
 
 private:
-    clsBitmapTriple* m_pBitmap = nullptr;
+    std::unique_ptr<clsBitmapTriple> m_pBitmap;
     std::string m_strFileName;
 };
 

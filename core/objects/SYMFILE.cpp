@@ -57,7 +57,8 @@ constexpr Keyword KEYWORDS[] = {
     {"VALUE", ST_VALUE},       {"POLYGON", ST_POLYGON},
 };
 
-bool StartsWithNoCase(const char* text, const char* prefix) {
+// Through the C locale's toupper, not the ASCII compare DLD catalogues use.
+bool StartsWithNoCaseLocale(const char* text, const char* prefix) {
     for (; *prefix; ++prefix, ++text) {
         if (std::toupper(static_cast<unsigned char>(*text)) != std::toupper(static_cast<unsigned char>(*prefix)))
             return false;
@@ -68,7 +69,7 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 // The statement code of the line and the keyword's length; ST_NONE for a point line.
 std::int32_t KeywordOf(const char* line, std::size_t* length = nullptr) {
     for (const Keyword& k : KEYWORDS) {
-        if (StartsWithNoCase(line, k.word)) {
+        if (StartsWithNoCaseLocale(line, k.word)) {
             if (length) *length = std::strlen(k.word);
             return k.code;
         }
@@ -1137,7 +1138,7 @@ bool clsSymbolFile::RewriteSymbolFile(const std::string& path, const char* shape
             const char* start = SkipWhite(text);
             if (!removed) {
                 if (std::strncmp(start, marker.c_str(), marker.size()) == 0) skipping = true;
-                if (StartsWithNoCase(start, "DEFINE")) {
+                if (StartsWithNoCaseLocale(start, "DEFINE")) {
                     const std::size_t size = std::strlen(start) + 1;
                     std::unique_ptr<char[]> kind(new char[size]);
                     std::unique_ptr<char[]> defined(new char[size]);
@@ -1155,7 +1156,7 @@ bool clsSymbolFile::RewriteSymbolFile(const std::string& path, const char* shape
                         break;
                     }
                 }
-            } else if (StartsWithNoCase(start, "END")) {
+            } else if (StartsWithNoCaseLocale(start, "END")) {
                 skipping = false;
                 removed = true;
             }

@@ -1,7 +1,9 @@
 // Buffered files. A block file sits in front of another open file (a file on disk or a
 // storage stream) and turns many small reads and writes into few large ones; it is itself a
 // File, so it can be handed to anything that takes one. A line file opens its file itself
-// and reads and writes text lines through a buffer of its own.
+// and reads and writes text lines through a buffer of its own. The filter modules keep their
+// own pair (`modules/common/BUFFILE`, `modules/structread/LINEFILE`) by design: a module may
+// not reach the engine's folders, and its files keep the module's buffer rules.
 #pragma once
 
 #include <cstdint>

@@ -258,11 +258,10 @@ std::unique_ptr<clsDatasource> clsDataset::ReadRecord(clsBlockFile* file) {
     return source;
 }
 
-std::int32_t clsDataset::ReplaceRecordFrom(clsBlockFile* file, clsDatasource*& held) {
+std::int32_t clsDataset::ReplaceRecordFrom(clsBlockFile* file, std::unique_ptr<clsDatasource>& held) {
     std::unique_ptr<clsDatasource> source = ReadRecord(file);
     if (!source) return DS_FAILED;
-    delete held;
-    held = source.release();
+    held = std::move(source);
     return DS_OK;
 }
 

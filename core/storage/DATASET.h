@@ -319,7 +319,7 @@ protected:
     static std::unique_ptr<clsDatasource> ReadRecord(clsBlockFile* file);
     // Reads a record whole and only then puts it in place of the held one (deleted): 0, or
     // -1 with the held record kept.
-    static std::int32_t ReplaceRecordFrom(clsBlockFile* file, clsDatasource*& held);
+    static std::int32_t ReplaceRecordFrom(clsBlockFile* file, std::unique_ptr<clsDatasource>& held);
 
 private:
     friend class clsContainerDataset;

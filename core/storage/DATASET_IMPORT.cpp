@@ -23,10 +23,6 @@
 
 namespace {
 
-bool ContainsNoCase(const std::string& text, const char* part) {
-    return platform::sys::lowerAscii(text).find(platform::sys::lowerAscii(part)) != std::string::npos;
-}
-
 // What an import made and the dataset did not take is destroyed: the dataset takes a feature
 // by removing it from the list or by holding it (it finds it by its key).
 void DestroyUntaken(clsDataset* dataset, clsList* features) {

@@ -18,6 +18,7 @@
 #include "core/storage/ATTRMAP.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/DLDREAD.h"
+#include "core/storage/DMNDMGR.h"
 #include "core/storage/QUERY.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-// Connection-string bounds are millimetres.
-constexpr double MICRONS_PER_CONNECTION_UNIT = 1000.0;
 // One kilometre in micro-units: the unit of the characteristic-size estimate.
 constexpr double SIZE_UNIT = 1e9;
 constexpr std::int32_t CHAR_SIZE_LOWEST = -6;
@@ -43,10 +42,6 @@ constexpr std::int16_t BAG_DEPTH = 3;
 constexpr std::int32_t IMPORT_NOTIFY_PROGRESS = 6;
 constexpr std::int32_t IMPORT_NOTIFY_AREA_CREATED = 0x20002;
 constexpr std::int32_t BOUNDED_FIELDS = 5;
-
-bool ContainsNoCase(const std::string& text, const char* part) {
-    return platform::sys::lowerAscii(text).find(platform::sys::lowerAscii(part)) != std::string::npos;
-}
 
 // The scanner reads a word as the number 0, so "file entity" would pass for a bounded
 // string: the bounds must be four numbers indeed.
@@ -116,8 +111,7 @@ clsDemandDataset::~clsDemandDataset() {
     DropFeatures();
     if (m_pArea && m_bOwnsArea) m_pArea->Release();
     m_pArea = nullptr;
-    delete m_pDatasource;
-    m_pDatasource = nullptr;
+    m_pDatasource.reset();
 }
 
 void clsDemandDataset::DropFeatures() {
@@ -125,8 +119,7 @@ void clsDemandDataset::DropFeatures() {
     // Unhooked first: the features going are not news to anyone.
     m_pFeatures->SetOwnsObjects(true);
     m_pFeatures->RemoveHandler(this);
-    delete m_pFeatures;
-    m_pFeatures = nullptr;
+    m_pFeatures.reset();
 }
 
 void clsDemandDataset::NoteEdit() {
@@ -310,7 +303,7 @@ std::int32_t clsDemandDataset::AddImportedFeatures(clsList* created, clsArea* ar
     const std::int32_t count = created->GetCount();
     const std::int16_t cells = count > SMALL_BAG_LIMIT ? 3 : 2;
     DropFeatures();
-    m_pFeatures = new clsFeatureBag(area->GetSheetBounds(), BAG_DEPTH, cells, cells);
+    m_pFeatures.reset(new clsFeatureBag(area->GetSheetBounds(), BAG_DEPTH, cells, cells));
     m_pFeatures->AddHandler(this, GetNotifyCallback());
     const bool tookAll = m_pFeatures->AddList(created) == LIST_DONE;
     std::vector<clsDrawnObject*> taken;
@@ -368,7 +361,7 @@ std::int32_t clsDemandDataset::ForEachFeature(DatasetFeatureFunc callback, void*
     const std::int32_t status = EnsureLoaded();
     if (status != DS_OK) return status;
     if (!callback) return DS_OK;
-    for (clsDrawnObject* feature : FeaturesOf(m_pFeatures))
+    for (clsDrawnObject* feature : FeaturesOf(m_pFeatures.get()))
         if (const std::int32_t answer = callback(feature, context)) return answer;
     return DS_OK;
 }
@@ -378,7 +371,7 @@ std::int32_t clsDemandDataset::RunQuery(clsQuery* query, std::int16_t flags) {
     if (query->GetType() != DRAW_QUERY_TYPE && !TapInProgress()) return DS_OK;
     if (!m_pFeatures) {
         if (!m_pArea) return DS_NOT_SUPPORTED;
-        if (query->TestDatasource(m_pDatasource) != 0) return DS_OK;
+        if (query->TestDatasource(m_pDatasource.get()) != 0) return DS_OK;
         m_pActiveQuery = query;
         query->RaiseDirect();
         const std::int32_t result = EnsureLoaded();
@@ -453,11 +446,11 @@ clsArea* clsDemandDataset::GetArea(std::int32_t areaID) { return HasArea(areaID)
 bool clsDemandDataset::HasArea(std::int32_t areaID) const { return m_pArea && m_pArea->GetAreaID() == areaID; }
 
 clsDatasource* clsDemandDataset::GetNextDatasource(clsDatasource* source) {
-    return source == m_pDatasource ? nullptr : m_pDatasource;
+    return source == m_pDatasource.get() ? nullptr : m_pDatasource.get();
 }
 
 clsDatasource* clsDemandDataset::GetDatasource(std::uint16_t sourceID) {
-    return m_pDatasource && m_pDatasource->GetSourceID() == sourceID ? m_pDatasource : nullptr;
+    return m_pDatasource && m_pDatasource->GetSourceID() == sourceID ? m_pDatasource.get() : nullptr;
 }
 
 // ===================================================================================
@@ -538,8 +531,7 @@ std::int32_t clsDemandDataset::Connect(clsDatasource* source) {
     }
 
     // Reconnect hands over the record already kept: it must survive.
-    if (m_pDatasource != source) delete m_pDatasource;
-    m_pDatasource = source;
+    if (m_pDatasource.get() != source) m_pDatasource.reset(source);
     DropFeatures();
     m_strFilePath = connection.path;
     m_nTakenNumber = taken;
@@ -549,15 +541,15 @@ std::int32_t clsDemandDataset::Connect(clsDatasource* source) {
     m_pArea->SetSheetBounds(connection.bounds);
     clsDatasetPair areaPair{this, m_pArea};
     Notify(DSN_AREA_ADDED, &areaPair);
-    clsDatasetPair sourcePair{this, m_pDatasource};
+    clsDatasetPair sourcePair{this, m_pDatasource.get()};
     Notify(DSN_SOURCE_CONNECTED, &sourcePair);
     return DS_OK;
 }
 
 std::int32_t clsDemandDataset::ReleaseDatasource(clsDatasource* source) {
-    if (!source || source != m_pDatasource) return DS_NOT_MINE;
+    if (!source || source != m_pDatasource.get()) return DS_NOT_MINE;
     if (m_pArea) return DS_STILL_CONNECTED;
-    m_pDatasource = nullptr;
+    (void)m_pDatasource.release();  // the caller takes the record back
     return DS_OK;
 }
 
@@ -580,7 +572,7 @@ std::int32_t clsDemandDataset::Disconnect() {
     m_bOwnsArea = false;
     if (m_nTakenNumber) m_pDatasource->ReleaseAreaNumber(m_nTakenNumber);
     m_nTakenNumber = 0;
-    clsDatasetPair sourcePair{this, m_pDatasource};
+    clsDatasetPair sourcePair{this, m_pDatasource.get()};
     Notify(DSN_SOURCE_DISCONNECTED, &sourcePair);
     return DS_OK;
 }
@@ -592,7 +584,7 @@ std::int32_t clsDemandDataset::ReconnectSource(std::uint16_t sourceID) {
 
 std::int32_t clsDemandDataset::Reconnect() {
     if (!m_pDatasource) return DS_WRONG_SOURCE;
-    return Connect(m_pDatasource);
+    return Connect(m_pDatasource.get());
 }
 
 // ===================================================================================
@@ -605,7 +597,7 @@ std::int32_t clsDemandDataset::SaveStateTo(clsBlockFile* file) {
     // connects under the same area ID instead of the next one.
     const bool held = m_pDatasource && m_nTakenNumber;
     if (held) m_pDatasource->ReleaseAreaNumber(m_nTakenNumber);
-    const std::int32_t result = WriteRecord(file, m_pDatasource);
+    const std::int32_t result = WriteRecord(file, m_pDatasource.get());
     if (held) m_pDatasource->ReserveAreaNumber(m_nTakenNumber);
     return result;
 }

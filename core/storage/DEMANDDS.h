@@ -104,7 +104,7 @@ public:
     bool HasArea(std::int32_t areaID) const;
     bool IsLoaded() const { return m_pFeatures != nullptr; }
     clsArea* GetAreaObject() const { return m_pArea; }
-    clsFeatureBag* GetFeatureBag() const { return m_pFeatures; }
+    clsFeatureBag* GetFeatureBag() const { return m_pFeatures.get(); }
     const std::string& GetFilePath() const { return m_strFilePath; }
 
 private:
@@ -115,8 +115,8 @@ private:
     void NoteEdit();
     void GiveBackLocks();
 
-    clsDatasource* m_pDatasource = nullptr;
-    clsFeatureBag* m_pFeatures = nullptr;
+    std::unique_ptr<clsDatasource> m_pDatasource;
+    std::unique_ptr<clsFeatureBag> m_pFeatures;
     clsArea* m_pArea = nullptr;
     bool m_bOwnsArea = false;
     // The area number this dataset took from its record's pool, given back on disconnect.

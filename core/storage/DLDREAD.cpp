@@ -9,6 +9,7 @@
 #include "core/storage/BLKFILE.h"
 #include "core/storage/CDFILE.h"
 #include "core/view/COREAPP.h"
+#include "orbel/BASEKITS.h"
 #include "orbel/COREVAR.h"
 #include "orbel/STRUTIL.h"
 #include "platform/sys/sys.h"
@@ -47,12 +48,11 @@ constexpr std::size_t ENTITY_ARGUMENT = 7;
 // A tile line is split into at most this many words.
 constexpr std::size_t MAX_TILE_WORDS = 100;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string Trim(std::string_view text) {
+// All six C blanks (\v and \f too): wider than the attribute map's Trim.
+std::string TrimSpace(std::string_view text) {
     std::size_t b = 0, e = text.size();
-    while (b < e && IsBlank(text[b])) ++b;
-    while (e > b && IsBlank(text[e - 1])) --e;
+    while (b < e && IsAsciiSpace(text[b])) ++b;
+    while (e > b && IsAsciiSpace(text[e - 1])) --e;
     return std::string(text.substr(b, e - b));
 }
 
@@ -67,9 +67,9 @@ std::string_view ArgumentAt(const std::string& line, std::size_t offset) {
 // The first word (a run of non-blank characters) of the text, empty when there is none.
 std::string FirstWord(std::string_view text) {
     std::size_t b = 0;
-    while (b < text.size() && IsBlank(text[b])) ++b;
+    while (b < text.size() && IsAsciiSpace(text[b])) ++b;
     std::size_t e = b;
-    while (e < text.size() && !IsBlank(text[e])) ++e;
+    while (e < text.size() && !IsAsciiSpace(text[e])) ++e;
     return std::string(text.substr(b, e - b));
 }
 
@@ -78,7 +78,7 @@ std::string FirstWord(std::string_view text) {
 std::size_t ReadNumbers(std::string_view text, double* out, std::size_t count) {
     std::size_t n = 0, at = 0;
     while (n < count) {
-        while (at < text.size() && IsBlank(text[at])) ++at;
+        while (at < text.size() && IsAsciiSpace(text[at])) ++at;
         if (at < text.size() && text[at] == '+') ++at;
         const char* first = text.data() + at;
         const char* last = text.data() + text.size();
@@ -196,7 +196,7 @@ std::int32_t clsDLDReader::ReadLine(std::string& line) {
         }
         if (!text) return DLD_END;
         if (!complete) return DLD_BAD_LINE;
-        line = Trim(text);
+        line = TrimSpace(text);
         if (!line.empty()) return DLD_OK;
     }
 }
@@ -310,7 +310,7 @@ std::int32_t clsDLDReader::ParseEntityHeader(const std::string& line) {
     case DLDKW_ICF: m_nEntityKind = DLD_ENTITY_ICF; break;
     default: return DLD_BAD_ENTITY_TYPE;
     }
-    m_strEntityName = blank == std::string::npos ? std::string() : Trim(std::string_view(argument).substr(blank + 1));
+    m_strEntityName = blank == std::string::npos ? std::string() : TrimSpace(std::string_view(argument).substr(blank + 1));
     return DLD_OK;
 }
 
@@ -344,9 +344,9 @@ std::int32_t clsDLDReader::ParseTileLine(const std::string& line) {
     m_nTileKind = TileKindOf(line);
     // Both tile keywords are six letters long; the argument begins at the first blank.
     std::size_t from = 6;
-    while (from < line.size() && !IsBlank(line[from])) ++from;
+    while (from < line.size() && !IsAsciiSpace(line[from])) ++from;
     const std::string_view argument = ArgumentAt(line, from);
-    const std::string text = Trim(argument);
+    const std::string text = TrimSpace(argument);
 
     std::vector<std::string> words;
     std::size_t at = 0;
@@ -443,7 +443,7 @@ std::int32_t clsDLDReader::ParsePlotScale(const std::string& line) {
 std::int32_t clsDLDReader::ParseColor(const std::string& line) {
     std::string_view text = ArgumentAt(line, 5);
     std::size_t at = 0;
-    while (at < text.size() && IsBlank(text[at])) ++at;
+    while (at < text.size() && IsAsciiSpace(text[at])) ++at;
     if (text.substr(at, 2) != "0x") return DLD_BAD_COLOR;
     at += 2;
     std::uint32_t value = 0;
@@ -476,7 +476,7 @@ std::int32_t clsDLDReader::ParseNote(const std::string& line) {
 }
 
 std::int32_t clsDLDReader::ParsePath(const std::string& line) {
-    m_strPath = Trim(ArgumentAt(line, 4));
+    m_strPath = TrimSpace(ArgumentAt(line, 4));
     SubstitutePath(m_strPath);
     if (m_strPath.find(':') == std::string::npos && m_strPath.find("\\\\") == std::string::npos)
         m_strPath = m_strDrive + m_strPath;

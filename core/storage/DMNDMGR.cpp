@@ -44,8 +44,6 @@ constexpr std::int16_t USE_DEFAULT = -1;
 constexpr std::int16_t DEFER_NOT_PAGED_IN = 1;
 constexpr std::int16_t SKIP_NOT_PAGED_IN = 2;
 constexpr int ANSWER_YES = 6;
-// Connection strings of tile data sources are in thousands of micro-units.
-constexpr double CONNECTION_UNIT = 1000.0;
 // Catalogue tables give metres.
 constexpr double MICRONS_PER_TABLE_UNIT = 1e6;
 constexpr std::uint32_t LAST_TABLE_TILE_ID = 0xFFFF;
@@ -57,15 +55,11 @@ std::size_t SkipBlanks(const std::string& text, std::size_t at) {
     return at;
 }
 
-std::string FirstWord(const std::string& text, std::size_t at) {
+std::string FirstWordAt(const std::string& text, std::size_t at) {
     at = SkipBlanks(text, at);
     std::size_t end = at;
     while (end < text.size() && !IsBlank(text[end])) ++end;
     return text.substr(at, end - at);
-}
-
-bool ContainsNoCase(const std::string& text, const char* pattern) {
-    return StrStrNoCase(text.c_str(), pattern) != nullptr;
 }
 
 // A point or a line meets a tile it touches; a window must overlap it with some area, so that
@@ -185,7 +179,7 @@ clsDemandManager::clsDemandManager(std::uint32_t id) : clsContainerDataset(id), 
 clsDemandManager::~clsDemandManager() {
     DropAllChildren();
     DropTiles();
-    delete m_pDatasource;
+    m_pDatasource.reset();
 }
 
 void clsDemandManager::DropAllChildren() {
@@ -234,12 +228,12 @@ clsDatasource* clsDemandManager::MakeTileDatasource(clsArea* tile) const {
     auto entry = m_TileByID.find(tile->GetAreaID());
     const std::string file =
         entry != m_TileByID.end() && entry->second.area == tile ? entry->second.path : tile->GetFileName();
-    auto* source = new clsDatasource(m_pDatasource);
+    auto* source = new clsDatasource(m_pDatasource.get());
     source->SetSourceName(GetFileTitle(file));
     source->SetParentSourceID(SourceID());
     const char* format = "\"%s\" %.3f %.3f %.3f %.3f";
-    const double values[4] = {sheet.MinX() / CONNECTION_UNIT, sheet.MinY() / CONNECTION_UNIT,
-                              sheet.Width() / CONNECTION_UNIT, sheet.Height() / CONNECTION_UNIT};
+    const double values[4] = {sheet.MinX() / MICRONS_PER_CONNECTION_UNIT, sheet.MinY() / MICRONS_PER_CONNECTION_UNIT,
+                              sheet.Width() / MICRONS_PER_CONNECTION_UNIT, sheet.Height() / MICRONS_PER_CONNECTION_UNIT};
     const int length = std::snprintf(nullptr, 0, format, file.c_str(), values[0], values[1], values[2], values[3]);
     std::string connection(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
     std::snprintf(connection.data(), connection.size(), format, file.c_str(), values[0], values[1], values[2],
@@ -516,11 +510,11 @@ clsArea* clsDemandManager::GetArea(std::int32_t areaID) {
 }
 
 clsDatasource* clsDemandManager::GetNextDatasource(clsDatasource* source) {
-    return source != m_pDatasource ? m_pDatasource : nullptr;
+    return source != m_pDatasource.get() ? m_pDatasource.get() : nullptr;
 }
 
 clsDatasource* clsDemandManager::GetDatasource(std::uint16_t sourceID) {
-    return m_pDatasource && m_pDatasource->GetSourceID() == sourceID ? m_pDatasource : nullptr;
+    return m_pDatasource && m_pDatasource->GetSourceID() == sourceID ? m_pDatasource.get() : nullptr;
 }
 
 std::int32_t clsDemandManager::AcceptsDatasource(const clsDatasource* source) {
@@ -551,7 +545,7 @@ bool clsDemandManager::ParseConnection(const std::string& text, Catalogue* out) 
         path = text.substr(at + 1, close - at - 1);
         after = close + 1;
     } else {
-        path = FirstWord(text, at);
+        path = FirstWordAt(text, at);
         after = at + path.size();
     }
     if (path.empty()) return false;
@@ -567,17 +561,16 @@ bool clsDemandManager::ParseConnection(const std::string& text, Catalogue* out) 
     }
     if (base.empty() || base.size() == nameStart) return false;
     if (out) {
-        out->isDLD = ContainsNoCase(extension, "DLD");
+        out->isDLD = StrStrNoCase(extension.c_str(), "DLD") != nullptr;
         out->file = base + (out->isDLD ? ".DLD" : ".MDB");
-        out->entity = FirstWord(text, after);
+        out->entity = FirstWordAt(text, after);
     }
     return true;
 }
 
 void clsDemandManager::TakeRecord(clsDatasource* source) {
-    if (source == m_pDatasource) return;
-    delete m_pDatasource;
-    m_pDatasource = source;
+    if (source == m_pDatasource.get()) return;
+    m_pDatasource.reset(source);
 }
 
 std::int32_t clsDemandManager::Connect(clsDatasource* source) {
@@ -606,7 +599,7 @@ std::int32_t clsDemandManager::ConnectCatalogue(clsDatasource* source) {
         clsDatasetPair tile{this, entry.area};
         Notify(DSN_AREA_ADDED, &tile);
     }
-    clsDatasetPair pair{this, m_pDatasource};
+    clsDatasetPair pair{this, m_pDatasource.get()};
     Notify(DSN_SOURCE_CONNECTED, &pair);
     return DS_OK;
 }
@@ -690,9 +683,9 @@ std::int32_t clsDemandManager::ConnectTable(const std::string& file, const std::
             std::string path = TextOf((*records)["FileName"].value());
             const std::string type = TextOf((*records)["FileType"].value());
             records->move_next();
-            const std::int32_t kind = ContainsNoCase(type, "Raster")   ? AREA_TILE_RASTER
-                                      : ContainsNoCase(type, "Vector") ? AREA_TILE_VECTOR
-                                                                       : AREA_TILE_ORDINARY;
+            const std::int32_t kind = StrStrNoCase(type.c_str(), "Raster")   ? AREA_TILE_RASTER
+                                      : StrStrNoCase(type.c_str(), "Vector") ? AREA_TILE_VECTOR
+                                                                             : AREA_TILE_ORDINARY;
             if (!placed || kind == AREA_TILE_ORDINARY || path.empty()) continue;
             if (nextID > LAST_TABLE_TILE_ID) {
                 CORE_REPORT(CORE_WARNING, "Too many tiles in table '%s' for Data-Source '%s' - the rest is ignored",
@@ -742,9 +735,9 @@ void clsDemandManager::BuildTiles(clsDatasource* source, const Rectangle& bounds
 }
 
 std::int32_t clsDemandManager::ReleaseDatasource(clsDatasource* source) {
-    if (!source || source != m_pDatasource) return DS_NOT_MINE;
+    if (!source || source != m_pDatasource.get()) return DS_NOT_MINE;
     if (m_pTiles) return DS_STILL_CONNECTED;
-    m_pDatasource = nullptr;
+    (void)m_pDatasource.release();  // the caller takes the record back
     return DS_OK;
 }
 
@@ -763,7 +756,7 @@ std::int32_t clsDemandManager::Disconnect() {
         clsDatasetPair tile{this, entry.area};
         OnNotify(DSN_AREA_DROPPED, &tile, this, &handled);
     }
-    clsDatasetPair pair{this, m_pDatasource};
+    clsDatasetPair pair{this, m_pDatasource.get()};
     OnNotify(DSN_SOURCE_AREAS_DROPPED, &pair, this, &handled);
     DropTiles();
     Notify(DSN_SOURCE_DISCONNECTED, &pair);
@@ -777,7 +770,7 @@ std::int32_t clsDemandManager::ReconnectSource(std::uint16_t sourceID) {
 
 std::int32_t clsDemandManager::Reconnect() {
     if (!m_pDatasource) return DS_WRONG_SOURCE;
-    return Connect(m_pDatasource);
+    return Connect(m_pDatasource.get());
 }
 
 // ===================================================================================
@@ -786,7 +779,7 @@ std::int32_t clsDemandManager::Reconnect() {
 
 std::int32_t clsDemandManager::SaveStateTo(clsBlockFile* file) {
     if (clsContainerDataset::SaveStateTo(file) != DS_OK) return DS_FAILED;
-    return WriteRecord(file, m_pDatasource);
+    return WriteRecord(file, m_pDatasource.get());
 }
 
 std::int32_t clsDemandManager::LoadStateFrom(clsBlockFile* file) {

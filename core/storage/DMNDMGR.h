@@ -19,6 +19,9 @@
 class clsArea;
 class clsDemandManager;
 
+// A tile's bounds in the connection string the manager writes for it are millimetres.
+inline constexpr double MICRONS_PER_CONNECTION_UNIT = 1000.0;
+
 // The tile areas of a catalogue, filed by the bounds the catalogue gives them, over the square
 // on the catalogue's origin whose side is the larger of its width and height. The bag keeps
 // those bounds itself: a tile's import rewrites the area's sheet bounds, which must not move
@@ -144,7 +147,7 @@ public:
     clsDatasource* MakeTileDatasource(clsArea* tile) const;
 
     clsTileBag* GetTileBag() const { return m_pTiles.get(); }
-    clsDatasource* GetRecord() const { return m_pDatasource; }
+    clsDatasource* GetRecord() const { return m_pDatasource.get(); }
     const clsTileSettings& GetSettings() const { return m_Settings; }
     // The child holding the tile's area, or null while the tile is not paged in.
     clsDataset* GetChildOfArea(std::int32_t areaID) const;
@@ -162,7 +165,7 @@ private:
     std::uint16_t SourceID() const;
     std::int16_t Priority() const;
 
-    clsDatasource* m_pDatasource = nullptr;
+    std::unique_ptr<clsDatasource> m_pDatasource;
     std::unique_ptr<clsTileBag> m_pTiles;
     // The tiles by area ID, holding one reference each.
     struct TileEntry {

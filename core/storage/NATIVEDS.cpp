@@ -68,29 +68,28 @@ clsNativeDataset::clsNativeDataset(std::uint32_t id) : clsDataset(id) {}
 
 clsNativeDataset::~clsNativeDataset() {
     DropTree(false);
-    delete m_pDatasource;
-    m_pDatasource = nullptr;
+    m_pDatasource.reset();
 }
 
 clsQuadtree* clsNativeDataset::GetFirstQuadtree() { return g_pFirstQuadtree; }
 
 void clsNativeDataset::BuildTree() {
-    m_pQuadtree = new clsQuadtree();
+    m_pQuadtree.reset(new clsQuadtree());
     if (clsCoreDoc* doc = GetCurrentDoc()) {
         m_pQuadtree->SetDocument(doc);
         m_pQuadtree->SetPropertyMap(doc->GetPropertyMap());
     }
-    if (!g_pFirstQuadtree) g_pFirstQuadtree = m_pQuadtree;
+    if (!g_pFirstQuadtree) g_pFirstQuadtree = m_pQuadtree.get();
     m_pQuadtree->AddHandler(this, GetNotifyCallback());
-    m_pAreas = new clsList(static_cast<std::int16_t>(sizeof(clsArea*)), nullptr);
-    m_pStorage = new clsStorageManager(m_pDatasource ? m_pDatasource->GetConnectString() : std::string());
+    m_pAreas.reset(new clsList(static_cast<std::int16_t>(sizeof(clsArea*)), nullptr));
+    m_pStorage.reset(new clsStorageManager(m_pDatasource ? m_pDatasource->GetConnectString() : std::string()));
 }
 
 void clsNativeDataset::DropAreas(bool announce) {
     if (!m_pAreas) return;
     // Taken out one by one, so that a listener told of the drop finds the rest still held.
     while (m_pAreas->GetCount() > 0) {
-        clsArea* area = AreaAt(m_pAreas, 0);
+        clsArea* area = AreaAt(m_pAreas.get(), 0);
         m_pAreas->RemoveAt(0);
         if (!area) continue;
         if (announce) {
@@ -99,22 +98,19 @@ void clsNativeDataset::DropAreas(bool announce) {
         }
         area->Release();
     }
-    delete m_pAreas;
-    m_pAreas = nullptr;
+    m_pAreas.reset();
 }
 
 void clsNativeDataset::DropTree(bool announce) {
     if (m_pQuadtree) {
         m_pQuadtree->RemoveHandler(this);
-        if (g_pFirstQuadtree == m_pQuadtree) g_pFirstQuadtree = nullptr;
+        if (g_pFirstQuadtree == m_pQuadtree.get()) g_pFirstQuadtree = nullptr;
         // The tree's quadrants may still ask for storage while they go: the manager stays
         // until they have.
-        delete m_pQuadtree;
-        m_pQuadtree = nullptr;
+        m_pQuadtree.reset();
     }
     DropAreas(announce);
-    delete m_pStorage;
-    m_pStorage = nullptr;
+    m_pStorage.reset();
 }
 
 // ===================================================================================
@@ -132,12 +128,12 @@ std::int32_t clsNativeDataset::GetFeatureCount(std::int32_t areaID) {
     if (areaID == UNASSIGNED_AREA_ID) {
         std::int32_t total = 0;
         for (std::int32_t i = 0; i < m_pAreas->GetCount(); ++i)
-            if (clsArea* area = AreaAt(m_pAreas, i))
-                total += clsFeatureIndex(area->GetAreaID(), m_pQuadtree).GetLiveCount();
+            if (clsArea* area = AreaAt(m_pAreas.get(), i))
+                total += clsFeatureIndex(area->GetAreaID(), m_pQuadtree.get()).GetLiveCount();
         return total;
     }
     if (!GetArea(areaID)) return 0;
-    return clsFeatureIndex(areaID, m_pQuadtree).GetLiveCount();
+    return clsFeatureIndex(areaID, m_pQuadtree.get()).GetLiveCount();
 }
 
 clsDrawnObject* clsNativeDataset::FindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* hint) {
@@ -193,28 +189,28 @@ bool clsNativeDataset::IsKindOf(std::uint32_t typeID) const {
 }
 
 clsDatasetCursor* clsNativeDataset::NewAreaCursor(const Rectangle* rect) {
-    return new clsNativeAreaCursor(this, m_pAreas, rect);
+    return new clsNativeAreaCursor(this, m_pAreas.get(), rect);
 }
 
-clsArea* clsNativeDataset::GetNextArea(clsArea* area) { return NextAreaInList(m_pAreas, area); }
+clsArea* clsNativeDataset::GetNextArea(clsArea* area) { return NextAreaInList(m_pAreas.get(), area); }
 
 std::int32_t clsNativeDataset::GetAreaCount() { return m_pAreas ? m_pAreas->GetCount() : 0; }
 
-clsArea* clsNativeDataset::GetArea(std::int32_t areaID) { return FindAreaInList(m_pAreas, areaID); }
+clsArea* clsNativeDataset::GetArea(std::int32_t areaID) { return FindAreaInList(m_pAreas.get(), areaID); }
 
 clsDatasource* clsNativeDataset::GetNextDatasource(clsDatasource* source) {
-    return source == m_pDatasource ? nullptr : m_pDatasource;
+    return source == m_pDatasource.get() ? nullptr : m_pDatasource.get();
 }
 
 clsDatasource* clsNativeDataset::GetDatasource(std::uint16_t sourceID) {
-    return m_pDatasource && m_pDatasource->GetSourceID() == sourceID ? m_pDatasource : nullptr;
+    return m_pDatasource && m_pDatasource->GetSourceID() == sourceID ? m_pDatasource.get() : nullptr;
 }
 
 std::int32_t clsNativeDataset::CreateArea(const char* name, std::uint16_t sourceID, std::uint16_t areaNumber,
                                           std::int32_t* areaID) {
     if (areaID) *areaID = UNASSIGNED_AREA_ID;
     if (!m_pQuadtree || !m_pAreas) return DS_NOT_SUPPORTED;
-    if (!m_pDatasource || sourceID != m_pDatasource->GetSourceID()) return DS_WRONG_SOURCE;
+    if (!m_pDatasource || sourceID != m_pDatasource.get()->GetSourceID()) return DS_WRONG_SOURCE;
     std::uint32_t number = areaNumber;
     const bool taken = areaNumber == ANY_AREA_NUMBER ? m_pDatasource->TakeAreaNumber(&number)
                                                      : m_pDatasource->ReserveAreaNumber(number);
@@ -229,7 +225,7 @@ std::int32_t clsNativeDataset::CreateArea(const char* name, std::uint16_t source
     if (areaID) *areaID = id;
     area->SetTileKind(AREA_TILE_VECTOR);
     m_pAreas->Add(&area);
-    if (!clsFeatureIndex::CreateIndex(id, m_pQuadtree))
+    if (!clsFeatureIndex::CreateIndex(id, m_pQuadtree.get()))
         CORE_REPORT(CORE_ERROR, "Couldn't create index file for area");
     clsDatasetPair pair{this, area};
     Notify(DSN_AREA_ADDED, &pair);
@@ -249,7 +245,7 @@ void clsNativeDataset::UnloadFeatures(UnloadWalk& walk, const Rectangle& rect) {
     // Quadrant by quadrant, from a copy of each quadrant's list: taking a feature out of the
     // list the walk reads would make it pass over the next one. The iterator keeps trimming
     // off, so no quadrant it handed out is paged out under the copy.
-    clsQuadrantIterator quadrants(m_pQuadtree, QTI_DEFER_PAGED_OUT, rect.IsEmpty() ? nullptr : &rect);
+    clsQuadrantIterator quadrants(m_pQuadtree.get(), QTI_DEFER_PAGED_OUT, rect.IsEmpty() ? nullptr : &rect);
     clsQuadrant* quadrant = nullptr;
     std::vector<clsDrawnObject*> leaving;
     for (;;) {
@@ -292,7 +288,7 @@ std::int32_t clsNativeDataset::Unload(std::int32_t areaID, bool unloadArea) {
     if (!area || !m_pQuadtree) return DS_NOT_SUPPORTED;
     if (unloadArea && CheckQuadtreeDuringUnload) SetOption("DebugCheckForMultiRefsSilent", nullptr);
     const bool suppressed = SetIndexResetSuppressed(true);
-    const std::int32_t count = clsFeatureIndex(areaID, m_pQuadtree).GetLiveCount();
+    const std::int32_t count = clsFeatureIndex(areaID, m_pQuadtree.get()).GetLiveCount();
     if (count > 0) {
         clsProgressReporter progress(count, 0, 98);
         progress.AddHandler(this, GetNotifyCallback());
@@ -310,7 +306,7 @@ std::int32_t clsNativeDataset::Unload(std::int32_t areaID, bool unloadArea) {
     const bool dropArea = unloadArea && !area->IsSystemArea();
     if (dropArea) {
         for (std::int32_t i = 0; i < m_pAreas->GetCount(); ++i)
-            if (AreaAt(m_pAreas, i) == area) {
+            if (AreaAt(m_pAreas.get(), i) == area) {
                 m_pAreas->RemoveAt(i);
                 break;
             }
@@ -321,7 +317,7 @@ std::int32_t clsNativeDataset::Unload(std::int32_t areaID, bool unloadArea) {
     if (unloadArea)
         if (clsCoreDoc* doc = GetCurrentDoc()) doc->FlushPendingFeatures();
     SetIndexResetSuppressed(suppressed);
-    if (unloadArea) clsFeatureIndex(areaID, m_pQuadtree).DestroyIndexStream();
+    if (unloadArea) clsFeatureIndex(areaID, m_pQuadtree.get()).DestroyIndexStream();
     std::int16_t done = 100;
     Notify(PROGRESS_NOTICE, &done);
     if (dropArea) {
@@ -344,14 +340,14 @@ std::int32_t clsNativeDataset::ImportFile(const char* path, std::uint16_t source
                                           clsNamedValueArray* options, std::int32_t* areaID) {
     if (areaID) *areaID = UNASSIGNED_AREA_ID;
     if (!m_pQuadtree) return DS_NOT_SUPPORTED;
-    if (!m_pDatasource || sourceID != m_pDatasource->GetSourceID()) return DS_WRONG_SOURCE;
+    if (!m_pDatasource || sourceID != m_pDatasource.get()->GetSourceID()) return DS_WRONG_SOURCE;
     clsArea* area = nullptr;
     if (areaNumber != 0 && areaNumber != ANY_AREA_NUMBER) {
         const std::int32_t id = MakeAreaID(sourceID, areaNumber);
         area = GetArea(id);
         clsCoreDoc* doc = GetCurrentDoc();
         if (area && options && doc && doc->GetAllowImportIfNotEmpty() &&
-            clsFeatureIndex(id, m_pQuadtree).GetLiveCount() > 0) {
+            clsFeatureIndex(id, m_pQuadtree.get()).GetLiveCount() > 0) {
             // The import goes on after the features already there.
             // With a pool: one past the low end of its last free range, as import modules
             // have always been told; the lower bound when nothing is free.
@@ -450,7 +446,7 @@ std::int32_t clsNativeDataset::AddImportedFeatures(clsList* created, clsArea* ar
         doc->RefreshLoadedFeatures(&announced);
     }
 
-    const std::int32_t previousBatch = clsFeatureIndex::SetBatchArea(area->GetAreaID(), m_pQuadtree);
+    const std::int32_t previousBatch = clsFeatureIndex::SetBatchArea(area->GetAreaID(), m_pQuadtree.get());
     clsProgressReporter progress(count, 75, 25);
     progress.AddHandler(this, GetNotifyCallback());
     const auto charSize = static_cast<std::int8_t>(std::clamp<std::int32_t>(area->GetCharacteristicSize(), -128, 127));
@@ -471,7 +467,7 @@ std::int32_t clsNativeDataset::AddImportedFeatures(clsList* created, clsArea* ar
     }
     // What the tree took is the dataset's; the rest stays with whoever made the list.
     if (taken > 0) created->RemoveRange(0, taken - 1);
-    clsFeatureIndex::SetBatchArea(previousBatch, m_pQuadtree);
+    clsFeatureIndex::SetBatchArea(previousBatch, m_pQuadtree.get());
     progress.RemoveHandler(this);
     return result;
 }
@@ -507,8 +503,7 @@ std::int32_t clsNativeDataset::Connect(clsDatasource* source) {
     if (!IsUsableConnection(source->GetConnectString())) return DS_FAILED;
     if (m_pQuadtree) return DS_ALREADY_CONNECTED;
     if (source->GetType() != DSTYPE_NATIVE) return DS_WRONG_SOURCE;
-    if (m_pDatasource != source) delete m_pDatasource;
-    m_pDatasource = source;
+    if (m_pDatasource.get() != source) m_pDatasource.reset(source);
     BuildTree();
     clsDatasetPair pair{this, source};
     Notify(DSN_SOURCE_CONNECTED, &pair);
@@ -516,9 +511,9 @@ std::int32_t clsNativeDataset::Connect(clsDatasource* source) {
 }
 
 std::int32_t clsNativeDataset::ReleaseDatasource(clsDatasource* source) {
-    if (!source || source != m_pDatasource) return DS_NOT_MINE;
+    if (!source || source != m_pDatasource.get()) return DS_NOT_MINE;
     if (m_pQuadtree) return DS_STILL_CONNECTED;
-    m_pDatasource = nullptr;
+    (void)m_pDatasource.release();  // the caller takes the record back
     return DS_OK;
 }
 
@@ -531,7 +526,7 @@ std::int32_t clsNativeDataset::Disconnect() {
     if (!m_pDatasource) return DS_WRONG_SOURCE;
     if (!m_pQuadtree) return DS_NOT_SUPPORTED;
     DropTree(true);
-    clsDatasetPair pair{this, m_pDatasource};
+    clsDatasetPair pair{this, m_pDatasource.get()};
     Notify(DSN_SOURCE_DISCONNECTED, &pair);
     return DS_OK;
 }
@@ -565,15 +560,15 @@ std::int32_t clsNativeDataset::Reconnect() {
             file->AddHandler(GetNotifyCallback(), this);
             clsQuadrant* root = nullptr;
             try {
-                if (file->ReadAreas(m_pAreas)) {
+                if (file->ReadAreas(m_pAreas.get())) {
                     for (std::int32_t i = 0; i < m_pAreas->GetCount(); ++i) {
-                        clsArea* area = AreaAt(m_pAreas, i);
+                        clsArea* area = AreaAt(m_pAreas.get(), i);
                         if (!area) continue;
                         announced.push_back(area);
                         clsDatasetPair pair{this, area};
                         Notify(DSN_AREA_ADDED, &pair);
                     }
-                    ok = file->ReadQuadtree(&root, m_pQuadtree);
+                    ok = file->ReadQuadtree(&root, m_pQuadtree.get());
                 }
             } catch (const platform::sys::FileException&) {
                 ok = false;
@@ -601,7 +596,7 @@ std::int32_t clsNativeDataset::Reconnect() {
         DropTree(false);
         return DS_FAILED;
     }
-    clsDatasetPair pair{this, m_pDatasource};
+    clsDatasetPair pair{this, m_pDatasource.get()};
     Notify(DSN_SOURCE_CONNECTED, &pair);
     return DS_OK;
 }
@@ -612,7 +607,7 @@ std::int32_t clsNativeDataset::Reconnect() {
 
 std::int32_t clsNativeDataset::SaveStateTo(clsBlockFile* file) {
     if (clsDataset::SaveStateTo(file) != DS_OK) return DS_FAILED;
-    return WriteRecord(file, m_pDatasource);
+    return WriteRecord(file, m_pDatasource.get());
 }
 
 std::int32_t clsNativeDataset::LoadStateFrom(clsBlockFile* file) {
@@ -643,7 +638,7 @@ std::int32_t clsNativeDataset::Flush() {
             opened = true;
             if (clsCoreDoc* doc = GetCurrentDoc()) file->SetCompressionLevel(doc->GetCompression());
             file->AddHandler(GetNotifyCallback(), this);
-            ok = file->WriteAreas(m_pAreas) && m_pQuadtree->SaveState(file.get());
+            ok = file->WriteAreas(m_pAreas.get()) && m_pQuadtree->SaveState(file.get());
             file->RemoveHandler(this);
             if (ok) file->Flush();
         }
@@ -670,13 +665,13 @@ std::int32_t clsNativeDataset::Flush() {
 bool clsNativeDataset::RebuildFeatureIndex(bool markChanged) {
     if (!m_pQuadtree || !m_pAreas) return true;
     for (std::int32_t i = 0; i < m_pAreas->GetCount(); ++i)
-        if (clsArea* area = AreaAt(m_pAreas, i)) clsFeatureIndex(area->GetAreaID(), m_pQuadtree).Reset();
+        if (clsArea* area = AreaAt(m_pAreas.get(), i)) clsFeatureIndex(area->GetAreaID(), m_pQuadtree.get()).Reset();
     return m_pQuadtree->ReindexAll(markChanged);
 }
 
 clsList* clsNativeDataset::GetAreaFeatureIDs(std::int32_t areaID) {
     if (!m_pQuadtree || !GetArea(areaID)) return nullptr;
-    std::unique_ptr<clsList> ids = clsFeatureIndex(areaID, m_pQuadtree).GetLiveFeatureIDs();
+    std::unique_ptr<clsList> ids = clsFeatureIndex(areaID, m_pQuadtree.get()).GetLiveFeatureIDs();
     if (!ids || ids->GetCount() == 0) return nullptr;
     return ids.release();
 }
@@ -692,7 +687,7 @@ void clsNativeDataset::CheckForMultiRefs(bool silent) {
     if (!m_pQuadtree || !m_pDatasource) return;
     std::set<std::pair<std::int32_t, std::int32_t>> seen;
     long errors = 0;
-    clsQuadrantIterator quadrants(m_pQuadtree, QTI_PREORDER, nullptr);
+    clsQuadrantIterator quadrants(m_pQuadtree.get(), QTI_PREORDER, nullptr);
     clsQuadrant* quadrant = nullptr;
     for (;;) {
         const std::int32_t step = quadrants.Next(&quadrant);
@@ -748,7 +743,7 @@ void clsNativeDataset::OnNotify(std::int32_t code, void* parameter, void* sender
     }
     if (code == QTN_STORAGE_REQUEST) {
         if (parameter && m_pStorage) {
-            static_cast<clsStorageRequest*>(parameter)->manager = m_pStorage;
+            static_cast<clsStorageRequest*>(parameter)->manager = m_pStorage.get();
             if (handled) *handled = true;
         }
         return;

@@ -96,8 +96,8 @@ public:
     void OnNotify(std::int32_t code, void* parameter, void* sender, bool* handled) override;
 
     bool HasArea(std::int32_t areaID) { return GetArea(areaID) != nullptr; }
-    clsQuadtree* GetQuadtree() const { return m_pQuadtree; }
-    clsStorageManager* GetStorageManager() const { return m_pStorage; }
+    clsQuadtree* GetQuadtree() const { return m_pQuadtree.get(); }
+    clsStorageManager* GetStorageManager() const { return m_pStorage.get(); }
 
     // The first tree any native dataset built in the process (none when its dataset let it go).
     static clsQuadtree* GetFirstQuadtree();
@@ -113,10 +113,10 @@ private:
     void UnloadFeatures(UnloadWalk& walk, const Rectangle& rect);
     void CheckForMultiRefs(bool silent);
 
-    clsQuadtree* m_pQuadtree = nullptr;
-    clsList* m_pAreas = nullptr;
-    clsStorageManager* m_pStorage = nullptr;
-    clsDatasource* m_pDatasource = nullptr;
+    std::unique_ptr<clsQuadtree> m_pQuadtree;
+    std::unique_ptr<clsList> m_pAreas;
+    std::unique_ptr<clsStorageManager> m_pStorage;
+    std::unique_ptr<clsDatasource> m_pDatasource;
     clsPolyRegion m_WriteableRegion;
     clsPolyRegion m_WriteableRegionTextAndSymbols;
 };

@@ -165,7 +165,7 @@ bool GetQuadrantOutlineDebug() { return g_bOutlineDebug; }
 clsQuadrant::clsQuadrant(std::int32_t id, std::int32_t storedCount, clsQuadtree* owner) : m_pOwner(owner) {
     if (id == -1) {
         m_nID = g_nNextQuadrantID++;
-        m_pFeatures = new clsFeatureList();
+        m_pFeatures.reset(new clsFeatureList());
         m_bDirty = true;
         m_bBoxesValid = true;
         m_bExtentKnown = true;
@@ -238,7 +238,7 @@ void clsQuadrant::Touch() {
 void clsQuadrant::MergeChangedMarks() {
     if (!m_pFeatures) return;
     for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i)
-        if (clsDrawnObject* feature = ObjectAt(m_pFeatures, i))
+        if (clsDrawnObject* feature = ObjectAt(m_pFeatures.get(), i))
             m_PropertySummary.MarkChangedFrom(*feature->GetPropertyRef());
 }
 
@@ -267,7 +267,7 @@ void clsQuadrant::RefreshBounds() {
     if (m_pFeatures) m_Boxes.reserve(static_cast<std::size_t>(m_pFeatures->GetCount()));
     m_bExtentEmpty = true;
     for (std::int32_t i = 0, n = m_pFeatures ? m_pFeatures->GetCount() : 0; i < n; ++i) {
-        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        clsDrawnObject* feature = ObjectAt(m_pFeatures.get(), i);
         if (!feature) {
             m_Boxes.push_back({0, 0, 0, 0, nullptr});
             continue;
@@ -321,11 +321,10 @@ void clsQuadrant::FreeFeatures() {
     std::vector<Candidate>().swap(m_Found);
     m_bBoxTreeValid = false;
     for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i)
-        if (clsDrawnObject* feature = ObjectAt(m_pFeatures, i)) StopListening(feature);
+        if (clsDrawnObject* feature = ObjectAt(m_pFeatures.get(), i)) StopListening(feature);
     m_pFeatures->SetOwnsObjects(true);
     m_pFeatures->DetachAll();
-    delete m_pFeatures;
-    m_pFeatures = nullptr;
+    m_pFeatures.reset();
     m_nNumLocked = 0;
 }
 
@@ -395,7 +394,7 @@ bool clsQuadrant::PageIn() {
         if (m_pOwner) m_pOwner->Halt();
         return false;
     }
-    m_pFeatures = list.release();
+    m_pFeatures = std::move(list);
     m_bDirty = false;
     m_LastPageIn.SetNow();
     // The tree may trim while it hears of this page-in; it never picks the quadrant being paged in.
@@ -420,7 +419,7 @@ bool clsQuadrant::PageIn() {
         m_bDirty = true;
     }
     for (std::int32_t i = 0; i < count; ++i) {
-        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        clsDrawnObject* feature = ObjectAt(m_pFeatures.get(), i);
         if (!feature) continue;
         Listen(feature);
         if (feature->GetRefCount() >= 2) ++m_nNumLocked;
@@ -443,7 +442,7 @@ bool clsQuadrant::WriteStream(clsStorageManager* manager) {
         std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(stream.get());
         if (file && m_pOwner && m_pOwner->GetDocument())
             file->SetCompressionLevel(m_pOwner->GetDocument()->GetCompression());
-        ok = file && file->WriteFeatures(m_pFeatures);
+        ok = file && file->WriteFeatures(m_pFeatures.get());
         if (ok) file->Flush();
         file.reset();
         stream->Close();
@@ -458,7 +457,7 @@ bool clsQuadrant::WriteStream(clsStorageManager* manager) {
     for (std::int32_t i = 0; i < m_PropertySummary.GetCount(); ++i)
         if (clsPropertyEntry* entry = m_PropertySummary.EntryAt(i)) entry->property.SetChanged(false);
     for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i) {
-        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        clsDrawnObject* feature = ObjectAt(m_pFeatures.get(), i);
         if (!feature) continue;
         clsPropertyList* properties = feature->GetPropertyRef();
         for (std::int32_t k = 0; k < properties->GetCount(); ++k)
@@ -479,7 +478,7 @@ bool clsQuadrant::PageOut(std::int16_t mode) {
     if (m_nNumLocked != 0 && mode != QT_PAGEOUT_SAVE) return false;
     bool locked = false;
     for (std::int32_t i = 0; i < m_pFeatures->GetCount() && !locked; ++i) {
-        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        clsDrawnObject* feature = ObjectAt(m_pFeatures.get(), i);
         locked = feature && feature->GetRefCount() > 1;
     }
     if (locked && m_nNumLocked == 0) {
@@ -557,7 +556,7 @@ clsDrawnObject* clsQuadrant::FindFeature(std::int32_t featureID, std::int32_t ar
 std::int32_t clsQuadrant::ForEachFeature(QuadtreeFeatureFunc callback, void* context) {
     if (!PageIn()) return -1;
     for (std::int32_t i = 0; m_pFeatures && i < m_pFeatures->GetCount(); ++i) {
-        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        clsDrawnObject* feature = ObjectAt(m_pFeatures.get(), i);
         if (!feature) continue;
         if (const std::int32_t result = callback(feature, context)) return result;
     }
@@ -699,7 +698,7 @@ std::int32_t clsQuadrant::VisitMeeting(const Rectangle& rect, bool loose, Visit 
     if (!nested) m_bFinding = false;
     if (result != 0 || (m_bBoxesValid && m_nBoxesMade == made)) return result;
     for (std::int32_t i = next; m_pFeatures && i < m_pFeatures->GetCount(); ++i) {
-        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        clsDrawnObject* feature = ObjectAt(m_pFeatures.get(), i);
         if (!feature) continue;
         Rectangle bounds;
         feature->GetBounds(&bounds);
@@ -728,7 +727,7 @@ bool clsQuadrant::Reindex(bool markDirty) {
     if (!PageIn()) return false;
     if (markDirty) m_bDirty = true;
     for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i) {
-        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        clsDrawnObject* feature = ObjectAt(m_pFeatures.get(), i);
         if (!feature) continue;
         clsFeatureIndex index(feature->GetAreaID(), m_pOwner);
         index.SetQuadrant(this);

@@ -123,7 +123,7 @@ public:
     // Records every held feature's ID with this quadrant's ID in its area's index.
     bool Reindex(bool markDirty);
     // The held list while paged in, else none.
-    clsFeatureList* GetFeatures() const { return m_pFeatures; }
+    clsFeatureList* GetFeatures() const { return m_pFeatures.get(); }
 
     // ---- Shape ----
     clsQuadrant* CreateChild(std::int16_t slot);
@@ -181,7 +181,7 @@ private:
     clsQuadtree* m_pOwner;
     Rectangle m_Bounds;
     clsQuadrant* m_pChildren[4] = {nullptr, nullptr, nullptr, nullptr};
-    clsFeatureList* m_pFeatures = nullptr;
+    std::unique_ptr<clsFeatureList> m_pFeatures;
     clsQuadrant* m_pNext = nullptr;  // older in the recently-used list
     clsQuadrant* m_pPrev = nullptr;  // newer
     std::int32_t m_nID;

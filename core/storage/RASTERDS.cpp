@@ -42,20 +42,18 @@ clsRasterDataset::clsRasterDataset(std::uint32_t id) : clsDataset(id) {}
 
 clsRasterDataset::~clsRasterDataset() {
     DropRasters();
-    delete m_pDatasource;
-    m_pDatasource = nullptr;
+    m_pDatasource.reset();
     DeleteTileCache();
 }
 
 void clsRasterDataset::SetTileCache(clsRasterTileCache* cache) {
-    if (cache == m_pTileCache) return;
+    if (cache == m_pTileCache.get()) return;
     DeleteTileCache();
-    m_pTileCache = cache;
+    m_pTileCache.reset(cache);
 }
 
 void clsRasterDataset::DeleteTileCache() {
-    delete m_pTileCache;
-    m_pTileCache = nullptr;
+    m_pTileCache.reset();
 }
 
 Rectangle clsRasterDataset::GetBounds() {
@@ -79,7 +77,7 @@ std::int32_t clsRasterDataset::ForEachFeature(DatasetFeatureFunc callback, void*
     if (!callback) return DS_FAILED;
     // A copy: the callback may take a raster out of the list.
     std::vector<clsDrawnObject*> rasters;
-    for (std::int32_t i = 0; i < m_pRasters->GetCount(); ++i) rasters.push_back(ObjectAt(m_pRasters, i));
+    for (std::int32_t i = 0; i < m_pRasters->GetCount(); ++i) rasters.push_back(ObjectAt(m_pRasters.get(), i));
     for (clsDrawnObject* raster : rasters)
         if (const std::int32_t result = callback(raster, context); result != 0) return result;
     return DS_OK;
@@ -89,7 +87,7 @@ std::int32_t clsRasterDataset::RunQuery(clsQuery* query, std::int16_t) {
     if (!m_pRasters) return DS_NOT_SUPPORTED;
     if (!query) return DS_FAILED;
     for (std::int32_t i = 0; i < m_pRasters->GetCount(); ++i)
-        if (clsDrawnObject* raster = ObjectAt(m_pRasters, i); raster && query->Examine(raster)) break;
+        if (clsDrawnObject* raster = ObjectAt(m_pRasters.get(), i); raster && query->Examine(raster)) break;
     return DS_OK;
 }
 
@@ -145,26 +143,25 @@ bool clsRasterDataset::IsKindOf(std::uint32_t typeID) const {
 }
 
 clsDatasource* clsRasterDataset::GetNextDatasource(clsDatasource* source) {
-    return source == m_pDatasource ? nullptr : m_pDatasource;
+    return source == m_pDatasource.get() ? nullptr : m_pDatasource.get();
 }
 
 clsDatasource* clsRasterDataset::GetDatasource(std::uint16_t sourceID) {
-    return m_pDatasource && m_pDatasource->GetSourceID() == sourceID ? m_pDatasource : nullptr;
+    return m_pDatasource && m_pDatasource->GetSourceID() == sourceID ? m_pDatasource.get() : nullptr;
 }
 
 std::int32_t clsRasterDataset::Connect(clsDatasource* source) {
     if (!source) return DS_FAILED;
     if (m_pRasters) return DS_ALREADY_CONNECTED;
-    if (source != m_pDatasource) delete m_pDatasource;
-    m_pDatasource = source;
-    m_pRasters = new clsFeatureList();
+    if (source != m_pDatasource.get()) m_pDatasource.reset(source);
+    m_pRasters.reset(new clsFeatureList());
     return DS_OK;
 }
 
 std::int32_t clsRasterDataset::ReleaseDatasource(clsDatasource* source) {
-    if (!m_pDatasource || source != m_pDatasource) return DS_NOT_MINE;
+    if (!m_pDatasource || source != m_pDatasource.get()) return DS_NOT_MINE;
     if (m_pRasters) return DS_STILL_CONNECTED;
-    m_pDatasource = nullptr;
+    (void)m_pDatasource.release();  // the caller takes the record back
     return DS_OK;
 }
 
@@ -176,15 +173,14 @@ std::int32_t clsRasterDataset::DisconnectSource(std::uint16_t sourceID) {
 void clsRasterDataset::DropRasters() {
     if (!m_pRasters) return;
     for (std::int32_t i = 0; i < m_pRasters->GetCount(); ++i) {
-        clsDrawnObject* raster = ObjectAt(m_pRasters, i);
+        clsDrawnObject* raster = ObjectAt(m_pRasters.get(), i);
         if (!raster) continue;
         // Remembered while the dataset still answers, so the raster can hand its tiles back.
         if (raster->IsKindOf(CLASSID_RASTER)) static_cast<clsRaster*>(raster)->GetTileCache();
         raster->RemoveHandler(this);
     }
     m_pRasters->SetOwnsObjects(true);
-    delete m_pRasters;
-    m_pRasters = nullptr;
+    m_pRasters.reset();
 }
 
 bool clsRasterDataset::AdmitImportedRasters(const clsList* created, clsArea* area) {
@@ -231,12 +227,12 @@ std::int32_t clsRasterDataset::ReconnectSource(std::uint16_t sourceID) {
 
 std::int32_t clsRasterDataset::Reconnect() {
     if (!m_pDatasource) return DS_WRONG_SOURCE;
-    return clsRasterDataset::Connect(m_pDatasource);
+    return clsRasterDataset::Connect(m_pDatasource.get());
 }
 
 std::int32_t clsRasterDataset::SaveStateTo(clsBlockFile* file) {
     if (clsDataset::SaveStateTo(file) != DS_OK) return DS_FAILED;
-    return WriteRecord(file, m_pDatasource);
+    return WriteRecord(file, m_pDatasource.get());
 }
 
 std::int32_t clsRasterDataset::LoadStateFrom(clsBlockFile* file) {
@@ -250,7 +246,7 @@ std::int32_t clsRasterDataset::GetConnectionStatus() { return m_pRasters ? DS_OK
 
 void clsRasterDataset::OnNotify(std::int32_t code, void* parameter, void* sender, bool* handled) {
     if (code == NOTIFY_RASTER_GET_TILE_CACHE) {
-        if (parameter) *static_cast<clsRasterTileCache**>(parameter) = m_pTileCache;
+        if (parameter) *static_cast<clsRasterTileCache**>(parameter) = m_pTileCache.get();
         if (handled) *handled = true;
         return;
     }
@@ -297,7 +293,7 @@ void clsNativeRaster::DropConnection(bool announce) {
     if (m_pAreas) {
         // Taken out one by one, so that a listener told of the drop finds the rest still held.
         while (m_pAreas->GetCount() > 0) {
-            clsArea* area = AreaAt(m_pAreas, 0);
+            clsArea* area = AreaAt(m_pAreas.get(), 0);
             m_pAreas->RemoveAt(0);
             if (!area) continue;
             if (announce) {
@@ -306,12 +302,10 @@ void clsNativeRaster::DropConnection(bool announce) {
             }
             area->Release();
         }
-        delete m_pAreas;
-        m_pAreas = nullptr;
+        m_pAreas.reset();
     }
     DeleteTileCache();
-    delete m_pStorage;
-    m_pStorage = nullptr;
+    m_pStorage.reset();
 }
 
 const char* clsNativeRaster::GetTypeName() const { return "DSNtvRas"; }
@@ -333,9 +327,9 @@ std::int32_t clsNativeRaster::ConnectStorage(clsDatasource* source) {
     if (AcceptsDatasource(source) != DS_OK) return DS_WRONG_SOURCE;
     if (!IsUsableRasterConnection(source->GetConnectString())) return DS_FAILED;
     if (clsRasterDataset::Connect(source) != DS_OK) return DS_FAILED;
-    m_pStorage = new clsStorageManager(source->GetConnectString());
-    SetTileCache(new clsRasterTileCache(m_pStorage));
-    m_pAreas = new clsList(static_cast<std::int16_t>(sizeof(clsArea*)), nullptr);
+    m_pStorage.reset(new clsStorageManager(source->GetConnectString()));
+    SetTileCache(new clsRasterTileCache(m_pStorage.get()));
+    m_pAreas.reset(new clsList(static_cast<std::int16_t>(sizeof(clsArea*)), nullptr));
     return DS_OK;
 }
 
@@ -389,9 +383,9 @@ std::int32_t clsNativeRaster::Reconnect() {
         } else {
             file->AddHandler(GetNotifyCallback(), this);
             try {
-                if (file->ReadAreas(m_pAreas)) {
+                if (file->ReadAreas(m_pAreas.get())) {
                     for (std::int32_t i = 0; i < m_pAreas->GetCount(); ++i) {
-                        clsArea* area = AreaAt(m_pAreas, i);
+                        clsArea* area = AreaAt(m_pAreas.get(), i);
                         if (!area) continue;
                         announced.push_back(area);
                         clsDatasetPair pair{this, area};
@@ -450,7 +444,7 @@ std::int32_t clsNativeRaster::Flush() {
         if (file) {
             if (clsCoreDoc* doc = GetCurrentDoc()) file->SetCompressionLevel(doc->GetCompression());
             file->AddHandler(GetNotifyCallback(), this);
-            if (file->WriteAreas(m_pAreas)) {
+            if (file->WriteAreas(m_pAreas.get())) {
                 ok = file->WriteFeatures(rasters);
                 if (!ok) CORE_REPORT(CORE_ERROR, "State save failed - incomplete feature list");
             }
@@ -479,7 +473,7 @@ std::int32_t clsNativeRaster::Flush() {
 void clsNativeRaster::OnNotify(std::int32_t code, void* parameter, void* sender, bool* handled) {
     if (code == QTN_STORAGE_REQUEST) {
         if (parameter && m_pStorage) {
-            static_cast<clsStorageRequest*>(parameter)->manager = m_pStorage;
+            static_cast<clsStorageRequest*>(parameter)->manager = m_pStorage.get();
             if (handled) *handled = true;
         }
         return;
@@ -492,14 +486,14 @@ void clsNativeRaster::OnNotify(std::int32_t code, void* parameter, void* sender,
 // ===================================================================================
 
 clsDatasetCursor* clsNativeRaster::NewAreaCursor(const Rectangle* rect) {
-    return new clsNativeRasterCursor(this, m_pAreas, rect);
+    return new clsNativeRasterCursor(this, m_pAreas.get(), rect);
 }
 
-clsArea* clsNativeRaster::GetNextArea(clsArea* area) { return NextAreaInList(m_pAreas, area); }
+clsArea* clsNativeRaster::GetNextArea(clsArea* area) { return NextAreaInList(m_pAreas.get(), area); }
 
 std::int32_t clsNativeRaster::GetAreaCount() { return m_pAreas ? m_pAreas->GetCount() : 0; }
 
-clsArea* clsNativeRaster::GetArea(std::int32_t areaID) { return FindAreaInList(m_pAreas, areaID); }
+clsArea* clsNativeRaster::GetArea(std::int32_t areaID) { return FindAreaInList(m_pAreas.get(), areaID); }
 
 std::uint16_t clsNativeRaster::AllocateAreaNumber(std::uint16_t number) {
     clsDatasource* source = GetRecord();
@@ -563,7 +557,7 @@ std::int32_t clsNativeRaster::UnloadArea(std::int32_t areaID) {
     const bool dropArea = !area->IsSystemArea();
     if (dropArea) {
         for (std::int32_t i = 0; i < m_pAreas->GetCount(); ++i)
-            if (AreaAt(m_pAreas, i) == area) {
+            if (AreaAt(m_pAreas.get(), i) == area) {
                 m_pAreas->RemoveAt(i);
                 break;
             }

@@ -61,9 +61,9 @@ public:
     std::int32_t GetConnectionStatus() override;
     void OnNotify(std::int32_t code, void* parameter, void* sender, bool* handled) override;
 
-    clsFeatureList* GetRasters() const { return m_pRasters; }
-    clsDatasource* GetRecord() const { return m_pDatasource; }
-    clsRasterTileCache* GetTileCache() const { return m_pTileCache; }
+    clsFeatureList* GetRasters() const { return m_pRasters.get(); }
+    clsDatasource* GetRecord() const { return m_pDatasource.get(); }
+    clsRasterTileCache* GetTileCache() const { return m_pTileCache.get(); }
 
 protected:
     // Deletes the cache held before.
@@ -80,9 +80,9 @@ protected:
     static bool AdmitImportedRasters(const clsList* created, clsArea* area);
 
 private:
-    clsFeatureList* m_pRasters = nullptr;
-    clsDatasource* m_pDatasource = nullptr;
-    clsRasterTileCache* m_pTileCache = nullptr;
+    std::unique_ptr<clsFeatureList> m_pRasters;
+    std::unique_ptr<clsDatasource> m_pDatasource;
+    std::unique_ptr<clsRasterTileCache> m_pTileCache;
 };
 
 // ---- Native raster dataset ----
@@ -130,7 +130,7 @@ public:
     void OnNotify(std::int32_t code, void* parameter, void* sender, bool* handled) override;
 
     bool HasArea(std::int32_t areaID) { return GetArea(areaID) != nullptr; }
-    clsStorageManager* GetStorageManager() const { return m_pStorage; }
+    clsStorageManager* GetStorageManager() const { return m_pStorage.get(); }
 
     // 0 for a record of type DSTYPE_NATIVE_RASTER, else DS_WRONG_SOURCE.
     static std::int32_t AcceptsDatasource(clsDatasource* source);
@@ -145,8 +145,8 @@ private:
     // Drops areas (each announced as dropped), cache and storage manager.
     void DropConnection(bool announce);
 
-    clsStorageManager* m_pStorage = nullptr;
-    clsList* m_pAreas = nullptr;
+    std::unique_ptr<clsStorageManager> m_pStorage;
+    std::unique_ptr<clsList> m_pAreas;
 };
 
 // ---- Demand raster dataset ----

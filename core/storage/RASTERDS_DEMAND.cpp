@@ -9,6 +9,7 @@
 #include "core/objects/FLIST.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/DLDREAD.h"
+#include "core/storage/DMNDMGR.h"
 #include "core/storage/QUERY.h"
 #include "core/storage/RASTER.h"
 #include "core/storage/RASTERDS.h"
@@ -21,19 +22,17 @@
 
 namespace {
 
-// The demand manager writes bounds in thousands of micro-units.
-constexpr double CONNECTION_UNIT = 1000.0;
-
 clsDrawnObject* ObjectAt(const clsList* list, std::int32_t index) {
     clsDrawnObject* object = nullptr;
     if (list) list->GetAt(index, &object);
     return object;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Connection strings part at spaces and tabs only, not at line breaks as the manager's do.
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
-std::size_t SkipBlanks(const std::string& text, std::size_t at) {
-    while (at < text.size() && IsBlank(text[at])) ++at;
+std::size_t SkipSpacesAndTabs(const std::string& text, std::size_t at) {
+    while (at < text.size() && IsSpaceOrTab(text[at])) ++at;
     return at;
 }
 
@@ -41,7 +40,7 @@ std::size_t SkipBlanks(const std::string& text, std::size_t at) {
 // quotes must open it), else up to the first blank. Answers the position after it, or npos
 // when there is none.
 std::size_t ReadLeadingText(const std::string& text, std::string* out) {
-    std::size_t at = SkipBlanks(text, 0);
+    std::size_t at = SkipSpacesAndTabs(text, 0);
     std::size_t end = 0;
     if (text.find('"') != std::string::npos) {
         if (at >= text.size() || text[at] != '"') return std::string::npos;
@@ -51,7 +50,7 @@ std::size_t ReadLeadingText(const std::string& text, std::string* out) {
         ++end;
     } else {
         end = at;
-        while (end < text.size() && !IsBlank(text[end])) ++end;
+        while (end < text.size() && !IsSpaceOrTab(text[end])) ++end;
         *out = text.substr(at, end - at);
     }
     return out->empty() ? std::string::npos : end;
@@ -60,9 +59,9 @@ std::size_t ReadLeadingText(const std::string& text, std::string* out) {
 // Four finite numbers, each a whole word in the English format; what follows them is not read.
 bool ReadFourNumbers(const std::string& text, std::size_t at, double values[4]) {
     for (int i = 0; i < 4; ++i) {
-        const std::size_t begin = SkipBlanks(text, at);
+        const std::size_t begin = SkipSpacesAndTabs(text, at);
         std::size_t end = begin;
-        while (end < text.size() && !IsBlank(text[end])) ++end;
+        while (end < text.size() && !IsSpaceOrTab(text[end])) ++end;
         if (begin == end) return false;
         const char* first = text.data() + begin;
         const char* last = text.data() + end;
@@ -154,15 +153,15 @@ std::int32_t clsDemandRaster::ParseConnection(const clsDatasource* source, std::
     double numbers[4] = {0, 0, 0, 0};
     if (!ReadFourNumbers(text, after, numbers)) {
         // The rest of the line names the entity.
-        std::size_t begin = SkipBlanks(text, after);
+        std::size_t begin = SkipSpacesAndTabs(text, after);
         std::size_t end = text.size();
-        while (end > begin && IsBlank(text[end - 1])) --end;
+        while (end > begin && IsSpaceOrTab(text[end - 1])) --end;
         return ParseCatalogueReference(first, text.substr(begin, end - begin), path, rect, areaNumber);
     }
     if (path) *path = first;
     if (rect)
-        *rect = Rectangle(numbers[0] * CONNECTION_UNIT, numbers[1] * CONNECTION_UNIT, numbers[2] * CONNECTION_UNIT,
-                          numbers[3] * CONNECTION_UNIT);
+        *rect = Rectangle(numbers[0] * MICRONS_PER_CONNECTION_UNIT, numbers[1] * MICRONS_PER_CONNECTION_UNIT,
+                          numbers[2] * MICRONS_PER_CONNECTION_UNIT, numbers[3] * MICRONS_PER_CONNECTION_UNIT);
     if (areaNumber) *areaNumber = UNASSIGNED_AREA_ID;
     return DS_OK;
 }

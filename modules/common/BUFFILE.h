@@ -1,6 +1,8 @@
 // The buffered file of the structured-file reader and the design-file filter modules: a file
 // that reads and writes another open file through one buffer. Buffers come from the shared
-// file buffer: the first user gets one static block, everyone else a heap block.
+// file buffer: the first user gets one static block, everyone else a heap block. The engine's
+// `clsBlockFile` (`core/storage/BLKFILE`) is its twin by design: a module may not reach the
+// engine's folders, and this one shares its buffer among the modules.
 #pragma once
 
 #include <cstdint>

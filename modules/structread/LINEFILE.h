@@ -1,5 +1,6 @@
 // The line file both readers of the module share: a buffered file read line by line, with a
-// count of the lines it returned.
+// count of the lines it returned. The engine's `clsLineFile` (`core/storage/BLKFILE`) is its
+// twin by design: a module may not reach the engine's folders.
 #pragma once
 
 #include <cstdint>
