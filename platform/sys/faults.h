@@ -21,7 +21,7 @@ enum class FileCall : unsigned {
                 // makeHardLink, makePrivateFolder
     write,      // File::Write, File::WriteAt, the bytes of an atomic replacement
     setLength,  // File::SetLength
-    flush,      // File::Flush, the flush of an atomic replacement
+    flush,      // File::Flush, the flush of an atomic replacement, flushFolder
     rename,     // renameNoReplace, moveFile, replaceFileWith, an atomic replacement's rename
     remove,     // removeFile, removeFolder
 };
