@@ -140,7 +140,7 @@ int flushFolder(const fs::path& folder) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return errno;
         // Some filesystems cannot flush a folder (EINVAL): their entries are as durable as they get.
-        int err = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+        int err = !faultsInstalled() && ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
         ::close(fd);
         return err;
     });

@@ -407,9 +407,11 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
         const Settings settings{type, c.workType, "ExtFileChunkSize=16384\n"};
         std::string state;
         std::unique_ptr<clsCoreDoc> doc;
-        // The document as the update finds it: created, updated once, then changed.
+        // The document as the update finds it: created, updated once, then changed. Under a
+        // plan that faults nothing, as the reopening below: its flushes are recorded, not made.
         const auto prepare = [&] {
             QuietReports quiet;
+            sys::ScopedFaults flushesRecorded;
             fs::remove_all(platform::testing::testHome());
             fs::create_directories(platform::testing::testHome());
             state = "state1";
@@ -478,6 +480,7 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
                     if (loseUnflushed) faults.loseUnflushedWrites();
                 }
                 QuietReports quiet;
+                sys::ScopedFaults flushesRecorded;
                 auto reopened = MakeDoc(settings);
                 EXPECT_TRUE(reopened->OpenDocument(path.c_str()));
                 const Tree opened = Contents(DocumentFile(path, type));
