@@ -2,6 +2,13 @@
 # batches, and the helpers that make tests, modules and fuzz targets.
 
 add_compile_options(-Wall -Wextra -Woverloaded-virtual)
+# make test builds with warnings as errors, so that a new warning stops the landing. Only the
+# tree's own sources can fail so: other projects' headers come in as system headers, which
+# do not warn. Off by default (the sanitizer, benchmark and fuzz builds warn differently).
+option(ORBEL_WERROR "Treat a warning in the tree's own sources as an error" OFF)
+if(ORBEL_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # Every shared library and module exports only what its export macro marks (one macro per
 # library, in its export.h), so no component's internals can interpose another's.
@@ -24,9 +31,22 @@ endif()
 # mold links when it is there (scripts/install-deps.sh installs it): several times faster
 # than the default linker on programs with debug information.
 find_program(ORBEL_MOLD ld.mold)
+find_program(ORBEL_LLD ld.lld)
 if(ORBEL_MOLD)
   add_link_options(-fuse-ld=mold)
+elseif(ORBEL_LLD)
+  # Else lld (clang installs it), still several times faster than the default.
+  add_link_options(-fuse-ld=lld)
 endif()
+
+# The debug information of a Debug build. make test takes line tables only (-g1): enough
+# for every backtrace and sanitizer report to name function, file and line, and much
+# cheaper to compile and link than the full information a debugger's variables need.
+set(ORBEL_DEBUG_INFO "-g" CACHE STRING "Debug information of Debug builds (-g full, -g1 line tables)")
+string(REGEX REPLACE "(^| )-g[0-9a-z-]*" "" CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
+string(REGEX REPLACE "(^| )-g[0-9a-z-]*" "" CMAKE_C_FLAGS_DEBUG "${CMAKE_C_FLAGS_DEBUG}")
+string(STRIP "${CMAKE_CXX_FLAGS_DEBUG} ${ORBEL_DEBUG_INFO}" CMAKE_CXX_FLAGS_DEBUG)
+string(STRIP "${CMAKE_C_FLAGS_DEBUG} ${ORBEL_DEBUG_INFO}" CMAKE_C_FLAGS_DEBUG)
 
 if(ORBEL_FUZZ)
   # Everything is built with coverage for the fuzzers and checked by the sanitizers.

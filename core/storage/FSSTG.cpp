@@ -85,18 +85,49 @@ bool WriteStamps(const fs::path& folder, const StampMap& stamps) {
 // A stream of a folder storage: before its first change it drops its file's clean stamp,
 // so that the change flag is set even when size and time come out as before. It needs no
 // storage object: it stays valid after the storage that opened it is gone.
+// A changed stream is flushed as it closes, and a stream that made its file flushes the
+// folder too, so that what a later marker commits (an update's working storage, a
+// document's folder) has reached the disk before it.
 class clsFileSystemStream : public File {
 public:
     clsFileSystemStream(fs::path folder, std::string diskName, bool readOnly)
         : m_Folder(std::move(folder)), m_strDiskName(std::move(diskName)), m_bReadOnly(readOnly) {}
+    ~clsFileSystemStream() override {
+        // Dropped without a close: flushed all the same, as far as that goes.
+        try {
+            Close();
+        } catch (const FileException&) {
+        }
+    }
 
     void Write(const void* buffer, std::uint32_t count) override {
         BeforeChange();
         File::Write(buffer, count);
     }
+    void WriteAt(const void* buffer, std::uint32_t count, std::uint64_t position) override {
+        BeforeChange();
+        File::WriteAt(buffer, count, position);
+    }
     void SetLength(std::uint64_t length) override {
         BeforeChange();
         File::SetLength(length);
+    }
+    void Close() override {
+        if (m_hFile == hFileNull) return;
+        if (m_bDropped) {
+            try {
+                File::Flush();
+            } catch (const FileException&) {
+                Abort();
+                throw;
+            }
+        }
+        File::Close();
+        if (m_bCreated) {
+            m_bCreated = false;
+            if (const int err = platform::sys::flushFolder(m_Folder))
+                throw FileException(FileException::causeFromErrno(err), err, m_strFileName);
+        }
     }
     std::unique_ptr<File> Duplicate() const override {
         auto copy = std::make_unique<clsFileSystemStream>(m_Folder, m_strDiskName, m_bReadOnly);
@@ -105,8 +136,11 @@ public:
         plain->m_hFile = hFileNull;
         copy->m_strFileName = m_strFileName;
         copy->m_bDropped = m_bDropped;
+        copy->m_bCreated = m_bCreated;
         return copy;
     }
+    // The open made the file.
+    void SetCreated() { m_bCreated = true; }
 
 private:
     void BeforeChange() {
@@ -122,6 +156,7 @@ private:
     std::string m_strDiskName;
     bool m_bReadOnly;
     bool m_bDropped = false;
+    bool m_bCreated = false;
 };
 
 bool HiddenName(std::string_view name) {
@@ -204,7 +239,7 @@ bool clsFileSystemStorage::OpenFolder(const fs::path& given, std::uint16_t mode)
     EntryStatus st;
     int err = platform::sys::entryStatus(path, st);
     if (err == ENOENT && (mode & STG_OPEN_CREATE)) {
-        if (platform::sys::makeFolder(path) != 0) return false;
+        if (platform::sys::makeFolder(path) != 0 || platform::sys::flushFolder(path.parent_path()) != 0) return false;
         err = platform::sys::entryStatus(path, st);
     }
     if (err != 0 || !st.isDirectory) return false;
@@ -276,10 +311,12 @@ bool clsFileSystemStorage::Rename(const std::string& newPath) {
     fs::path to = platform::sys::findPath(platform::sys::fromText(newPath)).lexically_normal();
     if (!to.has_filename() && to != to.root_path()) to = to.parent_path();
     if (to.empty() || platform::sys::renameNoReplace(m_strPath, to) != 0) return false;
+    const fs::path from = m_strPath;
     m_strPath = to.string();
     m_Found.clear();
     m_nNext = 0;
-    return true;
+    if (platform::sys::flushFolder(to.parent_path()) != 0) return false;
+    return from.parent_path() == to.parent_path() || platform::sys::flushFolder(from.parent_path()) == 0;
 }
 
 bool clsFileSystemStorage::Destroy() {
@@ -323,8 +360,10 @@ std::unique_ptr<File> clsFileSystemStorage::OpenStream(const char* name, std::ui
     auto stream = std::make_unique<clsFileSystemStream>(fs::path(m_strPath), path.filename().string(), readOnly);
     const unsigned access = readOnly ? File::modeRead : File::modeReadWrite;
     if (stream->Open(path.string(), access)) return stream;
-    if ((mode & STG_OPEN_CREATE) && stream->Open(path.string(), access | File::modeCreate | File::modeNoTruncate))
+    if ((mode & STG_OPEN_CREATE) && stream->Open(path.string(), access | File::modeCreate | File::modeNoTruncate)) {
+        stream->SetCreated();
         return stream;
+    }
     return nullptr;
 }
 
@@ -392,7 +431,16 @@ bool clsFileSystemStorage::RenameElement(const char* oldName, const char* newNam
     const bool stale = stamps.erase(newName) > 0;
     if (stamp) stamps[newName] = *stamp;
     if (stamp || stale) SaveStamps();
-    return true;
+    return FlushEntries();
+}
+
+bool clsFileSystemStorage::FlushEntries() {
+    if (m_nBatch > 0) {
+        m_bEntriesDirty = true;
+        return true;
+    }
+    m_bEntriesDirty = false;
+    return platform::sys::flushFolder(m_strPath) == 0;
 }
 
 // ---- change flags ----
@@ -451,7 +499,10 @@ bool clsFileSystemStorage::CopyStorage(const char* name, clsStorage* destination
     if (!IsWildcard(name)) return CopyElement(name, destination, mode, nullptr);
     ++m_nBatch;
     bool ok = clsStorage::CopyStorage(name, destination, mode);
-    if (--m_nBatch == 0 && m_bStampsDirty) SaveStamps();
+    if (--m_nBatch == 0) {
+        if (m_bStampsDirty) SaveStamps();
+        if (m_bEntriesDirty) ok = FlushEntries() && ok;
+    }
     return ok;
 }
 
@@ -473,7 +524,7 @@ bool clsFileSystemStorage::CopyElement(const char* name, clsStorage* destination
         if (!(mode & STG_COPY_MOVE)) return true;
         const bool removed = RemoveAll(source);
         if (removed && isFile) SetStamp(diskName, nullptr);
-        return removed;
+        return removed && FlushEntries();
     }
 
     bool changed = true;
@@ -507,7 +558,7 @@ bool clsFileSystemStorage::CopyElement(const char* name, clsStorage* destination
         const bool clean = (!changed || clearAfter) && platform::sys::entryStatus(target, moved) == 0;
         const Stamp stamp{moved.size, moved.modifiedNs};
         folder->SetStamp(targetName, clean ? &stamp : nullptr);
-        return true;
+        return folder->FlushEntries() && FlushEntries();
     }
 
     const bool counting = m_pProgress && m_pProgress->IsCounting();

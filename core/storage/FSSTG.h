@@ -9,6 +9,11 @@
 // The manifest is rewritten whole and atomically; it is hidden from listings and refused as
 // an element name.
 //
+// Durability: a stream that changed its file flushes it as it closes, and the folder
+// entries a call makes, renames or removes are flushed before it answers (a copy or
+// removal of every element, once at its end); a failed flush fails the call, whose change
+// then stands on the disk only until a power cut.
+//
 // Names: matched without regard to case, created with the case given. A name that is empty,
 // "." or "..", that holds '/', '\' or a control character, or that is the manifest's, is
 // refused wherever a name is taken, so nothing reaches outside the folder.
@@ -93,6 +98,8 @@ private:
     void SaveStamps();
     bool IsChanged(const std::string& diskName, std::uint64_t size, std::int64_t modifiedNs);
     void SetStamp(const std::string& diskName, const Stamp* stamp);
+    // Flushes the folder's entries now, or at the end of the batch under way.
+    bool FlushEntries();
     void Unregister();
 
     clsFileSystemStorage* m_pRoot;
@@ -107,6 +114,7 @@ private:
     std::map<std::string, Stamp> m_Stamps;
     bool m_bStampsRead = false;
     bool m_bStampsDirty = false;
+    bool m_bEntriesDirty = false;
     int m_nBatch = 0;
     // The manifest as last read or written: inode, size, time.
     std::uint64_t m_nFlagsInode = 0;

@@ -50,7 +50,7 @@ int writeAndFlush(int fd, const fs::path& path, std::string_view bytes) {
         fault = FaultHook::check(FileCall::flush, path.string());
         if (fault.verdict == FaultHook::fail) return fault.error;
     }
-    if (::fsync(fd) != 0) return errno;
+    if (!faultsInstalled() && ::fsync(fd) != 0) return errno;
     if (faultsInstalled()) [[unlikely]] {
         FaultHook::flushed(fd);
         if (fault.verdict == FaultHook::cut) return fault.error;

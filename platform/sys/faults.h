@@ -3,7 +3,9 @@
 // a dying device would have it; after it every later change fails too, as if the process had
 // died there; and the bytes written since a file's last flush can be lost, as a power cut
 // loses them. Nothing is installed by default, and then each of those calls pays one test of
-// a pointer.
+// a pointer. While a plan is installed a flush is only recorded, not made: the power cut is
+// the plan's own (loseUnflushedWrites), so the system's flush would prove nothing more and
+// cost the crash tests most of their time.
 #pragma once
 
 #include <cerrno>
@@ -21,7 +23,7 @@ enum class FileCall : unsigned {
                 // makeHardLink, makePrivateFolder
     write,      // File::Write, File::WriteAt, the bytes of an atomic replacement
     setLength,  // File::SetLength
-    flush,      // File::Flush, the flush of an atomic replacement
+    flush,      // File::Flush, the flush of an atomic replacement, flushFolder
     rename,     // renameNoReplace, moveFile, replaceFileWith, an atomic replacement's rename
     remove,     // removeFile, removeFolder
 };

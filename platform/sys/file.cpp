@@ -228,7 +228,7 @@ void File::Flush() {
         fault = FaultHook::check(FileCall::flush, m_strFileName);
         if (fault.verdict == FaultHook::fail) throwErrno(fault.error);
     }
-    if (::fsync(fd) != 0 && errno != EINVAL) throwErrno(errno);
+    if (!faultsInstalled() && ::fsync(fd) != 0 && errno != EINVAL) throwErrno(errno);
     if (faultsInstalled()) [[unlikely]] {
         FaultHook::flushed(fd);
         if (fault.verdict == FaultHook::cut) throwErrno(fault.error);

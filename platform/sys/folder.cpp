@@ -135,6 +135,17 @@ int makeHardLink(const fs::path& existing, const fs::path& link) {
                       [&] { return ::link(existing.c_str(), link.c_str()) == 0 ? 0 : errno; });
 }
 
+int flushFolder(const fs::path& folder) {
+    return hookedCall(FileCall::flush, folder, {}, [&] {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return errno;
+        // Some filesystems cannot flush a folder (EINVAL): their entries are as durable as they get.
+        int err = !faultsInstalled() && ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+        ::close(fd);
+        return err;
+    });
+}
+
 int removeFile(const fs::path& path) {
     return hookedCall(FileCall::remove, path, {}, [&] { return ::unlink(path.c_str()) == 0 ? 0 : errno; });
 }

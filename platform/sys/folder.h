@@ -41,6 +41,9 @@ PLATFORM_SYS_API int entryStatus(const std::filesystem::path& path, EntryStatus&
 PLATFORM_SYS_API int makeFolder(const std::filesystem::path& path);
 // A second name for an existing file (a hard link); EEXIST when something has that name.
 PLATFORM_SYS_API int makeHardLink(const std::filesystem::path& existing, const std::filesystem::path& link);
+// Puts the folder's entries (names made, renamed or removed in it) on the disk, as a file's
+// flush does its bytes; a flush of the fault hook.
+PLATFORM_SYS_API int flushFolder(const std::filesystem::path& folder);
 // A file (or link) / an empty folder.
 PLATFORM_SYS_API int removeFile(const std::filesystem::path& path);
 PLATFORM_SYS_API int removeFolder(const std::filesystem::path& path);

@@ -110,17 +110,23 @@ TEST(Folder, MoveFileReplacesTheTarget) {
     EXPECT_EQ(moveFile(home / "a", home / "c"), ENOENT);
 }
 
-// Needs a second filesystem: /dev/shm is a memory filesystem on Linux.
+// Needs a second filesystem: /dev/shm is a memory filesystem on Linux, and when the test's
+// home is on it (make test puts it there) one of the disk's temporary folders is the other.
 TEST(Folder, MoveFileAcrossFilesystemsCopiesThenRemoves) {
     const fs::path home = platform::testing::testHome();
-    char pattern[] = "/dev/shm/orbel-move-XXXXXX";
-    if (!::mkdtemp(pattern)) GTEST_SKIP() << "no second filesystem";
-    const fs::path other = pattern;
     EntryStatus a, b;
-    if (entryStatus(home, a) != 0 || entryStatus(other, b) != 0 || a.device == b.device) {
-        fs::remove_all(other);
-        GTEST_SKIP() << "no second filesystem";
+    ASSERT_EQ(entryStatus(home, a), 0);
+    fs::path other;
+    for (const char* parent : {"/dev/shm", "/var/tmp", "/tmp"}) {
+        std::string pattern = std::string(parent) + "/orbel-move-XXXXXX";
+        if (!::mkdtemp(pattern.data())) continue;
+        if (entryStatus(pattern, b) == 0 && a.device != b.device) {
+            other = pattern;
+            break;
+        }
+        fs::remove_all(pattern);
     }
+    if (other.empty()) GTEST_SKIP() << "no second filesystem";
     const std::string bytes(200000, 'x');
     put(home / "a", bytes);
     put(other / "b", "old");

@@ -195,7 +195,9 @@ TEST_F(WinPublished, LocalHandlesNeverTakeThePublishedRange) {
         const HWND h = registerWindowTarget(&w);
         ASSERT_NE(h, 0u);
         ASSERT_EQ(h & 0xC0000000u, 0u) << h;
-        if (previous != h) EXPECT_FALSE(IsWindow(previous));
+        if (previous != h) {
+            EXPECT_FALSE(IsWindow(previous));
+        }
         unregisterWindowTarget(h);
         previous = h;
     }
@@ -297,7 +299,9 @@ TEST_F(WinPublished, ForgedHandlesAndGarbageFilesFindNothing) {
         EXPECT_EQ(SendMessage(forged, kAdd, 1, 1), 0);
         EXPECT_FALSE(IsWindow(forged));
         EXPECT_EQ(GetWindowProcessId(forged), 0);
-        if (c.text) EXPECT_EQ(fs::exists(handleFile(forged)), !c.removed);
+        if (c.text) {
+            EXPECT_EQ(fs::exists(handleFile(forged)), !c.removed);
+        }
     }
     // A live owner asked for a handle it never published: the file is a leftover.
     const HWND leftover = 0x40000200u;

@@ -40,7 +40,7 @@ Read readVersion(const std::string& path) {
 }
 
 TEST(FileVersion, OurBuiltFilesCarryTheBuildsVersion) {
-    for (const std::string path : {std::string(PLATFORM_WIN_FILE), std::string("/proc/self/exe")}) {
+    for (const std::string& path : {std::string(PLATFORM_WIN_FILE), std::string("/proc/self/exe")}) {
         SCOPED_TRACE(path);
         const Read r = readVersion(path);
         ASSERT_TRUE(r.fixed);

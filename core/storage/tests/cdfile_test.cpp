@@ -394,14 +394,11 @@ TEST(DocumentFile, DeletedAndRemadeStreamsAtUpdate) {
 // the new one, never a mix.
 TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
     namespace sys = platform::sys;
-    // A folder storage never flushes its files, so only single files go through the power cut.
     struct Case {
         const char* type;
         const char* workType;
-        bool powerCut;
     };
-    for (const Case& c : {Case{"filesystem", "filesystem", false}, Case{"qdf", "filesystem", false},
-                          Case{"qdf", "qdf", true}}) {
+    for (const Case& c : {Case{"filesystem", "filesystem"}, Case{"qdf", "filesystem"}, Case{"qdf", "qdf"}}) {
         const char* type = c.type;
         SCOPED_TRACE(std::string(type) + " document, " + c.workType + " working storage");
         const std::string path = Home("map.doc");
@@ -410,9 +407,11 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
         const Settings settings{type, c.workType, "ExtFileChunkSize=16384\n"};
         std::string state;
         std::unique_ptr<clsCoreDoc> doc;
-        // The document as the update finds it: created, updated once, then changed.
+        // The document as the update finds it: created, updated once, then changed. Under a
+        // plan that faults nothing, as the reopening below: its flushes are recorded, not made.
         const auto prepare = [&] {
             QuietReports quiet;
+            sys::ScopedFaults flushesRecorded;
             fs::remove_all(platform::testing::testHome());
             fs::create_directories(platform::testing::testHome());
             state = "state1";
@@ -459,7 +458,7 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
         }
         expectNew(Contents(DocumentFile(path, type)));
 
-        for (int mode = 0; mode < (c.powerCut ? 4 : 2); ++mode) {
+        for (int mode = 0; mode < 4; ++mode) {
             const bool cut = mode & 1;
             const bool loseUnflushed = mode & 2;
             for (int n = 1; n <= static_cast<int>(script.size()); ++n) {
@@ -481,6 +480,7 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
                     if (loseUnflushed) faults.loseUnflushedWrites();
                 }
                 QuietReports quiet;
+                sys::ScopedFaults flushesRecorded;
                 auto reopened = MakeDoc(settings);
                 EXPECT_TRUE(reopened->OpenDocument(path.c_str()));
                 const Tree opened = Contents(DocumentFile(path, type));

@@ -1,6 +1,7 @@
 #include "core/storage/FSSTG.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -408,4 +409,66 @@ TEST(FolderStorage, DestroyRemovesTheTreeButNotWhatLinksName) {
     root.reset();
     EXPECT_FALSE(sub->Open((Home() / "again" / "S").string(), 0));
     EXPECT_EQ(sub->OpenStorage("T", STG_OPEN_CREATE), nullptr);
+}
+
+// What a call changes is on the disk when it answers: a changed stream's bytes as it closes,
+// the folder's entries after a creation, rename or removal (once for a whole batch).
+TEST(FolderStorage, ChangesReachTheDiskBeforeTheCallAnswers) {
+    namespace sys = platform::sys;
+    struct Case {
+        const char* label;
+        std::function<void(clsStorage& storage, clsStorage& other)> change;
+        std::vector<std::string> flushed;  // paths below the home, in order
+        const char* file = nullptr;         // a file written, and its bytes after a power cut
+        const char* bytes = nullptr;
+    };
+    const auto write = [](clsStorage& storage, const char* name, std::uint16_t mode) {
+        std::unique_ptr<File> stream = storage.OpenStream(name, mode, STG_NO_SIZE_HINT);
+        ASSERT_TRUE(stream) << name;
+        if (!(mode & STG_OPEN_READONLY)) stream->Write("new", 3);
+        stream->Close();
+    };
+    const Case cases[] = {
+        {"new stream", [&](clsStorage& s, clsStorage&) { write(s, "n", STG_OPEN_CREATE); }, {"stg/n", "stg"}, "stg/n", "new"},
+        {"changed stream", [&](clsStorage& s, clsStorage&) { write(s, "a", 0); }, {"stg/a"}, "stg/a", "new"},
+        {"stream only read", [&](clsStorage& s, clsStorage&) { write(s, "a", STG_OPEN_READONLY); }, {}},
+        {"stream dropped unclosed",
+         [](clsStorage& s, clsStorage&) { s.OpenStream("n", STG_OPEN_CREATE, STG_NO_SIZE_HINT)->Write("x", 1); },
+         {"stg/n", "stg"}, "stg/n", "x"},
+        {"renamed", [](clsStorage& s, clsStorage&) { EXPECT_TRUE(s.RenameElement("a", "c")); }, {"stg"}},
+        {"removed", [](clsStorage& s, clsStorage&) { EXPECT_TRUE(s.DestroyElement("a")); }, {"stg"}},
+        {"all removed", [](clsStorage& s, clsStorage&) { EXPECT_TRUE(s.DestroyElement("*")); }, {"stg"}},
+        {"sub-storage made", [](clsStorage& s, clsStorage&) { EXPECT_TRUE(s.OpenStorage("T", STG_OPEN_CREATE)); },
+         {"stg"}},
+        {"moved", [](clsStorage& s, clsStorage& o) { EXPECT_TRUE(s.MoveElement("a", &o, 0)); }, {"other", "stg"}},
+        {"storage renamed", [](clsStorage& s, clsStorage&) { EXPECT_TRUE(s.Rename((Home() / "moved").string())); },
+         {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(Home() / "stg");
+        fs::remove_all(Home() / "moved");
+        fs::remove_all(Home() / "other");
+        auto storage = FolderStorage("stg");
+        auto other = FolderStorage("other");
+        Build(*storage, {{"a", "A"}, {"b", "B"}, {"S/", ""}});
+        std::vector<std::string> flushed;
+        {
+            sys::ScopedFaults counting;
+            c.change(*storage, *other);
+            for (const sys::FileCallRecord& call : counting.plan.log) {
+                // The manifest's own replacement flushes itself.
+                if (call.kind != sys::FileCall::flush || call.path.find(FSSTG_FLAGS_NAME) != std::string::npos)
+                    continue;
+                flushed.push_back(fs::path(call.path).lexically_relative(Home()).generic_string());
+            }
+            counting.loseUnflushedWrites();
+        }
+        for (std::string& path : flushed)
+            if (path == ".") path.clear();
+        EXPECT_EQ(flushed, c.flushed);
+        if (c.file) {
+            EXPECT_EQ(FileBytes(PathIn(c.file)), c.bytes);
+        }
+    }
 }

@@ -70,7 +70,9 @@ TEST(SerialPorts, ALineHeldExclusivelyDoesNotOpen) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(::ioctl(held, TIOCEXCL), 0);
     // Root passes an exclusive hold; the check only means something for other users.
-    if (::geteuid() != 0) EXPECT_FALSE(serial::canOpen(5));
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(serial::canOpen(5));
+    }
     ::ioctl(held, TIOCNXCL);
     EXPECT_TRUE(serial::canOpen(5));
     ::close(held);

@@ -486,8 +486,9 @@ TEST_F(StandardControls, ComboKeepsItsArrowUncoveredAndQtsFocusOnItsField) {
     SetFocus(c);
     drain();
     EXPECT_EQ(GetFocus(), GetComboEditWindow(c));
-    if (Window::fromHandle(parent)->isActiveWindow())
+    if (Window::fromHandle(parent)->isActiveWindow()) {
         EXPECT_EQ(QApplication::focusWidget(), Window::fromHandle(GetComboEditWindow(c)));
+    }
     EXPECT_FALSE(MessageLoop::inputPending()) << "nothing left going round";
     DestroyWindow(c);
 }

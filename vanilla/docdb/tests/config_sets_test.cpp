@@ -70,8 +70,6 @@ void MakeUserPrefs(dao::Database& db, const std::vector<PrefsRow>& rows, const s
     rs->close();
 }
 
-std::string Str(const Variant& v) { return vb::CStr(v); }
-
 class ConfigSets : public docdb_testing::DocDbTest {
 protected:
     void SetUp() override {

@@ -271,7 +271,7 @@ TEST_F(FeatureRows, AClashIsRepairedOutsideAnImportOrWhenTheQuestionIsDeclined) 
 // Only a clash of ids is handled; any other failure reaches the caller and no row is left
 // pending on the shared table.
 TEST_F(FeatureRows, AStoreFailureThatIsNoClashReachesTheCaller) {
-    dao::FieldDef owner{.name = "Owner", .type = dao::FieldType::Long, .required = true};
+    dao::FieldDef owner{.name = "Owner", .type = dao::FieldType::Long, .default_value = {}, .required = true};
     MakeAreaTable(6, &owner, nullptr);
     l::CurrentLayerID = kRoads;
     DBMGR_MODULE::MoveIDClashesSetting = 1;
@@ -444,7 +444,9 @@ TEST_F(FeatureRows, UpdateTextRecordWritesOnlyWhatDiffers) {
             EXPECT_EQ(row, "");
         else
             EXPECT_EQ(row.substr(0, row.find('|')), c.expected);
-        if (c.written) EXPECT_NE(row.find(c.x == 2.5 ? "|2.5" : "|1.5"), std::string::npos) << row;
+        if (c.written) {
+            EXPECT_NE(row.find(c.x == 2.5 ? "|2.5" : "|1.5"), std::string::npos) << row;
+        }
         ++id;
     }
     TREVAST_MODULE::AddPureNumerics = true;

@@ -382,7 +382,9 @@ TEST_F(Recode, FeatureIsUpdatableRefusesALockedFeature) {
         if (message) boxes().expect(1, "Feature is currently locked and cannot be modified");
         EXPECT_EQ(r::FeatureIsUpdatable(feature->late(), c.show), c.expected);
         EXPECT_EQ(boxes().boxes().size(), before + (message ? 1 : 0));
-        if (message) EXPECT_EQ(boxes().boxes().back().icon, platform::ui::Icon::Information);
+        if (message) {
+            EXPECT_EQ(boxes().boxes().back().icon, platform::ui::Icon::Information);
+        }
     }
 }
 

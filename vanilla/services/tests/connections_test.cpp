@@ -201,7 +201,7 @@ TEST_F(ConnectionsTest, RefusedConnectionIsReportedAndTheEntryShowsTheEnginesSta
 }
 
 TEST_F(ConnectionsTest, RegistryMissingOrUnnamedGivesAnEmptyList) {
-    for (const std::string path : {std::string(), TREVAST_MODULE::HomeDir + "absent.ini"}) {
+    for (const std::string& path : {std::string(), TREVAST_MODULE::HomeDir + "absent.ini"}) {
         SCOPED_TRACE(path);
         INIFILE_MODULE::SetINIFileString("Connections", "Registry", path);
         frmConnections& f = dialog();

@@ -179,8 +179,12 @@ TEST_F(ConfigGazTest, EdgeCasesOverSmallDatabases) {
         EXPECT_EQ(form().cmdApply().Enabled(), c.apply != Apply::Disabled);
         EXPECT_EQ(form().cmdApplyClose().Enabled(), c.apply != Apply::Disabled);
         if (c.apply == Apply::Fails) answerNextMessage(1, c.message);
-        if (c.apply != Apply::Disabled) EXPECT_EQ(form().ApplySettings(), c.apply == Apply::Passes);
-        if (c.apply == Apply::Fails) EXPECT_EQ(boxes().boxes().back().icon, ui::Icon::Stop);
+        if (c.apply != Apply::Disabled) {
+            EXPECT_EQ(form().ApplySettings(), c.apply == Apply::Passes);
+        }
+        if (c.apply == Apply::Fails) {
+            EXPECT_EQ(boxes().boxes().back().icon, ui::Icon::Stop);
+        }
         if (c.apply == Apply::Passes) {
             EXPECT_EQ(ini("Gazetteer", "Database"), path);
             EXPECT_EQ(ini("Gazetteer", "Table"), c.listed.front());
@@ -357,7 +361,9 @@ TEST_F(ConfigGazTest, ChoosingBuildFiles) {
         EXPECT_EQ(form().BuildFolder(), c.folder);
         EXPECT_EQ(form().lblNoFiles().Caption(), c.count == 0 ? "0" : std::to_string(static_cast<int>(c.count)));
         EXPECT_EQ(form().cmdBuild().Enabled(), !c.fileList.empty());
-        if (c.tooMany) EXPECT_EQ(boxes().boxes().back().icon, ui::Icon::Information);
+        if (c.tooMany) {
+            EXPECT_EQ(boxes().boxes().back().icon, ui::Icon::Information);
+        }
         form().Unload();
     }
 }

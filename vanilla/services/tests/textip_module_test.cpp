@@ -321,8 +321,12 @@ TEST_F(TextIPTest, PanelOpensBesideTheNearControlAndMovesAtTheScreenEdges) {
         if (c.above) top = top - seen.height + 150 - 495;
         EXPECT_DOUBLE_EQ(seen.left, left);
         EXPECT_DOUBLE_EQ(seen.top, top);
-        if (c.leftSide) EXPECT_LE(seen.left + seen.width, 3000 + c.left + 150);
-        if (c.above) EXPECT_LE(seen.top + seen.height, 1500 + c.top + 75);
+        if (c.leftSide) {
+            EXPECT_LE(seen.left + seen.width, 3000 + c.left + 150);
+        }
+        if (c.above) {
+            EXPECT_LE(seen.top + seen.height, 1500 + c.top + 75);
+        }
     }
 }
 

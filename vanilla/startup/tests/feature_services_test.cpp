@@ -192,7 +192,9 @@ TEST_F(FeatureServices, AChangedFeatureRefreshesItsFormOrTellsItsInstrument) {
         std::optional<EnquiryForm> form;
         if (c.form) form.emplace(Tag(area, id));
         m::NotifyFeatureChanged(Late(), area, id);
-        if (form) EXPECT_EQ(form->words, Words{"Refresh"});
+        if (form) {
+            EXPECT_EQ(form->words, Words{"Refresh"});
+        }
         EXPECT_EQ(laser->calls, c.laser);
         EXPECT_EQ(station->calls, c.station);
     }
