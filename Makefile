@@ -7,9 +7,11 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 export QT_QPA_PLATFORM ?= offscreen
-# Where the tests make their homes (TMPDIR): a memory filesystem where there is one, for
-# the many files they make and remove cost a disk filesystem most of the tests' time.
-TEST_TMPDIR ?= $(if $(wildcard /dev/shm/.),/dev/shm,$(or $(TMPDIR),/tmp))
+# Where the tests make their homes (TMPDIR): a memory filesystem where there is one with
+# room (2 GB free: containers often give it 64 MB), for the many files they make and remove
+# cost a disk filesystem most of the tests' time.
+SHM_FREE_KB := $(shell df -Pk /dev/shm 2>/dev/null | awk 'NR==2 {print $$4}')
+TEST_TMPDIR ?= $(if $(shell [ "$(SHM_FREE_KB)" -ge 2097152 ] 2>/dev/null && [ -w /dev/shm ] && echo y),/dev/shm,$(or $(TMPDIR),/tmp))
 
 .PHONY: deps configure build test run asan bench fuzz clean
 
