@@ -507,7 +507,9 @@ TEST(EngineCallNames, NamesAreCheckedOnTheirReceiversClass) {
         SCOPED_TRACE(c.site.name + " on " + c.site.receiver);
         const std::string fault = Fault(c.site);
         EXPECT_EQ(!fault.empty(), c.fault) << fault;
-        if (c.fault) EXPECT_EQ(fault.rfind(c.site.file + ":" + std::to_string(c.site.line) + ": ", 0), 0u) << fault;
+        if (c.fault) {
+            EXPECT_EQ(fault.rfind(c.site.file + ":" + std::to_string(c.site.line) + ": ", 0), 0u) << fault;
+        }
     }
 }
 
@@ -517,7 +519,9 @@ TEST(EngineCallNames, TablesNameWhatExists) {
     for (const EngineReceiver& engine : EngineReceivers())
         for (const char* face : engine.faces) EXPECT_NE(EngineFace(face), nullptr) << engine.word << ": " << face;
     for (const EngineReceiver& engine : EngineReceivers())
-        if (engine.file) EXPECT_TRUE(fs::exists(fs::path(ORBEL_SOURCE_ROOT) / engine.file)) << engine.file;
+        if (engine.file) {
+            EXPECT_TRUE(fs::exists(fs::path(ORBEL_SOURCE_ROOT) / engine.file)) << engine.file;
+        }
     const fs::path root = ORBEL_SOURCE_ROOT;
     for (const Forwarder& f : Forwarders()) EXPECT_TRUE(fs::exists(root / f.file)) << f.file;
     for (const KnownComputed& k : KnownComputedNames()) EXPECT_TRUE(fs::exists(root / k.file)) << k.file;
