@@ -60,15 +60,22 @@ function(platform_only_service header out)
   set(${out} "${what}" PARENT_SCOPE)
 endfunction()
 
+# Text that a list split must not cut: CMake reads ";" as a separator and brackets as
+# grouping, so both become their neighbours.
+function(list_safe var)
+  string(REPLACE ";" "," t "${${var}}")
+  string(REPLACE "[" "(" t "${t}")
+  string(REPLACE "]" ")" t "${t}")
+  set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+
 # ---- The table ----
 if(NOT EXISTS "${TABLE}")
   message(FATAL_ERROR "${TABLE_REL} is missing")
 endif()
 file(READ "${TABLE}" table_text)
 # Comments are free text: keep list separators and brackets out of the split.
-string(REPLACE ";" "," table_text "${table_text}")
-string(REPLACE "[" "(" table_text "${table_text}")
-string(REPLACE "]" ")" table_text "${table_text}")
+list_safe(table_text)
 string(REPLACE "\n" ";" table_lines "${table_text}")
 set(table_no 0)
 set(edges "")
@@ -342,9 +349,7 @@ foreach(rel IN LISTS sources)
   # The whole text without its literals and comments first; only a file where a Qt name
   # is left is walked line by line for the line numbers.
   file(READ "${ROOT}/${rel}" text)
-  string(REPLACE ";" "," text "${text}")
-  string(REPLACE "[" "(" text "${text}")
-  string(REPLACE "]" ")" text "${text}")
+  list_safe(text)
   string(REPLACE "\\\n" " \n" text "${text}")
   set(code "${text}")
   string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*\"" "\"\"" code "${code}")
