@@ -56,7 +56,8 @@ def clang_command(args, clang):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("-j", type=int, default=os.cpu_count() or 2)
+    # The cores this process may use, so a run pinned to two cores starts two jobs.
+    parser.add_argument("-j", type=int, default=len(os.sched_getaffinity(0)) or 2)
     opts = parser.parse_args()
 
     clang = os.environ.get("ORBEL_CLANGXX") or shutil.which("clang++")
