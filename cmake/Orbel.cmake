@@ -28,14 +28,14 @@ if(ORBEL_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
-# mold links when it is there (scripts/install-deps.sh installs it): several times faster
+# mold links when it is there, else lld (scripts/install-deps.sh installs lld): several times faster
 # than the default linker on programs with debug information.
 find_program(ORBEL_MOLD ld.mold)
 find_program(ORBEL_LLD ld.lld)
 if(ORBEL_MOLD)
   add_link_options(-fuse-ld=mold)
 elseif(ORBEL_LLD)
-  # Else lld (clang installs it), still several times faster than the default.
+  # Else lld, still several times faster than the default.
   add_link_options(-fuse-ld=lld)
 endif()
 
