@@ -11,6 +11,8 @@ import os
 import re
 import sys
 
+from product_files import product_files, top_folders
+
 # Helpers that take the number and hand it on to CoreError: (argument index of the number,
 # the file that defines them, the parameter they hand on). Their callers pass literals too.
 FORWARDERS = {
@@ -19,23 +21,11 @@ FORWARDERS = {
 CALLS = {"CoreError": 1, **{name: index for name, (index, _, _) in FORWARDERS.items()}}
 CALL_RE = re.compile(r"\b(" + "|".join(CALLS) + r")\s*\(")
 SOURCE_SUFFIXES = (".cpp", ".cc", ".c", ".h", ".hpp")
-TEST_PARTS = {"tests", "testdata", "bench", "fuzz"}
 
 
 def sources(root, build):
-    for top in sorted(os.listdir(root)):
-        path = os.path.join(root, top)
-        if top.startswith(".") or not os.path.isdir(path):
-            continue
-        if os.path.exists(os.path.join(path, "CMakeCache.txt")):
-            continue
-        if build and os.path.realpath(path) == os.path.realpath(build):
-            continue
-        for folder, dirs, files in os.walk(path):
-            dirs[:] = sorted(d for d in dirs if d not in TEST_PARTS and not d.startswith("."))
-            for name in sorted(files):
-                if name.endswith(SOURCE_SUFFIXES):
-                    yield os.path.relpath(os.path.join(folder, name), root)
+    for top in top_folders(root, build):
+        yield from product_files(root, top, SOURCE_SUFFIXES)
 
 
 def arguments(text, start):

@@ -18,21 +18,12 @@ import os
 import re
 import sys
 
-SKIP_DIRS = {"tests", "testdata", "bench", "fuzz", "build"}
+from product_files import product_files
+
 CELL_TOKEN = re.compile(r"`([^`]+)`")
 # The folders a section heading names: "### `core/objects/` (program ...)".
 SECTION = re.compile(r"^### (.*)$")
 MEMBER_DEF = re.compile(r"^[^\s#/].*\bclsCoreDoc::~?\w+\s*\((?![^;{]*;\s*$)")
-
-
-def product_files(root, top, suffixes):
-    out = []
-    for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
-        dirnames[:] = sorted(d for d in dirnames if d not in SKIP_DIRS and not d.startswith("."))
-        for name in sorted(filenames):
-            if name.endswith(suffixes):
-                out.append(os.path.relpath(os.path.join(dirpath, name), root))
-    return out
 
 
 def split_row(line):
