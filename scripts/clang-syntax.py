@@ -6,12 +6,15 @@ libraries, modules, programs and fuzz targets, not the tests or benchmarks) with
 construct one compiler takes and the other refuses would only show there, so `make test`
 runs this over the test build's compile_commands.json: each product entry again, with
 clang++ -fsyntax-only (through ccache when there is one, so an unchanged source costs
-nothing the second time).
+nothing the second time). Each entry takes a clang precompiled header of the standard
+headers the g++ build precompiles (made once per set of language flags, in
+<build>/clang-syntax/), which halves the check's cost on a cold build.
 
     scripts/clang-syntax.py <build dir> [-j N]
 """
 
 import argparse
+import hashlib
 import json
 import os
 import re
@@ -31,10 +34,16 @@ def target_of(output):
     return m.group(1) if m else ""
 
 
+# The flags a clang precompiled header must be made with to be taken by an entry.
+PCH_FLAGS = re.compile(r"^(-std=.*|-fPIC|-fPIE|-fpic|-fpie|-fvisibility.*|-fsanitize.*)$")
+
+
 def clang_command(args, clang):
-    """The entry's g++ command as a clang syntax check, or None for an entry to skip."""
+    """The entry's g++ command as a clang syntax check, its output and g++'s precompiled
+    header (the header, or "")."""
     out = [clang]
     output = ""
+    pch = ""
     i = 1
     while i < len(args):
         a = args[i]
@@ -43,14 +52,36 @@ def clang_command(args, clang):
             i += 2
             continue
         if a == "-include" and i + 1 < len(args) and "cmake_pch" in args[i + 1]:
-            i += 2  # g++'s precompiled header; clang reads the sources' own includes
+            pch = args[i + 1]  # g++'s precompiled header: clang takes its own of the same
+            i += 2
             continue
         if a in ("-c", "-Winvalid-pch") or a.startswith("-Wno-subobject-linkage"):
             i += 1
             continue
         out.append(a)
         i += 1
-    return out + ["-fsyntax-only", "-w"], output
+    return out + ["-fsyntax-only", "-w"], output, pch
+
+
+def make_pch(header, command, folder, launcher, env):
+    """A clang precompiled header of header for entries like command, or None when clang
+    cannot make one (the entries then read their headers themselves)."""
+    flags = [a for a in command[1:] if PCH_FLAGS.match(a)]
+    key = hashlib.sha1("\0".join([header] + flags).encode()).hexdigest()[:16]
+    pch = os.path.join(folder, key + ".pch")
+    if os.path.exists(pch) and os.path.getmtime(pch) >= os.path.getmtime(header):
+        return pch
+    os.makedirs(folder, exist_ok=True)
+    partial = pch + ".part"
+    # No timestamp inside, so that ccache can hash the entries that take it.
+    run = subprocess.run(launcher + [command[0], "-x", "c++-header", header, "-o", partial, "-w",
+                                     "-Xclang", "-fno-pch-timestamp"] + flags,
+                         env=env, capture_output=True, text=True)
+    if run.returncode != 0:
+        print(f"clang could not precompile {header}; checking without:\n{run.stderr[:2000]}")
+        return None
+    os.replace(partial, pch)
+    return pch
 
 
 def main():
@@ -67,25 +98,46 @@ def main():
     ccache = shutil.which("ccache")
     source_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     env = dict(os.environ, CCACHE_BASEDIR=source_root, CCACHE_NOHASHDIR="true",
-               CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime")
+               CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime")
+    launcher = [ccache] if ccache else []
 
     build = os.path.abspath(opts.build)
     with open(os.path.join(opts.build, "compile_commands.json")) as f:
         entries = json.load(f)
     jobs = []
+    lib_pch = ""
     for e in entries:
         source = e["file"]
         inside = "/" + os.path.relpath(source, build if source.startswith(build) else source_root)
         if "cmake_pch" in source or source.endswith("_pch.cpp") or TEST_PATH.search(inside):
             continue
-        command, output = clang_command(shlex.split(e["command"]), clang)
+        command, output, pch = clang_command(shlex.split(e["command"]), clang)
         if TEST_TARGET.search(target_of(output)):
             continue
-        jobs.append((e["directory"], ([ccache] if ccache else []) + command, source))
+        if "orbel_lib_pch" in pch:
+            lib_pch = pch
+        jobs.append([e["directory"], command, source, pch])
+
+    # Every product entry takes the standard headers first, as the libraries' units do: for
+    # a syntax check that only saves reading them again.
+    folder = os.path.join(build, "clang-syntax")
+    made = {}
+    for job in jobs:
+        header = job[3] or lib_pch
+        if not header:
+            continue
+        key = (header, tuple(a for a in job[1] if PCH_FLAGS.match(a)))
+        if key not in made:
+            made[key] = make_pch(header, job[1], folder, launcher, env)
+        job[3] = made[key]
 
     def check(job):
-        directory, command, source = job
-        run = subprocess.run(command, cwd=directory, env=env, capture_output=True, text=True)
+        directory, command, source, pch = job
+        full = launcher + command + (["-include-pch", pch] if pch else [])
+        run = subprocess.run(full, cwd=directory, env=env, capture_output=True, text=True)
+        if run.returncode != 0 and pch and "precompiled" in run.stderr:
+            # A header the entry cannot take: check it reading its own headers.
+            run = subprocess.run(launcher + command, cwd=directory, env=env, capture_output=True, text=True)
         return source, run.returncode, run.stderr
 
     failures = 0
