@@ -27,6 +27,7 @@
 #include "platform/com/runtime.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/imagefile.h"
+#include "platform/gdi/tests/gdal_reference.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/bytes.h"
 #include "platform/sys/sys.h"
@@ -161,15 +162,12 @@ Dib ReadBack(const std::string& path) {
     return dib;
 }
 
-// The window that gdal_translate cuts by the nearest pixel, as a BMP read by our own parser.
+// The window that GDAL cuts by the nearest pixel to a BMP file, read by our own parser.
 Dib GdalCut(const std::string& source, const ImageWindow& w) {
     const std::string cut = PathIn("gdal-cut.bmp");
-    const std::string command = std::string(GDAL_TRANSLATE) + " -q -of BMP -r nearest -srcwin " +
-                                std::to_string(w.left) + " " + std::to_string(w.top) + " " +
-                                std::to_string(w.right - w.left) + " " + std::to_string(w.bottom - w.top) +
-                                " -outsize " + std::to_string(w.outWidth) + " " +
-                                std::to_string(std::abs(w.outHeight)) + " '" + source + "' '" + cut + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> options = gdaltest::windowOptions(w);
+    options.insert(options.end(), {"-of", "BMP"});
+    EXPECT_TRUE(gdaltest::gdalTranslate(source, cut, options));
     Dib dib;
     std::string error;
     EXPECT_TRUE(platform::gdi::readBmpFile(cut, dib, &error)) << error;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/imagefile.h"
+#include "platform/gdi/tests/gdal_reference.h"
 #include "platform/sys/faults.h"
 #include "platform/testing/testing.h"
 
@@ -117,39 +118,8 @@ Colour colourAt(const Dib& dib, int x, int y) {
     return dib.colours.at(static_cast<std::size_t>(sample(dib, x, y, 0)));
 }
 
-// A window cut by gdal_translate as binary PNM: one band of indices or greys, or three of
-// red, green and blue.
-struct Reference {
-    int width = 0;
-    int height = 0;
-    int bands = 0;
-    std::vector<std::uint8_t> bytes;
-};
-
-Reference gdalWindow(const fs::path& source, const ImageWindow& w, int bands, const std::string& args = "") {
-    const fs::path out = platform::testing::testHome() / (bands == 3 ? "reference.ppm" : "reference.pgm");
-    std::string command = std::string(GDAL_TRANSLATE) + " -q -of PNM -r nearest" + args;
-    for (int b = 1; b <= bands; ++b) command += " -b " + std::to_string(b);
-    command += " -srcwin " + std::to_string(w.left) + " " + std::to_string(w.top) + " " +
-               std::to_string(w.right - w.left) + " " + std::to_string(w.bottom - w.top) + " -outsize " +
-               std::to_string(w.outWidth) + " " + std::to_string(std::abs(w.outHeight)) + " '" + source.string() +
-               "' '" + out.string() + "'";
-    Reference ref;
-    if (std::system(command.c_str()) != 0) return ref;
-    std::ifstream in(out, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    in >> magic >> ref.width >> ref.height >> max;
-    in.get();
-    ref.bands = magic == "P6" ? 3 : 1;
-    ref.bytes.assign(std::istreambuf_iterator<char>(in), {});
-    fs::remove(out);
-    fs::remove(fs::path(out.string() + ".aux.xml"));
-    return ref;
-}
-
 // Whether the bitmap holds the reference's values, within tolerance; the first difference.
-::testing::AssertionResult matchesReference(const Dib& dib, const Reference& ref, int tolerance = 0) {
+::testing::AssertionResult matchesReference(const Dib& dib, const gdaltest::GdalPixels& ref, int tolerance = 0) {
     if (ref.width != dib.width() || ref.height != dib.height() ||
         ref.bytes.size() < std::size_t(ref.width) * ref.height * ref.bands)
         return ::testing::AssertionFailure() << "reference of " << ref.width << " x " << ref.height << ", bitmap of "
@@ -302,7 +272,7 @@ std::string fileBytes(const fs::path& path) {
 }  // namespace
 
 // Each format and depth, read whole, by a window at full size, by a window scaled down and
-// up, bottom-up and top-down, gives what gdal_translate cuts from the same file.
+// up, bottom-up and top-down, gives what GDAL cuts from the same file.
 TEST(ImageFileQt, ReadsEqualGdalCrops) {
     const fs::path home = platform::testing::testHome();
     const int W = 37, H = 23;
@@ -312,9 +282,9 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
         int bands;
         int tolerance;  // decoders of lossy files differ a little; sixteen bits round
         bool lossy = false;
-        const char* gdalArgs = "";
+        std::vector<std::string> gdalOptions = {};
     };
-    const char* narrow = " -ot Byte -scale 0 65535 0 255";
+    const std::vector<std::string> narrow = {"-ot", "Byte", "-scale", "0", "65535", "0", "255"};
     const std::vector<Case> cases = {
         {"bmp1.bmp", 1, 1, 0},
         {"bmp4.bmp", 4, 1, 0},
@@ -403,9 +373,46 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
             EXPECT_EQ(dib.header.biHeight, w.outHeight) << where;
             EXPECT_EQ(dib.header.biBitCount, c.bitCount) << where;
             EXPECT_EQ(dib.colours, file.info().colours) << where;
-            EXPECT_TRUE(matchesReference(dib, gdalWindow(path, w, c.bands, c.gdalArgs), tolerance)) << where;
+            std::vector<std::string> options = gdaltest::windowOptions(w, c.bands);
+            options.insert(options.end(), c.gdalOptions.begin(), c.gdalOptions.end());
+            gdaltest::GdalPixels reference;
+            ASSERT_TRUE(gdaltest::gdalTranslate(path.string(), options, reference)) << where;
+            EXPECT_TRUE(matchesReference(dib, reference, tolerance)) << where;
         }
     }
+}
+
+// What GDAL cannot cut fails the comparing test with GDAL's own words, nothing cut.
+TEST(ImageFileQt, GdalReferenceFailuresCarryGdalsMessage) {
+    const fs::path home = platform::testing::testHome();
+    const std::string png = (home / "small.png").string();
+    ASSERT_TRUE(writeImageFile(png, patternDib(5, 3, 8)));
+    bytesFile("grey16.png", handPng(5, 3, 16, 0, {}, handRows(5, 3, 16, 1)));
+    const std::vector<std::string> whole = gdaltest::windowOptions({0, 0, 5, 3, 5, -3});
+    struct Case {
+        std::string source;
+        std::vector<std::string> options;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {(home / "missing.png").string(), whole, "No such file"},
+        {png, {"-nosuchoption"}, "nosuchoption"},
+        {png, gdaltest::windowOptions({3, 1, 7, 3, 4, 2}), "partially outside"},
+        {png, gdaltest::windowOptions({10, 10, 12, 12, 2, 2}), "completely outside"},
+        {(home / "grey16.png").string(), whole, "UInt16, not bytes"},
+    };
+    for (const Case& c : cases) {
+        gdaltest::GdalPixels cut;
+        const ::testing::AssertionResult result = gdaltest::gdalTranslate(c.source, c.options, cut);
+        EXPECT_FALSE(result) << c.message;
+        EXPECT_NE(std::string(result.message()).find(c.message), std::string::npos) << result.message();
+        EXPECT_TRUE(cut.bytes.empty()) << c.message;
+    }
+    std::vector<std::string> toNowhere = whole;
+    toNowhere.insert(toNowhere.end(), {"-of", "NOSUCHFORMAT"});
+    const ::testing::AssertionResult result = gdaltest::gdalTranslate(png, (home / "cut.x").string(), toNowhere);
+    EXPECT_FALSE(result);
+    EXPECT_NE(std::string(result.message()).find("NOSUCHFORMAT"), std::string::npos) << result.message();
 }
 
 TEST(ImageFileQt, TablesComeFromTheFile) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/gdi/imagefile.h"
+#include "platform/gdi/tests/gdal_reference.h"
 #include "platform/sys/bytes.h"
 #include "platform/testing/testing.h"
 
@@ -156,18 +156,12 @@ std::vector<std::uint8_t> dibPixels(const Dib& dib) {
     return out;
 }
 
-// The window as gdal_translate cuts it, nearest pixel, as raw bytes interleaved by pixel.
+// The window as GDAL cuts it, nearest pixel, as bytes interleaved by pixel; a failure
+// fails the test with GDAL's message and answers nothing.
 std::vector<std::uint8_t> gdalWindow(const std::string& path, const ImageWindow& w, int bands) {
-    const std::string out = tiffPath("gdal.raw");
-    std::string command = std::string(GDAL_TRANSLATE) + " -q -of ENVI -co INTERLEAVE=BIP -r nearest";
-    for (int b = 1; b <= bands; ++b) command += " -b " + std::to_string(b);
-    command += " -srcwin " + std::to_string(w.left) + " " + std::to_string(w.top) + " " +
-               std::to_string(w.right - w.left) + " " + std::to_string(w.bottom - w.top) + " -outsize " +
-               std::to_string(w.outWidth) + " " + std::to_string(std::abs(w.outHeight)) + " '" + path + "' '" + out +
-               "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(out, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    gdaltest::GdalPixels cut;
+    EXPECT_TRUE(gdaltest::gdalTranslate(path, gdaltest::windowOptions(w, bands), cut));
+    return cut.bytes;
 }
 
 std::string fileBytes(const std::string& path) {
