@@ -83,6 +83,9 @@ class PerTestEnvironment : public ::testing::EmptyTestEventListener {
         if (currentPrompter && currentPrompter->pendingFileDialogs() && !info.result()->Skipped())
             ADD_FAILURE() << "The test left " << currentPrompter->pendingFileDialogs()
                           << " queued file-dialog answer(s) unused";
+        if (currentPrompter && currentPrompter->pendingInputBoxes() && !info.result()->Skipped())
+            ADD_FAILURE() << "The test left " << currentPrompter->pendingInputBoxes()
+                          << " queued input-box answer(s) unused";
         ui::installPrompter(nullptr);
         currentPrompter = nullptr;
         for (auto it = savedEnvironment.rbegin(); it != savedEnvironment.rend(); ++it)

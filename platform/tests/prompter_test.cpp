@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,6 +133,36 @@ TEST(BatchPrompter, CancelsFileDialogs) {
     EXPECT_TRUE(a.cancelled);
     EXPECT_EQ(a.filterIndex, 3);
     EXPECT_NE(err.find("Import"), std::string::npos);
+}
+
+TEST(ScriptedPrompter, InputBoxesAnswerFromTheirQueueAndAreRecorded) {
+    ui::ScriptedPrompter p;
+    p.expectInputBox("Trevast quarry").expectInputBox(std::nullopt).expectInputBox(std::string()).expectInputBox(
+        [](const ui::InputBoxRequest& q) -> std::optional<std::string> { return q.defaultText + " (2)"; });
+    EXPECT_EQ(p.pendingInputBoxes(), 4u);
+    const ui::InputBoxRequest r{"Please enter a value.", "Enter Description", "Old mill"};
+    EXPECT_EQ(p.inputBox(r), "Trevast quarry");
+    EXPECT_EQ(p.inputBox(r), std::nullopt);
+    EXPECT_EQ(p.inputBox(r), std::string());  // an empty answer is not a Cancel
+    EXPECT_EQ(p.inputBox(r), "Old mill (2)");
+    EXPECT_THROW(p.inputBox({"Another?", "T", ""}), ui::UnexpectedPrompt);
+    ASSERT_EQ(p.inputBoxes().size(), 5u);
+    EXPECT_EQ(p.inputBoxes()[0].prompt, "Please enter a value.");
+    EXPECT_EQ(p.inputBoxes()[0].title, "Enter Description");
+    EXPECT_EQ(p.inputBoxes()[0].defaultText, "Old mill");
+    EXPECT_EQ(p.inputBoxes()[4].prompt, "Another?");
+    EXPECT_EQ(p.pending(), 0u);  // message boxes and file dialogs keep their own queues
+    EXPECT_EQ(p.pendingFileDialogs(), 0u);
+}
+
+TEST(BatchPrompter, CancelsInputBoxes) {
+    ui::BatchPrompter p;
+    ::testing::internal::CaptureStderr();
+    const auto a = p.inputBox({"Please enter a value.", "Enter Description", "Old mill"});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(a, std::nullopt);
+    EXPECT_NE(err.find("Enter Description"), std::string::npos);
+    EXPECT_NE(err.find("Please enter a value."), std::string::npos);
 }
 
 namespace {
@@ -268,5 +300,58 @@ TEST(QtPrompter, FileDialogModeFollowsTheFlags) {
             ASSERT_FALSE(a.cancelled);
             EXPECT_EQ(a.file, (folder / "new.mdb").string());
         }
+    }
+}
+
+namespace {
+// Keys as the user types them, to the widget that has the focus when each one arrives.
+void typeKeys(QWidget* target, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+void pressKey(QWidget* target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+}  // namespace
+
+// The default text comes up selected, so typing replaces it; Enter takes the text, Escape cancels.
+TEST(QtPrompter, InputBoxAnsweredByKeys) {
+    app();
+    struct Case { QString typed; int key; std::optional<std::string> answer; };
+    const Case cases[] = {
+        {"Trevast", Qt::Key_Return, "Trevast"},
+        {"", Qt::Key_Return, "Old mill"},
+        {"Trevast", Qt::Key_Escape, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " " + std::to_string(c.key));
+        QString seenTitle, seenLabel, seenText;
+        std::function<void()> answer = [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            auto* edit = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
+            if (!edit || !edit->isVisible()) {
+                QTimer::singleShot(50, answer);
+                return;
+            }
+            seenTitle = dialog->windowTitle();
+            seenLabel = dialog->labelText();
+            seenText = edit->text();
+            typeKeys(edit, c.typed);
+            pressKey(edit, c.key);
+        };
+        QTimer::singleShot(50, answer);
+        const auto a = ui::QtPrompter().inputBox({"Please enter a value.", "Enter Description", "Old mill"});
+        EXPECT_EQ(a, c.answer);
+        EXPECT_EQ(seenTitle, "Enter Description");
+        EXPECT_EQ(seenLabel, "Please enter a value.");
+        EXPECT_EQ(seenText, "Old mill");
     }
 }

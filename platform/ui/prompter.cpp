@@ -160,6 +160,30 @@ FileDialogAnswer ScriptedPrompter::fileDialog(const FileDialogRequest& r) {
     return script(r);
 }
 
+std::optional<std::string> Prompter::inputBox(const InputBoxRequest&) { return std::nullopt; }
+
+std::optional<std::string> BatchPrompter::inputBox(const InputBoxRequest& r) {
+    std::cerr << "[" << r.title << "] " << r.prompt << " -> cancelled" << std::endl;
+    return std::nullopt;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectInputBox(std::optional<std::string> answer) {
+    return expectInputBox([answer = std::move(answer)](const InputBoxRequest&) { return answer; });
+}
+
+ScriptedPrompter& ScriptedPrompter::expectInputBox(InputBoxScript script) {
+    inputScript_.push_back(std::move(script));
+    return *this;
+}
+
+std::optional<std::string> ScriptedPrompter::inputBox(const InputBoxRequest& r) {
+    inputBoxes_.push_back(r);
+    if (inputScript_.empty()) throw UnexpectedPrompt("unexpected input box [" + r.title + "]: " + r.prompt);
+    InputBoxScript script = std::move(inputScript_.front());
+    inputScript_.pop_front();
+    return script(r);
+}
+
 ScopedScriptedPrompter::ScopedScriptedPrompter() {
     auto p = std::make_unique<ScriptedPrompter>();
     prompter_ = p.get();

@@ -1,4 +1,5 @@
-// The one replaceable prompter: every message box of the system goes through it.
+// The one replaceable prompter: every message box, input box and file dialog of the system
+// goes through it.
 // The GUI installs the Qt prompter, tests a scripted one, batch runs the batch one
 // (which is also what answers when nothing has been installed).
 #pragma once
@@ -85,6 +86,14 @@ struct PLATFORM_UI_API FileDialogAnswer {
     static FileDialogAnswer choose(const FileDialogRequest& request, std::string file);
 };
 
+// ---- Input boxes ----
+// A line of text asked for under a prompt, starting as the default text.
+struct PLATFORM_UI_API InputBoxRequest {
+    std::string prompt;
+    std::string title;
+    std::string defaultText;
+};
+
 class PLATFORM_UI_API Prompter {
 public:
     virtual ~Prompter() = default;
@@ -92,6 +101,8 @@ public:
     virtual void beep() = 0;
     // Prompters without dialogs answer "cancelled".
     virtual FileDialogAnswer fileDialog(const FileDialogRequest& request);
+    // The text given (possibly empty), nothing for Cancel.
+    virtual std::optional<std::string> inputBox(const InputBoxRequest& request);
 };
 
 // The installed prompter; the batch prompter until another is installed.
@@ -110,6 +121,8 @@ public:
     void beep() override;
     // Writes the request to standard error and answers "cancelled".
     FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
+    // Writes the request to standard error and answers Cancel.
+    std::optional<std::string> inputBox(const InputBoxRequest& request) override;
 };
 
 // For tests: records every box and beep, answers from a queue. A box for which no
@@ -142,7 +155,17 @@ public:
     const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
     std::size_t pendingFileDialogs() const { return fileScript_.size(); }
 
+    // Input boxes likewise: a fixed text, Cancel (std::nullopt) or a function of the request.
+    using InputBoxScript = std::function<std::optional<std::string>(const InputBoxRequest&)>;
+    ScriptedPrompter& expectInputBox(std::optional<std::string> answer);
+    ScriptedPrompter& expectInputBox(InputBoxScript script);
+    std::optional<std::string> inputBox(const InputBoxRequest& request) override;
+    const std::vector<InputBoxRequest>& inputBoxes() const { return inputBoxes_; }
+    std::size_t pendingInputBoxes() const { return inputScript_.size(); }
+
 private:
+    std::deque<InputBoxScript> inputScript_;
+    std::vector<InputBoxRequest> inputBoxes_;
     std::deque<FileDialogScript> fileScript_;
     std::vector<FileDialogRequest> fileDialogs_;
     std::deque<Step> script_;

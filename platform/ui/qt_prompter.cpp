@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -139,6 +140,17 @@ FileDialogAnswer QtPrompter::fileDialog(const FileDialogRequest& r) {
     for (std::size_t i = 0; i < r.checks.size(); ++i)
         a.checks.push_back(i < checks.size() ? checks[i]->isChecked() : r.checks[i].checked);
     return a;
+}
+
+std::optional<std::string> QtPrompter::inputBox(const InputBoxRequest& r) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(QString::fromStdString(r.title));
+    dialog.setLabelText(QString::fromStdString(r.prompt));
+    dialog.setTextValue(QString::fromStdString(r.defaultText));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
 }
 
 void QtPrompter::beep() { QApplication::beep(); }

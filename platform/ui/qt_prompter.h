@@ -1,4 +1,5 @@
-// The GUI's prompter: real message boxes (QMessageBox). Needs a QApplication.
+// The GUI's prompter: real message boxes (QMessageBox), input boxes (QInputDialog) and file
+// dialogs. Needs a QApplication.
 #pragma once
 
 #include "platform/ui/prompter.h"
@@ -13,6 +14,8 @@ public:
     // A Qt (not the desktop's native) file dialog, so that the extra controls can be added
     // (named "extraCombo" and "extraCheck", in the order of the request).
     FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
+    // The default text comes up selected, so typing replaces it.
+    std::optional<std::string> inputBox(const InputBoxRequest& request) override;
 };
 
 }  // namespace platform::ui

@@ -71,4 +71,12 @@ int messageBoxFor(AppObject& app, std::string_view prompt, unsigned buttons, std
     return ui::messageBox(std::string(prompt), caption, buttons);
 }
 
+std::string inputBoxFor(AppObject& app, std::string_view prompt, std::string_view title, std::string_view defaultText) {
+    ui::InputBoxRequest request;
+    request.prompt = prompt;
+    request.title = title.empty() ? app.Title() : std::string(title);
+    request.defaultText = defaultText;
+    return ui::prompter().inputBox(request).value_or(std::string());
+}
+
 }  // namespace platform::vb

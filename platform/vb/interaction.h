@@ -1,7 +1,7 @@
-// The message box and the App object. Each component (each module: the program or a
-// loaded library) has its own App: `Path` is the folder of the module's file, `EXEName` the
-// file's name without its extension, `Title` starts as EXEName and may be set. App() and
-// MsgBox() are inline so that they find the module that calls them.
+// The message box, the input box and the App object. Each component (each module: the
+// program or a loaded library) has its own App: `Path` is the folder of the module's file,
+// `EXEName` the file's name without its extension, `Title` starts as EXEName and may be set.
+// App(), MsgBox() and InputBox() are inline so that they find the module that calls them.
 #pragma once
 
 #include <string>
@@ -31,6 +31,10 @@ PLATFORM_VB_API AppObject& appOf(const void* address);
 // 16/32/48/64, default button 256/512, 4096 system modal); the answer is 1 OK ... 7 No. An
 // empty title is the calling component's App().Title.
 PLATFORM_VB_API int messageBoxFor(AppObject& app, std::string_view prompt, unsigned buttons, std::string_view title);
+// Through the installed prompter: the text given, "" on Cancel (as for an empty answer).
+// An empty title is the calling component's App().Title.
+PLATFORM_VB_API std::string inputBoxFor(AppObject& app, std::string_view prompt, std::string_view title,
+                                        std::string_view defaultText);
 
 namespace {
 // One per module (internal linkage, so never merged across libraries).
@@ -38,6 +42,9 @@ namespace {
 inline AppObject& App() { return appOf(&moduleAnchor); }
 inline int MsgBox(std::string_view prompt, unsigned buttons = 0, std::string_view title = {}) {
     return messageBoxFor(App(), prompt, buttons, title);
+}
+inline std::string InputBox(std::string_view prompt, std::string_view title = {}, std::string_view defaultText = {}) {
+    return inputBoxFor(App(), prompt, title, defaultText);
 }
 }  // namespace
 

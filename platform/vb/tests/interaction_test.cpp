@@ -28,6 +28,22 @@ TEST(MsgBox, GoesThroughThePrompterWithTheAppTitle) {
     EXPECT_EQ(prompter.boxes()[1].caption, "Trevast");
 }
 
+TEST(InputBox, AsksThePrompterAndGivesEmptyOnCancel) {
+    auto& prompter = platform::testing::scriptedPrompter();
+    prompter.expectInputBox("Trevast quarry").expectInputBox(std::nullopt).expectInputBox(
+        [](const ui::InputBoxRequest& r) -> std::optional<std::string> { return r.defaultText; });
+    EXPECT_EQ(InputBox("Please enter a value.", "Enter Description of Saved View"), "Trevast quarry");
+    EXPECT_EQ(InputBox("Please enter a value.", "Enter Description of Saved View", "Old mill"), "");
+    EXPECT_EQ(InputBox("Name?", {}, "Old mill"), "Old mill");
+    const auto& asked = prompter.inputBoxes();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].prompt, "Please enter a value.");
+    EXPECT_EQ(asked[0].title, "Enter Description of Saved View");
+    EXPECT_EQ(asked[0].defaultText, "");
+    EXPECT_EQ(asked[1].defaultText, "Old mill");
+    EXPECT_EQ(asked[2].title, App().Title());
+}
+
 TEST(App, IsTheCallingModulesOwn) {
     // The program's: its folder and name.
     EXPECT_EQ(fs::path(App().Path()), sys::programFolder());
