@@ -206,21 +206,33 @@ function(orbel_fast_library)
   orbel_unity(${ARGN})
 endfunction()
 
-# orbel_test(<name> SOURCES ... LIBS ...): one GoogleTest program per folder, each test
-# case registered with CTest (so CTest runs them in parallel), run headless, each with its
-# own ORBEL_HOME (see platform/testing). Compiled in unity batches on orbel_test_pch.
-include(GoogleTest)
+# orbel_test(<name> SOURCES ... LIBS ...): one GoogleTest program per folder, each of its
+# suites registered with CTest as a test of its own (so CTest runs them in parallel; one
+# process per suite, as a program's start costs more than most cases), run headless, each
+# case with its own ORBEL_HOME (see platform/testing). The suites are listed after each link
+# (DiscoverSuites.cmake). Compiled in unity batches on orbel_test_pch.
+set(ORBEL_DISCOVER_SUITES ${CMAKE_CURRENT_LIST_DIR}/DiscoverSuites.cmake)
 function(orbel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform_testmain GTest::gtest GTest::gmock)
   orbel_use_pch(orbel_test_pch ${name})
   orbel_unity(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      TIMEOUT 600)
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DOUTPUT=${suites}
+      -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -DDISCOVERY_TIMEOUT=60 -DTIMEOUT=600
+      -DENVIRONMENT=QT_QPA_PLATFORM=offscreen -P ${ORBEL_DISCOVER_SUITES}
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  # A change of the script lists the suites again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ORBEL_DISCOVER_SUITES})
+  # Until the program is built, a test of its name that cannot start says so.
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS \"${suites}\")\n  include(\"${suites}\")\n"
+    "else()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # orbel_live_test(<name> SOURCES ... LIBS ...): a GoogleTest program <name>_tests for what

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -202,7 +203,24 @@ TEST_F(SplashTest, TheNamePlateTakesItsTextAndFontFromTheSettings) {
     EXPECT_EQ(platform::gdi::mapFace("Arial", 0), platform::gdi::FontFamily::Sans);
 }
 
+// A thread reads its locale record once (phrasebook/TYPECONV.h), and the cases before this
+// one in the process read it in the English locale: the case runs in a child process of
+// its own, where the record is first read in the comma locale.
 TEST_F(SplashTest, TheNamePlateSizeIsReadInTheEnglishFormatInACommaLocale) {
+    constexpr const char* kCommaRun = "ORBEL_SPLASH_COMMA_LOCALE_RUN";
+    if (!platform::sys::getEnv(kCommaRun)) {
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string command = std::string(kCommaRun) + "=1 '" + self +
+            "' --gtest_filter=SplashTest.TheNamePlateSizeIsReadInTheEnglishFormatInACommaLocale 2>&1";
+        std::FILE* child = ::popen(command.c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        std::string output;
+        char chunk[512];
+        while (std::size_t n = std::fread(chunk, 1, sizeof chunk, child)) output.append(chunk, n);
+        EXPECT_EQ(::pclose(child), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        return;
+    }
     struct Restore {
         platform::vb::Locale saved = platform::vb::userLocale();
         ~Restore() { platform::vb::setUserLocale(saved); }
@@ -211,8 +229,7 @@ TEST_F(SplashTest, TheNamePlateSizeIsReadInTheEnglishFormatInACommaLocale) {
     comma.decimalSeparator = ",";
     comma.thousandSeparator = ".";
     platform::vb::setUserLocale(comma);
-    if (phrasebook::localeSettings().decimalSeparator != ",")
-        GTEST_SKIP() << "this thread read its locale record earlier; run the case on its own";
+    ASSERT_EQ(phrasebook::localeSettings().decimalSeparator, ",") << "the record is read in the comma locale";
     ASSERT_DOUBLE_EQ(platform::vb::CDbl(platform::com::Variant::from_utf8("10,5")), 10.5) << "the locale is in force";
     writeIni("[Splash]\nFontSize=10.5\n");
     frmSplash& s = splash();
