@@ -7,6 +7,7 @@
 #include "platform/forms/control.h"
 #include "platform/forms/form.h"
 #include "platform/forms/forms_internal.h"
+#include "platform/print/printers.h"
 #include "platform/sys/clock.h"
 #include "platform/win/display.h"
 #include "platform/win/loop.h"
@@ -38,6 +39,33 @@ void ScreenObject::setMousePointer(std::int16_t pointer) {
 ScreenObject& Screen() {
     static ScreenObject s;
     return s;
+}
+
+std::int16_t PrintersCollection::Count() const {
+    return static_cast<std::int16_t>(print::printers().size());
+}
+
+PrinterObject PrintersCollection::operator()(std::int16_t index) const {
+    auto list = print::printers();
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) vb::raise(vb::err::Subscript);
+    auto& r = list[static_cast<std::size_t>(index)];
+    return {std::move(r.deviceName), std::move(r.driverName), std::move(r.port)};
+}
+
+PrintersCollection& Printers() {
+    static PrintersCollection p;
+    return p;
+}
+
+PrinterObject ProgramPrinter::current() const {
+    if (chosen_) return *chosen_;
+    auto r = print::defaultPrinter();
+    return {std::move(r.deviceName), std::move(r.driverName), std::move(r.port)};
+}
+
+ProgramPrinter& Printer() {
+    static ProgramPrinter p;
+    return p;
 }
 
 namespace detail {

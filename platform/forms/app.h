@@ -1,7 +1,10 @@
-// The global objects and the loop: doEvents, Screen.
+// The global objects and the loop: doEvents, Screen, Printers and Printer.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/forms/export.h"
 
@@ -32,6 +35,50 @@ private:
 };
 
 PLATFORM_FORMS_API ScreenObject& Screen();
+
+// A printer of the system's printer list (platform/print), as Printers(i) gives it.
+class PLATFORM_FORMS_API PrinterObject {
+public:
+    PrinterObject(std::string deviceName, std::string driverName, std::string port)
+        : deviceName_(std::move(deviceName)), driverName_(std::move(driverName)), port_(std::move(port)) {}
+    const std::string& DeviceName() const { return deviceName_; }
+    const std::string& DriverName() const { return driverName_; }
+    const std::string& Port() const { return port_; }
+
+private:
+    std::string deviceName_;
+    std::string driverName_;
+    std::string port_;
+};
+
+// The printer list, counted from 0 and read afresh at each call.
+class PLATFORM_FORMS_API PrintersCollection {
+public:
+    std::int16_t Count() const;
+    // 9 outside 0 .. Count - 1.
+    PrinterObject operator()(std::int16_t index) const;
+};
+
+PLATFORM_FORMS_API PrintersCollection& Printers();
+
+// The program's printer: the default printer (WIN.INI [windows] "device", looked at on each
+// reading) until a program sets one ("Set Printer = Printers(i)"), and again once it makes
+// the printer follow the default.
+class PLATFORM_FORMS_API ProgramPrinter {
+public:
+    std::string DeviceName() const { return current().DeviceName(); }
+    std::string DriverName() const { return current().DriverName(); }
+    std::string Port() const { return current().Port(); }
+    void set(const PrinterObject& printer) { chosen_ = printer; }
+    void followDefault() { chosen_.reset(); }
+    bool followsDefault() const { return !chosen_; }
+
+private:
+    PrinterObject current() const;
+    std::optional<PrinterObject> chosen_;
+};
+
+PLATFORM_FORMS_API ProgramPrinter& Printer();
 
 class Control;
 // Whether the window under the screen pointer (the deepest visible one of ours there) is

@@ -482,6 +482,10 @@ std::uint32_t GetProfileInt(const char* section, const char* key, int defaultVal
     return GetPrivateProfileInt(section, key, defaultValue, "WIN.INI");
 }
 
+int WriteProfileString(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileString(section, key, value, "WIN.INI");
+}
+
 std::string readString(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view defaultValue) {
     if (auto value = findValue(*loadParsed(file), section, key)) return *value;

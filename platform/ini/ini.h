@@ -62,6 +62,7 @@ PLATFORM_INI_API std::uint32_t GetProfileString(const char* section, const char*
                                                 std::uint32_t size);
 PLATFORM_INI_API std::uint32_t GetProfileInt(const char* section, const char* key,
                                              int defaultValue);
+PLATFORM_INI_API int WriteProfileString(const char* section, const char* key, const char* value);
 
 // Our own code's shorthand: whole texts, no buffers.
 PLATFORM_INI_API std::string readString(std::string_view file, std::string_view section,
@@ -79,3 +80,4 @@ using platform::ini::GetPrivateProfileString;
 using platform::ini::GetProfileInt;
 using platform::ini::GetProfileString;
 using platform::ini::WritePrivateProfileString;
+using platform::ini::WriteProfileString;

@@ -239,6 +239,11 @@ TEST(IniFiles, WhereFilesLive) {
     EXPECT_EQ(GetProfileString("Trevast", "Hourglass", "", buffer, sizeof buffer), 1u);
     EXPECT_EQ(GetPrivateProfileString("Trevast", "Hourglass", "", buffer, sizeof buffer, nullptr), 1u);
     EXPECT_STREQ(buffer, "0");
+    // WriteProfileString writes there too, by the same rules (a null value deletes).
+    EXPECT_EQ(WriteProfileString("windows", "device", "Office Laser,CUPS,Office Laser"), 1);
+    EXPECT_EQ(WriteProfileString("Trevast", "Hourglass", nullptr), 1);
+    EXPECT_EQ(WriteProfileString("windows", "bad=key", "1"), 0);
+    EXPECT_EQ(readText(home / "win.ini"), "[Trevast]\n\n[windows]\ndevice=Office Laser,CUPS,Office Laser\n");
 
     // A folder that does not exist is not made; a folder or a pipe is no file (and a pipe
     // without a writer is not waited on).

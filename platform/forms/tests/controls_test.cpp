@@ -10,6 +10,8 @@
 #include "forms_testing.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/image_qt.h"
+#include "platform/ini/ini.h"
+#include "platform/print/printers.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
@@ -236,6 +238,60 @@ TEST_F(ControlsTest, ScreenMetricsAndHourglass) {
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     Screen().setMousePointer(vbDefault);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A fixed system printer list while a case runs, and the program's printer back on the
+// default afterwards.
+class FixedSystemPrinters {
+public:
+    explicit FixedSystemPrinters(std::vector<platform::print::PrinterRecord> list)
+        : previous_(platform::print::installPrinterSource(
+              std::make_unique<platform::print::FixedPrinters>(std::move(list)))) {}
+    ~FixedSystemPrinters() {
+        Printer().followDefault();
+        platform::print::installPrinterSource(std::move(previous_));
+    }
+
+private:
+    std::unique_ptr<platform::print::PrinterSource> previous_;
+};
+
+TEST(PrintersAndPrinter, TheListAndTheProgramsPrinter) {
+    const FixedSystemPrinters system({{"Alpha", "CUPS", "Alpha"}, {"Beta", "CUPS", "Beta"}});
+    ASSERT_EQ(WriteProfileString("Devices", "Delta", "HPPCL5E,LPT1:"), 1);
+    const struct {
+        const char* device;
+        const char* driver;
+        const char* port;
+    } listed[] = {{"Alpha", "CUPS", "Alpha"}, {"Beta", "CUPS", "Beta"}, {"Delta", "HPPCL5E", "LPT1:"},
+                  {"Orbel PDF", "Orbel", "PDF:"}};
+    ASSERT_EQ(Printers().Count(), 4);
+    for (std::int16_t i = 0; i < Printers().Count(); ++i) {
+        const PrinterObject p = Printers()(i);
+        EXPECT_EQ(p.DeviceName(), listed[i].device) << i;
+        EXPECT_EQ(p.DriverName(), listed[i].driver) << i;
+        EXPECT_EQ(p.Port(), listed[i].port) << i;
+    }
+    EXPECT_EQ(errorOf([] { Printers()(4); }), 9);
+    EXPECT_EQ(errorOf([] { Printers()(-1); }), 9);
+
+    // The default printer until a program sets one; WIN.INI is read at each use.
+    EXPECT_TRUE(Printer().followsDefault());
+    EXPECT_EQ(Printer().DeviceName(), "Orbel PDF");
+    ASSERT_EQ(WriteProfileString("windows", "device", "Beta,CUPS,Beta"), 1);
+    EXPECT_EQ(Printer().DeviceName(), "Beta");
+    EXPECT_EQ(Printer().DriverName(), "CUPS");
+    EXPECT_EQ(Printer().Port(), "Beta");
+
+    // Set Printer = Printers(0): WIN.INI no longer moves it, until it follows the default again.
+    Printer().set(Printers()(0));
+    ASSERT_EQ(WriteProfileString("windows", "device", "Delta,HPPCL5E,LPT1:"), 1);
+    EXPECT_FALSE(Printer().followsDefault());
+    EXPECT_EQ(Printer().DeviceName(), "Alpha");
+    Printer().followDefault();
+    EXPECT_EQ(Printer().DeviceName(), "Delta");
+    EXPECT_EQ(Printer().DriverName(), "HPPCL5E");
+    EXPECT_EQ(Printer().Port(), "LPT1:");
 }
 
 TEST_F(ControlsTest, ExtenderTwipsAndColours) {
