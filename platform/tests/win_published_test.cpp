@@ -1,6 +1,6 @@
 // Windows published to other processes: a helper process of its own publishes a window and
-// answers messages; this process sends to it, is sent back to while it waits, and sees the
-// handle go stale when the helper is killed.
+// answers messages; this process sends to it, is sent back to while it waits, sees the
+// handle go stale when the helper is killed, and broadcasts to it with a time-out.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -39,19 +39,31 @@ namespace win_published_test {
 fs::path publishedFolder() { return platform::sys::dataFolder() / "run" / "windows"; }
 fs::path handleFile(HWND h) { return publishedFolder() / std::to_string(h); }
 
-// A window of this process; it answers kAnswerBack with lParam + 1 and notes the thread.
+// A window of this process; it answers kAnswerBack with lParam + 1 and notes the thread and
+// the last message. A child one is passed over by broadcasts.
 class TestWindow final : public WindowTarget {
 public:
-    std::intptr_t deliver(std::uint32_t message, std::uintptr_t, std::intptr_t lParam) override {
+    explicit TestWindow(bool child = false) : child_(child) {}
+    std::intptr_t deliver(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
         ++delivered;
         thread = std::this_thread::get_id();
+        last = {message, wParam, lParam};
         return message == kAnswerBack ? lParam + 1 : 0;
     }
     std::intptr_t deliverFromOtherThread(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
         return deliver(message, wParam, lParam);
     }
+    bool topLevel() const override { return !child_; }
     int delivered = 0;
     std::thread::id thread;
+    struct {
+        std::uint32_t message = 0;
+        std::uintptr_t wParam = 0;
+        std::intptr_t lParam = 0;
+    } last;
+
+private:
+    bool child_;
 };
 
 // The helper process, killed and reaped at the end; its handle is what it printed.
@@ -362,6 +374,123 @@ TEST_F(WinPublished, PeersOfAnotherUserAreRefused) {
     EXPECT_FALSE(IsWindow(refusing.handle()));
     EXPECT_EQ(GetWindowProcessId(refusing.handle()), 0);
     EXPECT_TRUE(fs::exists(handleFile(refusing.handle())));
+}
+
+}  // namespace win_published_test
+
+namespace win_published_test {
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+TEST_F(WinPublished, BroadcastReachesTheTopLevelWindowsHereAndThePublishedOnesElsewhere) {
+    Helper helper;
+    ASSERT_NE(helper.handle(), 0u);
+    // Two top-level windows here, one of them published (reached once, as the window it is),
+    // and a child, which a broadcast passes over.
+    TestWindow second, child(true);
+    ASSERT_NE(PublishWindow(own()), 0u);
+    const HWND secondHandle = registerWindowTarget(&second);
+    const HWND childHandle = registerWindowTarget(&child);
+    // A handle file its owner left behind when it was killed.
+    const HWND stale = 0x40000321u;
+    std::ofstream(handleFile(stale)) << "orbel-window\n999999\nw1.deadbeef\n";
+
+    const char section[] = "windows";
+    const auto sectionParam = reinterpret_cast<std::intptr_t>(section);
+    std::uintptr_t result = 99;
+    EXPECT_EQ(SendMessageTimeout(HWND_BROADCAST, WM_SETTINGCHANGE, 3, sectionParam, SMTO_ABORTIFHUNG, 1000, &result), 1);
+    EXPECT_EQ(result, 0u);
+    for (TestWindow* w : {&window_, &second}) {
+        EXPECT_EQ(w->delivered, 1);
+        EXPECT_EQ(w->last.message, WM_SETTINGCHANGE);
+        EXPECT_EQ(w->last.wParam, 3u);
+        EXPECT_EQ(w->last.lParam, sectionParam);
+    }
+    EXPECT_EQ(child.delivered, 0);
+    EXPECT_EQ(SendMessage(helper.handle(), kSettingChanges, 0, 0), 1);
+    EXPECT_EQ(SendMessage(helper.handle(), kLastSettingWParam, 0, 0), 3);
+    // The section name's pointer means nothing there: the helper is told "something changed".
+    EXPECT_EQ(SendMessage(helper.handle(), kLastSettingLParam, 0, 0), 0);
+    EXPECT_FALSE(fs::exists(handleFile(stale)));
+
+    // Without a result to fill, and with nobody else left: still answered.
+    helper.kill();
+    EXPECT_EQ(SendMessageTimeout(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0, SMTO_NORMAL, 1000, nullptr), 1);
+    EXPECT_EQ(window_.delivered, 2);
+    unregisterWindowTarget(secondHandle);
+    unregisterWindowTarget(childHandle);
+}
+
+TEST_F(WinPublished, OneWindowWithATimeOutAnswersWhetherItWasAnsweredInTime) {
+    Helper helper;
+    const HWND remote = helper.handle();
+    ASSERT_NE(remote, 0u);
+    const HWND mine = PublishWindow(own());
+    ASSERT_NE(mine, 0u);
+    struct Case {
+        const char* what;
+        HWND window;
+        std::uint32_t message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+        std::intptr_t sent;
+        std::uintptr_t result;
+    };
+    const Case cases[] = {
+        {"another process's window", remote, kAdd, 2, 40, 1, 42},
+        {"sent back to while waiting", remote, kCallBack, mine, 5, 1, 60},
+        {"a window here", local_, kAnswerBack, 0, 4, 1, 5},
+        {"a window here by its published handle", mine, kAnswerBack, 0, 6, 1, 7},
+        {"no window", 0, kAdd, 1, 1, 0, 0},
+        {"a forged published handle", 0x40000999u, kAdd, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uintptr_t result = 99;
+        EXPECT_EQ(SendMessageTimeout(c.window, c.message, c.wParam, c.lParam, SMTO_NORMAL, 5000, &result), c.sent);
+        EXPECT_EQ(result, c.result);
+    }
+
+    // SMTO_BLOCK: the sender delivers nothing while it waits, so the helper's send back to it
+    // keeps the helper from answering in time; the send back is delivered afterwards.
+    const int before = window_.delivered;
+    std::uintptr_t result = 99;
+    EXPECT_EQ(SendMessageTimeout(remote, kCallBack, mine, 5, SMTO_BLOCK, 300, &result), 0);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(window_.delivered, before);
+    for (auto end = std::chrono::steady_clock::now() + 10s;
+         window_.delivered == before && std::chrono::steady_clock::now() < end;) {
+        if (!MessageLoop::runReady()) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(window_.delivered, before + 1);
+    EXPECT_EQ(SendMessage(remote, kAdd, 1, 2), 3);  // the helper serves on
+}
+
+TEST_F(WinPublished, AChildThatNeverAnswersCostsAtMostTheTimeOut) {
+    Helper deaf({}, "--deaf");  // three windows, never served
+    Helper helper;
+    ASSERT_NE(deaf.handle(), 0u);
+    ASSERT_NE(helper.handle(), 0u);
+
+    auto start = std::chrono::steady_clock::now();
+    std::uintptr_t result = 99;
+    EXPECT_EQ(SendMessageTimeout(deaf.handle(), kAdd, 1, 1, SMTO_ABORTIFHUNG, 300, &result), 0);
+    EXPECT_EQ(result, 0u);
+    EXPECT_GE(since(start), 300ms);
+    EXPECT_LT(since(start), 2300ms);
+    EXPECT_TRUE(fs::exists(handleFile(deaf.handle())));  // it lives: not forgotten
+
+    // Without SMTO_ABORTIFHUNG each of its windows has the whole time-out...
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendMessageTimeout(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0, SMTO_NORMAL, 300, &result), 1);
+    EXPECT_GE(since(start), 900ms);
+    // ...with it, the process is passed over once one time-out has passed.
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendMessageTimeout(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0, SMTO_ABORTIFHUNG, 1000, &result), 1);
+    EXPECT_LT(since(start), 3000ms);
+    EXPECT_EQ(SendMessage(helper.handle(), kSettingChanges, 0, 0), 2);
 }
 
 }  // namespace win_published_test

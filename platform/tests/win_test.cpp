@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/win/display.h"
 #include "platform/win/keystate.h"
@@ -163,6 +164,19 @@ TEST(WindowHandles, ForgedAndStaleHandlesFindNothing) {
     unregisterWindowTarget(next);
     // The message posted while the window lived is dropped, not delivered to a stranger.
     EXPECT_NO_THROW(MessageLoop::pumpOnce());
+}
+
+TEST(WindowHandles, NoWindowIsGivenTheBroadcastHandle) {
+    // Past the slot whose first generation would spell it.
+    Echo echo;
+    std::vector<HWND> made;
+    for (int i = 0; i < 0x10000; ++i) {
+        made.push_back(registerWindowTarget(&echo));
+        ASSERT_NE(made.back(), 0u);
+        ASSERT_NE(made.back(), HWND_BROADCAST);
+    }
+    for (HWND h : made) unregisterWindowTarget(h);
+    EXPECT_FALSE(IsWindow(HWND_BROADCAST));
 }
 
 TEST(TimerResolution, IsAlwaysGranted) {

@@ -55,6 +55,15 @@ public:
         return true;
     }
 
+    // Every live handle, in slot order.
+    std::vector<std::uint32_t> handles() const {
+        std::lock_guard guard(lock_);
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].entry) out.push_back((i + 1) | (slots_[i].generation << kSlotBits));
+        return out;
+    }
+
     // Every live entry, in slot order.
     std::vector<T*> entries() const {
         std::lock_guard guard(lock_);

@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -28,8 +29,8 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
-#include "platform/sys/clock.h"
 #include "platform/sys/sys.h"
 #include "platform/win/loop.h"
 
@@ -165,19 +166,23 @@ bool sendAll(int fd, const void* data, std::size_t n) {
     return true;
 }
 
+// Deadlines between processes are real time: a test's manual clock must not hold them.
+using Clock = std::chrono::steady_clock;
+
 // Reads exactly n bytes; false when the peer closes first or the deadline passes (-1: none).
 // With serveLoop, the loop's posted work runs between looks, so sends arriving for this
 // process's windows are delivered while it waits.
 bool readAll(int fd, void* data, std::size_t n, int deadlineMs, bool serveLoop) {
     char* p = static_cast<char*>(data);
-    const std::uint64_t end = deadlineMs < 0 ? 0 : sys::tickCount64() + static_cast<std::uint64_t>(deadlineMs);
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(deadlineMs, 0));
     while (n > 0) {
         if (serveLoop) MessageLoop::runReady();
         int wait = serveLoop ? kServePollMs : 100;
         if (deadlineMs >= 0) {
-            const std::uint64_t now = sys::tickCount64();
+            const Clock::time_point now = Clock::now();
             if (now >= end) return false;
-            wait = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(wait), end - now));
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+            wait = static_cast<int>(std::min<std::int64_t>(wait, left));
         }
         pollfd pfd{fd, POLLIN, 0};
         const int r = ::poll(&pfd, 1, wait);
@@ -194,11 +199,18 @@ bool readAll(int fd, void* data, std::size_t n, int deadlineMs, bool serveLoop) 
 
 enum class Connect { Connected, Gone, Failed };
 
-Connect connectTo(const fs::path& p, int& fd) {
+// With a time-out (ms, negative none) the connection and the writes on it wait at most that
+// long: an owner that has stopped accepting fills its backlog, and a connect would wait on.
+Connect connectTo(const fs::path& p, int& fd, int timeoutMs = -1) {
     fd = -1;
     if (!fitsSocketPath(p)) return Connect::Failed;
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return Connect::Failed;
+    if (timeoutMs >= 0) {
+        const int ms = std::max(timeoutMs, 1);  // 0 would mean no time-out at all
+        timeval tv{ms / 1000, (ms % 1000) * 1000};
+        ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, p.c_str(), p.native().size());
@@ -406,9 +418,17 @@ Claim claimHandle(Server& s, HWND handle) {
 
 // ---- the sender's side ----
 
-enum class Exchange { Answered, NoWindow };
+enum class Exchange { Answered, NoWindow, TimedOut };
 
-Exchange exchange(const Request& rq, Reply& rp, std::int64_t& pid) {
+Exchange exchange(const Request& rq, Reply& rp, std::int64_t& pid, const detail::SendBounds& bounds = {}) {
+    const bool bounded = bounds.timeoutMs >= 0;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(bounds.timeoutMs, 0));
+    const auto left = [&]() -> int {
+        if (!bounded) return -1;
+        const Clock::time_point now = Clock::now();
+        return now >= end ? 0 : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count());
+    };
+    const auto late = [&] { return bounded && Clock::now() >= end; };
     const fs::path folder = windowsFolder();
     if (!secureWindowsFolder(folder, false)) return Exchange::NoWindow;
     const fs::path file = folder / std::to_string(rq.handle);
@@ -416,11 +436,11 @@ Exchange exchange(const Request& rq, Reply& rp, std::int64_t& pid) {
     if (!readHandleFile(file, named)) return Exchange::NoWindow;
     const fs::path socketPath = folder / named.socketName;
     int fd = -1;
-    switch (connectTo(socketPath, fd)) {
+    switch (connectTo(socketPath, fd, left())) {
     case Connect::Gone:
         removeHandleFileIf(file, named);
         return Exchange::NoWindow;
-    case Connect::Failed: return Exchange::NoWindow;
+    case Connect::Failed: return late() ? Exchange::TimedOut : Exchange::NoWindow;
     case Connect::Connected: break;
     }
     pid_t owner = 0;
@@ -428,10 +448,13 @@ Exchange exchange(const Request& rq, Reply& rp, std::int64_t& pid) {
         ::close(fd);
         return Exchange::NoWindow;
     }
-    const bool answered = sendAll(fd, &rq, sizeof rq) && readAll(fd, &rp, sizeof rp, -1, MessageLoop::onLoopThread()) &&
+    const bool answered = sendAll(fd, &rq, sizeof rq) &&
+                          readAll(fd, &rp, sizeof rp, left(), bounds.serveOwn && MessageLoop::onLoopThread()) &&
                           rp.magic == kReplyMagic;
     ::close(fd);
     if (!answered) {
+        // Out of time: the owner lives and may still deliver the message.
+        if (late()) return Exchange::TimedOut;
         // The owner broke off: forgotten when it has ended (else the next call tries again).
         int again = -1;
         if (connectTo(socketPath, again) == Connect::Gone) removeHandleFileIf(file, named);
@@ -503,8 +526,8 @@ void windowEnded(HWND local) {
     withdraw(published);
 }
 
-bool sendToOtherProcess(HWND published, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
-                        std::intptr_t& result) {
+SendOutcome sendToOtherProcess(HWND published, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+                               std::intptr_t& result, SendBounds bounds) {
     Request rq;
     rq.kind = kKindSend;
     rq.handle = published;
@@ -513,9 +536,12 @@ bool sendToOtherProcess(HWND published, std::uint32_t message, std::uintptr_t wP
     rq.lParam = lParam;
     Reply rp;
     std::int64_t pid = 0;
-    if (exchange(rq, rp, pid) != Exchange::Answered) return false;
-    result = static_cast<std::intptr_t>(rp.result);
-    return true;
+    switch (exchange(rq, rp, pid, bounds)) {
+    case Exchange::Answered: result = static_cast<std::intptr_t>(rp.result); return SendOutcome::Answered;
+    case Exchange::TimedOut: return SendOutcome::TimedOut;
+    case Exchange::NoWindow: break;
+    }
+    return SendOutcome::NoWindow;
 }
 
 bool probeOtherProcess(HWND published, std::int64_t& pid) {
@@ -524,6 +550,29 @@ bool probeOtherProcess(HWND published, std::int64_t& pid) {
     rq.handle = published;
     Reply rp;
     return exchange(rq, rp, pid) == Exchange::Answered;
+}
+
+std::vector<PublishedElsewhere> publishedByOtherProcesses() {
+    std::vector<PublishedElsewhere> out;
+    const fs::path folder = windowsFolder();
+    if (!secureWindowsFolder(folder, false)) return out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), last; !ec && it != last; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // Handle files only: the sockets and temporaries have names of other forms.
+        if (name.empty() || name.size() > 10 || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const unsigned long value = std::stoul(name);
+        const HWND handle = static_cast<HWND>(value);
+        if (value != handle || !isPublishedHandle(handle) || std::to_string(handle) != name || ownWindowOf(handle))
+            continue;
+        HandleFile named;
+        if (!readHandleFile(it->path(), named) || named.pid == ::getpid()) continue;
+        out.push_back({handle, named.pid});
+    }
+    std::sort(out.begin(), out.end(), [](const PublishedElsewhere& a, const PublishedElsewhere& b) {
+        return a.pid != b.pid ? a.pid < b.pid : a.handle < b.handle;
+    });
+    return out;
 }
 
 }  // namespace detail

@@ -26,6 +26,9 @@ public:
     // owner it had.
     virtual bool ownerWindow(HWND& owner) { (void)owner; return false; }
     virtual bool setOwnerWindow(HWND owner, HWND& previous) { (void)owner, (void)previous; return false; }
+    // Whether a broadcast reaches the window: top-level windows only. A target outside the
+    // window layer stands for a top-level window (a form).
+    virtual bool topLevel() const { return true; }
 };
 
 // A new handle for the target (0 when the table is full) and its end: the handle never
@@ -47,6 +50,31 @@ PLATFORM_WIN_API std::intptr_t SendMessage(HWND window, std::uint32_t message, s
 // order; it is delivered when the loop runs, and dropped when the window is gone by then.
 // False for a handle that is no window now.
 PLATFORM_WIN_API bool PostMessage(HWND window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+// The handle that names every top-level window at once; no window is ever given it.
+inline constexpr HWND HWND_BROADCAST = 0xFFFF;
+// A setting changed: wParam the system-parameter code or 0, lParam the name of the changed
+// section or setting (a NUL-terminated text) or 0.
+inline constexpr std::uint32_t WM_SETTINGCHANGE = 0x001A;
+
+// SendMessageTimeout's flags. SMTO_BLOCK: a sender on the loop's thread delivers nothing else
+// while it waits; SMTO_ABORTIFHUNG: a process that let one window's time-out pass is passed
+// over for its other windows.
+inline constexpr unsigned SMTO_NORMAL = 0x0000;
+inline constexpr unsigned SMTO_BLOCK = 0x0001;
+inline constexpr unsigned SMTO_ABORTIFHUNG = 0x0002;
+
+// SendMessage, waiting at most timeoutMs for each window's answer. A window of the caller's
+// own thread is called directly, without a time-out. One window: nonzero when it answered
+// in time, its answer in *result; 0 when it did not or no window has the handle (*result 0).
+// HWND_BROADCAST: the message goes to every top-level window of this process, then to every
+// window the user's other processes have published, and the answer is nonzero with *result
+// 0; a window that does not answer in time is passed over (its process may still deliver it
+// later). A section name in lParam of WM_SETTINGCHANGE reaches only this process's windows:
+// the other processes get 0, "something changed", since a pointer means nothing there.
+PLATFORM_WIN_API std::intptr_t SendMessageTimeout(HWND window, std::uint32_t message, std::uintptr_t wParam,
+                                                  std::intptr_t lParam, unsigned flags, unsigned timeoutMs,
+                                                  std::uintptr_t* result);
 
 // ---- windows that other processes of the user address ----
 

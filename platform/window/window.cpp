@@ -242,6 +242,8 @@ struct Window::Private : WindowTarget {
         return future.get();
     }
 
+    bool topLevel() const override { return !(style & WS_CHILD); }
+
     void forgetHandle() { q->handle_ = 0; }
     void placeWidget();
     void layout(bool notify);
@@ -1120,6 +1122,7 @@ class DesktopTarget final : public WindowTarget {
 public:
     std::intptr_t deliver(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
     std::intptr_t deliverFromOtherThread(std::uint32_t, std::uintptr_t, std::intptr_t) override { return 0; }
+    bool topLevel() const override { return false; }  // it holds the top-level windows
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/sys/clock.h"
@@ -120,6 +121,70 @@ TEST_F(Timers, WorkersPostInOrderAndSendsRunInsideHandlers) {
     runQtUntil([&] { return answer != 0; });
     worker.join();
     EXPECT_EQ(answer, 7);
+}
+
+TEST_F(Windows, BroadcastsReachTopLevelWindowsOnlyAndWaitBoundedFromWorkers) {
+    const HWND top = make();
+    const HWND popup = make(WS_POPUP | WS_VISIBLE, 30, 30);
+    const HWND child = make(WS_CHILD | WS_VISIBLE, 20, 20, top);
+    drain();
+    log.clear();
+    const char section[] = "windows";
+    const auto sectionParam = reinterpret_cast<std::intptr_t>(section);
+    std::uintptr_t result = 99;
+    EXPECT_EQ(SendMessageTimeout(HWND_BROADCAST, WM_SETTINGCHANGE, 0, sectionParam, SMTO_ABORTIFHUNG, 1000, &result), 1);
+    EXPECT_EQ(result, 0u);
+    for (HWND h : {top, popup}) {
+        ASSERT_EQ(messagesOf(h, WM_SETTINGCHANGE).size(), 1u) << h;
+        EXPECT_EQ(messagesOf(h, WM_SETTINGCHANGE)[0].lParam, sectionParam);
+    }
+    EXPECT_TRUE(messagesOf(child, WM_SETTINGCHANGE).empty());
+    // A child made top-level is reached from then on.
+    SetParent(child, 0);
+    made.push_back(child);
+    EXPECT_EQ(SendMessageTimeout(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0, SMTO_NORMAL, 1000, nullptr), 1);
+    EXPECT_EQ(messagesOf(child, WM_SETTINGCHANGE).size(), 1u);
+
+    // From a worker the loop's thread delivers, here.
+    log.clear();
+    std::thread::id deliveredOn;
+    onMessage = [&](HWND, const Message& m, bool& handled) {
+        handled = m.id == WM_USER + 4;
+        if (m.id == WM_SETTINGCHANGE) deliveredOn = std::this_thread::get_id();
+        return std::intptr_t{handled ? 9 : 0};
+    };
+    std::atomic<bool> done{false};
+    std::intptr_t sent = 0;
+    std::thread worker([&] {
+        sent = SendMessageTimeout(HWND_BROADCAST, WM_SETTINGCHANGE, 7, 0, SMTO_NORMAL, 5000, nullptr);
+        done = true;
+    });
+    runQtUntil([&] { return done.load(); });
+    worker.join();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+    for (HWND h : {top, popup, child}) {
+        ASSERT_EQ(messagesOf(h, WM_SETTINGCHANGE).size(), 1u) << h;
+        EXPECT_EQ(messagesOf(h, WM_SETTINGCHANGE)[0].wParam, 7u);
+    }
+    // One window, answered in time from a worker...
+    done = false;
+    worker = std::thread([&] {
+        sent = SendMessageTimeout(top, WM_USER + 4, 0, 0, SMTO_NORMAL, 5000, &result);
+        done = true;
+    });
+    runQtUntil([&] { return done.load(); });
+    worker.join();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(result, 9u);
+    // ...and not, while the loop's thread is busy: 0 after the time-out, and the window still
+    // gets the message when the loop runs.
+    std::thread([&] { sent = SendMessageTimeout(top, WM_USER + 4, 0, 0, SMTO_NORMAL, 100, &result); }).join();
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(messagesOf(top, WM_USER + 4).size(), 1u);
+    drain();
+    EXPECT_EQ(messagesOf(top, WM_USER + 4).size(), 2u);
 }
 
 TEST_F(Timers, ThreadTimersFireFromQtsOwnLoop) {
