@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -108,6 +109,19 @@ ui::ScriptedPrompter& scriptedPrompter() {
 std::filesystem::path testData() {
     auto env = sys::getEnv("ORBEL_TESTDATA");
     return env ? std::filesystem::path(*env) : std::filesystem::path(ORBEL_SOURCE_TESTDATA);
+}
+
+ChildRun runThisProgram(const char* variable, const std::string& filter) {
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string command =
+        std::string(variable) + "=1 '" + self.string() + "' --gtest_filter=" + filter + " 2>&1";
+    ChildRun run;
+    std::FILE* child = ::popen(command.c_str(), "r");
+    if (!child) return run;
+    char chunk[512];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, child)) run.output.append(chunk, n);
+    run.status = ::pclose(child);
+    return run;
 }
 
 }  // namespace platform::testing

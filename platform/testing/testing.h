@@ -24,6 +24,15 @@ ui::ScriptedPrompter& scriptedPrompter();
 // A folder of shared fixtures (testdata/ of the source tree).
 std::filesystem::path testData();
 
+// This test program run again in a child process, for a case that needs a process of its
+// own: with variable=1 in its environment and --gtest_filter=filter, its standard output
+// and error together, and pclose's status.
+struct ChildRun {
+    int status = -1;
+    std::string output;
+};
+ChildRun runThisProgram(const char* variable, const std::string& filter);
+
 // Local time follows the zone given (a TZ value) while it lives; the zone before comes back.
 class PinnedZone {
 public:

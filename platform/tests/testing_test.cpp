@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -49,15 +48,8 @@ TEST(TestEnvironment, UnusedScriptedAnswersFailTheTest) {
         scriptedPrompter().expectInputBox("Roads");
         return;
     }
-    const auto self = fs::read_symlink("/proc/self/exe");
-    const std::string command = std::string(CARELESS_RUN) + "=1 '" + self.string() +
-                                "' --gtest_filter=TestEnvironment.UnusedScriptedAnswersFailTheTest 2>&1";
-    std::FILE* child = ::popen(command.c_str(), "r");
-    ASSERT_NE(child, nullptr);
-    std::string output;
-    char chunk[512];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, child)) output.append(chunk, n);
-    const int status = ::pclose(child);
+    const auto [status, output] =
+        platform::testing::runThisProgram(CARELESS_RUN, "TestEnvironment.UnusedScriptedAnswersFailTheTest");
     EXPECT_NE(status, 0) << output;
     EXPECT_NE(output.find("left 2 queued scripted-prompter answer(s) unused"), std::string::npos) << output;
     EXPECT_NE(output.find("IDYES for a box containing \"Delete the sheet?\""), std::string::npos) << output;

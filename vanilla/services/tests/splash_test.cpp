@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "platform/sys/instancelock.h"
 #include "platform/sys/process.h"
 #include "platform/sys/sys.h"
+#include "platform/testing/testing.h"
 #include "platform/testing/version_fixture.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/locale.h"
@@ -209,16 +209,10 @@ TEST_F(SplashTest, TheNamePlateTakesItsTextAndFontFromTheSettings) {
 TEST_F(SplashTest, TheNamePlateSizeIsReadInTheEnglishFormatInACommaLocale) {
     constexpr const char* kCommaRun = "ORBEL_SPLASH_COMMA_LOCALE_RUN";
     if (!platform::sys::getEnv(kCommaRun)) {
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string command = std::string(kCommaRun) + "=1 '" + self +
-            "' --gtest_filter=SplashTest.TheNamePlateSizeIsReadInTheEnglishFormatInACommaLocale 2>&1";
-        std::FILE* child = ::popen(command.c_str(), "r");
-        ASSERT_NE(child, nullptr);
-        std::string output;
-        char chunk[512];
-        while (std::size_t n = std::fread(chunk, 1, sizeof chunk, child)) output.append(chunk, n);
-        EXPECT_EQ(::pclose(child), 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        const auto run = platform::testing::runThisProgram(
+            kCommaRun, "SplashTest.TheNamePlateSizeIsReadInTheEnglishFormatInACommaLocale");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("[  PASSED  ] 1 test."), std::string::npos) << run.output;
         return;
     }
     struct Restore {
