@@ -36,6 +36,8 @@ def target_of(output):
 
 # The flags a clang precompiled header must be made with to be taken by an entry.
 PCH_FLAGS = re.compile(r"^(-std=.*|-fPIC|-fPIE|-fpic|-fpie|-fvisibility.*|-fsanitize.*)$")
+# What clang says of a precompiled header it cannot take.
+PCH_TROUBLE = re.compile(r"precompiled|PCH|AST file")
 
 
 def clang_command(args, clang):
@@ -63,7 +65,7 @@ def clang_command(args, clang):
     return out + ["-fsyntax-only", "-w"], output, pch
 
 
-def make_pch(header, command, folder, launcher, env):
+def make_pch(header, command, folder, env):
     """A clang precompiled header of header for entries like command, or None when clang
     cannot make one (the entries then read their headers themselves)."""
     flags = [a for a in command[1:] if PCH_FLAGS.match(a)]
@@ -73,9 +75,11 @@ def make_pch(header, command, folder, launcher, env):
         return pch
     os.makedirs(folder, exist_ok=True)
     partial = pch + ".part"
-    # No timestamp inside, so that ccache can hash the entries that take it.
-    run = subprocess.run(launcher + [command[0], "-x", "c++-header", header, "-o", partial, "-w",
-                                     "-Xclang", "-fno-pch-timestamp"] + flags,
+    # Not through ccache: the header records the absolute paths it was made from, so a
+    # cached one from another folder would name files this build does not have. No
+    # timestamp inside, so that ccache can hash the entries that take it.
+    run = subprocess.run([command[0], "-x", "c++-header", header, "-o", partial, "-w",
+                          "-Xclang", "-fno-pch-timestamp"] + flags,
                          env=env, capture_output=True, text=True)
     if run.returncode != 0:
         print(f"clang could not precompile {header}; checking without:\n{run.stderr[:2000]}")
@@ -128,14 +132,14 @@ def main():
             continue
         key = (header, tuple(a for a in job[1] if PCH_FLAGS.match(a)))
         if key not in made:
-            made[key] = make_pch(header, job[1], folder, launcher, env)
+            made[key] = make_pch(header, job[1], folder, env)
         job[3] = made[key]
 
     def check(job):
         directory, command, source, pch = job
         full = launcher + command + (["-include-pch", pch] if pch else [])
         run = subprocess.run(full, cwd=directory, env=env, capture_output=True, text=True)
-        if run.returncode != 0 and pch and "precompiled" in run.stderr:
+        if run.returncode != 0 and pch and PCH_TROUBLE.search(run.stderr):
             # A header the entry cannot take: check it reading its own headers.
             run = subprocess.run(launcher + command, cwd=directory, env=env, capture_output=True, text=True)
         return source, run.returncode, run.stderr
