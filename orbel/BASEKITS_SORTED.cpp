@@ -49,7 +49,16 @@ std::int32_t clsSortedList::FindPosition(const void* key, std::int32_t* status) 
         if (status) *status = LIST_NOT_FOUND;
         return p;
     }
-    while (p > 0 && Compare(m_Store.ElementPtr(p - 1), key, 0) == 0) --p;
+    // The first of the equal elements, found by halving: a walk back costs a step per equal
+    // element, and a spatial bag's root run holds thousands of them.
+    std::int32_t low = 0;
+    while (low < p) {
+        const std::int32_t mid = low + (p - low) / 2;
+        if (Compare(m_Store.ElementPtr(mid), key, 0) == 0)
+            p = mid;
+        else
+            low = mid + 1;
+    }
     if (status) *status = LIST_DONE;
     return p;
 }

@@ -404,23 +404,44 @@ void clsSpatialBagSearch::SetFilter(double, double minimumSize) {
 bool clsSpatialBagSearch::NextInCell(clsSpatialBagEntry* out) {
     if (!m_pBag || m_nPosition == NO_POSITION) return false;
     const clsSortedList& entries = m_pBag->GetEntries();
+    const std::uint32_t key = m_nCurrentKey, mask = m_nCurrentMask, skip = m_nSkipMask;
     const bool tight = (m_nFlags & SPATIAL_SEARCH_ITEM_BOUNDS) != 0;
     const double x0 = m_Rect.MinX(), y0 = m_Rect.MinY(), x1 = m_Rect.MaxX(), y1 = m_Rect.MaxY();
-    // Read in place, a block's run at a time.
+    // A float is at or above a double exactly when it is at or above the least float at or
+    // above it, so the boxes are tested in floats; a NaN side keeps the test in doubles.
+    const bool floats = tight && !(std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1));
+    const float fx0 = FloatAbove(x0), fy0 = FloatAbove(y0), fx1 = FloatBelow(x1), fy1 = FloatBelow(y1);
+    // Read in place, a block's run at a time; the position is kept in a local and stored on
+    // the way out, so the loop over a long run stays in registers.
+    std::int32_t position = m_nPosition;
     for (;;) {
         std::int32_t run = 0;
-        const auto* entry = static_cast<const clsSpatialBagEntry*>(entries.ElementRun(m_nPosition, &run));
-        if (!entry) return false;
+        const auto* entry = static_cast<const clsSpatialBagEntry*>(entries.ElementRun(position, &run));
+        if (!entry) break;
         for (const clsSpatialBagEntry* end = entry + run; entry != end; ++entry) {
-            ++m_nPosition;
-            if ((entry->key & m_nCurrentMask) != m_nCurrentKey) return false;
-            if (tight && !(entry->maxX >= x0 && x1 >= entry->minX && entry->maxY >= y0 && y1 >= entry->minY)) continue;
-            if ((entry->key & m_nSkipMask) == 0) {
+            ++position;
+            if ((entry->key & mask) != key) {
+                m_nPosition = position;
+                return false;
+            }
+            // One branch, not four: whether a box meets the window is no better than a coin
+            // toss to the branch predictor.
+            if (floats) {
+                if (!((entry->maxX >= fx0) & (fx1 >= entry->minX) & (entry->maxY >= fy0) & (fy1 >= entry->minY)))
+                    continue;
+            } else if (tight &&
+                       !(entry->maxX >= x0 && x1 >= entry->minX && entry->maxY >= y0 && y1 >= entry->minY)) {
+                continue;
+            }
+            if ((entry->key & skip) == 0) {
+                m_nPosition = position;
                 if (out) *out = *entry;
                 return true;
             }
         }
     }
+    m_nPosition = position;
+    return false;
 }
 
 std::int32_t clsSpatialBagSearch::Next(clsSpatialBagEntry* out) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "orbel/BASEKITS_LIST.h"
@@ -90,6 +91,18 @@ TEST(SortedList, BinarySearchAndFindPosition) {
         EXPECT_EQ(status, c.status) << c.key;
     }
     EXPECT_EQ(list.FindPosition(&key, nullptr), 2);
+
+    // Runs of equal elements of every length, at the start, middle and end of the list.
+    for (const int length : {1, 2, 3, 7, 64, 1000}) {
+        clsSortedList runs(sizeof(int), CompareInts);
+        AddAll(runs, {2});
+        for (int i = 0; i < length; ++i) AddAll(runs, {4});
+        AddAll(runs, {6});
+        for (int i = 0; i < length; ++i) AddAll(runs, {8});
+        const std::pair<int, std::int32_t> firsts[] = {{2, 0}, {4, 1}, {6, length + 1}, {8, length + 2}, {5, length + 1}};
+        for (const auto& [k, first] : firsts)
+            EXPECT_EQ(runs.FindPosition(&k, nullptr), first) << k << " in runs of " << length;
+    }
 }
 
 TEST(SortedList, PositionalEditsAndReordering) {

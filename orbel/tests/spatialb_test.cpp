@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +342,50 @@ TEST(SpatialBag, SearchesMatchABruteForceScanUnderChurn) {
             }
         }
     }
+}
+
+// The item-bounds test reads the filed float boxes: an entry is delivered exactly when its
+// box meets the window compared in doubles, also for window edges that fall between two
+// floats, on a float or one double step beside it. Items in run order, as filed.
+TEST(SpatialBag, ItemBoundsSearchTestsTheFiledBoxesExactly) {
+    RectBag bag(Rectangle(0, 0, 4e6, 4e6), 3, 2, 2);
+    // Far from 0, where floats are 1/16 apart: these edges are not floats.
+    std::vector<Rectangle> items;
+    for (int i = 0; i < 60; ++i) items.emplace_back(1e6 + 0.3 + i * 0.7, 1e6 + 0.1 + (i % 7) * 0.9, 0.2 + i % 5, 0.45);
+    for (auto& r : items) ASSERT_TRUE(bag.Add(&r));
+    std::vector<clsSpatialBagEntry> filed;
+    for (std::int32_t i = 0; i < bag.GetCount(); ++i) {
+        clsSpatialBagEntry e;
+        ASSERT_EQ(bag.GetEntries().GetAt(i, &e), 0);
+        filed.push_back(e);
+    }
+    // Window sides at each filed edge, an item's own edge and a double step to either side.
+    std::vector<double> edgesX, edgesY;
+    for (const auto& e : filed) {
+        for (const double v : {double(e.minX), double(e.maxX)})
+            edgesX.insert(edgesX.end(), {v, std::nextafter(v, -1e300), std::nextafter(v, 1e300)});
+        for (const double v : {double(e.minY), double(e.maxY)})
+            edgesY.insert(edgesY.end(), {v, std::nextafter(v, -1e300), std::nextafter(v, 1e300)});
+    }
+    for (const auto& r : items) edgesX.insert(edgesX.end(), {r.MinX(), r.MaxX()});
+    std::mt19937 rng(77);
+    int delivered = 0, passed = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double x0 = edgesX[rng() % edgesX.size()], y0 = edgesY[rng() % edgesY.size()];
+        // Either side of the window lands on an edge, the other far off.
+        const Rectangle w = i % 2 ? Rectangle(x0, y0, 50, 50) : Rectangle(x0 - 50, y0 - 50, 50, 50);
+        std::vector<void*> due;
+        for (const auto& e : filed)
+            if (e.maxX >= w.MinX() && w.MaxX() >= e.minX && e.maxY >= w.MinY() && w.MaxY() >= e.minY)
+                due.push_back(e.item);
+        clsSpatialBagSearch search(&bag, &w, SPATIAL_SEARCH_ITEM_BOUNDS);
+        const std::vector<void*> got = Walk(search);
+        EXPECT_EQ(got, due) << "window " << i;
+        delivered += static_cast<int>(got.size());
+        passed += static_cast<int>(filed.size() - got.size());
+    }
+    EXPECT_GT(delivered, 0);
+    EXPECT_GT(passed, 0);
 }
 
 TEST(SpatialBag, WholeCoverReadsTheListAsOneRun) {
