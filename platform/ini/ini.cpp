@@ -249,9 +249,9 @@ Cache& cache() {
     return c;
 }
 
-std::optional<Stamp> stampOf(const fs::path& path) {
+std::optional<Stamp> stampOf(const char* path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return Stamp{st.st_dev, st.st_ino, st.st_size,
                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
@@ -260,7 +260,7 @@ std::optional<Stamp> stampOf(const fs::path& path) {
 // that stamp files with this machine's clock at nanosecond grain (a time with nanoseconds
 // shows the grain: a one-second inode never has them) lag the clock by at most one tick of
 // the coarse clock; anything else (FAT's two seconds, a server's clock) gets a few seconds.
-std::int64_t settleNanoseconds(const fs::path& path, std::int64_t modified) {
+std::int64_t settleNanoseconds(const char* path, std::int64_t modified) {
     static const std::int64_t tick = [] {
         timespec res {};
         if (::clock_getres(CLOCK_REALTIME_COARSE, &res) != 0) return Cache::kSettledNanoseconds;
@@ -269,7 +269,7 @@ std::int64_t settleNanoseconds(const fs::path& path, std::int64_t modified) {
     constexpr std::int64_t kFloor = 10'000'000;
     if (modified % 1000000000 == 0 || tick >= Cache::kSettledNanoseconds / 2) return Cache::kSettledNanoseconds;
     struct statfs fsInfo {};
-    if (::statfs(path.c_str(), &fsInfo) != 0) return Cache::kSettledNanoseconds;
+    if (::statfs(path, &fsInfo) != 0) return Cache::kSettledNanoseconds;
     switch (static_cast<std::uint32_t>(fsInfo.f_type)) {
     case 0xEF53u:      // ext2, ext3, ext4
     case 0x01021994u:  // tmpfs
@@ -289,17 +289,22 @@ std::int64_t nowNanoseconds() {
 // The profile's path and its stamp; a file found as named costs one stat, one found only
 // whatever its case a search of its folders.
 struct Located {
-    fs::path path;
+    std::string path;
     std::optional<Stamp> stamp;
 };
 
 std::optional<Located> locate(std::string_view name) {
+    // A full path with nothing to translate is its own name (the common case, kept cheap).
+    if (!name.empty() && name.front() == '/' && name.find('\\') == std::string_view::npos) {
+        std::string path(name);
+        if (auto stamp = stampOf(path.c_str())) return Located{std::move(path), stamp};
+    }
     auto named = namedPath(name);
     if (!named) return std::nullopt;
-    if (auto stamp = stampOf(*named)) return Located{std::move(*named), stamp};
+    if (auto stamp = stampOf(named->c_str())) return Located{named->native(), stamp};
     auto found = sys::findPath(*named);
-    auto stamp = stampOf(found);
-    return Located{std::move(found), stamp};
+    auto stamp = stampOf(found.c_str());
+    return Located{found.native(), stamp};
 }
 
 void forgetParsed(const fs::path& path) {
@@ -311,7 +316,7 @@ void forgetParsed(const fs::path& path) {
 // What a write put in the file answers the next read; the file is recent, so that read
 // compares the bytes and sees whatever another program wrote since.
 void keepWritten(const fs::path& path, Profile p, std::string bytes) {
-    const auto stamp = stampOf(path);
+    const auto stamp = stampOf(path.c_str());
     auto& c = cache();
     const std::lock_guard lock(c.mutex);
     if (!stamp) {
@@ -336,23 +341,23 @@ std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
     {
         const std::lock_guard lock(c.mutex);
         if (!before) {
-            c.forget(path.native());
+            c.forget(path);
             return empty;
         }
-        if (auto it = c.files.find(path.native()); it != c.files.end()) {
+        if (auto it = c.files.find(path); it != c.files.end()) {
             if (it->second.stamp == *before) {
                 if (it->second.settled) return it->second.loaded->parsed;
                 recent = it->second.loaded;
             } else {
-                c.forget(path.native());
+                c.forget(path);
             }
         }
     }
     const auto readAt = nowNanoseconds();
     std::string data;
-    if (sys::readWholeFile(path, data) != 0) return empty;
+    if (sys::readWholeFile(fs::path(path), data) != 0) return empty;
     const bool settled = before->modified <= readAt - Cache::kSettledNanoseconds ||
-                         before->modified <= readAt - settleNanoseconds(path, before->modified);
+                         before->modified <= readAt - settleNanoseconds(path.c_str(), before->modified);
     // Still recent and as we hold it: nothing to learn, nothing to store.
     if (recent && recent->bytes == data && !settled) return recent->parsed;
     auto loaded = recent && recent->bytes == data ? recent : nullptr;
@@ -364,7 +369,7 @@ std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
     // A file changed while it was read is not kept: the next read takes it afresh. Bytes
     // read a while after the file's time answer for it until the stamp changes, since any
     // later write gives it a later time.
-    if (stampOf(path) == before) {
+    if (stampOf(path.c_str()) == before) {
         if (settled && !loaded->bytes.empty()) {
             auto kept = std::make_shared<Loaded>();
             kept->parsed = loaded->parsed;
@@ -376,10 +381,10 @@ std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
             loaded = std::move(kept);
         }
         const std::lock_guard lock(c.mutex);
-        c.keep(path.native(), Entry{*before, settled, loaded});
+        c.keep(path, Entry{*before, settled, loaded});
     } else {
         const std::lock_guard lock(c.mutex);
-        c.forget(path.native());
+        c.forget(path);
     }
     return loaded->parsed;
 }
