@@ -1,12 +1,14 @@
 #include "platform/ini/ini.h"
 
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -155,11 +157,16 @@ std::vector<std::string> keyList(const Profile& p, std::string_view section) {
 // Where a profile named by the caller lives: a bare name in the data folder (the stand-in
 // for the system folder); anything else as given, with either separator. Found whatever
 // its case.
-std::optional<fs::path> profilePath(std::string_view name) {
+std::optional<fs::path> namedPath(std::string_view name) {
     if (name.empty()) return std::nullopt;
-    if (sys::lastComponent(name).size() == name.size())
-        return sys::findPath(sys::dataFolder() / sys::fromText(name));
-    return sys::findPath(sys::fromText(name));
+    if (sys::lastComponent(name).size() == name.size()) return sys::dataFolder() / sys::fromText(name);
+    return sys::fromText(name);
+}
+
+std::optional<fs::path> profilePath(std::string_view name) {
+    auto named = namedPath(name);
+    if (named) named = sys::findPath(*named);
+    return named;
 }
 
 // The profile calls' file: a null one is WIN.INI.
@@ -186,11 +193,14 @@ std::shared_ptr<const Parsed> index(Profile p) {
     return parsed;
 }
 
-// Parsed files kept while their size, modification time and inode stay as they were: every
-// read checks them, so an edit from outside is seen at the next read, and our own writes
-// drop the entry. A few files only; the oldest entry goes first. A file changed in the last
-// few seconds is not kept: file times are coarse (a clock tick, two seconds on FAT), so a
-// rewrite of the same size right after a read could keep the time the read saw.
+// Parsed files by path, with the device, inode, size and modification time (nanoseconds) they
+// had when read, so that a read costs a stat and a look-up while the file stays as it was and
+// sees every change, whoever makes it. File times are coarse (a clock tick, two seconds on
+// FAT), so a rewrite of the same size soon after a change may keep the time: while a file's
+// time is within that grain of the read (settleNanoseconds), its bytes are kept as well, and
+// a read with the same stamp reads the file again and parses it only when the bytes differ.
+// Once the bytes are found unchanged after that window, the stamp alone answers. Our own
+// writes keep what they wrote, as recent. A few files only; the oldest entry goes first.
 struct Stamp {
     dev_t device = 0;
     ino_t inode = 0;
@@ -199,16 +209,38 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
 };
 
+struct Loaded {
+    std::shared_ptr<const Parsed> parsed;
+    std::string bytes;  // while the file is recent; empty once settled
+};
+
+struct Entry {
+    Stamp stamp;
+    bool settled = false;
+    std::shared_ptr<const Loaded> loaded;
+};
+
 struct Cache {
     static constexpr std::size_t kFiles = 16;
     static constexpr std::int64_t kSettledNanoseconds = 3'000'000'000;
     std::mutex mutex;
-    std::map<fs::path, std::pair<Stamp, std::shared_ptr<const Parsed>>> files;
-    std::vector<fs::path> order;  // oldest first
+    std::unordered_map<std::string, Entry> files;
+    std::vector<std::string> order;  // oldest first
 
-    void forget(const fs::path& path) {
-        files.erase(path);
-        std::erase(order, path);
+    void forget(const std::string& path) {
+        if (files.erase(path)) std::erase(order, path);
+    }
+    void keep(const std::string& path, Entry entry) {
+        if (auto it = files.find(path); it != files.end()) {
+            it->second = std::move(entry);
+            return;
+        }
+        if (order.size() >= kFiles) {
+            files.erase(order.front());
+            order.erase(order.begin());
+        }
+        files.emplace(path, std::move(entry));
+        order.push_back(path);
     }
 };
 
@@ -217,55 +249,144 @@ Cache& cache() {
     return c;
 }
 
-std::optional<Stamp> stampOf(const fs::path& path) {
+std::optional<Stamp> stampOf(const char* path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return Stamp{st.st_dev, st.st_ino, st.st_size,
                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// How long after a file's time a write may still give it the same time. Local file systems
+// that stamp files with this machine's clock at nanosecond grain (a time with nanoseconds
+// shows the grain: a one-second inode never has them) lag the clock by at most one tick of
+// the coarse clock; anything else (FAT's two seconds, a server's clock) gets a few seconds.
+std::int64_t settleNanoseconds(const char* path, std::int64_t modified) {
+    static const std::int64_t tick = [] {
+        timespec res {};
+        if (::clock_getres(CLOCK_REALTIME_COARSE, &res) != 0) return Cache::kSettledNanoseconds;
+        return static_cast<std::int64_t>(res.tv_sec) * 1000000000 + res.tv_nsec;
+    }();
+    constexpr std::int64_t kFloor = 10'000'000;
+    if (modified % 1000000000 == 0 || tick >= Cache::kSettledNanoseconds / 2) return Cache::kSettledNanoseconds;
+    struct statfs fsInfo {};
+    if (::statfs(path, &fsInfo) != 0) return Cache::kSettledNanoseconds;
+    switch (static_cast<std::uint32_t>(fsInfo.f_type)) {
+    case 0xEF53u:      // ext2, ext3, ext4
+    case 0x01021994u:  // tmpfs
+    case 0x58465342u:  // xfs
+    case 0x9123683Eu:  // btrfs
+        return std::max(2 * tick, kFloor);
+    default:
+        return Cache::kSettledNanoseconds;
+    }
+}
+
+std::int64_t nowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The profile's path and its stamp; a file found as named costs one stat, one found only
+// whatever its case a search of its folders.
+struct Located {
+    std::string path;
+    std::optional<Stamp> stamp;
+};
+
+std::optional<Located> locate(std::string_view name) {
+    // A full path with nothing to translate is its own name (the common case, kept cheap).
+    if (!name.empty() && name.front() == '/' && name.find('\\') == std::string_view::npos) {
+        std::string path(name);
+        if (auto stamp = stampOf(path.c_str())) return Located{std::move(path), stamp};
+    }
+    auto named = namedPath(name);
+    if (!named) return std::nullopt;
+    if (auto stamp = stampOf(named->c_str())) return Located{named->native(), stamp};
+    auto found = sys::findPath(*named);
+    auto stamp = stampOf(found.c_str());
+    return Located{found.native(), stamp};
 }
 
 void forgetParsed(const fs::path& path) {
     auto& c = cache();
     const std::lock_guard lock(c.mutex);
-    c.forget(path);
+    c.forget(path.native());
+}
+
+// What a write put in the file answers the next read; the file is recent, so that read
+// compares the bytes and sees whatever another program wrote since.
+void keepWritten(const fs::path& path, Profile p, std::string bytes) {
+    const auto stamp = stampOf(path.c_str());
+    auto& c = cache();
+    const std::lock_guard lock(c.mutex);
+    if (!stamp) {
+        c.forget(path.native());
+        return;
+    }
+    auto loaded = std::make_shared<Loaded>();
+    loaded->parsed = index(std::move(p));
+    loaded->bytes = std::move(bytes);
+    c.keep(path.native(), Entry{*stamp, false, std::move(loaded)});
 }
 
 // A missing or unreadable file reads as an empty one.
 std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
     static const auto empty = index({});
-    const auto path = profilePath(file);
-    if (!path) return empty;
-    const auto before = stampOf(*path);
+    const auto located = locate(file);
+    if (!located) return empty;
+    const auto& path = located->path;
+    const auto& before = located->stamp;
     auto& c = cache();
+    std::shared_ptr<const Loaded> recent;
     {
         const std::lock_guard lock(c.mutex);
         if (!before) {
-            c.forget(*path);
+            c.forget(path);
             return empty;
         }
-        if (auto it = c.files.find(*path); it != c.files.end()) {
-            if (it->second.first == *before) return it->second.second;
-            c.forget(*path);
+        if (auto it = c.files.find(path); it != c.files.end()) {
+            if (it->second.stamp == *before) {
+                if (it->second.settled) return it->second.loaded->parsed;
+                recent = it->second.loaded;
+            } else {
+                c.forget(path);
+            }
         }
     }
+    const auto readAt = nowNanoseconds();
     std::string data;
-    if (sys::readWholeFile(*path, data) != 0) return empty;
-    auto parsed = index(parse(data));
-    // A file changed while it was read, or so lately that a change to come might keep its
-    // time, is not kept: the next read takes it afresh.
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
-    if (stampOf(*path) == before && before->modified <= now - Cache::kSettledNanoseconds) {
-        const std::lock_guard lock(c.mutex);
-        c.forget(*path);
-        if (c.order.size() >= Cache::kFiles) {
-            c.files.erase(c.order.front());
-            c.order.erase(c.order.begin());
-        }
-        c.files.emplace(*path, std::make_pair(*before, parsed));
-        c.order.push_back(*path);
+    if (sys::readWholeFile(fs::path(path), data) != 0) return empty;
+    const bool settled = before->modified <= readAt - Cache::kSettledNanoseconds ||
+                         before->modified <= readAt - settleNanoseconds(path.c_str(), before->modified);
+    // Still recent and as we hold it: nothing to learn, nothing to store.
+    if (recent && recent->bytes == data && !settled) return recent->parsed;
+    auto loaded = recent && recent->bytes == data ? recent : nullptr;
+    if (!loaded) {
+        auto fresh = std::make_shared<Loaded>();
+        fresh->parsed = index(parse(data));
+        loaded = std::move(fresh);
     }
-    return parsed;
+    // A file changed while it was read is not kept: the next read takes it afresh. Bytes
+    // read a while after the file's time answer for it until the stamp changes, since any
+    // later write gives it a later time.
+    if (stampOf(path.c_str()) == before) {
+        if (settled && !loaded->bytes.empty()) {
+            auto kept = std::make_shared<Loaded>();
+            kept->parsed = loaded->parsed;
+            loaded = std::move(kept);
+        } else if (!settled && loaded->bytes.empty()) {
+            auto kept = std::make_shared<Loaded>();
+            kept->parsed = loaded->parsed;
+            kept->bytes = std::move(data);
+            loaded = std::move(kept);
+        }
+        const std::lock_guard lock(c.mutex);
+        c.keep(path, Entry{*before, settled, loaded});
+    } else {
+        const std::lock_guard lock(c.mutex);
+        c.forget(path);
+    }
+    return loaded->parsed;
 }
 
 std::optional<std::string> findValue(const Parsed& p, std::string_view section, std::string_view key) {
@@ -468,9 +589,13 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
                          : !value ? deleteKey(p, sectionName, keyName)
                                   : setKey(p, sectionName, keyName, value);
     if (!changed) return 1;
-    const bool written = sys::replaceFileAtomically(*path, serialize(p)) == 0;
-    forgetParsed(named);
-    return written ? 1 : 0;
+    std::string bytes = serialize(p);
+    if (sys::replaceFileAtomically(*path, bytes) != 0) {
+        forgetParsed(named);
+        return 0;
+    }
+    keepWritten(named, std::move(p), std::move(bytes));
+    return 1;
 }
 
 std::uint32_t GetProfileString(const char* section, const char* key, const char* defaultValue,

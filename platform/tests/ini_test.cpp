@@ -344,7 +344,8 @@ TEST(IniFiles, TwoProcessesWritingAtOnceLoseNothing) {
 TEST(IniFiles, AnEditedFileIsSeenAtTheNextRead) {
     const auto home = platform::testing::testHome();
     const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    const auto lately = fs::file_time_type::clock::now();
+    // Ahead of the clock: within the settle window whatever its length.
+    const auto lately = fs::file_time_type::clock::now() + std::chrono::minutes(1);
     enum class Edit { InPlaceSameSizeLaterTime, ReplacedSameSizeSameTime, InPlaceLongerSameTime, LatelySameSizeSameTime };
     for (const auto edit : {Edit::InPlaceSameSizeLaterTime, Edit::ReplacedSameSizeSameTime,
                             Edit::InPlaceLongerSameTime, Edit::LatelySameSizeSameTime}) {
@@ -394,4 +395,92 @@ TEST(IniFiles, ASettledFileWithTheSameStampIsNotParsedAgain) {
     writeText(path, "[A]\nv=2\n");
     fs::last_write_time(path, settled);
     EXPECT_EQ(ini::readString("settled.ini", "A", "v"), "1");
+}
+
+namespace {
+
+// Runs `edit` in a child process and answers whether it ran to its end.
+template <typename Edit>
+bool inChildProcess(Edit edit) {
+    const pid_t child = ::fork();
+    if (child == -1) return false;
+    if (child == 0) ::_exit(edit() ? 0 : 1);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// What another program does to a file we have read (and written: our writes keep what they
+// wrote) is seen at our next read, whether or not it keeps the size, the time or the inode.
+TEST(IniFiles, AChangeByAnotherProcessIsSeenAtTheNextRead) {
+    const auto home = platform::testing::testHome();
+    const auto path = home / "other.ini";
+    const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto lately = fs::file_time_type::clock::now() + std::chrono::minutes(1);
+    enum class Edit { SameSizeNewTime, Replaced, SameSizeSameTimeLately, AfterOurWriteSameTime };
+    for (const auto edit : {Edit::SameSizeNewTime, Edit::Replaced, Edit::SameSizeSameTimeLately,
+                            Edit::AfterOurWriteSameTime}) {
+        SCOPED_TRACE(static_cast<int>(edit));
+        fs::remove(path);
+        if (edit == Edit::AfterOurWriteSameTime) {
+            // No read before the edit: one after the window would settle the file, and the
+            // edit below sets the time back, which no write of the clock's does.
+            ASSERT_EQ(WritePrivateProfileString("A", "v", "1", "other.ini"), 1);
+        } else {
+            writeText(path, "[A]\nv=1\n");
+            fs::last_write_time(path, edit == Edit::SameSizeSameTimeLately ? lately : settled);
+            ASSERT_EQ(ini::readString("other.ini", "A", "v"), "1");
+            ASSERT_EQ(ini::readString("other.ini", "A", "v"), "1");
+        }
+        const auto before = fs::last_write_time(path);
+        ASSERT_TRUE(inChildProcess([&] {
+            switch (edit) {
+            case Edit::SameSizeNewTime:
+                writeText(path, "[A]\nv=2\n");
+                fs::last_write_time(path, before + std::chrono::seconds(1));
+                break;
+            case Edit::Replaced:
+                writeText(home / "new.ini", "[A]\nv=2\n");
+                fs::last_write_time(home / "new.ini", before);
+                fs::rename(home / "new.ini", path);
+                break;
+            case Edit::SameSizeSameTimeLately:
+            case Edit::AfterOurWriteSameTime:
+                writeText(path, "[A]\nv=2\n");
+                fs::last_write_time(path, before);
+                break;
+            }
+            return true;
+        }));
+        EXPECT_EQ(ini::readString("other.ini", "A", "v"), "2");
+        EXPECT_EQ(ini::readString("other.ini", "A", "v"), "2");
+    }
+}
+
+// Two processes writing the same file in turn: each sees the other's key before it writes its
+// next one, through the parses both keep.
+TEST(IniFiles, TwoWritersInTwoProcessesSeeEachOthersKeys) {
+    constexpr int kRounds = 20;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Writes its own key of each round once it has read the other's key of the round before.
+    auto takeTurns = [&](const char* own, const char* other) {
+        for (int i = 0; i < kRounds; ++i) {
+            while (i > 0 && ini::readString("turns.ini", other, "k" + std::to_string(i - 1)) != "v")
+                if (std::chrono::steady_clock::now() > deadline) return false;
+            if (!WritePrivateProfileString(own, ("k" + std::to_string(i)).c_str(), "v", "turns.ini"))
+                return false;
+        }
+        return true;
+    };
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) ::_exit(takeTurns("Child", "Parent") ? 0 : 1);
+    const bool parentOk = takeTurns("Parent", "Child");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(parentOk);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ini::keyNames("turns.ini", "Child").size(), static_cast<std::size_t>(kRounds));
+    EXPECT_EQ(ini::keyNames("turns.ini", "Parent").size(), static_cast<std::size_t>(kRounds));
 }

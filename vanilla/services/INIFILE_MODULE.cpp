@@ -1,5 +1,6 @@
 #include "vanilla/services/INIFILE_MODULE.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "phrasebook/TYPECONV.h"
@@ -49,6 +50,10 @@ void dropPartialCharacter(std::string& text) {
 void enterHomeFolder() {
     const std::string home = FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::HomeDir);
     if (home.empty()) return;
+    // A home named as it stands, with no drive, is entered with one call: every read makes it
+    // current, so the lookups of other spellings are left to a home not found that way.
+    if (home.front() == '/' && home.find('\\') == std::string::npos && platform::sys::setCurrentFolder(home) == 0)
+        return;
     try {
         vb::ChDrive(home.substr(0, 2));
         vb::ChDir(home);
@@ -69,10 +74,17 @@ std::string ReadINIValue(std::string_view file, std::string_view section, std::s
 std::string GetINIFileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
     std::string value = ReadINIValue(TREVAST_MODULE::MainIniPath, section, key, defaultValue, kValueBuffer);
     enterHomeFolder();
-    value = vb::Replace(value, "$tmp", FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::tmpDir));
-    value = vb::Replace(value, "$app", FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::ExeDir));
-    value = vb::Replace(value, "$cur", vb::CurDir());
-    return vb::Replace(value, "$home", FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::HomeDir));
+    // An ASCII value without a macro comes back as it is, and the current folder is asked for
+    // only when "$cur" is there.
+    const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return (c & 0x80) == 0; });
+    auto expand = [&](std::string_view macro, auto with) {
+        if (!ascii || value.find(macro) != std::string::npos) value = vb::Replace(value, macro, with());
+    };
+    expand("$tmp", [] { return FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::tmpDir); });
+    expand("$app", [] { return FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::ExeDir); });
+    expand("$cur", [] { return vb::CurDir(); });
+    expand("$home", [] { return FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::HomeDir); });
+    return value;
 }
 
 std::int32_t SetINIFileString(std::string_view section, std::string_view key, std::string_view value) {
