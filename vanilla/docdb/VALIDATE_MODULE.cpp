@@ -1,5 +1,6 @@
 #include "vanilla/docdb/VALIDATE_MODULE.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -99,10 +100,12 @@ std::string PathLiteral(const std::string& path) {
     return out + "'";
 }
 
-// Copies the engine's ids of one area into Features through `insert` (a kept statement, so
-// a row costs a bind and a step); False when they cannot be read (the area is then left out
-// of both checks).
+// Copies the engine's ids of one area into Features through `insert` (kept prepared, so a
+// row costs a bind and a step); False when they cannot be read (the area is then left out
+// of both checks, and nothing of it is written). The ids are read first and written in
+// order, each once.
 bool CopyAreaFeatureIDs(dao::Query& insert, std::int32_t areaID, long& written, long total) {
+    std::vector<std::int32_t> read;
     try {
         const com::Late ids = ENGINECALL::Engine([&] {
             const com::Late document(TREVAST_MODULE::MapDocument);
@@ -116,23 +119,29 @@ bool CopyAreaFeatureIDs(dao::Query& insert, std::int32_t areaID, long& written, 
             id = vb::CLng(ids.call("Next"));
             count = vb::CLng(ids.get("Count"));
         });
-        insert.set_param("pArea", Variant(areaID));
+        read.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (std::int32_t i = 0; i < count; ++i) {
-            try {
-                insert.set_param("pFeature", Variant(id));
-                insert.execute();
-            } catch (const dao::Error& e) {
-                // An id the engine gave twice is in core already (the statement changed nothing).
-                if (e.number() != dao::err::DuplicateKey) throw;
-            }
+            read.push_back(id);
             ++written;
             if (written % 50 == 0) ShowValidateProgress(written, total);
             ENGINECALL::Engine([&] { id = vb::CLng(ids.call("Next")); });
         }
-        return true;
     } catch (const vb::VbError&) {
         return false;
     }
+    // An id the engine gave twice is one row of core.
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+    try {
+        insert.set_param("pArea", Variant(areaID));
+        for (const std::int32_t id : read) {
+            insert.set_param("pFeature", Variant(id));
+            insert.execute();
+        }
+    } catch (const vb::VbError&) {
+        return false;
+    }
+    return true;
 }
 
 // Gives the progress of every 100th row examined up to `examined`, as a walk that counted
@@ -187,7 +196,6 @@ void BuildCoreFeatureDatabase() {
     dao::TableDef table(kFeaturesTable);
     table.add_field("AreaID", dao::FieldType::Long);
     table.add_field("FeatureID", dao::FieldType::Long);
-    table.add_index(dao::IndexDef::make(kCoreIndex, "AreaID;FeatureID", true, true));
     CoreFeatureDB->tables().append(table);
     auto insert = CoreFeatureDB->query(
         "PARAMETERS pArea Long, pFeature Long; INSERT INTO Features (AreaID, FeatureID) VALUES (pArea, pFeature)");
@@ -202,12 +210,15 @@ void BuildCoreFeatureDatabase() {
             if (UncheckedAreas.contains(area.id)) continue;
             if (!CopyAreaFeatureIDs(*insert, area.id, written, total)) UncheckedAreas.insert(area.id);
         }
+        // The index is built once the rows are in: kept up row by row (with the checks of
+        // its keys) it cost more than the rows themselves.
+        CoreFeatureDB->tables().find(kFeaturesTable).append_index(
+            dao::IndexDef::make(kCoreIndex, "AreaID;FeatureID", true, true));
         TREVAST_MODULE::ObCommitTrans(kBuildTag);
     } catch (...) {
         vb::resumeNext([] { TREVAST_MODULE::ObRollback(kBuildTag); });
         throw;
     }
-    insert.reset();
     CloseCoreFeatureDB();
 }
 
@@ -227,8 +238,10 @@ void CheckDatabaseAgainstCore() {
     long examined = 0, shown = 0;
     InOneTransaction([&] {
         for (const LoadedArea& area : areas) {
-            // SQLite tells which rows core lacks, in the table's own order; only those are
-            // looked at here. The walk counts the rows before each for the progress.
+            // SQLite tells which rows core lacks, in the table's stored order (whole rows, so
+            // that no index on FeatureID serves the scan in its own order); only those are
+            // looked at here, through the table (found by their unique FeatureID). The walk
+            // counts the rows before each for the progress.
             const std::array<Variant, 1> key{Variant(area.id)};
             auto rows = AREAS_MODULE::AreaTableDatabase(area.id).open_recordset(
                 "SELECT *, FeatureID IN (SELECT FeatureID FROM Features IN " + core +
@@ -240,18 +253,19 @@ void CheckDatabaseAgainstCore() {
                 const std::int32_t featureID = vb::CLng((*rows)["FeatureID"].value());
                 if (COMPOUND_MODULE::FeatureIsCompound(area.id, featureID)) continue;
                 ShowHundredsUpTo(shown, examined, ValidationTotal);
-                const Variant flags = (*rows)["StateFlags"].value();
-                const bool deleted = !VALUE_MODULE::IsNullOrEmpty(flags) && (vb::CLng(flags) & 0x8000) != 0;
-                if (!deleted) {
-                    LogValidateLine("Feature " + std::to_string(featureID) + " in Area " + std::to_string(area.id) +
-                                    " (" + area.name + ") found in database but not in core. Removed.");
-                    // The rows above are a copy: the row goes through the table, found by its
-                    // unique FeatureID.
-                    if (!table) {
-                        table = OpenFeatureTable(area.id);
-                        table->set_index(kFeatureIndex);
+                if (!table) {
+                    table = OpenFeatureTable(area.id);
+                    table->set_index(kFeatureIndex);
+                }
+                if (table->seek("=", Variant(featureID))) {
+                    const Variant flags = (*table)["StateFlags"].value();
+                    const bool deleted = !VALUE_MODULE::IsNullOrEmpty(flags) && (vb::CLng(flags) & 0x8000) != 0;
+                    if (!deleted) {
+                        LogValidateLine("Feature " + std::to_string(featureID) + " in Area " +
+                                        std::to_string(area.id) + " (" + area.name +
+                                        ") found in database but not in core. Removed.");
+                        table->remove();
                     }
-                    if (table->seek("=", Variant(featureID))) table->remove();
                 }
                 ShowValidateProgress(examined, ValidationTotal);
             }
