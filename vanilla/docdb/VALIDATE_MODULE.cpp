@@ -245,7 +245,8 @@ void CheckDatabaseAgainstCore() {
             const std::array<Variant, 1> key{Variant(area.id)};
             auto rows = AREAS_MODULE::AreaTableDatabase(area.id).open_recordset(
                 "SELECT *, FeatureID IN (SELECT FeatureID FROM Features IN " + core +
-                    " WHERE AreaID = ?) AS [Validate$InCore] FROM " + dao::quote_name(AREAS_MODULE::AreaTableName(area.id)),
+                    " WHERE AreaID = ?) AS [Validate$InCore] FROM " +
+                    dao::quote_name(AREAS_MODULE::AreaTableName(area.id)),
                 dao::Database::Kind::Dynaset, dao::Database::None, key);
             std::unique_ptr<dao::Recordset> table;
             for (; !rows->eof(); rows->move_next(), ++examined) {

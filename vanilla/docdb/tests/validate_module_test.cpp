@@ -250,13 +250,15 @@ WalkReport ValidateByWalk(const std::map<std::int32_t, std::vector<std::int32_t>
         }
         total += static_cast<long>(tables[area].size());
     }
-    const auto percent = [&](long done) { return static_cast<int>(std::min(100.0, std::nearbyint(done * 100.0 / total))); };
+    const auto percent = [&](long done) {
+        return static_cast<int>(std::min(100.0, std::nearbyint(static_cast<double>(done) * 100.0 / total)));
+    };
     WalkReport out;
     long examined = 0;
     for (const auto& [area, name] : loaded) {
         const auto found = engine.find(area);
-        const std::set<std::int32_t> ids = found == engine.end() ? std::set<std::int32_t>{}
-                                                                 : std::set<std::int32_t>(found->second.begin(), found->second.end());
+        std::set<std::int32_t> ids;
+        if (found != engine.end()) ids.insert(found->second.begin(), found->second.end());
         std::vector<Row> kept;
         for (const Row& row : tables[area]) {
             if (row.id < 0 || ids.contains(row.id)) {
@@ -294,7 +296,8 @@ WalkReport ValidateByWalk(const std::map<std::int32_t, std::vector<std::int32_t>
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
         std::string text;
         for (const Row& row : rows)
-            text += (text.empty() ? "" : " ") + std::to_string(row.id) + ":" + std::to_string(row.layer) + ":" + row.flags;
+            text += (text.empty() ? "" : " ") + std::to_string(row.id) + ":" + std::to_string(row.layer) + ":" +
+                    row.flags;
         out.rows[area] = text;
     }
     return out;
@@ -308,6 +311,8 @@ TEST_F(Validation, TheReportIsTheRowWalks) {
     FakeDocument& engine = UseFakeEngine();
     AddArea(4, "Four", true);
     AddArea(9, "Nine", false);
+    platform::dao::Workspace& workspace = platform::dao::Engine::instance().workspace();
+    workspace.begin();  // the rows in one commit
     AddRow(9, 77, 10);
     engine.ids[9] = {78};
     for (std::int32_t i = 0; i < 260; ++i) {
@@ -327,6 +332,7 @@ TEST_F(Validation, TheReportIsTheRowWalks) {
         if (i % 9 != 4) engine.ids[4].push_back(id);
     }
     for (std::int32_t id = 2000; id > 1990; --id) engine.ids[4].push_back(id);  // no rows, given backwards
+    workspace.commit();
 
     const WalkReport expected = ValidateByWalk(engine.ids, {{1, "Default"}, {4, "Four"}});
     const std::string nineBefore = Rows(9);
