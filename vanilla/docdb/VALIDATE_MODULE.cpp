@@ -1,5 +1,6 @@
 #include "vanilla/docdb/VALIDATE_MODULE.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -92,9 +93,19 @@ void OpenCoreFeatureDB() {
     if (!DatabaseIsOpen(CoreFeatureDB)) CoreFeatureDB = dao::Engine::instance().open(CoreFeatureDBPath());
 }
 
-// Copies the engine's ids of one area into Features; False when they cannot be read (the
-// area is then left out of both checks).
-bool CopyAreaFeatureIDs(dao::Recordset& features, std::int32_t areaID, long& written, long total) {
+// The engine's SQL literal of a path, for IN 'path'.
+std::string PathLiteral(const std::string& path) {
+    std::string out = "'";
+    for (const char c : path) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+// Copies the engine's ids of one area into Features through `insert` (kept prepared, so a
+// row costs a bind and a step); False when they cannot be read (the area is then left out
+// of both checks, and nothing of it is written). The ids are read first and written in
+// order, each once.
+bool CopyAreaFeatureIDs(dao::Query& insert, std::int32_t areaID, long& written, long total) {
+    std::vector<std::int32_t> read;
     try {
         const com::Late ids = ENGINECALL::Engine([&] {
             const com::Late document(TREVAST_MODULE::MapDocument);
@@ -108,26 +119,36 @@ bool CopyAreaFeatureIDs(dao::Recordset& features, std::int32_t areaID, long& wri
             id = vb::CLng(ids.call("Next"));
             count = vb::CLng(ids.get("Count"));
         });
+        read.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (std::int32_t i = 0; i < count; ++i) {
-            try {
-                features.add_new();
-                features["AreaID"].set_value(Variant(areaID));
-                features["FeatureID"].set_value(Variant(id));
-                features.update();
-            } catch (const dao::Error& e) {
-                // An id the engine gave twice is in core already.
-                if (e.number() != dao::err::DuplicateKey) throw;
-                features.cancel_update();
-            }
+            read.push_back(id);
             ++written;
             if (written % 50 == 0) ShowValidateProgress(written, total);
             ENGINECALL::Engine([&] { id = vb::CLng(ids.call("Next")); });
         }
-        return true;
     } catch (const vb::VbError&) {
-        if (features.edit_mode() != dao::EditMode::None) vb::resumeNext([&] { features.cancel_update(); });
         return false;
     }
+    // An id the engine gave twice is one row of core.
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+    try {
+        insert.set_param("pArea", Variant(areaID));
+        for (const std::int32_t id : read) {
+            insert.set_param("pFeature", Variant(id));
+            insert.execute();
+        }
+    } catch (const vb::VbError&) {
+        return false;
+    }
+    return true;
+}
+
+// Gives the progress of every 100th row examined up to `examined`, as a walk that counted
+// each row would have given it.
+void ShowHundredsUpTo(long& shown, long examined, long total) {
+    for (long next = (shown / 100 + 1) * 100; next <= examined; next += 100) ShowValidateProgress(next, total);
+    shown = examined;
 }
 
 }  // namespace validate_detail
@@ -175,9 +196,9 @@ void BuildCoreFeatureDatabase() {
     dao::TableDef table(kFeaturesTable);
     table.add_field("AreaID", dao::FieldType::Long);
     table.add_field("FeatureID", dao::FieldType::Long);
-    table.add_index(dao::IndexDef::make(kCoreIndex, "AreaID;FeatureID", true, true));
     CoreFeatureDB->tables().append(table);
-    auto features = CoreFeatureDB->open_recordset(kFeaturesTable);
+    auto insert = CoreFeatureDB->query(
+        "PARAMETERS pArea Long, pFeature Long; INSERT INTO Features (AreaID, FeatureID) VALUES (pArea, pFeature)");
 
     PLEASEWAIT_MODULE::PleaseWaitBegin(STDFMT_MODULE::StdFmtMsg("Creating database of core features"));
 
@@ -187,14 +208,17 @@ void BuildCoreFeatureDatabase() {
         long written = 0;
         for (const LoadedArea& area : areas) {
             if (UncheckedAreas.contains(area.id)) continue;
-            if (!CopyAreaFeatureIDs(*features, area.id, written, total)) UncheckedAreas.insert(area.id);
+            if (!CopyAreaFeatureIDs(*insert, area.id, written, total)) UncheckedAreas.insert(area.id);
         }
+        // The index is built once the rows are in: kept up row by row (with the checks of
+        // its keys) it cost more than the rows themselves.
+        CoreFeatureDB->tables().find(kFeaturesTable).append_index(
+            dao::IndexDef::make(kCoreIndex, "AreaID;FeatureID", true, true));
         TREVAST_MODULE::ObCommitTrans(kBuildTag);
     } catch (...) {
         vb::resumeNext([] { TREVAST_MODULE::ObRollback(kBuildTag); });
         throw;
     }
-    features->close();
     CloseCoreFeatureDB();
 }
 
@@ -202,8 +226,6 @@ void CheckDatabaseAgainstCore() {
     // With the document database closed there is nothing to check against.
     if (!DatabaseIsOpen(DBMGR_MODULE::TrevastDB)) vb::raise(vb::err::ObjectNotSet);
     OpenCoreFeatureDB();
-    auto features = CoreFeatureDB->open_recordset(kFeaturesTable);
-    features->set_index(kCoreIndex);
 
     std::vector<LoadedArea> areas;
     for (LoadedArea& area : LoadedAreas())
@@ -212,31 +234,47 @@ void CheckDatabaseAgainstCore() {
     for (const LoadedArea& area : areas) ValidationTotal += static_cast<std::int32_t>(AreaRowCount(area.id));
 
     PLEASEWAIT_MODULE::PleaseWaitCaption(STDFMT_MODULE::StdFmtMsg("Checking Database against Core"));
-    long examined = 0;
+    const std::string core = PathLiteral(CoreFeatureDBPath());
+    long examined = 0, shown = 0;
     InOneTransaction([&] {
         for (const LoadedArea& area : areas) {
-            auto rows = OpenFeatureTable(area.id);
-            for (; !rows->eof(); rows->move_next()) {
+            // SQLite tells which rows core lacks, in the table's stored order (whole rows, so
+            // that no index on FeatureID serves the scan in its own order); only those are
+            // looked at here, through the table (found by their unique FeatureID). The walk
+            // counts the rows before each for the progress.
+            const std::array<Variant, 1> key{Variant(area.id)};
+            auto rows = AREAS_MODULE::AreaTableDatabase(area.id).open_recordset(
+                "SELECT *, FeatureID IN (SELECT FeatureID FROM Features IN " + core +
+                    " WHERE AreaID = ?) AS [Validate$InCore] FROM " +
+                    dao::quote_name(AREAS_MODULE::AreaTableName(area.id)),
+                dao::Database::Kind::Dynaset, dao::Database::None, key);
+            std::unique_ptr<dao::Recordset> table;
+            for (; !rows->eof(); rows->move_next(), ++examined) {
+                if (vb::CLng((*rows)["Validate$InCore"].value()) != 0) continue;
                 const std::int32_t featureID = vb::CLng((*rows)["FeatureID"].value());
-                if (!COMPOUND_MODULE::FeatureIsCompound(area.id, featureID) &&
-                    !features->seek("=", Variant(area.id), Variant(featureID))) {
-                    const Variant flags = (*rows)["StateFlags"].value();
+                if (COMPOUND_MODULE::FeatureIsCompound(area.id, featureID)) continue;
+                ShowHundredsUpTo(shown, examined, ValidationTotal);
+                if (!table) {
+                    table = OpenFeatureTable(area.id);
+                    table->set_index(kFeatureIndex);
+                }
+                if (table->seek("=", Variant(featureID))) {
+                    const Variant flags = (*table)["StateFlags"].value();
                     const bool deleted = !VALUE_MODULE::IsNullOrEmpty(flags) && (vb::CLng(flags) & 0x8000) != 0;
                     if (!deleted) {
                         LogValidateLine("Feature " + std::to_string(featureID) + " in Area " +
                                         std::to_string(area.id) + " (" + area.name +
                                         ") found in database but not in core. Removed.");
-                        rows->remove();
+                        table->remove();
                     }
-                    ShowValidateProgress(examined, ValidationTotal);
                 }
-                ++examined;
-                if (examined % 100 == 0) ShowValidateProgress(examined, ValidationTotal);
+                ShowValidateProgress(examined, ValidationTotal);
             }
             rows->close();
+            if (table) table->close();
+            ShowHundredsUpTo(shown, examined, ValidationTotal);
         }
     });
-    features->close();
     CloseCoreFeatureDB();
 }
 
@@ -249,32 +287,37 @@ void CheckCoreAgainstDatabase() {
         return;
     }
     PLEASEWAIT_MODULE::PleaseWaitCaption(STDFMT_MODULE::StdFmtMsg("Checking Core against Database"));
-    long examined = 0;
+    const std::string core = PathLiteral(CoreFeatureDBPath());
+    long examined = 0, shown = 0;
     InOneTransaction([&] {
         for (const LoadedArea& area : areas) {
             if (UncheckedAreas.contains(area.id)) continue;
+            dao::Database& db = AREAS_MODULE::AreaTableDatabase(area.id);
+            const std::string name = dao::quote_name(AREAS_MODULE::AreaTableName(area.id));
             auto table = OpenFeatureTable(area.id);
             table->set_index(kFeatureIndex);
+            // Core's ids of the area in order, each with whether the table has a row for it, read
+            // inside the transaction: SQLite computes the difference, the rows are added here.
             const std::array<Variant, 1> key{Variant(area.id)};
-            auto ids =
-                CoreFeatureDB->open_recordset("SELECT FeatureID FROM Features WHERE AreaID = ? ORDER BY FeatureID",
-                                              dao::Database::Kind::ForwardOnly, dao::Database::None, key);
-            for (; !ids->eof(); ids->move_next()) {
+            auto ids = db.open_recordset("SELECT FeatureID, FeatureID IN (SELECT FeatureID FROM " + name +
+                                             ") AS [Validate$InTable] FROM Features IN " + core +
+                                             " WHERE AreaID = ? ORDER BY FeatureID",
+                                         dao::Database::Kind::Dynaset, dao::Database::None, key);
+            for (; !ids->eof(); ids->move_next(), ++examined) {
+                if (vb::CLng((*ids)["Validate$InTable"].value()) != 0) continue;
+                ShowHundredsUpTo(shown, examined, ValidationTotal);
                 const std::int32_t featureID = vb::CLng((*ids)["FeatureID"].value());
-                if (!table->seek("=", Variant(featureID))) {
-                    table->add_new();
-                    (*table)["FeatureID"].set_value(Variant(featureID));
-                    (*table)["LayerID"].set_value(Variant(LAYERS_MODULE::ConstructionsLayerID));
-                    table->update();
-                    LogValidateLine("Feature " + std::to_string(featureID) + " in area " + std::to_string(area.id) +
-                                    " (" + area.name + ") found in core but not in database. Added.");
-                    ShowValidateProgress(examined, ValidationTotal);
-                }
-                ++examined;
-                if (examined % 100 == 0) ShowValidateProgress(examined, ValidationTotal);
+                table->add_new();
+                (*table)["FeatureID"].set_value(Variant(featureID));
+                (*table)["LayerID"].set_value(Variant(LAYERS_MODULE::ConstructionsLayerID));
+                table->update();
+                LogValidateLine("Feature " + std::to_string(featureID) + " in area " + std::to_string(area.id) + " (" +
+                                area.name + ") found in core but not in database. Added.");
+                ShowValidateProgress(examined, ValidationTotal);
             }
             ids->close();
             table->close();
+            ShowHundredsUpTo(shown, examined, ValidationTotal);
         }
     });
     PLEASEWAIT_MODULE::PleaseWaitEnd();

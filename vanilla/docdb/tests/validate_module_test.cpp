@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -219,6 +221,134 @@ TEST_F(Validation, ProgressCountsTheTablesRows) {
     std::vector<int> added{96, 98};
     added.resize(51, 100);  // 48 more changes, then the 100th row
     EXPECT_EQ(ValuesUnder(steps, "Checking Core against Database"), added);
+    ExpectCleanEnd();
+}
+
+// What the row walk reported, from the tables and the engine's ids: each table's rows in
+// their stored order looked up in the engine's ids, then each area's ids in order looked up
+// among the rows that stayed; the progress as that walk gave it.
+struct WalkReport {
+    std::string log;
+    std::map<std::int32_t, std::string> rows;  // by area, as Rows gives them
+    std::vector<int> checked, added;            // progress under each check's caption
+};
+
+WalkReport ValidateByWalk(const std::map<std::int32_t, std::vector<std::int32_t>>& engine,
+                          const std::vector<std::pair<std::int32_t, std::string>>& loaded) {
+    struct Row {
+        std::int32_t id, layer;
+        std::string flags;
+    };
+    std::map<std::int32_t, std::vector<Row>> tables;
+    long total = 0;
+    for (const auto& [area, name] : loaded) {
+        auto rows = AREAS_MODULE::AreaTableDatabase(area).open_recordset(AREAS_MODULE::AreaTableName(area));
+        for (; !rows->eof(); rows->move_next()) {
+            const Variant flags = (*rows)["StateFlags"].value();
+            tables[area].push_back({vb::CLng((*rows)["FeatureID"].value()), vb::CLng((*rows)["LayerID"].value()),
+                                    flags.vt == com::VT_NULL ? "null" : std::to_string(vb::CLng(flags))});
+        }
+        total += static_cast<long>(tables[area].size());
+    }
+    const auto percent = [&](long done) {
+        return static_cast<int>(std::min(100.0, std::nearbyint(static_cast<double>(done) * 100.0 / total)));
+    };
+    WalkReport out;
+    long examined = 0;
+    for (const auto& [area, name] : loaded) {
+        const auto found = engine.find(area);
+        std::set<std::int32_t> ids;
+        if (found != engine.end()) ids.insert(found->second.begin(), found->second.end());
+        std::vector<Row> kept;
+        for (const Row& row : tables[area]) {
+            if (row.id < 0 || ids.contains(row.id)) {
+                kept.push_back(row);
+            } else {
+                if (row.flags != "null" && (std::stoi(row.flags) & 0x8000) != 0) {
+                    kept.push_back(row);
+                } else {
+                    out.log += "Feature " + std::to_string(row.id) + " in Area " + std::to_string(area) + " (" + name +
+                               ") found in database but not in core. Removed.\r\n";
+                }
+                out.checked.push_back(percent(examined));
+            }
+            if (++examined % 100 == 0) out.checked.push_back(percent(examined));
+        }
+        tables[area] = kept;
+    }
+    examined = 0;
+    for (const auto& [area, name] : loaded) {
+        const auto found = engine.find(area);
+        if (found == engine.end()) continue;
+        std::set<std::int32_t> have;
+        for (const Row& row : tables[area]) have.insert(row.id);
+        for (const std::int32_t id : std::set<std::int32_t>(found->second.begin(), found->second.end())) {
+            if (!have.contains(id)) {
+                tables[area].push_back({id, LAYERS_MODULE::ConstructionsLayerID, "null"});
+                out.log += "Feature " + std::to_string(id) + " in area " + std::to_string(area) + " (" + name +
+                           ") found in core but not in database. Added.\r\n";
+                out.added.push_back(percent(examined));
+            }
+            if (++examined % 100 == 0) out.added.push_back(percent(examined));
+        }
+    }
+    for (auto& [area, rows] : tables) {
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+        std::string text;
+        for (const Row& row : rows)
+            text += (text.empty() ? "" : " ") + std::to_string(row.id) + ":" + std::to_string(row.layer) + ":" +
+                    row.flags;
+        out.rows[area] = text;
+    }
+    return out;
+}
+
+// Differences of every kind over two loaded areas of a few hundred rows, stored out of id
+// order: rows the engine lacks (plain, marked deleted, compound), ids without a row (one
+// given twice), an area not loaded. The log, the rows left and the progress are the row
+// walk's.
+TEST_F(Validation, TheReportIsTheRowWalks) {
+    FakeDocument& engine = UseFakeEngine();
+    AddArea(4, "Four", true);
+    AddArea(9, "Nine", false);
+    platform::dao::Workspace& workspace = platform::dao::Engine::instance().workspace();
+    workspace.begin();  // the rows in one commit
+    AddRow(9, 77, 10);
+    engine.ids[9] = {78};
+    for (std::int32_t i = 0; i < 260; ++i) {
+        // Ids stored in a scrambled order; every 7th has no engine feature, every 11th of those
+        // is marked deleted, every 13th row is a compound object's.
+        const std::int32_t id = (i * 37) % 260 + 1;
+        const std::int32_t stored = i % 13 == 0 ? -id : id;
+        const bool stray = id % 7 == 0;
+        AddRow(1, stored, 10, stray && id % 11 == 0 ? FEATURES_MODULE::FlagDeleted : FEATURES_MODULE::FlagModified);
+        if (!stray && stored > 0) engine.ids[1].push_back(id);
+    }
+    for (std::int32_t id = 1000; id < 1060; id += 3) engine.ids[1].push_back(id);  // no rows
+    engine.ids[1].push_back(engine.ids[1].front());                               // given twice
+    for (std::int32_t i = 0; i < 120; ++i) {
+        const std::int32_t id = 500 - 3 * i;
+        AddRow(4, id, 10);
+        if (i % 9 != 4) engine.ids[4].push_back(id);
+    }
+    for (std::int32_t id = 2000; id > 1990; --id) engine.ids[4].push_back(id);  // no rows, given backwards
+    workspace.commit();
+
+    const WalkReport expected = ValidateByWalk(engine.ids, {{1, "Default"}, {4, "Four"}});
+    const std::string nineBefore = Rows(9);
+    std::vector<progress_testing::ProgressStep> steps;
+    auto previous = progress_testing::RecordProgress(steps);
+    ExpectChangesMessage();
+    v::ValidateDocument();
+    platform::win::installKeyStateSource(std::move(previous));
+
+    EXPECT_EQ(LogBytes(), expected.log);
+    EXPECT_EQ(Rows(1), expected.rows.at(1));
+    EXPECT_EQ(Rows(4), expected.rows.at(4));
+    EXPECT_EQ(Rows(9), nineBefore);
+    EXPECT_EQ(progress_testing::ValuesUnder(steps, "Checking Database against Core"), expected.checked);
+    EXPECT_EQ(progress_testing::ValuesUnder(steps, "Checking Core against Database"), expected.added);
+    ExpectChangesShown();
     ExpectCleanEnd();
 }
 
