@@ -119,10 +119,10 @@ bool live_edge(RecordsetState& s, bool reverse, const std::string& where = {}) {
 
 // Table-type: the row of a rowid taken as the current one; false when it is gone.
 bool live_at(RecordsetState& s, std::int64_t rowid) {
-    Stmt q(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
-    q.bind_int(1, rowid);
-    if (!q.step()) return false;
-    s.take_row(q);
+    KeptStmt q(s.conn(), s.db->conn->statements, s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1",
+               kRecordset);
+    if (!q.first([&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, rowid); })) return false;
+    s.take_row(q.get());
     return true;
 }
 
@@ -358,6 +358,7 @@ void Recordset::set_index(std::string_view index) {
     }
     s.keys = std::move(keys);
     s.index_name = std::move(shown);
+    s.seek_built = {};  // built for the keys of the index before
     // The current record stays current: its key values are read under the new index.
     if (s.has_current) {
         Stmt q(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
@@ -377,27 +378,38 @@ bool Recordset::seek(Compare compare, std::span<const Variant> values) {
     if (values.empty() || values.size() > s.keys.size()) raise(err::InvalidArgument, kRecordset);
     s.drop_pending();
 
-    std::vector<KeyTerm> terms;
-    std::vector<Variant> bound;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const auto& column = s.columns[static_cast<std::size_t>(s.keys[i].first)];
-        Variant v = to_column(column, values[i], kRecordset, false);
-        KeyTerm t;
-        t.expr = s.column_expr(s.keys[i].first);
-        t.desc = s.keys[i].second;
-        t.null = v.vt == VT_NULL;
-        t.param = static_cast<int>(i) + 1;
-        terms.push_back(std::move(t));
-        bound.push_back(std::move(v));
+    // Up to two keys, the common case, are converted without a heap array.
+    Variant few[2];
+    std::vector<Variant> more(values.size() > 2 ? values.size() : 0);
+    Variant* bound = values.size() > 2 ? more.data() : few;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bound[i] = to_column(s.columns[static_cast<std::size_t>(s.keys[i].first)], values[i], kRecordset, false);
+    const auto null = [&](std::size_t i) { return bound[i].vt == VT_NULL; };
+    auto& built = s.seek_built;
+    bool same = built.shape.size() == values.size() + 1 && built.shape.back() == static_cast<char>(compare);
+    for (std::size_t i = 0; same && i < values.size(); ++i) same = built.shape[i] == static_cast<char>(null(i));
+    if (!same) {
+        std::vector<char> shape(values.size() + 1);
+        shape.back() = static_cast<char>(compare);
+        std::vector<KeyTerm> terms;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            KeyTerm t;
+            t.expr = s.column_expr(s.keys[i].first);
+            t.desc = s.keys[i].second;
+            t.null = null(i);
+            t.param = static_cast<int>(i) + 1;
+            shape[i] = static_cast<char>(t.null);
+            terms.push_back(std::move(t));
+        }
+        const bool backward = compare == Compare::Less || compare == Compare::LessEqual;
+        built.sql = s.select_position() + s.from() + " WHERE " + condition(terms, compare) + s.order_by(backward) +
+                    " LIMIT 1";
+        built.shape = std::move(shape);
     }
-    bool backward = compare == Compare::Less || compare == Compare::LessEqual;
-    KeptStmt q(s.conn(), s.db->conn->statements,
-               s.select_position() + s.from() + " WHERE " + condition(terms, compare) + s.order_by(backward) +
-                   " LIMIT 1",
-               kRecordset);
+    KeptStmt q(s.conn(), s.db->conn->statements, built.sql, kRecordset);
     const bool found = q.first([&](sqlite3_stmt* st) {
-        for (std::size_t i = 0; i < bound.size(); ++i)
-            if (!terms[i].null) bind_variant(st, static_cast<int>(i) + 1, bound[i]);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (!null(i)) bind_variant(st, static_cast<int>(i) + 1, bound[i]);
     });
     if (found) {
         s.take_row(q.get());
@@ -599,13 +611,14 @@ void Recordset::add_new() {
         if (c.counter) {
             // The number the record will get, readable before it is stored. The sequence
             // keeps the highest number ever given, so a deleted one is never given again.
-            Stmt q(s.conn(),
-                   "SELECT max(coalesce((SELECT seq FROM " + quote(s.db->schema) +
-                       ".sqlite_sequence WHERE name = ?1), 0), coalesce((SELECT max(" + quote(s.stored_name(i)) +
-                       ")" + s.from() + "), 0)) + 1",
-                   kRecordset);
-            q.bind_text(1, s.table);
-            q.step();
+            KeptStmt q(s.conn(), s.db->conn->statements,
+                       "SELECT max(coalesce((SELECT seq FROM " + quote(s.db->schema) +
+                           ".sqlite_sequence WHERE name = ?1), 0), coalesce((SELECT max(" + quote(s.stored_name(i)) +
+                           ")" + s.from() + "), 0)) + 1",
+                       kRecordset);
+            q.first([&](sqlite3_stmt* st) {
+                sqlite3_bind_text(st, 1, s.table.data(), static_cast<int>(s.table.size()), SQLITE_STATIC);
+            });
             s.pending[i] = Variant(static_cast<std::int32_t>(sqlite3_column_int64(q.get(), 0)));
         } else if (c.default_value.vt != VT_EMPTY && writable(s, i)) {
             s.pending[i] = c.default_value;
@@ -633,37 +646,54 @@ void Recordset::update() {
         bool missing = s.pending[i] ? s.pending[i]->vt == VT_NULL : adding && !c.has_default;
         if (c.required && missing) raise(err::NullField, kRecordset, c.name);
     }
-    std::string names, params;
-    int n = 0;
-    for (std::size_t i = 0; i < s.columns.size(); ++i) {
-        // A counter's number is its own: stored for a new record, never written by an edit.
-        if (!s.pending[i] || (!adding && s.columns[i].counter)) continue;
-        ++n;
-        if (n > 1) {
-            names += ", ";
-            params += ", ";
+    // A counter's number is its own: stored for a new record, never written by an edit.
+    const auto written = [&](std::size_t i) { return s.pending[i] && (adding || !s.columns[i].counter); };
+    auto& built = s.write_built;
+    const std::size_t fields = s.columns.size();
+    bool same = built.shape.size() == fields + 1 && built.shape[fields] == static_cast<char>(adding);
+    for (std::size_t i = 0; same && i < fields; ++i) same = built.shape[i] == static_cast<char>(written(i));
+    if (!same) {
+        std::vector<char> shape(fields + 1, 0);
+        shape[fields] = static_cast<char>(adding);
+        std::string names, params, sql;
+        int n = 0;
+        for (std::size_t i = 0; i < fields; ++i) {
+            if (!written(i)) continue;
+            shape[i] = 1;
+            ++n;
+            if (n > 1) {
+                names += ", ";
+                params += ", ";
+            }
+            names += quote(s.stored_name(i));
+            if (!adding) names += " = " + p(n);
+            params += p(n);
         }
-        names += quote(s.stored_name(i));
-        if (!adding) names += " = " + p(n);
-        params += p(n);
+        // An edit that changes nothing has no statement.
+        if (adding)
+            sql = "INSERT INTO " + s.db->table_ref(s.table) +
+                  (n == 0 ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + params + ")");
+        else if (n > 0)
+            sql = "UPDATE " + s.db->table_ref(s.table) + " SET " + names + " WHERE " + s.row_id + " = " + p(n + 1);
+        built.sql = std::move(sql);
+        built.shape = std::move(shape);
     }
-    if (!adding && n == 0) {
+    if (built.sql.empty()) {
         s.last_modified = current_key(s);
         s.drop_pending();
         return;
     }
-    std::string sql;
-    if (adding)
-        sql = "INSERT INTO " + s.db->table_ref(s.table) +
-              (n == 0 ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + params + ")");
-    else
-        sql = "UPDATE " + s.db->table_ref(s.table) + " SET " + names + " WHERE " + s.row_id + " = " + p(n + 1);
-    Stmt q(s.conn(), sql, kRecordset);
-    n = 0;
-    for (std::size_t i = 0; i < s.columns.size(); ++i)
-        if (s.pending[i] && (adding || !s.columns[i].counter)) bind_variant(q, ++n, *s.pending[i]);
-    if (!adding) q.bind_int(n + 1, current_key(s));
-    q.step();  // a failure keeps the record pending, to be corrected and stored again
+    {
+        // Kept on the connection: appends in a run, inside a workspace transaction or not,
+        // prepare their statement once.
+        KeptStmt q(s.conn(), s.db->conn->statements, built.sql, kRecordset);
+        q.once([&](sqlite3_stmt* st) {
+            int n = 0;
+            for (std::size_t i = 0; i < fields; ++i)
+                if (written(i)) bind_variant(st, ++n, *s.pending[i]);
+            if (!adding) sqlite3_bind_int64(st, n + 1, current_key(s));
+        });  // a failure keeps the record pending, to be corrected and stored again
+    }
     if (!adding && sqlite3_changes(s.conn()) == 0) raise(err::RecordDeleted, kRecordset);
     if (adding) {
         const std::int64_t key = sqlite3_last_insert_rowid(s.conn());

@@ -72,6 +72,16 @@ struct RecordsetState {
     // Keys: the SELECT that gave the key set, as run (its first column the key).
     std::string select_sql;
 
+    // The texts the edit cycle and seeks last built, with the shape each was built for (per
+    // field whether it is written, or per key whether it is sought as Null, then the kind of
+    // statement), so that a run of appends or seeks of one shape builds no text.
+    struct Built {
+        std::vector<char> shape;
+        std::string sql;
+    };
+    Built write_built;
+    Built seek_built;
+
     void check_open() const {
         if (!open || !db->open) raise(err::ObjectInvalid, kRecordset);
     }
@@ -164,6 +174,14 @@ public:
             if (step != Step::Stale) return step == Step::Row;
             renew();
         }
+    }
+
+    // Binds and steps once, for a write: a failure raises at once, since a write that failed
+    // may have ended the transaction around it and must not run again outside it.
+    template <class Bind>
+    bool once(Bind&& bind) {
+        bind(taken_->stmt);
+        return step_once(db_, taken_->stmt, source_, false) == Step::Row;
     }
 
 private:

@@ -482,6 +482,91 @@ TEST(DaoRecordset, AddNewKeepsThePositionAndADuplicateStaysPending) {
     EXPECT_EQ(error_of([&] { rs->move_first(); }), 3420);
 }
 
+// Appends, edits and seeks keep the statement they built for as long as its shape holds (the
+// fields written, the keys sought as Null, the index): each change of shape is stored and
+// sought as asked, and a run inside a transaction goes with it.
+TEST(DaoRecordset, AppendsEditsAndSeeksOfChangingShapesInATransaction) {
+    auto db = dao::Engine::instance().create(path_of("shapes.mdb"));
+    dao::TableDef t("T");
+    Variant unnamed = text("none");
+    t.add_field(dao::FieldDef{"Num", FieldType::Long, 0, dao::FieldDef::AutoIncrement, {}, false})
+        .add_field("K", FieldType::Long)
+        .add_field(dao::FieldDef{"Name", FieldType::Text, 10, 0, unnamed, false})
+        .add_field("Size", FieldType::Long)
+        .add_index(dao::IndexDef::make("KName", "K;Name"))
+        .add_index(dao::IndexDef::make("SizeIDX", "-Size"));
+    db->tables().append(t);
+    auto rs = db->open_recordset("T");
+    auto& ws = dao::Engine::instance().workspace();
+    // K, Name, Size for each new record; nullptr / -1 leave the field alone, "Null" stores Null.
+    const struct {
+        int k;
+        const char* name;
+        int size;
+    } adds[] = {{1, "a", 10}, {1, nullptr, 20}, {2, "b", -1}, {2, "Null", 30}, {1, "c", 40}, {3, nullptr, -1}};
+    const auto append = [&](int k, const char* name, int size) {
+        rs->add_new();
+        rs->fields().find("K").set_value(Variant(k));
+        if (name) rs->fields().find("Name").set_value(std::string(name) == "Null" ? Variant::null() : text(name));
+        if (size >= 0) rs->fields().find("Size").set_value(Variant(size));
+        rs->update();
+    };
+    ws.begin();
+    for (const auto& a : adds) append(a.k, a.name, a.size);
+    // An edit writes only what it changes.
+    rs->set_index("KName");
+    ASSERT_TRUE(rs->seek("=", Variant(2), text("B")));
+    rs->edit();
+    rs->fields().find("Size").set_value(Variant(50));
+    rs->update();
+    ASSERT_TRUE(rs->seek("=", Variant(1), text("none")));
+    rs->edit();
+    rs->fields().find("Name").set_value(text("d"));
+    rs->fields().find("Size").set_value(Variant::null());
+    rs->update();
+    rs->edit();
+    rs->update();  // nothing changed
+    ws.commit();
+    rs->set_index("");
+    rs->move_first();
+    EXPECT_EQ(rows_of(*rs), (std::vector<std::string>{"1|1|a|10", "2|1|d|Null", "3|2|b|50", "4|2|Null|30",
+                                                      "5|1|c|40", "6|3|none|Null"}));
+
+    // Seeks of one index with Null and plain keys in turn, then of another index.
+    rs->set_index("KName");
+    const struct {
+        const char* op;
+        int k;
+        const char* name;  // "Null": sought as Null; nullptr: the first key alone
+        int num;           // 0: no match
+    } seeks[] = {{"=", 2, "Null", 4}, {"=", 2, "b", 3},    {"=", 2, "Null", 4},  {">", 2, "Null", 3},
+                 {"<", 1, "d", 5},     {"=", 3, "Null", 0}, {"=", 3, "NONE", 6},  {">=", 4, nullptr, 0},
+                 {"<=", 1, nullptr, 2}, {"=", 1, nullptr, 1}};
+    for (const auto& c : seeks) {
+        SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.k) + "," + (c.name ? c.name : "-"));
+        const bool found = !c.name ? rs->seek(c.op, Variant(c.k))
+                                   : rs->seek(c.op, Variant(c.k),
+                                              std::string(c.name) == "Null" ? Variant::null() : text(c.name));
+        ASSERT_EQ(found, c.num != 0);
+        if (found) EXPECT_EQ(as_long(rs->fields().find("Num").value()), c.num);
+    }
+    rs->set_index("SizeIDX");  // a seek of the same shape as the last one, on other keys
+    ASSERT_TRUE(rs->seek("=", Variant(50)));
+    EXPECT_EQ(as_long(rs->fields().find("Num").value()), 3);
+    ASSERT_TRUE(rs->seek("<", Variant(40)));  // before 40 in descending order
+    EXPECT_EQ(as_long(rs->fields().find("Num").value()), 3);
+
+    // Appends rolled back leave nothing; the counter still never gives a number twice.
+    ws.begin();
+    append(9, "x", 1);
+    append(9, nullptr, -1);
+    ws.rollback();
+    EXPECT_FALSE(rs->seek("=", Variant(1)));
+    append(7, "y", 2);
+    EXPECT_EQ(raw_count(path_of("shapes.mdb"), "SELECT count(*) FROM T WHERE K = 9"), 0);
+    EXPECT_EQ(raw_count(path_of("shapes.mdb"), "SELECT Num FROM T WHERE K = 7"), 7);
+}
+
 TEST(DaoRecordset, NamesFromOutsideAreNeverSql) {
     auto db = make_items("q.mdb", {{1, 1, "a"}});
     const char* hostile[] = {"Items\"; DROP TABLE \"Items\"; --", "Items; DELETE FROM Items", "\"Items\"", "Items'"};
