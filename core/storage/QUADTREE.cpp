@@ -708,15 +708,52 @@ std::int32_t clsQuadrant::VisitMeeting(const Rectangle& rect, bool loose, Visit 
     return 0;
 }
 
+bool clsQuadrant::StoredMisses(const Rectangle& rect) {
+    if (m_pFeatures || (m_pOwner && m_pOwner->IsHalted())) return false;
+    clsStorageManager* manager = nullptr;
+    if (!GetStorage(&manager)) return false;
+    std::vector<Rectangle> stored;
+    try {
+        std::unique_ptr<File> stream = manager->OpenStreamForRead(GetStreamName());
+        if (!stream) return false;
+        bool read = false;
+        if (std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get()))
+            read = file->ReadFeatureListBounds(&stored);
+        stream->Close();
+        // A count that differs is the page-in's to report and mend.
+        if (!read || static_cast<std::int32_t>(stored.size()) != m_nStoredCount) return false;
+    } catch (const FileException&) {
+        return false;
+    }
+    for (const Rectangle& r : stored)
+        if (r.Touches(rect)) return false;
+    m_bExtentEmpty = stored.empty();
+    for (const Rectangle& r : stored) {
+        const bool first = &r == stored.data();
+        m_ExtentMinX = first ? r.MinX() : std::min(m_ExtentMinX, r.MinX());
+        m_ExtentMinY = first ? r.MinY() : std::min(m_ExtentMinY, r.MinY());
+        m_ExtentMaxX = first ? r.MaxX() : std::max(m_ExtentMaxX, r.MaxX());
+        m_ExtentMaxY = first ? r.MaxY() : std::max(m_ExtentMaxY, r.MaxY());
+    }
+    m_nOccupied = 0;
+    for (const Rectangle& r : stored) m_nOccupied |= OccupiedCells(r.MinX(), r.MinY(), r.MaxX(), r.MaxY());
+    m_bExtentKnown = true;
+    return true;
+}
+
 std::int32_t clsQuadrant::ForEachFeatureIn(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect) {
+    // A quadrant out whose stored features all miss is not paged in for nothing.
+    if (StoredMisses(rect)) return 0;
     if (!PageIn()) return -1;
     return VisitMeeting(rect, false, [callback, context](clsDrawnObject* feature) { return callback(feature, context); });
 }
 
 std::int32_t clsQuadrant::Query(clsQuery* query) {
-    if (!PageIn()) return -1;
     Rectangle window;
     const std::int32_t offer = query ? query->GetCandidateWindow(&window) : CANDIDATES_ALL;
+    // Loose features have no stored bounds, so a quadrant holding any is paged in.
+    if (offer != CANDIDATES_ALL && StoredMisses(window)) return 0;
+    if (!PageIn()) return -1;
     if (offer == CANDIDATES_ALL) return m_pFeatures->Query(query);
     // Examine would do nothing with the others. The loose features include every symbol, so
     // CANDIDATES_MEETING_AND_SYMBOLS is served as well.

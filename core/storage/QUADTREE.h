@@ -177,6 +177,11 @@ private:
     // the features are let go.
     void RefreshBounds();
     void ForgetBounds() { m_bBoxesValid = false; }
+    // For a paged-out quadrant: true when its stream's stored bounds show that none of its
+    // features meets the rectangle (inclusive), read without building them; the extent is
+    // then learned from those bounds as a page-in would. False when paged in, when any
+    // feature meets, or when the stream cannot tell (a record without stored bounds).
+    bool StoredMisses(const Rectangle& rect);
 
     clsQuadtree* m_pOwner;
     Rectangle m_Bounds;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/export.h"
 #include "core/objects/OBJKEY.h"
@@ -175,6 +176,11 @@ public:
     // exists, also when a later part of the record fails; false for class ID 0 ("zero
     // sentinel") and, without a message, for a class without a layout.
     bool ReadFeature(std::int32_t areaID, std::int32_t classID, clsDrawnObject** out);
+    // The stored bounds of a record whose class ID has been read, the rest of its bytes
+    // passed over, building nothing: known only for the classes whose record holds the
+    // bounds the built object answers (polylines). False when the record could not be read
+    // whole; true with known false (the record not read) for any other class.
+    bool ReadFeatureBounds(std::int32_t classID, Rectangle* bounds, bool* known);
     // The 32-byte text style block; the reserved bytes are written zero and not read.
     void WriteTextStyle(const clsTextStyle& style);
     bool ReadTextStyle(clsTextStyle* style);
@@ -207,6 +213,11 @@ public:
     // A new, not owning clsFeatureList, handed out (the caller's) before it is filled as by
     // ReadFeatures; false with none for no out address.
     bool ReadFeaturesIntoNewList(clsFeatureList** out);
+    // The bounds of the objects a list read by ReadFeatures would hold (those of areas the
+    // current document lacks left out), in list order, building none. False when the list
+    // could not be read whole or holds a record whose bounds are not stored (see
+    // ReadFeatureBounds): the caller then reads the list itself.
+    bool ReadFeatureListBounds(std::vector<Rectangle>* bounds);
 
 private:
     // Where ReadFeatures puts what it reads.

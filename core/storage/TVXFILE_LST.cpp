@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -143,4 +144,31 @@ bool clsTvxFile::ReadFeaturesIntoNewList(clsFeatureList** out) {
     *out = new clsFeatureList();
     (*out)->SetOwnsObjects(false);
     return ReadFeatures(*out);
+}
+
+bool clsTvxFile::ReadFeatureListBounds(std::vector<Rectangle>* bounds) {
+    bounds->clear();
+    try {
+        std::int32_t n = 0;
+        if (!ReadI32(n) || n < 0) return false;
+        std::int32_t previousAreaID = NO_AREA;
+        clsArea* area = nullptr;
+        for (std::int32_t i = 0; i < n; ++i) {
+            std::int32_t areaID = 0;
+            std::int32_t classID = 0;
+            if (!ReadI32(areaID) || !ReadI32(classID)) return false;
+            if (areaID != previousAreaID) {
+                area = GetAreaInCurrentDoc(areaID);
+                previousAreaID = areaID;
+            }
+            Rectangle box;
+            bool known = false;
+            if (!ReadFeatureBounds(classID, &box, &known) || !known) return false;
+            // The full reader deletes these: they are never offered.
+            if (area) bounds->push_back(box);
+        }
+        return ReadBlockWord();
+    } catch (const FileException&) {
+        return false;
+    }
 }

@@ -765,6 +765,53 @@ bool clsTvxFile::WriteFeature(clsDrawnObject* object) {
     return IsGood();
 }
 
+bool clsTvxFile::ReadFeatureBounds(std::int32_t classID, Rectangle* bounds, bool* known) {
+    *known = false;
+    if (classID != CLASSID_POLYLINE) return true;
+    try {
+        // The head and the class part as ReadFeature reads them, the values not kept.
+        std::int32_t i32 = 0;
+        std::int16_t i16 = 0;
+        clsTimestamp timestamp;
+        Need(ReadI32(i32));
+        Need(ReadI32(i32));
+        Need(ReadI16(i16));
+        Need(ReadTimestamp(timestamp));
+        Need(ReadI32(i32));
+        Need(ReadI32(i32));
+        std::int32_t count = 0;
+        std::int32_t length = 0;
+        Need(ReadI32(count));
+        Need(ReadI32(length));
+        if (count < 0 || length < 0) return false;
+        // A single point's list answers its point's bounds, not the stored ones.
+        if (count < 2) return true;
+        // Passed over in steps, so a damaged length fails on the bytes that are there.
+        for (std::int32_t left = length; left > 0;) {
+            const std::int32_t step = std::min<std::int32_t>(left, 4096);
+            Need(ReadPointer(static_cast<std::uint32_t>(step)) != nullptr);
+            left -= step;
+        }
+        bool closed = false;
+        Need(ReadRect(*bounds));
+        Need(ReadFlag(closed));
+        std::int16_t n = 0;
+        Need(ReadI16(n));
+        for (std::int16_t i = 0; i < n; ++i) {
+            std::uint32_t style = 0;
+            Need(ReadI32(i32));
+            Need(ReadU32(style));
+        }
+        if (!ReadBlockWord()) return false;
+    } catch (const ShortRead&) {
+        return false;
+    } catch (const FileException&) {
+        return false;
+    }
+    *known = true;
+    return true;
+}
+
 bool clsTvxFile::ReadFeature(std::int32_t areaID, std::int32_t classID, clsDrawnObject** out) {
     if (out) *out = nullptr;
     if (classID == 0) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <deque>
 #include <fstream>
@@ -1142,6 +1144,95 @@ TEST_F(QuadtreeTest, AWindowMissingEveryFeatureOfAPagedOutQuadrantDoesNotReadIt)
         EXPECT_EQ(root->IsPagedIn(), c.read) << c.window.MinX() << "," << c.window.MinY();
         EXPECT_EQ(seen, c.due) << c.window.MinX() << "," << c.window.MinY();
     }
+}
+
+// Over a paged document, a window walk that reads stored bounds first gives the features,
+// in the order, that reading every quadrant whole gives, and leaves the stored bytes as they
+// were; quadrants whose features all miss are not paged in, the ones holding a symbol are.
+TEST_F(QuadtreeTest, WindowWalksOverPagedQuadrantsAgreeWithReadingThemWhole) {
+    const std::string settings = SettingsFile("[Swapping]\nMinPagedIn=5000\nMaxPagedIn=10000\n");
+    tree = NewTree(settings.c_str());
+    clsFeatureIndex::SetBatchArea(TREE_AREA, tree.get());
+    std::mt19937 random(126);
+    auto uniform = [&](double lo, double hi) { return std::round(std::uniform_real_distribution<double>(lo, hi)(random)); };
+    for (std::int32_t id = 1; id <= 600; ++id) {
+        const double x = uniform(0, 4e9), y = uniform(0, 4e9);
+        if (id % 50 == 0) {
+            auto* symbol = new clsSymbol(id, clsDPoint(x, y));
+            symbol->SetAreaID(TREE_AREA);
+            ASSERT_EQ(tree->AddFeature(symbol), 0);
+            continue;
+        }
+        ASSERT_EQ(tree->AddFeature(SizedLine(id, x, y, uniform(0, 1e8), uniform(0, 1e8), -4)), 0);
+    }
+    const std::vector<clsQuadrant*> quadrants = AllQuadrants(*tree);
+    ASSERT_GT(quadrants.size(), 20u);
+    auto pageOutAll = [&] {
+        for (clsQuadrant* q : quadrants)
+            if (q->IsPagedIn()) ASSERT_TRUE(q->PageOut(QT_PAGEOUT_FREE)) << q->GetID();
+    };
+    auto storedBytes = [&] {
+        std::map<std::int32_t, std::string> bytes;
+        for (clsQuadrant* q : quadrants) {
+            std::ifstream in(StreamPath(q->GetID()), std::ios::binary);
+            bytes[q->GetID()].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return bytes;
+    };
+    std::vector<clsDrawnObject*> whole;
+    auto record = [](clsDrawnObject* feature, void* context) {
+        static_cast<std::vector<clsDrawnObject*>*>(context)->push_back(feature);
+        return std::int32_t{0};
+    };
+    pageOutAll();
+    const std::map<std::int32_t, std::string> before = storedBytes();
+    // Every quadrant read whole, in the order of a walk that finds them all paged out.
+    std::vector<std::pair<std::int32_t, Rectangle>> all;
+    ASSERT_EQ(tree->ForEachFeature(record, &whole, nullptr, -1), 0);
+    for (clsDrawnObject* feature : whole) all.emplace_back(feature->GetID(), BoundsOf(feature));
+    ASSERT_EQ(all.size(), 600u);
+    std::vector<Rectangle> windows;
+    for (int i = 0; i < 60; ++i)
+        windows.emplace_back(uniform(-1e8, 4e9), uniform(-1e8, 4e9), uniform(0, 4e8), i % 10 == 0 ? 0.0 : uniform(0, 4e8));
+    // Edges on a line's edges.
+    windows.emplace_back(all[3].second.MaxX(), all[3].second.MaxY(), 1e8, 1e8);
+    windows.emplace_back(all[3].second.MinX() - 1e8, all[3].second.MinY() - 1e8, 1e8, 1e8);
+    std::size_t passedOver = 0;
+    for (const bool outFirst : {true, false}) {
+        for (const Rectangle& window : windows) {
+            if (outFirst) pageOutAll();
+            std::vector<clsDrawnObject*> walked;
+            ASSERT_EQ(tree->ForEachFeature(record, &walked, &window, -1), 0);
+            std::vector<std::int32_t> got, due;
+            for (clsDrawnObject* feature : walked) got.push_back(feature->GetID());
+            for (const auto& [id, bounds] : all)
+                if (bounds.Touches(window)) due.push_back(id);
+            if (!outFirst) {
+                // Quadrants already in come first: the same features, in another order.
+                std::sort(got.begin(), got.end());
+                std::sort(due.begin(), due.end());
+            }
+            EXPECT_EQ(got, due) << (outFirst ? "paged out" : "as left");
+            if (outFirst)
+                for (clsQuadrant* q : quadrants) {
+                    bool symbol = false, meets = false;
+                    if (q->IsPagedIn())
+                        for (std::int32_t i = 0; i < q->GetFeatureCount(); ++i) {
+                            clsDrawnObject* feature = nullptr;
+                            q->GetFeatures()->GetAt(i, &feature);
+                            symbol = symbol || feature->IsKindOf(CLASSID_SYMBOL);
+                            meets = meets || BoundsOf(feature).Touches(window);
+                        }
+                    // Paged in only to offer a feature, or for a record without stored bounds.
+                    if (q->IsPagedIn()) EXPECT_TRUE(meets || symbol) << q->GetID();
+                    passedOver += q->IsPagedIn() ? 0 : 1;
+                }
+        }
+    }
+    EXPECT_GT(passedOver, 0u);
+    pageOutAll();
+    EXPECT_EQ(storedBytes(), before);
+    clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
 }
 
 // A world data source over a plain list: it records the rectangles and modes asked for and

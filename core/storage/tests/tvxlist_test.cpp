@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +15,7 @@
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PROPERTY.h"
+#include "core/objects/SYMBOL.h"
 #include "core/objects/USEROBJ.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/storage_testing.h"
@@ -348,6 +352,96 @@ TEST_F(FeatureListTest, AStreamThatFailsOrNoListFailsTheWriteReported) {
         stream.full = false;
     }
     EXPECT_EQ(Messages(quiet), std::vector<std::string>(2, "Error writing features to file."));
+}
+
+
+// The bounds reader answers, in list order, the bounds of exactly the objects the full
+// reader builds, over lines of every length and of present and absent areas; a list it
+// cannot answer from stored bounds alone (a one-point line, another class, bytes cut
+// short) is refused, so that its caller reads it whole.
+TEST_F(FeatureListTest, TheBoundsReaderAgreesWithTheFullReaderOrRefuses) {
+    std::mt19937 random(126);
+    auto coordinate = [&] { return std::round(std::uniform_real_distribution<double>(-1e9, 1e9)(random)); };
+    auto write = [](clsFeatureList& list) {
+        MemoryFile stream;
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        EXPECT_TRUE(file->WriteFeatures(&list));
+        file.reset();
+        return Body(stream);
+    };
+    auto bounds = [](const Bytes& body, std::vector<Rectangle>* out) {
+        std::unique_ptr<MemoryFile> stream = ContentStream(body);
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
+        return file && file->ReadFeatureListBounds(out);
+    };
+    for (int round = 0; round < 20; ++round) {
+        clsFeatureList list;
+        list.SetOwnsObjects(true);
+        for (std::int32_t id = 1; id <= 30; ++id) {
+            std::vector<clsDPoint> points(2 + random() % 40);
+            for (clsDPoint& p : points) p = clsDPoint(coordinate(), coordinate());
+            auto* line = new clsPolyline(id, static_cast<std::int32_t>(points.size()), points.data(), id % 3 == 0);
+            // Area 4 is not in the document.
+            line->SetAreaID(2 + static_cast<std::int32_t>(random() % 3));
+            if (id % 4 == 0) {
+                const clsProperty reference(0x10000u + static_cast<std::uint32_t>(id));
+                line->GetPropertyRef()->Set(id % 7, &reference);
+            }
+            list.Add(line);
+        }
+        const Bytes body = write(list);
+        std::vector<Rectangle> stored;
+        ASSERT_TRUE(bounds(body, &stored));
+        std::unique_ptr<MemoryFile> stream = ContentStream(body);
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
+        clsFeatureList* read = nullptr;
+        ASSERT_TRUE(file->ReadFeaturesIntoNewList(&read));
+        std::vector<Rectangle> built;
+        for (std::int32_t i = 0; i < read->GetCount(); ++i) {
+            clsDrawnObject* object = nullptr;
+            read->GetAt(i, &object);
+            Rectangle r;
+            object->GetBounds(&r);
+            built.push_back(r);
+        }
+        read->SetOwnsObjects(true);
+        delete read;
+        ASSERT_EQ(stored.size(), built.size());
+        for (std::size_t i = 0; i < built.size(); ++i) {
+            EXPECT_EQ(stored[i].MinX(), built[i].MinX());
+            EXPECT_EQ(stored[i].MinY(), built[i].MinY());
+            EXPECT_EQ(stored[i].MaxX(), built[i].MaxX());
+            EXPECT_EQ(stored[i].MaxY(), built[i].MaxY());
+        }
+        // Cut anywhere, the list is refused.
+        for (std::size_t cut = 0; cut + 1 < body.size(); cut += 1 + body.size() / 13)
+            EXPECT_FALSE(bounds(Bytes(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(cut)), &stored)) << cut;
+    }
+    struct Case {
+        const char* what;
+        std::function<clsDrawnObject*()> make;
+    };
+    const Case refused[] = {
+        {"one point", [] {
+             const clsDPoint point(5.0, 6.0);
+             auto* line = new clsPolyline(9, 1, &point, false);
+             line->SetAreaID(2);
+             return static_cast<clsDrawnObject*>(line);
+         }},
+        {"a symbol", [] {
+             auto* symbol = new clsSymbol(9, clsDPoint(5.0, 6.0));
+             symbol->SetAreaID(2);
+             return static_cast<clsDrawnObject*>(symbol);
+         }},
+    };
+    for (const Case& c : refused) {
+        clsFeatureList list;
+        list.SetOwnsObjects(true);
+        list.Add(StampedLine(2, 1));
+        list.Add(c.make());
+        std::vector<Rectangle> stored;
+        EXPECT_FALSE(bounds(write(list), &stored)) << c.what;
+    }
 }
 
 }  // namespace
