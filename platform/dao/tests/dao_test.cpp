@@ -548,7 +548,9 @@ TEST(DaoRecordset, AppendsEditsAndSeeksOfChangingShapesInATransaction) {
                                    : rs->seek(c.op, Variant(c.k),
                                               std::string(c.name) == "Null" ? Variant::null() : text(c.name));
         ASSERT_EQ(found, c.num != 0);
-        if (found) EXPECT_EQ(as_long(rs->fields().find("Num").value()), c.num);
+        if (found) {
+            EXPECT_EQ(as_long(rs->fields().find("Num").value()), c.num);
+        }
     }
     rs->set_index("SizeIDX");  // a seek of the same shape as the last one, on other keys
     ASSERT_TRUE(rs->seek("=", Variant(50)));
