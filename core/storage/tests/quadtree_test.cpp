@@ -1168,8 +1168,11 @@ TEST_F(QuadtreeTest, WindowWalksOverPagedQuadrantsAgreeWithReadingThemWhole) {
     const std::vector<clsQuadrant*> quadrants = AllQuadrants(*tree);
     ASSERT_GT(quadrants.size(), 20u);
     auto pageOutAll = [&] {
-        for (clsQuadrant* q : quadrants)
-            if (q->IsPagedIn()) ASSERT_TRUE(q->PageOut(QT_PAGEOUT_FREE)) << q->GetID();
+        for (clsQuadrant* q : quadrants) {
+            if (q->IsPagedIn()) {
+                ASSERT_TRUE(q->PageOut(QT_PAGEOUT_FREE)) << q->GetID();
+            }
+        }
     };
     auto storedBytes = [&] {
         std::map<std::int32_t, std::string> bytes;
@@ -1224,7 +1227,9 @@ TEST_F(QuadtreeTest, WindowWalksOverPagedQuadrantsAgreeWithReadingThemWhole) {
                             meets = meets || BoundsOf(feature).Touches(window);
                         }
                     // Paged in only to offer a feature, or for a record without stored bounds.
-                    if (q->IsPagedIn()) EXPECT_TRUE(meets || symbol) << q->GetID();
+                    if (q->IsPagedIn()) {
+                        EXPECT_TRUE(meets || symbol) << q->GetID();
+                    }
                     passedOver += q->IsPagedIn() ? 0 : 1;
                 }
         }
