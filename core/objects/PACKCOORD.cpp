@@ -1058,6 +1058,17 @@ bool DecodeCoordinateStream(const std::uint8_t* data, std::size_t size, std::int
     return sound;
 }
 
+bool DecodeCoordinateXY(const std::uint8_t* data, std::size_t size, std::int32_t n, int precision, double* x,
+                        double* y) {
+    Layout layout;
+    if (!ValidPrecision(precision) || !ReadLayout(data, size, n, &layout) || (n > 0 && (x == nullptr || y == nullptr)))
+        return false;
+    // Each stream whole into its array: no staging and no pass after.
+    const double step = PrecisionStep[precision];
+    clsPackedValueReader rx = ReaderOf(layout, 0), ry = ReaderOf(layout, 1);
+    return rx.ReadScaled(n, step, x) && ry.ReadScaled(n, step, y) && SkipValues(layout, 2, n, nullptr);
+}
+
 bool DecodeCoordinatePoint(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int32_t i,
                            int precision, clsDPoint* out) {
     Layout layout;
