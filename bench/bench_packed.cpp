@@ -10,7 +10,7 @@
 // Our encode and decode run the reference on the same points (and decode its stream of
 // them) in every iteration, by turns with ours, so that both see the same load; they carry
 // "x reference" (reference time / ours over the whole run: above 1 is faster than the
-// reference) and report their own time only. The reference
+// reference) and report their own time only; so does decoding into plain x and y arrays. The reference
 // benchmarks alone give its absolute figures. The integer drawing path carries "x general"
 // (the general path's time / its own, from the run before it).
 #include <benchmark/benchmark.h>
@@ -242,6 +242,29 @@ void BM_Decode(benchmark::State& state) {
     Counters(state, packed.size);
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// The same into plain x and y arrays of doubles (16 bytes a point, as the reference's two
+// arrays of int64), for callers that want no heights.
+void BM_DecodeXY(benchmark::State& state) {
+    const Packed& packed = WalkPacked();
+    const reference::Encoded& e = reference::Walk();
+    std::vector<double> x(POINTS), y(POINTS);
+    std::vector<std::int64_t> referenceOut(3 * POINTS);
+    bool ok = true;
+    Paired(
+        state,
+        [&] {
+            ok &= reference::Decode(e.bytes.get(), e.size, POINTS, referenceOut.data());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            ok &= DecodeCoordinateXY(packed.stream, packed.size, POINTS, 3, x.data(), y.data());
+            benchmark::ClobberMemory();
+        });
+    if (!ok) state.SkipWithError("stream did not decode");
+    Counters(state, packed.size);
+}
+BENCHMARK(BM_DecodeXY)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // Arg 0: the general path; 1: the integer path (FastDrawingSwitch on).
 void BM_DecodeToDevicePoints(benchmark::State& state) {

@@ -181,28 +181,25 @@ bool ParseHeader(const std::uint8_t* p, const std::uint8_t* end, RunHeader* h) {
 // Walks over the values; only the stream's soundness and end matter.
 struct DiscardSink {
     static constexpr bool SKIPS = true;
+    static constexpr bool BULK = false;
     void Value(double) {}
     void Null() {}
 };
 
 struct LastSink {
     static constexpr bool SKIPS = false;
+    static constexpr bool BULK = false;
     double q = 0.0;
     bool assigned = false;
     void Value(double v) { q = v; assigned = true; }
     void Null() { assigned = false; }
 };
 
-struct ArraySink {
-    static constexpr bool SKIPS = false;
-    double* out;
-    void Value(double v) { *out++ = v; }
-    void Null() { *out++ = UNASSIGNED_DOUBLE; }
-};
-
-// Values in microns.
+// Values times step into an array of doubles (step 1: the quantised values); delta runs
+// of narrow items go in bulk (BulkDeltas).
 struct ScaledSink {
     static constexpr bool SKIPS = false;
+    static constexpr bool BULK = true;
     double* out;
     double step;
     void Value(double v) { *out++ = v * step; }
@@ -212,6 +209,7 @@ struct ScaledSink {
 // Doubles into storage that holds other objects.
 struct ByteSink {
     static constexpr bool SKIPS = false;
+    static constexpr bool BULK = false;
     unsigned char* out;
     void Value(double v) {
         std::memcpy(out, &v, 8);
@@ -225,6 +223,59 @@ struct ByteSink {
 // doubles that adding in doubles would.
 bool SumsExactlyAsInteger(double r) {
     return std::fabs(r) <= 4503599627370496.0 && static_cast<double>(static_cast<std::int64_t>(r)) == r;
+}
+
+#if defined(__SSE2__)
+// Four items of Width bytes (1-3) as signed 32-bit lanes.
+template <int Width>
+__m128i LoadFourItems(const std::uint8_t* p) {
+    if constexpr (Width == 1) {
+        std::int32_t four;
+        std::memcpy(&four, p, 4);
+        const __m128i b = _mm_cvtsi32_si128(four);
+        const __m128i doubled = _mm_unpacklo_epi8(b, b);
+        return _mm_srai_epi32(_mm_unpacklo_epi16(doubled, doubled), 24);
+    } else if constexpr (Width == 2) {
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        const __m128i swapped = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+        return _mm_srai_epi32(_mm_unpacklo_epi16(swapped, swapped), 16);
+    } else {
+        return _mm_setr_epi32(ReadBE<3>(p), ReadBE<3>(p + 3), ReadBE<3>(p + 6), ReadBE<3>(p + 9));
+    }
+}
+#endif
+
+// take (at most 255) items of Width bytes (1-3) added one by one to the integer running
+// value w (|w| <= 2^52), each sum times step into out; w becomes the last sum. The sums
+// from w stay below 255 x 2^23 < 2^31 in size, so they are had four at a time in 32-bit
+// lanes and added to w in doubles, exactly: the very values of adding them one by one.
+template <int Width>
+double* BulkDeltas(const std::uint8_t* p, std::int32_t take, std::int64_t* w, double step, double* out) {
+    std::int32_t sum = 0;
+    std::int32_t j = 0;
+#if defined(__SSE2__)
+    const __m128d base = _mm_set1_pd(static_cast<double>(*w));
+    const __m128d scale = _mm_set1_pd(step);
+    __m128i carry = _mm_setzero_si128();
+    for (; j + 4 <= take; j += 4) {
+        __m128i v = LoadFourItems<Width>(p + static_cast<std::ptrdiff_t>(j) * Width);
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi32(v, carry);
+        carry = _mm_shuffle_epi32(v, 0xFF);
+        const __m128d lo = _mm_add_pd(base, _mm_cvtepi32_pd(v));
+        const __m128d hi = _mm_add_pd(base, _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)));
+        _mm_storeu_pd(out + j, _mm_mul_pd(lo, scale));
+        _mm_storeu_pd(out + j + 2, _mm_mul_pd(hi, scale));
+    }
+    sum = _mm_cvtsi128_si32(carry);
+#endif
+    for (; j < take; ++j) {
+        sum += ReadBE<Width>(p + static_cast<std::ptrdiff_t>(j) * Width);
+        out[j] = static_cast<double>(*w + sum) * step;
+    }
+    *w += sum;
+    return out + take;
 }
 
 }  // namespace
@@ -304,6 +355,11 @@ void clsPackedValueReader::Deltas(std::int32_t take, Sink& sink) {
     const double r = m_dRunning;
     if (SumsExactlyAsInteger(r)) {
         auto w = static_cast<std::int64_t>(r);
+        if constexpr (Sink::BULK && Width < 4) {
+            sink.out = BulkDeltas<Width>(p, take, &w, sink.step, sink.out);
+            m_dRunning = static_cast<double>(w);
+            return;
+        }
         for (std::int32_t j = 0; j < take; ++j) {
             w += ReadBE<Width>(p + static_cast<std::ptrdiff_t>(j) * Width);
             sink.Value(static_cast<double>(w));
@@ -344,7 +400,7 @@ bool clsPackedValueReader::Open(const std::uint8_t* data, std::size_t size, std:
 }
 
 bool clsPackedValueReader::Read(std::int32_t m, double* q) {
-    ArraySink sink{q};
+    ScaledSink sink{q, 1.0};
     return Pull(m, sink);
 }
 
@@ -1000,6 +1056,17 @@ bool DecodeCoordinateStream(const std::uint8_t* data, std::size_t size, std::int
     if (streamed) _mm_sfence();
 #endif
     return sound;
+}
+
+bool DecodeCoordinateXY(const std::uint8_t* data, std::size_t size, std::int32_t n, int precision, double* x,
+                        double* y) {
+    Layout layout;
+    if (!ValidPrecision(precision) || !ReadLayout(data, size, n, &layout) || (n > 0 && (x == nullptr || y == nullptr)))
+        return false;
+    // Each stream whole into its array: no staging and no pass after.
+    const double step = PrecisionStep[precision];
+    clsPackedValueReader rx = ReaderOf(layout, 0), ry = ReaderOf(layout, 1);
+    return rx.ReadScaled(n, step, x) && ry.ReadScaled(n, step, y) && SkipValues(layout, 2, n, nullptr);
 }
 
 bool DecodeCoordinatePoint(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int32_t i,

@@ -84,6 +84,10 @@ ORBEL_API bool CheckPackedStream(const std::uint8_t* data, std::size_t size, std
 // All n points into out (precision index p on each point).
 ORBEL_API bool DecodeCoordinateStream(const std::uint8_t* data, std::size_t size, std::int32_t n, int precision,
                             clsDPoint* out);
+// Only x and y of the n points, straight into x[0..n-1] and y[0..n-1] (microns at
+// precision index p, UNASSIGNED_DOUBLE for unassigned); the Z stream is checked, not read.
+ORBEL_API bool DecodeCoordinateXY(const std::uint8_t* data, std::size_t size, std::int32_t n, int precision,
+                                  double* x, double* y);
 // Point i alone, decoded from the last absolute anchor before it in each stream.
 ORBEL_API bool DecodeCoordinatePoint(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int32_t i,
                            int precision, clsDPoint* out);

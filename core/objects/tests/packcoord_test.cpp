@@ -41,6 +41,13 @@ void ExpectRoundTrip(const std::vector<clsDPoint>& points, const std::string& wh
             << ", " << d.y << ", " << d.z << ")";
         EXPECT_EQ(d.precision, 3);
     }
+    // Plain x and y give the very ordinates of the whole points.
+    std::vector<double> x(points.size()), y(points.size());
+    ASSERT_TRUE(DecodeCoordinateXY(s.get(), size, n, 3, x.data(), y.data())) << what;
+    for (std::int32_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(SameOrdinate(x[i], decoded[i].x) && SameOrdinate(y[i], decoded[i].y))
+            << what << ": point " << i << " came back as (" << x[i] << ", " << y[i] << ")";
+    }
 }
 
 // The run headers of one value stream, read independently of the decoder.
@@ -141,6 +148,70 @@ TEST(PackedStream, DecodesRunsTheEncoderNeverWrites) {
     bool has3D = true;
     ASSERT_TRUE(StreamHas3D(b.data(), b.size(), n, &has3D));
     EXPECT_FALSE(has3D);
+}
+
+TEST(PackedStream, LongNarrowRunsDecodeAsTheirSums) {
+    // Runs of up to 255 items at the extremes of each width, counts that are not multiples
+    // of four, from an integer start and from one that is not (an absolute double), into
+    // whole points, plain x and y and the quantised values alike.
+    struct Run {
+        int count;
+        int width;
+        std::int32_t item;
+    };
+    struct Case {
+        const char* name;
+        const char* start;  // the opening header: count 0 with an absolute value
+        double first;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"largest items", "0012 7FFFFF00", 2147483392.0, {{255, 1, 127}, {255, 2, 32767}, {255, 3, 8388607}}},
+        {"smallest items", "0012 80000100", -2147483392.0, {{255, 1, -128}, {255, 2, -32768}, {255, 3, -8388608}}},
+        {"short and odd runs", "0012 00000000", 0.0, {{1, 1, -1}, {2, 2, 300}, {3, 3, -70000}, {5, 1, 9}, {7, 2, -9}}},
+        {"after a start that is not whole", "0011 3FF8000000000000", 1.5, {{6, 2, 1000}, {9, 1, -3}, {13, 3, 65536}}},
+    };
+    for (const auto& c : cases) {
+        Bytes x = Hex(c.start);
+        std::vector<double> want{c.first};
+        for (const Run& r : c.runs) {
+            x.push_back(static_cast<std::uint8_t>(r.count));
+            x.push_back(static_cast<std::uint8_t>(r.width << 4));
+            for (int i = 0; i < r.count; ++i) {
+                for (int b = r.width - 1; b >= 0; --b) x.push_back(static_cast<std::uint8_t>(r.item >> (8 * b)));
+                want.push_back(want.back() + r.item);
+            }
+        }
+        const auto n = static_cast<std::int32_t>(want.size());
+        // Y and Z: unassigned runs of at most 255.
+        Bytes rest;
+        for (std::int32_t left = n; left > 0; left -= 255) {
+            rest.push_back(static_cast<std::uint8_t>(std::min(left, 255)));
+            rest.push_back(0x08);
+        }
+        Bytes b(8);
+        const auto yOffset = static_cast<std::uint32_t>(8 + x.size());
+        const auto zOffset = static_cast<std::uint32_t>(yOffset + rest.size());
+        for (int i = 0; i < 4; ++i) {
+            b[i] = static_cast<std::uint8_t>(yOffset >> (8 * i));
+            b[4 + i] = static_cast<std::uint8_t>(zOffset >> (8 * i));
+        }
+        b.insert(b.end(), x.begin(), x.end());
+        for (int axis = 1; axis < 3; ++axis) b.insert(b.end(), rest.begin(), rest.end());
+
+        std::vector<double> q(n), px(n), py(n);
+        std::vector<clsDPoint> points(n);
+        ASSERT_TRUE(DecodeValueStream(b.data(), b.size(), n, 0, q.data(), nullptr)) << c.name;
+        ASSERT_TRUE(DecodeCoordinateStream(b.data(), b.size(), n, 3, points.data())) << c.name;
+        ASSERT_TRUE(DecodeCoordinateXY(b.data(), b.size(), n, 3, px.data(), py.data())) << c.name;
+        for (std::int32_t i = 0; i < n; ++i) {
+            ASSERT_EQ(q[i], want[i]) << c.name << " " << i;
+            ASSERT_EQ(points[i].x, want[i] * 1000) << c.name << " " << i;
+            ASSERT_EQ(px[i], want[i] * 1000) << c.name << " " << i;
+            ASSERT_EQ(points[i].y, NUL) << c.name << " " << i;
+            ASSERT_EQ(py[i], NUL) << c.name << " " << i;
+        }
+    }
 }
 
 // ---- Round trips ----
@@ -354,6 +425,8 @@ TEST(PackedStream, DamagedStreamsAreRefusedNeverReadBeyond) {
         std::size_t used = 0;
         EXPECT_FALSE(CheckPackedStream(data, size, c.n)) << c.what;
         EXPECT_FALSE(DecodeCoordinateStream(data, size, c.n, 3, out.data())) << c.what;
+        std::vector<double> x(c.n + 1), y(c.n + 1);
+        EXPECT_FALSE(DecodeCoordinateXY(data, size, c.n, 3, x.data(), y.data())) << c.what;
         EXPECT_FALSE(DecodeCoordinatePoint(data, size, c.n, c.n - 1, 3, out.data())) << c.what;
         EXPECT_EQ(DecodeToDevicePoints(data, size, c.n, out.data(), clsTransform(), 32767), c.zOnly) << c.what;
         bool has3D = false;
