@@ -222,10 +222,11 @@ void BM_Encode(benchmark::State& state) {
 }
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
-void BM_Decode(benchmark::State& state) {
+// Our decode against the reference's of the same walk, in pairs.
+template <class Ours>
+void DecodeAgainstReference(benchmark::State& state, Ours ours) {
     const Packed& packed = WalkPacked();
     const reference::Encoded& e = reference::Walk();
-    std::vector<clsDPoint> out(POINTS);
     std::vector<std::int64_t> referenceOut(3 * POINTS);
     bool ok = true;
     Paired(
@@ -235,34 +236,28 @@ void BM_Decode(benchmark::State& state) {
             benchmark::ClobberMemory();
         },
         [&] {
-            ok &= DecodeCoordinateStream(packed.stream, packed.size, POINTS, 3, out.data());
+            ok &= ours(packed);
             benchmark::ClobberMemory();
         });
     if (!ok) state.SkipWithError("stream did not decode");
     Counters(state, packed.size);
+}
+
+void BM_Decode(benchmark::State& state) {
+    std::vector<clsDPoint> out(POINTS);
+    DecodeAgainstReference(state, [&](const Packed& packed) {
+        return DecodeCoordinateStream(packed.stream, packed.size, POINTS, 3, out.data());
+    });
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // The same into plain x and y arrays of doubles (16 bytes a point, as the reference's two
 // arrays of int64), for callers that want no heights.
 void BM_DecodeXY(benchmark::State& state) {
-    const Packed& packed = WalkPacked();
-    const reference::Encoded& e = reference::Walk();
     std::vector<double> x(POINTS), y(POINTS);
-    std::vector<std::int64_t> referenceOut(3 * POINTS);
-    bool ok = true;
-    Paired(
-        state,
-        [&] {
-            ok &= reference::Decode(e.bytes.get(), e.size, POINTS, referenceOut.data());
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            ok &= DecodeCoordinateXY(packed.stream, packed.size, POINTS, 3, x.data(), y.data());
-            benchmark::ClobberMemory();
-        });
-    if (!ok) state.SkipWithError("stream did not decode");
-    Counters(state, packed.size);
+    DecodeAgainstReference(state, [&](const Packed& packed) {
+        return DecodeCoordinateXY(packed.stream, packed.size, POINTS, 3, x.data(), y.data());
+    });
 }
 BENCHMARK(BM_DecodeXY)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
