@@ -195,8 +195,8 @@ struct LastSink {
     void Null() { assigned = false; }
 };
 
-// Values times step into an array of doubles (step 1: the quantised values); delta runs
-// of narrow items go in bulk (BulkDeltas).
+// Each value scaled by the stream's quantum into an array of doubles (a quantum of one
+// gives the stored integers themselves); delta runs of narrow items go in bulk (BulkDeltas).
 struct ScaledSink {
     static constexpr bool SKIPS = false;
     static constexpr bool BULK = true;
