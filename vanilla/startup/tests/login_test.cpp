@@ -191,3 +191,182 @@ TEST_F(LoginTest, DialogCases) {
         EXPECT_FALSE(forms::ThisModule().instance<frmLogin>().loaded());
     }
 }
+
+TEST_F(LoginTest, LegacyRowLogsInAndIsRehashedOnce) {
+    ASSERT_TRUE(userkeeper::CreateUserDatabase(database_));
+    WriteUserkeeperIni(database_);
+    const std::string legacy = *userkeeper::ScramblePassword("Old Secret");
+    writeUser(database_, "dora", legacy, std::string("kept as it was"));
+
+    // Wrong passwords fail against the legacy form and change nothing.
+    EXPECT_FALSE(LoginWith({{"dora", "old secret", L::kIncorrectLogin}, {"dora", "Old Secret ", L::kIncorrectLogin}}));
+    EXPECT_EQ(readUser(database_, "dora").password, legacy);
+
+    EXPECT_TRUE(LoginWith({{"Dora", "Old Secret"}}));
+    const UserRow rehashed = readUser(database_, "dora");
+    ASSERT_TRUE(rehashed.password);
+    EXPECT_EQ(rehashed.password->rfind("$argon2id$", 0), 0u) << *rehashed.password;
+    EXPECT_EQ(rehashed.previous, "kept as it was");
+    EXPECT_EQ(rehashed.passwordDate, 0) << "the password did not change";
+
+    // The hash logs in as the scramble did, and is kept; wrong passwords fail against it.
+    EXPECT_FALSE(LoginWith({{"dora", "old secret", L::kIncorrectLogin}, {"dora", "", L::kIncorrectLogin}}));
+    EXPECT_TRUE(LoginWith({{"dora", "Old Secret"}}));
+    EXPECT_EQ(readUser(database_, "dora").password, rehashed.password);
+}
+
+TEST_F(LoginTest, AColumnTooNarrowForTheHashKeepsTheLegacyValue) {
+    {
+        std::shared_ptr<platform::dao::Database> db = platform::dao::Engine::instance().create(database_);
+        platform::dao::TableDef users = userkeeper::UsersLayout();
+        for (auto& f : users.fields)
+            if (f.name == "Password") f.size = 20;
+        db->tables().append(users);
+        db->tables().append(userkeeper::ConfigLayout());
+        std::unique_ptr<platform::dao::Recordset> config = db->open_recordset("Config");
+        config->add_new();
+        config->update();
+        config->close();
+        db->close();
+    }
+    WriteUserkeeperIni(database_);
+    const std::string legacy = *userkeeper::ScramblePassword("narrow");
+    writeUser(database_, "eve", legacy);
+    EXPECT_TRUE(LoginWith({{"eve", "narrow"}}));
+    EXPECT_EQ(L::LoggedInUser, "eve");
+    EXPECT_EQ(readUser(database_, "eve").password, legacy);
+}
+
+TEST_F(LoginTest, UserDatabaseFailuresEndTheLoginBeforeTheDialog) {
+    namespace dao = platform::dao;
+    const std::filesystem::path home = platform::testing::testHome();
+    // Each case makes the file USERKEEPER.INI names (or none) and answers the path written.
+    const struct {
+        const char* what;
+        std::function<std::optional<std::string>()> make;
+        const char* message;
+    } cases[] = {
+        {"no USERKEEPER.INI", [] { return std::nullopt; }, L::kNotConfigured},
+        {"no Database key", [] { return std::string(); }, L::kNotConfigured},
+        {"no such file",
+         [&] { return (home / "none.mdb").string(); }, "Unexpected error occurred: Couldn't find file"},
+        {"not a database",
+         [&] {
+             std::ofstream(home / "text.mdb") << "plain text, no database";
+             return (home / "text.mdb").string();
+         },
+         "Unexpected error occurred: "},
+        {"no Users table",
+         [&] {
+             const std::string path = (home / "nousers.mdb").string();
+             auto db = dao::Engine::instance().create(path);
+             db->tables().append(userkeeper::ConfigLayout());
+             db->close();
+             return path;
+         },
+         "Unexpected error occurred: "},
+        {"no UserNameIDX",
+         [&] {
+             const std::string path = (home / "noindex.mdb").string();
+             auto db = dao::Engine::instance().create(path);
+             dao::TableDef users = userkeeper::UsersLayout();
+             users.indexes.clear();
+             db->tables().append(users);
+             db->tables().append(userkeeper::ConfigLayout());
+             db->close();
+             return path;
+         },
+         "Unexpected error occurred: 'UserNameIDX' isn't an index in this table."},
+        {"no user",
+         [&] {
+             const std::string path = (home / "nouser.mdb").string();
+             userkeeper::CreateUserDatabase(path);
+             return path;
+         },
+         "Unexpected error occurred: No current record."},
+        {"no Config row",
+         [&] {
+             const std::string path = (home / "noconfig.mdb").string();
+             auto db = dao::Engine::instance().create(path);
+             db->tables().append(userkeeper::UsersLayout());
+             db->tables().append(userkeeper::ConfigLayout());
+             db->close();
+             writeUser(path, "ann", HashOf("ann-pass"));
+             return path;
+         },
+         "Unexpected error occurred: No current record."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(programFolder_ / "USERKEEPER.INI");
+        if (const std::optional<std::string> path = c.make()) WriteUserkeeperIni(*path);
+        answerNextMessage(ui::IDOK, c.message);
+        const std::size_t before = boxes().boxes().size();
+        EXPECT_FALSE(LoginWith({{"ann", "ann-pass"}}));
+        ASSERT_EQ(boxes().boxes().size(), before + 1);
+        EXPECT_EQ(boxes().boxes().back().icon, ui::Icon::Exclamation);
+        EXPECT_FALSE(forms::ThisModule().instance<frmLogin>().loaded()) << "the dialog was shown";
+        EXPECT_EQ(L::UserDatabase, nullptr);
+    }
+}
+
+TEST_F(LoginTest, AFailureUnderTheCheckEndsTheLogin) {
+    MakeUsers();
+    forms::setModalShowHook([this](forms::Form& shown) {
+        auto& login = dynamic_cast<frmLogin&>(shown);
+        L::UsersTable->close();
+        answerNextMessage(ui::IDOK, "Unexpected error occurred: Object invalid or no longer set.");
+        login.txtUser().setText("ann");
+        login.txtPassword().setText("ann-pass");
+        login.cmdOK().setValue(true);
+        EXPECT_FALSE(login.loaded());
+    });
+    EXPECT_FALSE(L::Login());
+    EXPECT_EQ(L::LoggedInUser, "");
+}
+
+TEST_F(LoginTest, DialogDesignKeysAndCloseBox) {
+    MakeUsers();
+    std::vector<std::string> seen;
+    forms::setModalShowHook([&](forms::Form& shown) {
+        auto& login = dynamic_cast<frmLogin&>(shown);
+        EXPECT_EQ(login.Caption(), "Orbel GIS Log-In");
+        EXPECT_EQ(login.Label1().Caption(), "User Name:");
+        EXPECT_EQ(login.Label2().Caption(), "Password:");
+        EXPECT_EQ(login.txtPassword().PasswordChar(), "*");
+        EXPECT_EQ(login.txtUser().PasswordChar(), "");
+        EXPECT_EQ(login.txtUser().MaxLength(), 0);
+        EXPECT_EQ(login.txtPassword().MaxLength(), 0);
+        EXPECT_EQ(login.cmdOK().Caption(), "OK");
+        EXPECT_TRUE(login.cmdOK().Default());
+        EXPECT_EQ(login.cmdCancel().Caption(), "Exit");
+        EXPECT_TRUE(login.cmdCancel().Cancel());
+        // Tab order: user name, password, OK, Exit.
+        QWidget* w = login.txtUser().widget();
+        for (forms::Control* next : std::initializer_list<forms::Control*>{&login.txtPassword(), &login.cmdOK(),
+                                                                           &login.cmdCancel(), &login.txtUser()}) {
+            do w = w->nextInFocusChain();
+            while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(login.widget()));
+            EXPECT_EQ(w, next->widget()) << next->Name();
+        }
+        // The close box does nothing.
+        login.closeFromControlMenu();
+        EXPECT_TRUE(login.loaded() && login.Visible());
+        // Enter is OK: a wrong password shows the message.
+        login.txtUser().setText("ann");
+        login.txtPassword().setText("wrong");
+        answerNextMessage(ui::IDOK, L::kIncorrectLogin);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(login.txtPassword().widget(), &enter);
+        EXPECT_TRUE(login.loaded() && login.Visible());
+        EXPECT_EQ(login.txtUser().Text(), "");
+        // Esc is Exit.
+        login.txtUser().setText("ann");
+        login.txtPassword().setText("ann-pass");
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(login.txtPassword().widget(), &escape);
+        EXPECT_FALSE(login.loaded());
+    });
+    EXPECT_FALSE(L::Login());
+    EXPECT_EQ(L::LoggedInUser, "");
+}
