@@ -26,10 +26,10 @@ constexpr const char* kTooShort =
 constexpr const char* kNoMatch = "Password and confirmed password do not match. Please re-enter both values.";
 constexpr const char* kUsedBefore = "You new password must be different from the previous two passwords that you used.";
 
-enum class Form { Hash, Legacy };
+enum class StoredForm { Hash, Legacy };
 
-std::string storedAs(Form form, const std::string& password) {
-    return form == Form::Hash ? platform::sys::hashPassword(password) : *userkeeper::ScramblePassword(password);
+std::string storedAs(StoredForm form, const std::string& password) {
+    return form == StoredForm::Hash ? platform::sys::hashPassword(password) : *userkeeper::ScramblePassword(password);
 }
 
 class ExpiredPasswordTest : public ::testing::Test {
@@ -122,8 +122,8 @@ TEST_F(ExpiredPasswordTest, DesignAndCloseBoxRefused) {
 }
 
 TEST_F(ExpiredPasswordTest, RefusesShortUnconfirmedAndReusedPasswordsInEitherStoredForm) {
-    for (const Form current : {Form::Hash, Form::Legacy})
-        for (const Form previous : {Form::Hash, Form::Legacy}) {
+    for (const StoredForm current : {StoredForm::Hash, StoredForm::Legacy})
+        for (const StoredForm previous : {StoredForm::Hash, StoredForm::Legacy}) {
             SCOPED_TRACE(testing::Message() << "current " << int(current) << ", previous " << int(previous));
             const std::string path = userDatabase();
             const std::string currentValue = storedAs(current, "current-1");
