@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <QApplication>
+
 #include "platform/forms/app.h"
 #include "platform/forms/form.h"
 #include "platform/forms/object.h"
@@ -19,6 +21,14 @@ namespace forms = platform::forms;
 namespace ui = platform::ui;
 
 namespace {
+
+QApplication& ExpiredPasswordApp() {
+    static int argc = 1;
+    static char name[] = "userkeeper_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
 
 constexpr double kToday = 46021.25;  // 30 December 2025, 06:00
 constexpr const char* kTooShort =
@@ -35,7 +45,7 @@ std::string storedAs(StoredForm form, const std::string& password) {
 class ExpiredPasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app();
+        ExpiredPasswordApp();
         platform::sys::useManualClock(true);
         platform::vb::pinClock(kToday);
         forms::setUncaughtErrorHandler([](const platform::vb::VbError& e) {
