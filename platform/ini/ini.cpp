@@ -265,6 +265,7 @@ std::atomic<bool> forkedSinceWatching{false};
 
 struct Cache {
     static constexpr std::size_t kFiles = 16;
+    static constexpr std::size_t kFolders = 64;
     static constexpr std::int64_t kSettledNanoseconds = 3'000'000'000;
     static constexpr std::uint32_t kEntryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
     static constexpr std::uint32_t kFileEvents = kEntryEvents | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
@@ -348,6 +349,9 @@ struct Cache {
     // Whether a folder is watched (watching it and the folders above it the first time).
     bool watch(std::string_view folder) {
         if (const auto it = fileFolders.find(folder); it != fileFolders.end()) return it->second;
+        // Watches are the user's to share with every program: those of folders no longer
+        // read go once there are many.
+        if (fileFolders.size() >= kFolders) closeQueue();
         const std::string path(folder);
         const bool watched = addWatches(path);
         fileFolders.emplace(path, watched);
