@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "phrasebook/TYPECONV.h"
 #include "platform/ini/ini.h"
