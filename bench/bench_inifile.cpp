@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ini/ini.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -79,6 +80,24 @@ void BM_GetINIFileString(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kReads);
 }
 BENCHMARK(BM_GetINIFileString)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The profile call alone on the same file by its full path: what the settings cache costs
+// without the home folder and the macros.
+void BM_GetPrivateProfileString(benchmark::State& state) {
+    const Fixture& f = fixture();
+    const std::string& file = TREVAST_MODULE::MainIniPath;
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        char buffer[INIFILE_MODULE::kValueBuffer];
+        for (int i = 0; i < kReads; ++i) {
+            const Key& k = f.keys[static_cast<std::size_t>(i) % f.keys.size()];
+            bytes += GetPrivateProfileString(k.section.c_str(), k.key.c_str(), "", buffer, sizeof buffer, file.c_str());
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kReads);
+}
+BENCHMARK(BM_GetPrivateProfileString)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_QSettingsIni(benchmark::State& state) {
     const Fixture& f = fixture();

@@ -1,11 +1,17 @@
 #include "platform/ini/ini.h"
 
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -201,6 +207,19 @@ std::shared_ptr<const Parsed> index(Profile p) {
 // a read with the same stamp reads the file again and parses it only when the bytes differ.
 // Once the bytes are found unchanged after that window, the stamp alone answers. Our own
 // writes keep what they wrote, as recent. A few files only; the oldest entry goes first.
+//
+// A file named by its full path whose folder inotify watches is answered without even the
+// stat: the kernel queues an event in the writer's own call, before it returns, so a read
+// that drains the queue first sees every change made before it, by anyone. Such a file is
+// "watched" once it was found unchanged (stamp or bytes) by a look made while the watch stood
+// and no event came meanwhile. The file's folder is watched for changes of its entries, each
+// folder above it for entries renamed, so that a path that comes to name another file is
+// seen. Only local file systems (inotify does not see what a server or a user-space file
+// system changes), only folders named without symbolic links, and only files with one link
+// that are no link themselves (a write through another name is reported on that name's
+// folder); everything else keeps the stat rule. An overflowing queue, a watch the kernel drops
+// (its folder removed, moved or unmounted) and a fork (the child would share the parent's
+// queue) forget everything.
 struct Stamp {
     dev_t device = 0;
     ino_t inode = 0;
@@ -218,14 +237,48 @@ struct Entry {
     Stamp stamp;
     bool settled = false;
     std::shared_ptr<const Loaded> loaded;
+    bool watched = false;  // answers without a stat until an event forgets it
 };
+
+// Looks up by the caller's text without making a string of it.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+// File systems whose every change goes through this machine's kernel, with nanosecond times.
+bool localFileSystem(const char* path) {
+    struct statfs fsInfo {};
+    if (::statfs(path, &fsInfo) != 0) return false;
+    switch (static_cast<std::uint32_t>(fsInfo.f_type)) {
+    case 0xEF53u:      // ext2, ext3, ext4
+    case 0x01021994u:  // tmpfs
+    case 0x58465342u:  // xfs
+    case 0x9123683Eu:  // btrfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::atomic<bool> forkedSinceWatching{false};
 
 struct Cache {
     static constexpr std::size_t kFiles = 16;
+    static constexpr std::size_t kFolders = 64;
     static constexpr std::int64_t kSettledNanoseconds = 3'000'000'000;
+    static constexpr std::uint32_t kEntryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+    static constexpr std::uint32_t kFileEvents = kEntryEvents | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
+    static constexpr std::uint32_t kAncestorEvents = IN_MOVED_FROM | IN_MOVED_TO;
     std::mutex mutex;
-    std::unordered_map<std::string, Entry> files;
+    std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> files;
     std::vector<std::string> order;  // oldest first
+
+    int queue = -1;          // the inotify descriptor, opened with the first watch
+    bool noQueue = false;    // inotify is not to be had: the stat rule for everything
+    std::uint64_t events = 0;  // events drained so far, to tell a look that raced a change
+    std::unordered_map<int, std::vector<std::string>> watchedFolders;   // watch → its folders
+    std::unordered_map<std::string, bool, TextHash, std::equal_to<>> fileFolders;  // watched?
 
     void forget(const std::string& path) {
         if (files.erase(path)) std::erase(order, path);
@@ -241,6 +294,97 @@ struct Cache {
         }
         files.emplace(path, std::move(entry));
         order.push_back(path);
+    }
+    void forgetAll() {
+        files.clear();
+        order.clear();
+        ++events;
+    }
+    void closeQueue() {
+        if (queue >= 0) ::close(queue);
+        queue = -1;
+        watchedFolders.clear();
+        fileFolders.clear();
+        forgetAll();
+    }
+    // Forgets the files at or under `changed`.
+    void forgetUnder(std::string_view changed) {
+        ++events;
+        auto under = [&](std::string_view path) {
+            return path.starts_with(changed) &&
+                   (path.size() == changed.size() || changed.back() == '/' || path[changed.size()] == '/');
+        };
+        std::erase_if(order, [&](const std::string& path) { return under(path) && files.erase(path); });
+    }
+    // Takes in what the kernel reported since the last call.
+    void drain() {
+        if (forkedSinceWatching.exchange(false, std::memory_order_relaxed)) closeQueue();
+        if (queue < 0) return;
+        constexpr std::size_t kLargest = sizeof(inotify_event) + NAME_MAX + 1;
+        alignas(inotify_event) char buffer[8 * kLargest];
+        for (;;) {
+            const auto n = ::read(queue, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0 || errno != EAGAIN) closeQueue();
+                return;
+            }
+            for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(n);) {
+                inotify_event event;
+                std::memcpy(&event, buffer + at, sizeof event);
+                if (event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                    closeQueue();
+                    return;
+                }
+                const std::string_view name = event.len ? std::string_view(buffer + at + sizeof event) : "";
+                if (const auto it = watchedFolders.find(event.wd); it != watchedFolders.end())
+                    for (const auto& folder : it->second)
+                        forgetUnder(name.empty() ? folder : folder + (folder == "/" ? "" : "/") + std::string(name));
+                at += sizeof event + event.len;
+            }
+            // A read that did not fill the buffer took everything queued before it.
+            if (static_cast<std::size_t>(n) + kLargest <= sizeof buffer) return;
+        }
+    }
+    // Whether a folder is watched (watching it and the folders above it the first time).
+    bool watch(std::string_view folder) {
+        if (const auto it = fileFolders.find(folder); it != fileFolders.end()) return it->second;
+        // Watches are the user's to share with every program: those of folders no longer
+        // read go once there are many.
+        if (fileFolders.size() >= kFolders) closeQueue();
+        const std::string path(folder);
+        const bool watched = addWatches(path);
+        fileFolders.emplace(path, watched);
+        return watched;
+    }
+    bool addWatches(std::string path) {
+        if (noQueue || !localFileSystem(path.c_str())) return false;
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+        if (!real || path != real.get()) return false;
+        if (queue < 0) {
+            queue = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (queue < 0) {
+                noQueue = true;
+                return false;
+            }
+            static const bool forkNoted = ::pthread_atfork(nullptr, nullptr, [] {
+                forkedSinceWatching.store(true, std::memory_order_relaxed);
+            }) == 0;
+            if (!forkNoted) {
+                closeQueue();
+                noQueue = true;
+                return false;
+            }
+        }
+        for (std::uint32_t mask = kFileEvents;; mask = kAncestorEvents) {
+            const int wd = ::inotify_add_watch(queue, path.c_str(), mask | IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD);
+            if (wd < 0) return false;
+            auto& folders = watchedFolders[wd];
+            if (std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
+            if (path == "/") return true;
+            const auto slash = path.rfind('/');
+            path.resize(slash == 0 ? 1 : slash);
+        }
     }
 };
 
@@ -268,17 +412,7 @@ std::int64_t settleNanoseconds(const char* path, std::int64_t modified) {
     }();
     constexpr std::int64_t kFloor = 10'000'000;
     if (modified % 1000000000 == 0 || tick >= Cache::kSettledNanoseconds / 2) return Cache::kSettledNanoseconds;
-    struct statfs fsInfo {};
-    if (::statfs(path, &fsInfo) != 0) return Cache::kSettledNanoseconds;
-    switch (static_cast<std::uint32_t>(fsInfo.f_type)) {
-    case 0xEF53u:      // ext2, ext3, ext4
-    case 0x01021994u:  // tmpfs
-    case 0x58465342u:  // xfs
-    case 0x9123683Eu:  // btrfs
-        return std::max(2 * tick, kFloor);
-    default:
-        return Cache::kSettledNanoseconds;
-    }
+    return localFileSystem(path) ? std::max(2 * tick, kFloor) : Cache::kSettledNanoseconds;
 }
 
 std::int64_t nowNanoseconds() {
@@ -293,9 +427,24 @@ struct Located {
     std::optional<Stamp> stamp;
 };
 
+// A full path with nothing to translate is its own name (the common case, kept cheap).
+bool ownPath(std::string_view name) {
+    return !name.empty() && name.front() == '/' && name.find('\\') == std::string_view::npos;
+}
+
+std::string_view folderOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+// A regular file with no other name, reached without a symbolic link.
+bool onlyName(const char* path) {
+    struct stat st {};
+    return ::lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
 std::optional<Located> locate(std::string_view name) {
-    // A full path with nothing to translate is its own name (the common case, kept cheap).
-    if (!name.empty() && name.front() == '/' && name.find('\\') == std::string_view::npos) {
+    if (ownPath(name)) {
         std::string path(name);
         if (auto stamp = stampOf(path.c_str())) return Located{std::move(path), stamp};
     }
@@ -314,11 +463,13 @@ void forgetParsed(const fs::path& path) {
 }
 
 // What a write put in the file answers the next read; the file is recent, so that read
-// compares the bytes and sees whatever another program wrote since.
+// compares the bytes and sees whatever another program wrote since. The write's own events
+// are taken in first, so that they do not forget what it keeps.
 void keepWritten(const fs::path& path, Profile p, std::string bytes) {
     const auto stamp = stampOf(path.c_str());
     auto& c = cache();
     const std::lock_guard lock(c.mutex);
+    c.drain();
     if (!stamp) {
         c.forget(path.native());
         return;
@@ -332,11 +483,31 @@ void keepWritten(const fs::path& path, Profile p, std::string bytes) {
 // A missing or unreadable file reads as an empty one.
 std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
     static const auto empty = index({});
+    auto& c = cache();
+    // Whether this look may make the file watched: its folder was watched before the stat,
+    // and `since` counts the events drained by then.
+    bool watching = false;
+    std::uint64_t since = 0;
+    {
+        const std::lock_guard lock(c.mutex);
+        c.drain();
+        if (ownPath(file)) {
+            if (const auto it = c.files.find(file); it != c.files.end() && it->second.watched)
+                return it->second.loaded->parsed;
+            watching = c.watch(folderOf(file));
+            since = c.events;
+        }
+    }
     const auto located = locate(file);
     if (!located) return empty;
     const auto& path = located->path;
     const auto& before = located->stamp;
-    auto& c = cache();
+    watching = watching && path == file && onlyName(path.c_str());
+    // No event since the look began: what it found stands until the next event.
+    auto unchangedSince = [&] {
+        c.drain();
+        return watching && c.events == since;
+    };
     std::shared_ptr<const Loaded> recent;
     {
         const std::lock_guard lock(c.mutex);
@@ -346,7 +517,12 @@ std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
         }
         if (auto it = c.files.find(path); it != c.files.end()) {
             if (it->second.stamp == *before) {
-                if (it->second.settled) return it->second.loaded->parsed;
+                if (it->second.settled) {
+                    auto parsed = it->second.loaded->parsed;
+                    if (unchangedSince())
+                        if (const auto kept = c.files.find(path); kept != c.files.end()) kept->second.watched = true;
+                    return parsed;
+                }
                 recent = it->second.loaded;
             } else {
                 c.forget(path);
@@ -358,8 +534,9 @@ std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
     if (sys::readWholeFile(fs::path(path), data) != 0) return empty;
     const bool settled = before->modified <= readAt - Cache::kSettledNanoseconds ||
                          before->modified <= readAt - settleNanoseconds(path.c_str(), before->modified);
-    // Still recent and as we hold it: nothing to learn, nothing to store.
-    if (recent && recent->bytes == data && !settled) return recent->parsed;
+    // Still recent and as we hold it: nothing to learn, nothing to store (unless it may be
+    // watched from now on).
+    if (recent && recent->bytes == data && !settled && !watching) return recent->parsed;
     auto loaded = recent && recent->bytes == data ? recent : nullptr;
     if (!loaded) {
         auto fresh = std::make_shared<Loaded>();
@@ -381,7 +558,8 @@ std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
             loaded = std::move(kept);
         }
         const std::lock_guard lock(c.mutex);
-        c.keep(path, Entry{*before, settled, loaded});
+        const bool watched = unchangedSince();
+        c.keep(path, Entry{*before, settled, loaded, watched});
     } else {
         const std::lock_guard lock(c.mutex);
         c.forget(path);
@@ -389,12 +567,12 @@ std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
     return loaded->parsed;
 }
 
-std::optional<std::string> findValue(const Parsed& p, std::string_view section, std::string_view key) {
+std::optional<std::string_view> findValue(const Parsed& p, std::string_view section, std::string_view key) {
     const auto s = p.keys.find(sys::lowerAscii(trim(section)));
     if (s == p.keys.end()) return std::nullopt;
     const auto k = s->second.find(sys::lowerAscii(trim(key)));
     if (k == s->second.end()) return std::nullopt;
-    return std::string(unquote(p.profile.lines[k->second].value));
+    return unquote(p.profile.lines[k->second].value);
 }
 
 std::uint32_t copyValue(std::string_view value, char* buffer, std::uint32_t size) {
@@ -534,7 +712,8 @@ std::uint32_t GetPrivateProfileInt(const char* section, const char* key, int def
                                    const char* file) {
     const auto fallback = static_cast<std::uint32_t>(defaultValue);
     if (!section || !key) return fallback;
-    const auto value = findValue(*loadParsed(fileName(file)), section, key);
+    const auto parsed = loadParsed(fileName(file));
+    const auto value = findValue(*parsed, section, key);
     if (!value) return fallback;
     std::string_view v = *value;
     v.remove_prefix(std::min(v.size(), v.find_first_not_of(kBlanks)));
@@ -613,8 +792,8 @@ int WriteProfileString(const char* section, const char* key, const char* value) 
 
 std::string readString(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view defaultValue) {
-    if (auto value = findValue(*loadParsed(file), section, key)) return *value;
-    return std::string(defaultValue);
+    const auto parsed = loadParsed(file);
+    return std::string(findValue(*parsed, section, key).value_or(defaultValue));
 }
 
 std::vector<std::string> sectionNames(std::string_view file) {

@@ -4,8 +4,9 @@
 // wins. A file named without a folder lives in the data folder; paths take '\' and '/' and
 // are found whatever their case. Every call sees the file as it stands: a parsed file is
 // kept only while its size, modification time and inode stay the same (a file changed
-// within the grain of file times is read again and compared), and a write keeps what it
-// wrote. A write rewrites the whole file atomically (temporary file, then rename), keeping
+// within the grain of file times is read again and compared), or, for a file named by its
+// full path on a local file system, while the watch on its folder reports no change; a
+// write keeps what it wrote. A write rewrites the whole file atomically (temporary file, then rename), keeping
 // comments and lines that are no section or key as they stand. Texts are UTF-8; sizes and counts are in bytes.
 //
 // The profile calls keep their names and argument order, and are also visible at global

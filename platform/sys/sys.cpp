@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 
@@ -43,6 +44,11 @@ fs::path currentFolder() {
 int setCurrentFolder(const fs::path& folder) {
     if (folder.empty()) return ENOENT;
     return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+}
+
+bool isCurrentFolder(std::string_view folder) {
+    char current[PATH_MAX];
+    return ::getcwd(current, sizeof current) && folder == current;
 }
 
 fs::path absolutePath(const fs::path& path) {

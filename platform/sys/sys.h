@@ -29,6 +29,11 @@ PLATFORM_SYS_API fs::path programFolder();
 PLATFORM_SYS_API fs::path currentFolder();
 // Makes a folder the process's current folder: 0, or the errno of the failure.
 PLATFORM_SYS_API int setCurrentFolder(const fs::path& folder);
+// Whether the current folder is the one `folder` names as the system spells it (absolute,
+// without symbolic links, "." or "..", doubled or trailing separators): making it current
+// again would change nothing. Cheaper than doing so; false when the current folder cannot
+// be read.
+PLATFORM_SYS_API bool isCurrentFolder(std::string_view folder);
 // The path made absolute against the current folder; as given when that cannot be read.
 PLATFORM_SYS_API fs::path absolutePath(const fs::path& path);
 // The data folder: $ORBEL_HOME, else ~/.local/share/orbel. Created when missing.

@@ -341,21 +341,24 @@ TEST(IniFiles, TwoProcessesWritingAtOnceLoseNothing) {
 // A parsed file may be kept between reads, but a change of any one of size, modification
 // time or inode is seen at the next read, even when the other two stay as they were; and a
 // file changed lately is read afresh, since a rewrite of the same size may keep its time.
+// Each under the file's bare name (the stat rule) and its full path (answered from the parse
+// while its watched folder reports nothing).
 TEST(IniFiles, AnEditedFileIsSeenAtTheNextRead) {
     const auto home = platform::testing::testHome();
     const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
     // Ahead of the clock: within the settle window whatever its length.
     const auto lately = fs::file_time_type::clock::now() + std::chrono::minutes(1);
     enum class Edit { InPlaceSameSizeLaterTime, ReplacedSameSizeSameTime, InPlaceLongerSameTime, LatelySameSizeSameTime };
+    for (const std::string& name : {"edited.ini"s, (home / "edited.ini").string()})
     for (const auto edit : {Edit::InPlaceSameSizeLaterTime, Edit::ReplacedSameSizeSameTime,
                             Edit::InPlaceLongerSameTime, Edit::LatelySameSizeSameTime}) {
-        SCOPED_TRACE(static_cast<int>(edit));
+        SCOPED_TRACE(name + " " + std::to_string(static_cast<int>(edit)));
         const auto path = home / "edited.ini";
         const auto time = edit == Edit::LatelySameSizeSameTime ? lately : settled;
         writeText(path, "[A]\nv=1\n");
         fs::last_write_time(path, time);
-        ASSERT_EQ(ini::readString("edited.ini", "A", "v"), "1");
-        ASSERT_EQ(ini::readString("edited.ini", "A", "v"), "1");
+        ASSERT_EQ(ini::readString(name, "A", "v"), "1");
+        ASSERT_EQ(ini::readString(name, "A", "v"), "1");
         switch (edit) {
         case Edit::InPlaceSameSizeLaterTime:
             writeText(path, "[A]\nv=2\n");
@@ -375,12 +378,12 @@ TEST(IniFiles, AnEditedFileIsSeenAtTheNextRead) {
             fs::last_write_time(path, time);
             break;
         }
-        EXPECT_EQ(ini::readString("edited.ini", "A", "v").substr(0, 1), "2");
+        EXPECT_EQ(ini::readString(name, "A", "v").substr(0, 1), "2");
         // Our own write is seen whatever the file's times.
-        ASSERT_EQ(WritePrivateProfileString("A", "v", "3", "edited.ini"), 1);
-        EXPECT_EQ(ini::readString("edited.ini", "A", "v"), "3");
+        ASSERT_EQ(WritePrivateProfileString("A", "v", "3", name.c_str()), 1);
+        EXPECT_EQ(ini::readString(name, "A", "v"), "3");
         fs::remove(path);
-        EXPECT_EQ(ini::readString("edited.ini", "A", "v", "gone"), "gone");
+        EXPECT_EQ(ini::readString(name, "A", "v", "gone"), "gone");
     }
 }
 
@@ -395,6 +398,72 @@ TEST(IniFiles, ASettledFileWithTheSameStampIsNotParsedAgain) {
     writeText(path, "[A]\nv=2\n");
     fs::last_write_time(path, settled);
     EXPECT_EQ(ini::readString("settled.ini", "A", "v"), "1");
+}
+
+// By its full path, a file whose folder is watched is read afresh after a change that keeps
+// its stamp. One the watch may not see keeps the stat rule: a file with a second link, written
+// through it in another folder, and a file named through a symbolic link.
+TEST(IniFiles, ASameStampChangeIsSeenWhereTheFolderIsWatched) {
+    const auto home = platform::testing::testHome();
+    fs::create_directories(home / "real");
+    fs::create_directories(home / "other");
+    const auto path = home / "real" / "watched.ini";
+    const auto second = home / "other" / "second.ini";
+    const auto link = home / "other" / "link.ini";
+    const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    enum class Name { FullPath, SecondLink, ThroughLink };
+    for (const auto how : {Name::FullPath, Name::SecondLink, Name::ThroughLink}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        fs::remove(second);
+        fs::remove(link);
+        writeText(path, "[A]\nv=1\n");
+        fs::last_write_time(path, settled);
+        if (how == Name::SecondLink) fs::create_hard_link(path, second);
+        if (how == Name::ThroughLink) fs::create_symlink(path, link);
+        const std::string name = (how == Name::ThroughLink ? link : path).string();
+        ASSERT_EQ(ini::readString(name, "A", "v"), "1");
+        ASSERT_EQ(ini::readString(name, "A", "v"), "1");
+        const auto written = how == Name::SecondLink ? second : path;
+        writeText(written, "[A]\nv=2\n");
+        fs::last_write_time(written, settled);
+        EXPECT_EQ(ini::readString(name, "A", "v"), how == Name::FullPath ? "2" : "1");
+        // A new stamp is seen whatever the name.
+        fs::last_write_time(written, settled + std::chrono::seconds(1));
+        EXPECT_EQ(ini::readString(name, "A", "v"), "2");
+    }
+}
+
+// A path that comes to name another file because a folder on it was renamed, or removed and
+// made again, is read afresh.
+TEST(IniFiles, AFolderRenamedOnThePathIsSeen) {
+    const auto home = platform::testing::testHome();
+    enum class Change { FileFolderRenamed, FolderAboveRenamed, FileFolderRemoved };
+    for (const auto change : {Change::FileFolderRenamed, Change::FolderAboveRenamed, Change::FileFolderRemoved}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        fs::remove_all(home / "up");
+        fs::remove_all(home / "old");
+        fs::create_directories(home / "up" / "in");
+        const auto path = home / "up" / "in" / "a.ini";
+        writeText(path, "[A]\nv=1\n");
+        const auto time = fs::last_write_time(path);
+        ASSERT_EQ(ini::readString(path.string(), "A", "v"), "1");
+        ASSERT_EQ(ini::readString(path.string(), "A", "v"), "1");
+        switch (change) {
+        case Change::FileFolderRenamed:
+            fs::rename(home / "up" / "in", home / "old");
+            break;
+        case Change::FolderAboveRenamed:
+            fs::rename(home / "up", home / "old");
+            break;
+        case Change::FileFolderRemoved:
+            fs::remove_all(home / "up" / "in");
+            break;
+        }
+        fs::create_directories(home / "up" / "in");
+        writeText(path, "[A]\nv=2\n");
+        fs::last_write_time(path, time);
+        EXPECT_EQ(ini::readString(path.string(), "A", "v"), "2");
+    }
 }
 
 namespace {
@@ -413,25 +482,29 @@ bool inChildProcess(Edit edit) {
 
 // What another program does to a file we have read (and written: our writes keep what they
 // wrote) is seen at our next read, whether or not it keeps the size, the time or the inode.
+// Under the bare name and the full path; by the full path the other process also reads the
+// file after its edit, which must not take the change from us (a forked child would share our
+// queue of the folders' events).
 TEST(IniFiles, AChangeByAnotherProcessIsSeenAtTheNextRead) {
     const auto home = platform::testing::testHome();
     const auto path = home / "other.ini";
     const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
     const auto lately = fs::file_time_type::clock::now() + std::chrono::minutes(1);
     enum class Edit { SameSizeNewTime, Replaced, SameSizeSameTimeLately, AfterOurWriteSameTime };
+    for (const std::string& name : {"other.ini"s, path.string()})
     for (const auto edit : {Edit::SameSizeNewTime, Edit::Replaced, Edit::SameSizeSameTimeLately,
                             Edit::AfterOurWriteSameTime}) {
-        SCOPED_TRACE(static_cast<int>(edit));
+        SCOPED_TRACE(name + " " + std::to_string(static_cast<int>(edit)));
         fs::remove(path);
         if (edit == Edit::AfterOurWriteSameTime) {
             // No read before the edit: one after the window would settle the file, and the
             // edit below sets the time back, which no write of the clock's does.
-            ASSERT_EQ(WritePrivateProfileString("A", "v", "1", "other.ini"), 1);
+            ASSERT_EQ(WritePrivateProfileString("A", "v", "1", name.c_str()), 1);
         } else {
             writeText(path, "[A]\nv=1\n");
             fs::last_write_time(path, edit == Edit::SameSizeSameTimeLately ? lately : settled);
-            ASSERT_EQ(ini::readString("other.ini", "A", "v"), "1");
-            ASSERT_EQ(ini::readString("other.ini", "A", "v"), "1");
+            ASSERT_EQ(ini::readString(name, "A", "v"), "1");
+            ASSERT_EQ(ini::readString(name, "A", "v"), "1");
         }
         const auto before = fs::last_write_time(path);
         ASSERT_TRUE(inChildProcess([&] {
@@ -451,36 +524,39 @@ TEST(IniFiles, AChangeByAnotherProcessIsSeenAtTheNextRead) {
                 fs::last_write_time(path, before);
                 break;
             }
-            return true;
+            return ini::readString(name, "A", "v") == "2";
         }));
-        EXPECT_EQ(ini::readString("other.ini", "A", "v"), "2");
-        EXPECT_EQ(ini::readString("other.ini", "A", "v"), "2");
+        EXPECT_EQ(ini::readString(name, "A", "v"), "2");
+        EXPECT_EQ(ini::readString(name, "A", "v"), "2");
     }
 }
 
 // Two processes writing the same file in turn: each sees the other's key before it writes its
 // next one, through the parses both keep.
 TEST(IniFiles, TwoWritersInTwoProcessesSeeEachOthersKeys) {
-    constexpr int kRounds = 20;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    // Writes its own key of each round once it has read the other's key of the round before.
-    auto takeTurns = [&](const char* own, const char* other) {
-        for (int i = 0; i < kRounds; ++i) {
-            while (i > 0 && ini::readString("turns.ini", other, "k" + std::to_string(i - 1)) != "v")
-                if (std::chrono::steady_clock::now() > deadline) return false;
-            if (!WritePrivateProfileString(own, ("k" + std::to_string(i)).c_str(), "v", "turns.ini"))
-                return false;
-        }
-        return true;
-    };
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) ::_exit(takeTurns("Child", "Parent") ? 0 : 1);
-    const bool parentOk = takeTurns("Parent", "Child");
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(parentOk);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ini::keyNames("turns.ini", "Child").size(), static_cast<std::size_t>(kRounds));
-    EXPECT_EQ(ini::keyNames("turns.ini", "Parent").size(), static_cast<std::size_t>(kRounds));
+    for (const std::string& name : {"turns.ini"s, (platform::testing::testHome() / "turns-full.ini").string()}) {
+        SCOPED_TRACE(name);
+        constexpr int kRounds = 20;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Writes its own key of each round once it has read the other's key of the round before.
+        auto takeTurns = [&](const char* own, const char* other) {
+            for (int i = 0; i < kRounds; ++i) {
+                while (i > 0 && ini::readString(name, other, "k" + std::to_string(i - 1)) != "v")
+                    if (std::chrono::steady_clock::now() > deadline) return false;
+                if (!WritePrivateProfileString(own, ("k" + std::to_string(i)).c_str(), "v", name.c_str()))
+                    return false;
+            }
+            return true;
+        };
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) ::_exit(takeTurns("Child", "Parent") ? 0 : 1);
+        const bool parentOk = takeTurns("Parent", "Child");
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(parentOk);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(ini::keyNames(name, "Child").size(), static_cast<std::size_t>(kRounds));
+        EXPECT_EQ(ini::keyNames(name, "Parent").size(), static_cast<std::size_t>(kRounds));
+    }
 }

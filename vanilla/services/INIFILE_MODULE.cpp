@@ -1,7 +1,7 @@
 #include "vanilla/services/INIFILE_MODULE.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 #include "phrasebook/TYPECONV.h"
 #include "platform/ini/ini.h"
@@ -25,15 +25,6 @@ std::string mainFileOr(std::string_view file) {
     return file.empty() ? TREVAST_MODULE::MainIniPath : std::string(file);
 }
 
-// A profile read into a buffer of `size` bytes; a null key reads the key list.
-std::string readProfile(const std::string& section, const std::string* key, const std::string& defaultValue,
-                        std::uint32_t size, const std::string& file) {
-    std::vector<char> buffer(size);
-    const std::uint32_t n = GetPrivateProfileString(section.c_str(), key ? key->c_str() : nullptr,
-                                                    defaultValue.c_str(), buffer.data(), size, file.c_str());
-    return std::string(buffer.data(), n);
-}
-
 // Drops the start of a character that a cut at the end of `text` left incomplete.
 void dropPartialCharacter(std::string& text) {
     std::size_t lead = text.size();
@@ -44,16 +35,65 @@ void dropPartialCharacter(std::string& text) {
     if (text.size() - (lead - 1) < length) text.resize(lead - 1);
 }
 
+// A profile read into a buffer of `size` bytes; a null key reads the key list. A value's
+// buffer is on the stack, and none is filled with zeros first: the call ends what it copies.
+std::string readProfile(const std::string& section, const std::string* key, const std::string& defaultValue,
+                        std::uint32_t size, const std::string& file) {
+    std::array<char, kValueBuffer> onStack;
+    std::unique_ptr<char[]> onHeap;
+    char* buffer = onStack.data();
+    if (size > onStack.size()) {
+        onHeap.reset(new char[size]);
+        buffer = onHeap.get();
+    }
+    const std::uint32_t n = GetPrivateProfileString(section.c_str(), key ? key->c_str() : nullptr,
+                                                    defaultValue.c_str(), buffer, size, file.c_str());
+    return std::string(buffer, n);
+}
+
+std::string readValue(const std::string& file, std::string_view section, std::string_view key,
+                      std::string_view defaultValue, std::uint32_t bufferBytes) {
+    const std::string k(key);
+    std::string value = readProfile(std::string(section), &k, std::string(defaultValue), bufferBytes, file);
+    if (value.size() + 1 >= bufferBytes) dropPartialCharacter(value);
+    return value;
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// Every occurrence replaced, left to right, as Replace does for texts of whole characters.
+void replaceAll(std::string& value, std::string_view macro, std::string_view with) {
+    std::string out;
+    std::size_t at = 0;
+    for (auto hit = value.find(macro); hit != std::string::npos; hit = value.find(macro, at)) {
+        out.append(value, at, hit - at);
+        out += with;
+        at = hit + macro.size();
+    }
+    out.append(value, at);
+    value = std::move(out);
+}
+
 // Makes the home folder the current drive and folder. A home that cannot be made current
 // (gone, not a folder, not reachable) leaves the current folder as it is: the setting is
 // still read.
 void enterHomeFolder() {
     const std::string home = FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::HomeDir);
     if (home.empty()) return;
-    // A home named as it stands, with no drive, is entered with one call: every read makes it
-    // current, so the lookups of other spellings are left to a home not found that way.
-    if (home.front() == '/' && home.find('\\') == std::string::npos && platform::sys::setCurrentFolder(home) == 0)
-        return;
+    // A home named as it stands, with no drive, is entered with one call, or none when it is
+    // current already: every read makes it current, so the lookups of other spellings are
+    // left to a home not found that way.
+    if (home.front() == '/' && home.find('\\') == std::string::npos) {
+        // A home the system spells otherwise (through a link, say) is never found current.
+        thread_local std::string spelledOtherwise;
+        if (home != spelledOtherwise && platform::sys::isCurrentFolder(home)) return;
+        if (platform::sys::setCurrentFolder(home) == 0) {
+            if (!platform::sys::isCurrentFolder(home)) spelledOtherwise = home;
+            return;
+        }
+    }
     try {
         vb::ChDrive(home.substr(0, 2));
         vb::ChDir(home);
@@ -65,20 +105,23 @@ void enterHomeFolder() {
 
 std::string ReadINIValue(std::string_view file, std::string_view section, std::string_view key,
                          std::string_view defaultValue, std::uint32_t bufferBytes) {
-    const std::string k(key);
-    std::string value = readProfile(std::string(section), &k, std::string(defaultValue), bufferBytes, std::string(file));
-    if (value.size() + 1 >= bufferBytes) dropPartialCharacter(value);
-    return value;
+    return readValue(std::string(file), section, key, defaultValue, bufferBytes);
 }
 
 std::string GetINIFileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
-    std::string value = ReadINIValue(TREVAST_MODULE::MainIniPath, section, key, defaultValue, kValueBuffer);
+    std::string value = readValue(TREVAST_MODULE::MainIniPath, section, key, defaultValue, kValueBuffer);
     enterHomeFolder();
     // An ASCII value without a macro comes back as it is, and the current folder is asked for
-    // only when "$cur" is there.
-    const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return (c & 0x80) == 0; });
+    // only when "$cur" is there. An ASCII folder goes into an ASCII value byte for byte, which
+    // is what Replace's round trip through characters would give.
+    const bool ascii = isAscii(value);
     auto expand = [&](std::string_view macro, auto with) {
-        if (!ascii || value.find(macro) != std::string::npos) value = vb::Replace(value, macro, with());
+        if (ascii && value.find(macro) == std::string::npos) return;
+        const std::string text = with();
+        if (ascii && isAscii(text))
+            replaceAll(value, macro, text);
+        else
+            value = vb::Replace(value, macro, text);
     };
     expand("$tmp", [] { return FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::tmpDir); });
     expand("$app", [] { return FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::ExeDir); });

@@ -82,6 +82,34 @@ TEST_F(IniFileTest, GetINIFileStringExpandsTheMacrosOfValuesAndDefaults) {
     }
 }
 
+// The home is current after every read, whether it was current already, made current by the
+// read before, or left since; named through a link it is current as the system names it.
+TEST_F(IniFileTest, TheHomeIsCurrentAfterEveryReadHoweverItIsNamed) {
+    const fs::path accented = home / "h\u00f4me";
+    fs::create_directories(accented);
+    fs::create_symlink(home, home / "prog" / "link");
+    const struct {
+        fs::path named, real;
+    } cases[] = {{home, home}, {accented, accented}, {home / "prog" / "link", home}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named.string());
+        m::HomeDir = folderText(c.named);
+        writeMain("[Paths]\nCur=$cur\nHome=$home\\x\nPlain=as it is\n");
+        fs::current_path(home / "temp");
+        for (const char* key : {"Cur", "Plain", "Cur", "Home"}) {
+            const std::string value = GetINIFileString("Paths", key, "");
+            EXPECT_EQ(value, std::string(key) == "Cur"    ? bare(c.real)
+                             : std::string(key) == "Home" ? bare(c.named) + "\\x"
+                                                          : "as it is")
+                << key;
+            EXPECT_EQ(platform::sys::currentFolder(), c.real) << key;
+        }
+        fs::current_path(home / "temp");
+        EXPECT_EQ(GetINIFileString("Paths", "Cur", ""), bare(c.real));
+        EXPECT_EQ(platform::sys::currentFolder(), c.real);
+    }
+}
+
 TEST_F(IniFileTest, AHomeThatCannotBeMadeCurrentStillReadsTheSetting) {
     writeMain("[Paths]\nCur=$cur\nHome=$home\\x\n");
     m::HomeDir = folderText(home / "gone");  // not there
