@@ -352,6 +352,36 @@ TEST_F(Validation, TheReportIsTheRowWalks) {
     ExpectCleanEnd();
 }
 
+// Areas whose differences lie at the ends of what SQLite answers: a table of one row found
+// and of one row not, an empty table beside ids, differences in the first and last rows. The
+// counts of rows examined, and so the progress, are the row walk's.
+TEST_F(Validation, TheReportIsTheRowWalksAtTheEnds) {
+    FakeDocument& engine = UseFakeEngine();
+    engine.ids[1] = {5};
+    AddRow(1, 5, 10);
+    AddArea(2, "Two", true);
+    engine.ids[2] = {1, 2};
+    AddArea(3, "Three", true);
+    AddRow(3, 7, 10);
+    AddArea(4, "Four", true);
+    for (const std::int32_t id : {3, 1, 2}) AddRow(4, id, 10);
+    engine.ids[4] = {1, 9};
+
+    const WalkReport expected = ValidateByWalk(engine.ids, {{1, "Default"}, {2, "Two"}, {3, "Three"}, {4, "Four"}});
+    std::vector<progress_testing::ProgressStep> steps;
+    auto previous = progress_testing::RecordProgress(steps);
+    ExpectChangesMessage();
+    v::ValidateDocument();
+    platform::win::installKeyStateSource(std::move(previous));
+
+    EXPECT_EQ(LogBytes(), expected.log);
+    for (const std::int32_t area : {1, 2, 3, 4}) EXPECT_EQ(Rows(area), expected.rows.at(area)) << "area " << area;
+    EXPECT_EQ(progress_testing::ValuesUnder(steps, "Checking Database against Core"), expected.checked);
+    EXPECT_EQ(progress_testing::ValuesUnder(steps, "Checking Core against Database"), expected.added);
+    ExpectChangesShown();
+    ExpectCleanEnd();
+}
+
 // With no loaded area neither check changes anything, and the dialog is closed all the same.
 TEST_F(Validation, NoLoadedAreaChangesNothing) {
     FakeDocument& engine = UseFakeEngine();
