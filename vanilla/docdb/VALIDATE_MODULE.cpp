@@ -103,11 +103,48 @@ std::string PathLiteral(const std::string& path) {
     return out + "'";
 }
 
-// Copies the engine's ids of one area into Features through `insert` (kept prepared, so a
-// row costs a bind and a step); False when they cannot be read (the area is then left out
+// Writes core's rows through two kept statements: one of kBatch rows (what a statement costs
+// of its own, several times a row's, is paid once per batch) and one of a single row for
+// the rest of an area's ids.
+constexpr std::size_t kBatch = 16;
+class Inserts {
+public:
+    explicit Inserts(dao::Database& core) {
+        std::string declared = "PARAMETERS pArea Long", rows;
+        for (std::size_t i = 0; i < kBatch; ++i) {
+            names_[i] = 'p' + std::to_string(i);
+            declared += ", ";
+            declared += names_[i];
+            declared += " Long";
+            rows += i ? " UNION ALL SELECT pArea, " : "SELECT pArea, ";
+            rows += names_[i];
+        }
+        batch_ = core.query(declared + "; INSERT INTO Features (AreaID, FeatureID) " + rows);
+        one_ = core.query("PARAMETERS pArea Long, p0 Long; INSERT INTO Features (AreaID, FeatureID) VALUES (pArea, p0)");
+    }
+    void write(std::int32_t areaID, const std::vector<std::int32_t>& ids) {
+        batch_->set_param("pArea", Variant(areaID));
+        one_->set_param("pArea", Variant(areaID));
+        std::size_t at = 0;
+        for (; at + kBatch <= ids.size(); at += kBatch) {
+            for (std::size_t i = 0; i < kBatch; ++i) batch_->set_param(names_[i], Variant(ids[at + i]));
+            batch_->execute();
+        }
+        for (; at < ids.size(); ++at) {
+            one_->set_param("p0", Variant(ids[at]));
+            one_->execute();
+        }
+    }
+
+private:
+    std::array<std::string, kBatch> names_;
+    std::unique_ptr<dao::Query> batch_, one_;
+};
+
+// Copies the engine's ids of one area into Features through `insert`; False when they cannot be read (the area is then left out
 // of both checks, and nothing of it is written). The ids are read first and written in
 // order, each once.
-bool CopyAreaFeatureIDs(dao::Query& insert, std::int32_t areaID, long& written, long total) {
+bool CopyAreaFeatureIDs(Inserts& insert, std::int32_t areaID, long& written, long total) {
     std::vector<std::int32_t> read;
     try {
         const com::Late ids = ENGINECALL::Engine([&] {
@@ -136,11 +173,7 @@ bool CopyAreaFeatureIDs(dao::Query& insert, std::int32_t areaID, long& written, 
     std::sort(read.begin(), read.end());
     read.erase(std::unique(read.begin(), read.end()), read.end());
     try {
-        insert.set_param("pArea", Variant(areaID));
-        for (const std::int32_t id : read) {
-            insert.set_param("pFeature", Variant(id));
-            insert.execute();
-        }
+        insert.write(areaID, read);
     } catch (const vb::VbError&) {
         return false;
     }
@@ -246,8 +279,7 @@ void BuildCoreFeatureDatabase() {
     table.add_field("AreaID", dao::FieldType::Long);
     table.add_field("FeatureID", dao::FieldType::Long);
     CoreFeatureDB->tables().append(table);
-    auto insert = CoreFeatureDB->query(
-        "PARAMETERS pArea Long, pFeature Long; INSERT INTO Features (AreaID, FeatureID) VALUES (pArea, pFeature)");
+    Inserts insert(*CoreFeatureDB);
 
     PLEASEWAIT_MODULE::PleaseWaitBegin(STDFMT_MODULE::StdFmtMsg("Creating database of core features"));
 
@@ -257,7 +289,7 @@ void BuildCoreFeatureDatabase() {
         long written = 0;
         for (const LoadedArea& area : areas) {
             if (UncheckedAreas.contains(area.id)) continue;
-            if (!CopyAreaFeatureIDs(*insert, area.id, written, total)) UncheckedAreas.insert(area.id);
+            if (!CopyAreaFeatureIDs(insert, area.id, written, total)) UncheckedAreas.insert(area.id);
         }
         // The index is built once the rows are in: kept up row by row (with the checks of
         // its keys) it cost more than the rows themselves.
