@@ -154,9 +154,15 @@ bool CopyAreaFeatureIDs(Inserts& insert, std::int32_t areaID, long& written, lon
         // No list: the engine holds no feature of the area.
         if (!ids) return true;
         std::int32_t id = 0, count = 0;
+        // Next is looked up once: the list answers it for every id.
+        com::DISPID next = 0;
+        const auto nextID = [&] {
+            return vb::CLng(ids.invoke(next, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, {}, nullptr));
+        };
         ENGINECALL::Engine([&] {
             ids.call("First");
-            id = vb::CLng(ids.call("Next"));
+            next = ids.id_of("Next");
+            id = nextID();
             count = vb::CLng(ids.get("Count"));
         });
         read.reserve(static_cast<std::size_t>(std::max(count, 0)));
@@ -164,7 +170,7 @@ bool CopyAreaFeatureIDs(Inserts& insert, std::int32_t areaID, long& written, lon
             read.push_back(id);
             ++written;
             if (written % 50 == 0) ShowValidateProgress(written, total);
-            ENGINECALL::Engine([&] { id = vb::CLng(ids.call("Next")); });
+            ENGINECALL::Engine([&] { id = nextID(); });
         }
     } catch (const vb::VbError&) {
         return false;
