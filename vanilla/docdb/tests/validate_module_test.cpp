@@ -420,6 +420,31 @@ TEST_F(Validation, AFailureInACheckIsReportedAndCoreIsDeleted) {
     ExpectCleanEnd(platform::ui::Icon::Exclamation);
 }
 
+// A row without a FeatureID (a table written elsewhere, without its index) cannot be looked
+// up: the validation stops with the run time's error for a Null, and no row is removed.
+TEST_F(Validation, ARowWithoutAFeatureIDIsReportedAndNothingRemoved) {
+    FakeDocument& engine = UseFakeEngine();
+    engine.ids[1] = {4};
+    AddRow(1, 4, 10);
+    AddArea(5, "Five", true, false);
+    engine.ids[5] = {};
+    platform::dao::TableDef bare(AREAS_MODULE::AreaTableName(5));
+    bare.add_field("FeatureID", platform::dao::FieldType::Long)
+        .add_field("LayerID", platform::dao::FieldType::Long)
+        .add_field("StateFlags", platform::dao::FieldType::Long);
+    DBMGR_MODULE::TrevastDB->tables().append(bare);
+    Exec("INSERT INTO " + AREAS_MODULE::AreaTableName(5) + " (LayerID, StateFlags) VALUES (11, 0)");
+    Exec("INSERT INTO " + AREAS_MODULE::AreaTableName(5) + " (FeatureID, LayerID, StateFlags) VALUES (3, 10, 0)");
+
+    answerNextMessage(1, "An error has occurred in ValidateDocument: Invalid use of Null");
+    v::ValidateDocument();
+    EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT ifnull(FeatureID, 'null'), LayerID FROM " +
+                                                                        AREAS_MODULE::AreaTableName(5)),
+              "null|11\n3|10");
+    EXPECT_EQ(Rows(1), "4:10:0");
+    ExpectCleanEnd(platform::ui::Icon::Exclamation);
+}
+
 // With the document databases closed nothing is opened or changed: no core.mdb, the last log
 // kept; the closed database is reported.
 TEST_F(Validation, AClosedDocumentDatabaseIsReportedAndNothingChanges) {
