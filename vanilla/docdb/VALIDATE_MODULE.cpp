@@ -120,7 +120,8 @@ public:
             rows += names_[i];
         }
         batch_ = core.query(declared + "; INSERT INTO Features (AreaID, FeatureID) " + rows);
-        one_ = core.query("PARAMETERS pArea Long, p0 Long; INSERT INTO Features (AreaID, FeatureID) VALUES (pArea, p0)");
+        one_ = core.query(
+            "PARAMETERS pArea Long, p0 Long; INSERT INTO Features (AreaID, FeatureID) VALUES (pArea, p0)");
     }
     void write(std::int32_t areaID, const std::vector<std::int32_t>& ids) {
         batch_->set_param("pArea", Variant(areaID));
@@ -141,9 +142,9 @@ private:
     std::unique_ptr<dao::Query> batch_, one_;
 };
 
-// Copies the engine's ids of one area into Features through `insert`; False when they cannot be read (the area is then left out
-// of both checks, and nothing of it is written). The ids are read first and written in
-// order, each once.
+// Copies the engine's ids of one area into Features through `insert`; False when they cannot
+// be read (the area is then left out of both checks, and nothing of it is written). The ids
+// are read first and written in order, each once.
 bool CopyAreaFeatureIDs(Inserts& insert, std::int32_t areaID, long& written, long total) {
     std::vector<std::int32_t> read;
     try {
@@ -189,12 +190,12 @@ bool CopyAreaFeatureIDs(Inserts& insert, std::int32_t areaID, long& written, lon
 // What SQLite answers for a walk: one text of an item per row walked, joined with ","s (no
 // rows: Null), so that the rows come as one answer instead of a copy each. `walked` is the
 // select of the rows in the walk's order (group_concat keeps a sub-query's order: SQLite never
-// merges an ordered sub-query into an aggregate), `found` the test of a row's FeatureID on the
-// other side. A row found is an empty item, any other its FeatureID as the run time reads it
-// as a Long (a text that is no number raises there, as it did in the walk), a Null "N".
+// merges an ordered sub-query into an aggregate), `found` the select of the other side's ids.
+// A row found is an empty item, any other its FeatureID as the run time reads it as a Long (a
+// text that is no number raises there, as it did in the walk), a Null "N".
 std::string WalkText(const std::string& found, const std::string& walked) {
-    return "SELECT group_concat(IIf(FeatureID IN (" + found + "), '', Nz(CLng(FeatureID), 'N')), ',') FROM (" +
-           walked + ")";
+    return "SELECT group_concat(CASE WHEN FeatureID IN (" + found +
+           ") THEN '' ELSE Nz(CLng(FeatureID), 'N') END, ',') FROM (" + walked + ")";
 }
 
 // The items of a walk's text in order.
