@@ -726,9 +726,11 @@ void Recordset::remove() {
     if (s.read_only) raise(err::ReadOnly, kRecordset);
     check_row(s);
     s.drop_pending();
-    Stmt q(s.conn(), "DELETE" + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
-    q.bind_int(1, current_key(s));
-    q.step();
+    {
+        // Kept on the connection, as appends and edits are: a run of removals prepares once.
+        KeptStmt q(s.conn(), s.db->conn->statements, "DELETE" + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
+        q.once([&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, current_key(s)); });
+    }
     if (sqlite3_changes(s.conn()) == 0) raise(err::RecordDeleted, kRecordset);
     // The record stays current, deleted: a move goes on from it.
     if (s.walk == Walk::Keys) s.removed[s.at] = 1;

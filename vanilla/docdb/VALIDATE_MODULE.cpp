@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -100,11 +103,49 @@ std::string PathLiteral(const std::string& path) {
     return out + "'";
 }
 
-// Copies the engine's ids of one area into Features through `insert` (kept prepared, so a
-// row costs a bind and a step); False when they cannot be read (the area is then left out
-// of both checks, and nothing of it is written). The ids are read first and written in
-// order, each once.
-bool CopyAreaFeatureIDs(dao::Query& insert, std::int32_t areaID, long& written, long total) {
+// Writes core's rows through two kept statements: one of kBatch rows (what a statement costs
+// of its own, several times a row's, is paid once per batch) and one of a single row for
+// the rest of an area's ids.
+constexpr std::size_t kBatch = 16;
+class Inserts {
+public:
+    explicit Inserts(dao::Database& core) {
+        std::string declared = "PARAMETERS pArea Long", rows;
+        for (std::size_t i = 0; i < kBatch; ++i) {
+            names_[i] = 'p' + std::to_string(i);
+            declared += ", ";
+            declared += names_[i];
+            declared += " Long";
+            rows += i ? " UNION ALL SELECT pArea, " : "SELECT pArea, ";
+            rows += names_[i];
+        }
+        batch_ = core.query(declared + "; INSERT INTO Features (AreaID, FeatureID) " + rows);
+        one_ = core.query(
+            "PARAMETERS pArea Long, p0 Long; INSERT INTO Features (AreaID, FeatureID) VALUES (pArea, p0)");
+    }
+    void write(std::int32_t areaID, const std::vector<std::int32_t>& ids) {
+        batch_->set_param("pArea", Variant(areaID));
+        one_->set_param("pArea", Variant(areaID));
+        std::size_t at = 0;
+        for (; at + kBatch <= ids.size(); at += kBatch) {
+            for (std::size_t i = 0; i < kBatch; ++i) batch_->set_param(names_[i], Variant(ids[at + i]));
+            batch_->execute();
+        }
+        for (; at < ids.size(); ++at) {
+            one_->set_param("p0", Variant(ids[at]));
+            one_->execute();
+        }
+    }
+
+private:
+    std::array<std::string, kBatch> names_;
+    std::unique_ptr<dao::Query> batch_, one_;
+};
+
+// Copies the engine's ids of one area into Features through `insert`; False when they cannot
+// be read (the area is then left out of both checks, and nothing of it is written). The ids
+// are read first and written in order, each once.
+bool CopyAreaFeatureIDs(Inserts& insert, std::int32_t areaID, long& written, long total) {
     std::vector<std::int32_t> read;
     try {
         const com::Late ids = ENGINECALL::Engine([&] {
@@ -114,9 +155,15 @@ bool CopyAreaFeatureIDs(dao::Query& insert, std::int32_t areaID, long& written, 
         // No list: the engine holds no feature of the area.
         if (!ids) return true;
         std::int32_t id = 0, count = 0;
+        // Next is looked up once: the list answers it for every id.
+        com::DISPID next = 0;
+        const auto nextID = [&] {
+            return vb::CLng(ids.invoke(next, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, {}, nullptr));
+        };
         ENGINECALL::Engine([&] {
             ids.call("First");
-            id = vb::CLng(ids.call("Next"));
+            next = ids.id_of("Next");
+            id = nextID();
             count = vb::CLng(ids.get("Count"));
         });
         read.reserve(static_cast<std::size_t>(std::max(count, 0)));
@@ -124,7 +171,7 @@ bool CopyAreaFeatureIDs(dao::Query& insert, std::int32_t areaID, long& written, 
             read.push_back(id);
             ++written;
             if (written % 50 == 0) ShowValidateProgress(written, total);
-            ENGINECALL::Engine([&] { id = vb::CLng(ids.call("Next")); });
+            ENGINECALL::Engine([&] { id = nextID(); });
         }
     } catch (const vb::VbError&) {
         return false;
@@ -133,15 +180,57 @@ bool CopyAreaFeatureIDs(dao::Query& insert, std::int32_t areaID, long& written, 
     std::sort(read.begin(), read.end());
     read.erase(std::unique(read.begin(), read.end()), read.end());
     try {
-        insert.set_param("pArea", Variant(areaID));
-        for (const std::int32_t id : read) {
-            insert.set_param("pFeature", Variant(id));
-            insert.execute();
-        }
+        insert.write(areaID, read);
     } catch (const vb::VbError&) {
         return false;
     }
     return true;
+}
+
+// What SQLite answers for a walk: one text of an item per row walked, joined with ","s (no
+// rows: Null), so that the rows come as one answer instead of a copy each. `walked` is the
+// select of the rows in the walk's order (group_concat keeps a sub-query's order: SQLite never
+// merges an ordered sub-query into an aggregate), `found` the select of the other side's ids.
+// A row found is an empty item, any other its FeatureID as the run time reads it as a Long (a
+// text that is no number raises there, as it did in the walk), a Null "N".
+std::string WalkText(const std::string& found, const std::string& walked) {
+    return "SELECT group_concat(CASE WHEN FeatureID IN (" + found +
+           ") THEN '' ELSE Nz(CLng(FeatureID), 'N') END, ',') FROM (" + walked + ")";
+}
+
+// The items of a walk's text in order.
+class RowItems {
+public:
+    RowItems(dao::Database& db, const std::string& sql, std::span<const Variant> parameters) {
+        auto answer = db.open_recordset(sql, dao::Database::Kind::Dynaset, dao::Database::None, parameters);
+        const Variant joined = answer->fields().at(0).value();
+        answer->close();
+        if (VALUE_MODULE::IsNullOrEmpty(joined)) return;
+        text_ = vb::CStr(joined);
+        more_ = true;
+    }
+    bool next(std::string_view& item) {
+        if (!more_) return false;
+        const std::size_t end = std::min(text_.find(',', at_), text_.size());
+        item = std::string_view(text_).substr(at_, end - at_);
+        more_ = end < text_.size();
+        at_ = end + 1;
+        return true;
+    }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+    bool more_ = false;
+};
+
+// A FeatureID item; a Null one is the run time's error for a Null read as a Long.
+std::int32_t ItemID(std::string_view item) {
+    if (item == "N") vb::raise(vb::err::InvalidNull);
+    std::int32_t id = 0;
+    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), id);
+    if (error != std::errc() || end != item.data() + item.size()) vb::raise(vb::err::TypeMismatch);
+    return id;
 }
 
 // Gives the progress of every 100th row examined up to `examined`, as a walk that counted
@@ -197,8 +286,7 @@ void BuildCoreFeatureDatabase() {
     table.add_field("AreaID", dao::FieldType::Long);
     table.add_field("FeatureID", dao::FieldType::Long);
     CoreFeatureDB->tables().append(table);
-    auto insert = CoreFeatureDB->query(
-        "PARAMETERS pArea Long, pFeature Long; INSERT INTO Features (AreaID, FeatureID) VALUES (pArea, pFeature)");
+    Inserts insert(*CoreFeatureDB);
 
     PLEASEWAIT_MODULE::PleaseWaitBegin(STDFMT_MODULE::StdFmtMsg("Creating database of core features"));
 
@@ -208,7 +296,7 @@ void BuildCoreFeatureDatabase() {
         long written = 0;
         for (const LoadedArea& area : areas) {
             if (UncheckedAreas.contains(area.id)) continue;
-            if (!CopyAreaFeatureIDs(*insert, area.id, written, total)) UncheckedAreas.insert(area.id);
+            if (!CopyAreaFeatureIDs(insert, area.id, written, total)) UncheckedAreas.insert(area.id);
         }
         // The index is built once the rows are in: kept up row by row (with the checks of
         // its keys) it cost more than the rows themselves.
@@ -238,20 +326,20 @@ void CheckDatabaseAgainstCore() {
     long examined = 0, shown = 0;
     InOneTransaction([&] {
         for (const LoadedArea& area : areas) {
-            // SQLite tells which rows core lacks, in the table's stored order (whole rows, so
-            // that no index on FeatureID serves the scan in its own order); only those are
-            // looked at here, through the table (found by their unique FeatureID). The walk
-            // counts the rows before each for the progress.
+            // SQLite tells which rows core lacks, in the table's stored order (by rowid, as
+            // the table walks without an index). Only those rows are looked at here, through
+            // the table (found by their unique FeatureID); the items before each count for the
+            // progress.
             const std::array<Variant, 1> key{Variant(area.id)};
-            auto rows = AREAS_MODULE::AreaTableDatabase(area.id).open_recordset(
-                "SELECT *, FeatureID IN (SELECT FeatureID FROM Features IN " + core +
-                    " WHERE AreaID = ?) AS [Validate$InCore] FROM " +
-                    dao::quote_name(AREAS_MODULE::AreaTableName(area.id)),
-                dao::Database::Kind::Dynaset, dao::Database::None, key);
+            const std::string name = dao::quote_name(AREAS_MODULE::AreaTableName(area.id));
+            RowItems items(AREAS_MODULE::AreaTableDatabase(area.id),
+                           WalkText("SELECT FeatureID FROM Features IN " + core + " WHERE AreaID = ?",
+                                    "SELECT FeatureID FROM " + name + " ORDER BY rowid"),
+                           key);
             std::unique_ptr<dao::Recordset> table;
-            for (; !rows->eof(); rows->move_next(), ++examined) {
-                if (vb::CLng((*rows)["Validate$InCore"].value()) != 0) continue;
-                const std::int32_t featureID = vb::CLng((*rows)["FeatureID"].value());
+            for (std::string_view item; items.next(item); ++examined) {
+                if (item.empty()) continue;
+                const std::int32_t featureID = ItemID(item);
                 if (COMPOUND_MODULE::FeatureIsCompound(area.id, featureID)) continue;
                 ShowHundredsUpTo(shown, examined, ValidationTotal);
                 if (!table) {
@@ -270,7 +358,6 @@ void CheckDatabaseAgainstCore() {
                 }
                 ShowValidateProgress(examined, ValidationTotal);
             }
-            rows->close();
             if (table) table->close();
             ShowHundredsUpTo(shown, examined, ValidationTotal);
         }
@@ -296,17 +383,18 @@ void CheckCoreAgainstDatabase() {
             const std::string name = dao::quote_name(AREAS_MODULE::AreaTableName(area.id));
             auto table = OpenFeatureTable(area.id);
             table->set_index(kFeatureIndex);
-            // Core's ids of the area in order, each with whether the table has a row for it, read
-            // inside the transaction: SQLite computes the difference, the rows are added here.
+            // Core's ids of the area in order, read inside the transaction: SQLite tells which
+            // the table lacks, the rows are added here.
             const std::array<Variant, 1> key{Variant(area.id)};
-            auto ids = db.open_recordset("SELECT FeatureID, FeatureID IN (SELECT FeatureID FROM " + name +
-                                             ") AS [Validate$InTable] FROM Features IN " + core +
-                                             " WHERE AreaID = ? ORDER BY FeatureID",
-                                         dao::Database::Kind::Dynaset, dao::Database::None, key);
-            for (; !ids->eof(); ids->move_next(), ++examined) {
-                if (vb::CLng((*ids)["Validate$InTable"].value()) != 0) continue;
+            RowItems items(db,
+                           WalkText("SELECT FeatureID FROM " + name,
+                                    "SELECT FeatureID FROM Features IN " + core +
+                                        " WHERE AreaID = ? ORDER BY FeatureID"),
+                           key);
+            for (std::string_view item; items.next(item); ++examined) {
+                if (item.empty()) continue;
                 ShowHundredsUpTo(shown, examined, ValidationTotal);
-                const std::int32_t featureID = vb::CLng((*ids)["FeatureID"].value());
+                const std::int32_t featureID = ItemID(item);
                 table->add_new();
                 (*table)["FeatureID"].set_value(Variant(featureID));
                 (*table)["LayerID"].set_value(Variant(LAYERS_MODULE::ConstructionsLayerID));
@@ -315,7 +403,6 @@ void CheckCoreAgainstDatabase() {
                                 area.name + ") found in core but not in database. Added.");
                 ShowValidateProgress(examined, ValidationTotal);
             }
-            ids->close();
             table->close();
             ShowHundredsUpTo(shown, examined, ValidationTotal);
         }

@@ -352,6 +352,36 @@ TEST_F(Validation, TheReportIsTheRowWalks) {
     ExpectCleanEnd();
 }
 
+// Areas whose differences lie at the ends of what SQLite answers: a table of one row found
+// and of one row not, an empty table beside ids, differences in the first and last rows. The
+// counts of rows examined, and so the progress, are the row walk's.
+TEST_F(Validation, TheReportIsTheRowWalksAtTheEnds) {
+    FakeDocument& engine = UseFakeEngine();
+    engine.ids[1] = {5};
+    AddRow(1, 5, 10);
+    AddArea(2, "Two", true);
+    engine.ids[2] = {1, 2};
+    AddArea(3, "Three", true);
+    AddRow(3, 7, 10);
+    AddArea(4, "Four", true);
+    for (const std::int32_t id : {3, 1, 2}) AddRow(4, id, 10);
+    engine.ids[4] = {1, 9};
+
+    const WalkReport expected = ValidateByWalk(engine.ids, {{1, "Default"}, {2, "Two"}, {3, "Three"}, {4, "Four"}});
+    std::vector<progress_testing::ProgressStep> steps;
+    auto previous = progress_testing::RecordProgress(steps);
+    ExpectChangesMessage();
+    v::ValidateDocument();
+    platform::win::installKeyStateSource(std::move(previous));
+
+    EXPECT_EQ(LogBytes(), expected.log);
+    for (const std::int32_t area : {1, 2, 3, 4}) EXPECT_EQ(Rows(area), expected.rows.at(area)) << "area " << area;
+    EXPECT_EQ(progress_testing::ValuesUnder(steps, "Checking Database against Core"), expected.checked);
+    EXPECT_EQ(progress_testing::ValuesUnder(steps, "Checking Core against Database"), expected.added);
+    ExpectChangesShown();
+    ExpectCleanEnd();
+}
+
 // With no loaded area neither check changes anything, and the dialog is closed all the same.
 TEST_F(Validation, NoLoadedAreaChangesNothing) {
     FakeDocument& engine = UseFakeEngine();
@@ -386,6 +416,31 @@ TEST_F(Validation, AFailureInACheckIsReportedAndCoreIsDeleted) {
     EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT FeatureID, LayerID FROM " +
                                                                         AREAS_MODULE::AreaTableName(5)),
               "3|10");
+    EXPECT_EQ(Rows(1), "4:10:0");
+    ExpectCleanEnd(platform::ui::Icon::Exclamation);
+}
+
+// A row without a FeatureID (a table written elsewhere, without its index) cannot be looked
+// up: the validation stops with the run time's error for a Null, and no row is removed.
+TEST_F(Validation, ARowWithoutAFeatureIDIsReportedAndNothingRemoved) {
+    FakeDocument& engine = UseFakeEngine();
+    engine.ids[1] = {4};
+    AddRow(1, 4, 10);
+    AddArea(5, "Five", true, false);
+    engine.ids[5] = {};
+    platform::dao::TableDef bare(AREAS_MODULE::AreaTableName(5));
+    bare.add_field("FeatureID", platform::dao::FieldType::Long)
+        .add_field("LayerID", platform::dao::FieldType::Long)
+        .add_field("StateFlags", platform::dao::FieldType::Long);
+    DBMGR_MODULE::TrevastDB->tables().append(bare);
+    Exec("INSERT INTO " + AREAS_MODULE::AreaTableName(5) + " (LayerID, StateFlags) VALUES (11, 0)");
+    Exec("INSERT INTO " + AREAS_MODULE::AreaTableName(5) + " (FeatureID, LayerID, StateFlags) VALUES (3, 10, 0)");
+
+    answerNextMessage(1, "An error has occurred in ValidateDocument: Invalid use of Null");
+    v::ValidateDocument();
+    EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT ifnull(FeatureID, 'null'), LayerID FROM " +
+                                                                        AREAS_MODULE::AreaTableName(5)),
+              "null|11\n3|10");
     EXPECT_EQ(Rows(1), "4:10:0");
     ExpectCleanEnd(platform::ui::Icon::Exclamation);
 }
