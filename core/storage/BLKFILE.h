@@ -47,6 +47,14 @@ public:
         }
         return ReadBytesRefilling(target, count);
     }
+    // The next count bytes where they lie in the buffer, moving past them, when they are
+    // buffered for reading already; else none and nothing moves.
+    const std::uint8_t* TakeBuffered(std::uint32_t count) {
+        if (m_nMode != modeReading || count > Buffered()) return nullptr;
+        const std::uint8_t* p = m_pCurrent;
+        m_pCurrent += count;
+        return p;
+    }
     void WriteBytes(const void* source, std::uint32_t count);
     // The next count bytes, in the buffer where they lie or copied into a scratch buffer,
     // and moves past them; valid until the next operation on this file. None when fewer

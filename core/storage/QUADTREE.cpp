@@ -840,7 +840,8 @@ bool clsQuadrant::WalkStored(QuadtreeFeatureFunc callback, void* context, const 
         FreeUnheld(hits);
         return false;
     }
-    LearnExtent(stored);
+    // The extent of a quadrant out does not change while it is out.
+    if (!m_bExtentKnown) LearnExtent(stored);
     if (hits->GetCount() == 0) return true;
     for (std::int32_t i = 0; i < hits->GetCount(); ++i) {
         clsDrawnObject* feature = ObjectAt(hits.get(), i);

@@ -197,8 +197,12 @@ bool clsTvxFile::ReadStoredBounds(const Rectangle* rect, clsFeatureList* hits, s
             if (!object) return false;
             if (object->GetPropertyRef()->GetCount() == 0) object->SetProperties(GetDefaultProperties());
         }
-        std::sort(keys.begin(), keys.end());
-        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return false;
+        // Lists are written in key order, so the keys usually come sorted.
+        const auto notAscending = [](const auto& a, const auto& b) { return !(a < b); };
+        if (std::adjacent_find(keys.begin(), keys.end(), notAscending) != keys.end()) {
+            std::sort(keys.begin(), keys.end());
+            if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return false;
+        }
         return ReadBlockWord();
     } catch (const FileException&) {
         return false;
