@@ -152,6 +152,7 @@ NoticeEffect EffectOf(std::int32_t code) {
     default: return NoticeEffect::dirty;
     }
 }
+
 clsDrawnObject* ObjectAt(clsFeatureList* list, std::int32_t index) {
     clsDrawnObject* object = nullptr;
     list->GetAt(index, &object);
