@@ -10,8 +10,10 @@
 //   blob (rows in the same spatial order), the query reading every hit's blob, its page cache
 //   (cache_size) holding the same share of the data as MaxPagedIn quadrants hold of the tree;
 // - an in-memory R*Tree of the boxes alone, for the case where everything is resident.
-// Ours runs paged (the default limits) and with every quadrant resident (trimming held off
-// after one walk over everything, as MaxPagedIn above the quadrant count would keep them).
+// Ours runs paged (the default limits), paged for a caller that keeps no feature (QTW_LEND:
+// paged-out quadrants build only the features that meet), and with every quadrant resident
+// (trimming held off after one walk over everything, as MaxPagedIn above the quadrant count
+// would keep them).
 // All count the features whose bounds meet the window. The references run first; ours carry
 // "x sqlite file" and "x sqlite memory" (reference time / ours: above 1 is faster), queries
 // per second, and the peak of paged-in quadrants seen while querying.
@@ -376,7 +378,7 @@ std::int32_t CountMeeting(clsDrawnObject* feature, void* context) {
     return 0;
 }
 
-void RunQuadtree(benchmark::State& state, PagedTree& paged) {
+void RunQuadtree(benchmark::State& state, PagedTree& paged, std::int16_t flags = -1) {
     Walk walk{nullptr, 0, paged.tree.get(), 0};
     double seconds = 0;
     for (auto _ : state) {
@@ -385,7 +387,7 @@ void RunQuadtree(benchmark::State& state, PagedTree& paged) {
         for (const Box& w : Windows()) {
             walk.window = &w;
             const Rectangle rect(w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0);
-            if (paged.tree->ForEachFeature(&CountMeeting, &walk, &rect, -1) != 0) return state.SkipWithError("walk");
+            if (paged.tree->ForEachFeature(&CountMeeting, &walk, &rect, flags) != 0) return state.SkipWithError("walk");
         }
         seconds += Seconds(Clock::now() - start);
     }
@@ -405,6 +407,14 @@ void BM_Quadtree_Window(benchmark::State& state) {
     RunQuadtree(state, paged);
 }
 
+// The same walk for a caller that keeps no feature past its call (the count keeps none):
+// paged-out quadrants build only the features that meet the window.
+void BM_Quadtree_Window_Lent(benchmark::State& state) {
+    PagedTree& paged = Tree();
+    if (!paged.ok) return state.SkipWithError("add");
+    RunQuadtree(state, paged, static_cast<std::int16_t>(QTI_DEFER_PAGED_OUT | QTW_LEND));
+}
+
 std::int32_t Nothing(clsDrawnObject*, void*) { return 0; }
 
 // Every quadrant paged in by one walk, and none let go while the queries run.
@@ -422,4 +432,5 @@ void BM_Quadtree_Window_Resident(benchmark::State& state) {
 BENCHMARK(BM_Sqlite_RTree_Window)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sqlite_RTree_File_Window)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Quadtree_Window)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Quadtree_Window_Lent)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Quadtree_Window_Resident)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -144,7 +144,7 @@ void clsBlockFile::WriteOut(const void* source, std::uint32_t count) {
     }
 }
 
-std::uint32_t clsBlockFile::ReadBytes(void* target, std::uint32_t count) {
+std::uint32_t clsBlockFile::ReadBytesRefilling(void* target, std::uint32_t count) {
     if (!m_pInner || count == 0) return 0;
     EnterReading();
     auto* out = static_cast<std::uint8_t*>(target);

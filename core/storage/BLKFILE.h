@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,8 +37,24 @@ public:
     File* Detach();
     File* GetInnerFile() const { return m_pInner; }
 
-    // Bytes read (fewer at the end of the file; 0 when detached).
-    std::uint32_t ReadBytes(void* target, std::uint32_t count);
+    // Bytes read (fewer at the end of the file; 0 when detached). Bytes already buffered
+    // for reading are copied here: records read value by value make one call per value.
+    std::uint32_t ReadBytes(void* target, std::uint32_t count) {
+        if (m_nMode == modeReading && count <= Buffered() && count > 0) {
+            std::memcpy(target, m_pCurrent, count);
+            m_pCurrent += count;
+            return count;
+        }
+        return ReadBytesRefilling(target, count);
+    }
+    // The next count bytes where they lie in the buffer, moving past them, when they are
+    // buffered for reading already; else none and nothing moves.
+    const std::uint8_t* TakeBuffered(std::uint32_t count) {
+        if (m_nMode != modeReading || count > Buffered()) return nullptr;
+        const std::uint8_t* p = m_pCurrent;
+        m_pCurrent += count;
+        return p;
+    }
     void WriteBytes(const void* source, std::uint32_t count);
     // The next count bytes, in the buffer where they lie or copied into a scratch buffer,
     // and moves past them; valid until the next operation on this file. None when fewer
@@ -99,6 +116,7 @@ private:
     void TakeBuffer(std::int32_t size);
     void ReleaseBuffers();
     bool Refill();
+    std::uint32_t ReadBytesRefilling(void* target, std::uint32_t count);
     void EnterReading();
     void EnterWriting();
     // Leaves mode none with an empty buffer and the inner file at this file's position.

@@ -138,6 +138,21 @@ void TracePaging(clsQuadrant& quadrant, const char* what) {
     quadrant.Notify(QTN_DEBUG_TEXT, text);
 }
 
+// What a feature's notice means to the quadrant holding it.
+enum class NoticeEffect { none, lock, unlock, dirty };
+
+NoticeEffect EffectOf(std::int32_t code) {
+    switch (code) {
+    case 0x20001: case 0x20002: case 0x20003: case 0x20004: case 0x20006: case 0x20007: case 0x20065:
+    case 0x30003: case 0x50003: case 0x60001: case 0x60009: case 0x6000A: case 0x6000E: case 0x60011:
+    case 0x60018: case 0x510001: case 0x510002: case 0x730007: case 0x840001:
+        return NoticeEffect::none;
+    case NOTIFY_REFERENCED: return NoticeEffect::lock;
+    case NOTIFY_UNREFERENCED: return NoticeEffect::unlock;
+    default: return NoticeEffect::dirty;
+    }
+}
+
 clsDrawnObject* ObjectAt(clsFeatureList* list, std::int32_t index) {
     clsDrawnObject* object = nullptr;
     list->GetAt(index, &object);
@@ -189,6 +204,7 @@ clsQuadrant::~clsQuadrant() {
         delete child;
         child = nullptr;
     }
+    FreeLent();
     FreeFeatures();
 }
 
@@ -394,6 +410,7 @@ bool clsQuadrant::PageIn() {
         if (m_pOwner) m_pOwner->Halt();
         return false;
     }
+    if (m_pLent) TakeBackLent(*list);
     m_pFeatures = std::move(list);
     m_bDirty = false;
     m_LastPageIn.SetNow();
@@ -727,6 +744,11 @@ bool clsQuadrant::StoredMisses(const Rectangle& rect) {
     }
     for (const Rectangle& r : stored)
         if (r.Touches(rect)) return false;
+    LearnExtent(stored);
+    return true;
+}
+
+void clsQuadrant::LearnExtent(const std::vector<Rectangle>& stored) {
     m_bExtentEmpty = stored.empty();
     for (const Rectangle& r : stored) {
         const bool first = &r == stored.data();
@@ -738,12 +760,126 @@ bool clsQuadrant::StoredMisses(const Rectangle& rect) {
     m_nOccupied = 0;
     for (const Rectangle& r : stored) m_nOccupied |= OccupiedCells(r.MinX(), r.MinY(), r.MaxX(), r.MaxY());
     m_bExtentKnown = true;
+}
+
+namespace {
+// Frees a list of features no quadrant holds, as a quadrant lets its features go.
+void FreeUnheld(std::unique_ptr<clsFeatureList>& list) {
+    if (!list) return;
+    list->SetOwnsObjects(true);
+    list->DetachAll();
+    list.reset();
+}
+
+// The feature list's order: area ID, then ID, each a 32-bit difference read as signed.
+bool KeyAfter(std::int32_t areaID, std::int32_t id, std::int32_t afterArea, std::int32_t afterID) {
+    const auto diff = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+    };
+    const std::int32_t byArea = diff(areaID, afterArea);
+    return byArea != 0 ? byArea > 0 : diff(id, afterID) > 0;
+}
+}  // namespace
+
+void clsQuadrant::LentThunk(std::int32_t code, void* param, void* sender, void* context, bool* stop) {
+    auto* quadrant = static_cast<clsQuadrant*>(context);
+    const NoticeEffect effect = EffectOf(code);
+    if (effect == NoticeEffect::none || !quadrant->m_pLent) return;
+    // Kept or changed: from now on the feature is the quadrant's own, paged in. The page-in
+    // counts the holders; any other notice is heard as the quadrant hears its features'.
+    if (!quadrant->PageIn()) return;
+    if (effect == NoticeEffect::dirty) quadrant->OnNotify(code, param, sender, stop);
+}
+
+void clsQuadrant::TakeBackLent(clsFeatureList& list) {
+    std::unique_ptr<clsFeatureList> lent = std::move(m_pLent);
+    std::vector<clsDrawnObject*> features;
+    for (std::int32_t i = 0; i < lent->GetCount(); ++i)
+        if (clsDrawnObject* feature = ObjectAt(lent.get(), i)) features.push_back(feature);
+    for (clsDrawnObject* feature : features) {
+        feature->RemoveHandler(this);
+        clsDrawnObject* read = list.FindObject(feature->GetID(), feature->GetAreaID());
+        if (!read || read == feature || list.Replace(read, feature) != 0) continue;
+        if (read->GetRefCount() == 0) {
+            read->Detach();
+            delete read;
+        }
+        lent->Remove(feature);
+    }
+    // A feature the stream no longer holds is let go as the walk would have.
+    FreeUnheld(lent);
+}
+
+void clsQuadrant::FreeLent() {
+    if (!m_pLent) return;
+    for (std::int32_t i = 0; i < m_pLent->GetCount(); ++i)
+        if (clsDrawnObject* feature = ObjectAt(m_pLent.get(), i)) feature->RemoveHandler(this);
+    FreeUnheld(m_pLent);
+}
+
+bool clsQuadrant::WalkStored(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect,
+                             std::int32_t* result) {
+    *result = 0;
+    if (m_pFeatures || m_pLent || (m_pOwner && m_pOwner->IsHalted())) return false;
+    clsStorageManager* manager = nullptr;
+    if (!GetStorage(&manager)) return false;
+    auto hits = std::make_unique<clsFeatureList>();
+    hits->SetOwnsObjects(false);
+    std::vector<Rectangle> stored;
+    bool read = false;
+    try {
+        std::unique_ptr<File> stream = manager->OpenStreamForRead(GetStreamName());
+        if (!stream) return false;
+        if (std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get()))
+            read = file->ReadFeaturesMeeting(rect, hits.get(), &stored);
+        stream->Close();
+    } catch (const FileException&) {
+        read = false;
+    }
+    // A count that differs is the page-in's to report and mend.
+    if (!read || static_cast<std::int32_t>(stored.size()) != m_nStoredCount) {
+        FreeUnheld(hits);
+        return false;
+    }
+    // The extent of a quadrant out does not change while it is out.
+    if (!m_bExtentKnown) LearnExtent(stored);
+    if (hits->GetCount() == 0) return true;
+    for (std::int32_t i = 0; i < hits->GetCount(); ++i) {
+        clsDrawnObject* feature = ObjectAt(hits.get(), i);
+        if (m_bFromState) feature->SetMarkupFilter(NormalizeMarkupFilter(feature->GetMarkupFilter()));
+        feature->AddHandler(this, &clsQuadrant::LentThunk);
+    }
+    m_pLent = std::move(hits);
+    std::int32_t lastArea = 0, lastID = 0;
+    for (std::int32_t i = 0; m_pLent && i < m_pLent->GetCount(); ++i) {
+        clsDrawnObject* feature = ObjectAt(m_pLent.get(), i);
+        lastArea = feature->GetAreaID();
+        lastID = feature->GetID();
+        if ((*result = callback(feature, context)) != 0) break;
+    }
+    if (m_pLent) {
+        FreeLent();
+        return true;
+    }
+    // Paged in under the walk: the rest comes from the list, as a walk whose list changed
+    // under it goes on.
+    for (std::int32_t i = 0; *result == 0 && m_pFeatures && i < m_pFeatures->GetCount(); ++i) {
+        clsDrawnObject* feature = ObjectAt(m_pFeatures.get(), i);
+        if (!feature || !KeyAfter(feature->GetAreaID(), feature->GetID(), lastArea, lastID)) continue;
+        Rectangle bounds;
+        feature->GetBounds(&bounds);
+        if (bounds.Touches(rect)) *result = callback(feature, context);
+    }
     return true;
 }
 
-std::int32_t clsQuadrant::ForEachFeatureIn(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect) {
-    // A quadrant out whose stored features all miss is not paged in for nothing.
-    if (StoredMisses(rect)) return 0;
+std::int32_t clsQuadrant::ForEachFeatureIn(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect,
+                                          bool lend) {
+    // A quadrant out is read for the features that meet alone when the walk may borrow
+    // them; otherwise it is paged in only when one meets (a walk's features live while their
+    // quadrant is paged in, and callers rely on it).
+    std::int32_t result = 0;
+    if (lend ? WalkStored(callback, context, rect, &result) : StoredMisses(rect)) return result;
     if (!PageIn()) return -1;
     return VisitMeeting(rect, false, [callback, context](clsDrawnObject* feature) { return callback(feature, context); });
 }
@@ -833,17 +969,10 @@ bool clsQuadrant::HasChildren() const {
 }
 
 void clsQuadrant::OnNotify(std::int32_t code, void* param, void* sender, bool* stop) {
-    enum class Effect { none, lock, unlock, dirty };
-    Effect effect = Effect::dirty;
+    using Effect = NoticeEffect;
+    const Effect effect = EffectOf(code);
     clsDrawnObject* object = nullptr;
     switch (code) {
-    case 0x20001: case 0x20002: case 0x20003: case 0x20004: case 0x20006: case 0x20007: case 0x20065:
-    case 0x30003: case 0x50003: case 0x60001: case 0x60009: case 0x6000A: case 0x6000E: case 0x60011:
-    case 0x60018: case 0x510001: case 0x510002: case 0x730007: case 0x840001:
-        effect = Effect::none;
-        break;
-    case NOTIFY_REFERENCED: effect = Effect::lock; break;
-    case NOTIFY_UNREFERENCED: effect = Effect::unlock; break;
     case 0x60004: case 0x60005: case 0x60006: case 0x6000B: case 0x6000C: case 0x60017: case 0x6001E:
         object = param ? *static_cast<clsDrawnObject**>(param) : nullptr;
         break;
@@ -851,7 +980,9 @@ void clsQuadrant::OnNotify(std::int32_t code, void* param, void* sender, bool* s
         object = param ? *static_cast<clsDrawnObject**>(param) : nullptr;
         if (!object) object = static_cast<clsDrawnObject*>(param);
         break;
-    default: object = static_cast<clsDrawnObject*>(param); break;
+    default:
+        if (effect == Effect::dirty) object = static_cast<clsDrawnObject*>(param);
+        break;
     }
     // A feature that spoke may have changed its bounds.
     if (effect != Effect::lock && effect != Effect::unlock) ForgetBounds();
@@ -1247,7 +1378,9 @@ clsQuadrant* clsQuadtree::IndexedQuadrant(std::int32_t id, const Rectangle* rect
 std::int32_t clsQuadtree::ForEachFeature(QuadtreeFeatureFunc callback, void* context, const Rectangle* rect,
                                          std::int16_t flags) {
     if (!callback) return 0;
-    clsQuadrantIterator walk(this, flags == -1 ? QTI_DEFER_PAGED_OUT : static_cast<std::uint16_t>(flags), rect);
+    const auto bits = flags == -1 ? QTI_DEFER_PAGED_OUT : static_cast<std::uint16_t>(flags);
+    const bool lend = (bits & QTW_LEND) != 0;
+    clsQuadrantIterator walk(this, static_cast<std::uint16_t>(bits & ~QTW_LEND), rect);
     clsQuadrant* q = nullptr;
     for (;;) {
         const std::int32_t step = walk.Next(&q);
@@ -1257,7 +1390,7 @@ std::int32_t clsQuadtree::ForEachFeature(QuadtreeFeatureFunc callback, void* con
         // quadrant none of whose features can.
         if (rect && !q->MayHoldIn(*rect)) continue;
         const std::int32_t result =
-            rect ? q->ForEachFeatureIn(callback, context, *rect) : q->ForEachFeature(callback, context);
+            rect ? q->ForEachFeatureIn(callback, context, *rect, lend) : q->ForEachFeature(callback, context);
         if (result) return result;
     }
 }

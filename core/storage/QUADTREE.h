@@ -48,6 +48,10 @@ inline constexpr std::uint16_t QTI_PREORDER = 0x08;
 inline constexpr std::uint16_t QTI_POSTORDER = 0x20;
 inline constexpr std::uint16_t QTI_MARKER = 0x40;
 inline constexpr std::uint16_t QTI_WIDTH_RANGE = 0x80;
+// A window walk's flag (ForEachFeature), not the iterator's: the callback holds no feature
+// past its call without a reference of its own, so a quadrant paged out may build for the
+// walk only the features that meet the window (see clsQuadrant::ForEachFeatureIn).
+inline constexpr std::uint16_t QTW_LEND = 0x100;
 
 // PageOut modes.
 inline constexpr std::int16_t QT_PAGEOUT_FREE = 0;
@@ -111,7 +115,12 @@ public:
     std::int32_t ForEachFeature(QuadtreeFeatureFunc callback, void* context);
     // The same for the held features whose bounds meet the rectangle (inclusive), tested on
     // the bounds kept beside the list, so that features that miss are never touched.
-    std::int32_t ForEachFeatureIn(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect);
+    // With lend, a quadrant paged out is not paged in for the walk: only the features whose
+    // stored bounds meet are built, each handed on while the walk is in the quadrant and let
+    // go after, unless its first notice (another reference, a change) made the quadrant
+    // page in with it as its own.
+    std::int32_t ForEachFeatureIn(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect,
+                                  bool lend = false);
     // False only when none of the quadrant's features can meet the rectangle (inclusive), as
     // far as the quadrant knows without reading its stream: the extent of its features is
     // known from its last page-in on (or its making) and kept while it is paged out.
@@ -182,11 +191,27 @@ private:
     // then learned from those bounds as a page-in would. False when paged in, when any
     // feature meets, or when the stream cannot tell (a record without stored bounds).
     bool StoredMisses(const Rectangle& rect);
+    // The extent learned from a paged-out quadrant's stored bounds, as a page-in would.
+    void LearnExtent(const std::vector<Rectangle>& stored);
+    // A window walk of a paged-out quadrant that builds only the features whose stored
+    // bounds meet the window and hands those on (lent, see m_pLent). False, nothing handed
+    // on, when the stream cannot tell (the caller then pages the quadrant in whole).
+    bool WalkStored(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect, std::int32_t* result);
+    // A page-in's list takes the lent features in place of the ones it read.
+    void TakeBackLent(clsFeatureList& list);
+    void FreeLent();
+    static void LentThunk(std::int32_t code, void* param, void* sender, void* context, bool* stop);
 
     clsQuadtree* m_pOwner;
     Rectangle m_Bounds;
     clsQuadrant* m_pChildren[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<clsFeatureList> m_pFeatures;
+    // While a window walk of the quadrant paged out runs: the features it built and handed on
+    // (not owning, key order). The quadrant listens to each: the first notice one sends that
+    // tells of a change or of another holder pages the quadrant in, and a page-in takes the
+    // lent features in place of the ones it reads, so that a feature handed on that anyone
+    // keeps or changes is the quadrant's own. Freed when the walk leaves the quadrant.
+    std::unique_ptr<clsFeatureList> m_pLent;
     clsQuadrant* m_pNext = nullptr;  // older in the recently-used list
     clsQuadrant* m_pPrev = nullptr;  // newer
     std::int32_t m_nID;
@@ -281,7 +306,7 @@ public:
     std::int32_t RemoveFeatures(clsFeatureList* list);
     clsDrawnObject* FindFeature(std::int32_t featureID, std::int32_t areaID, const Rectangle* rect,
                                 bool inMemoryOnly);
-    // flags -1 means QTI_DEFER_PAGED_OUT.
+    // flags -1 means QTI_DEFER_PAGED_OUT; iterator flags, and QTW_LEND for a window walk.
     std::int32_t ForEachFeature(QuadtreeFeatureFunc callback, void* context, const Rectangle* rect,
                                 std::int16_t flags);
     // flags -1 means 0xC1.

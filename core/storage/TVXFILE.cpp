@@ -145,6 +145,11 @@ bool clsTvxFile::ReadExact(void* target, std::uint32_t count) {
 namespace {
 template <typename T>
 bool ReadValue(clsTvxFile& file, T& value) {
+    // A value already buffered is copied as a value, not by a counted copy.
+    if (const std::uint8_t* p = file.TakeBuffered(sizeof(T))) {
+        std::memcpy(&value, p, sizeof(T));
+        return true;
+    }
     T v{};
     const bool ok = file.ReadExact(&v, sizeof v);
     value = ok ? v : T{};

@@ -180,7 +180,9 @@ public:
     // passed over, building nothing: known only for the classes whose record holds the
     // bounds the built object answers (polylines). False when the record could not be read
     // whole; true with known false (the record not read) for any other class.
-    bool ReadFeatureBounds(std::int32_t classID, Rectangle* bounds, bool* known);
+    // The record's ID and annotation ID go to the out addresses given.
+    bool ReadFeatureBounds(std::int32_t classID, Rectangle* bounds, bool* known, std::int32_t* id = nullptr,
+                           std::int32_t* annotationID = nullptr);
     // The 32-byte text style block; the reserved bytes are written zero and not read.
     void WriteTextStyle(const clsTextStyle& style);
     bool ReadTextStyle(clsTextStyle* style);
@@ -218,6 +220,12 @@ public:
     // could not be read whole or holds a record whose bounds are not stored (see
     // ReadFeatureBounds): the caller then reads the list itself.
     bool ReadFeatureListBounds(std::vector<Rectangle>* bounds);
+    // The same bounds, and into the list (not owning) the objects whose stored bounds meet
+    // the rectangle (inclusive), built as ReadFeatures builds them; the others are passed
+    // over unbuilt. False, the list then holding what was built so far, also when two
+    // entries share a key or an object to build waits on reconnection (an annotation): the
+    // caller then reads the list whole.
+    bool ReadFeaturesMeeting(const Rectangle& rect, clsFeatureList* hits, std::vector<Rectangle>* bounds);
 
 private:
     // Where ReadFeatures puts what it reads.
@@ -230,6 +238,7 @@ private:
         ~FeatureSink() = default;
     };
     bool ReadFeatureEntries(FeatureSink& sink);
+    bool ReadStoredBounds(const Rectangle* rect, clsFeatureList* hits, std::vector<Rectangle>* bounds);
 
 public:
     // ===== end of feature lists =====

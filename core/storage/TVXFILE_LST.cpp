@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/objects/AREA.h"
@@ -147,12 +148,23 @@ bool clsTvxFile::ReadFeaturesIntoNewList(clsFeatureList** out) {
 }
 
 bool clsTvxFile::ReadFeatureListBounds(std::vector<Rectangle>* bounds) {
+    return ReadStoredBounds(nullptr, nullptr, bounds);
+}
+
+bool clsTvxFile::ReadFeaturesMeeting(const Rectangle& rect, clsFeatureList* hits, std::vector<Rectangle>* bounds) {
+    return hits && ReadStoredBounds(&rect, hits, bounds);
+}
+
+bool clsTvxFile::ReadStoredBounds(const Rectangle* rect, clsFeatureList* hits, std::vector<Rectangle>* bounds) {
     bounds->clear();
     try {
         std::int32_t n = 0;
         if (!ReadI32(n) || n < 0) return false;
         std::int32_t previousAreaID = NO_AREA;
         clsArea* area = nullptr;
+        // The keys of the objects the full reader would keep: one listed twice is its to
+        // report, and it keeps the first, which need not be the one that meets.
+        std::vector<std::pair<std::int32_t, std::int32_t>> keys;
         for (std::int32_t i = 0; i < n; ++i) {
             std::int32_t areaID = 0;
             std::int32_t classID = 0;
@@ -161,11 +173,35 @@ bool clsTvxFile::ReadFeatureListBounds(std::vector<Rectangle>* bounds) {
                 area = GetAreaInCurrentDoc(areaID);
                 previousAreaID = areaID;
             }
+            const std::uint64_t recordAt = GetPosition();
             Rectangle box;
             bool known = false;
-            if (!ReadFeatureBounds(classID, &box, &known) || !known) return false;
+            std::int32_t id = 0;
+            std::int32_t annotationID = 0;
+            if (!ReadFeatureBounds(classID, &box, &known, &id, &annotationID) || !known) return false;
             // The full reader deletes these: they are never offered.
-            if (area) bounds->push_back(box);
+            if (!area) continue;
+            bounds->push_back(box);
+            keys.emplace_back(areaID, id);
+            if (!rect || !box.Touches(*rect)) continue;
+            if (annotationID != UNASSIGNED_LONG) return false;
+            // Built from the record's first byte, as the full reader builds it.
+            const std::uint64_t nextAt = GetPosition();
+            Seek(static_cast<std::int64_t>(recordAt), File::begin);
+            clsDrawnObject* object = nullptr;
+            const bool built = ReadFeature(areaID, classID, &object);
+            if (object && (!built || GetPosition() != nextAt || hits->Add(object) != 0)) {
+                Discard(object);
+                return false;
+            }
+            if (!object) return false;
+            if (object->GetPropertyRef()->GetCount() == 0) object->SetProperties(GetDefaultProperties());
+        }
+        // Lists are written in key order, so the keys usually come sorted.
+        const auto notAscending = [](const auto& a, const auto& b) { return !(a < b); };
+        if (std::adjacent_find(keys.begin(), keys.end(), notAscending) != keys.end()) {
+            std::sort(keys.begin(), keys.end());
+            if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return false;
         }
         return ReadBlockWord();
     } catch (const FileException&) {

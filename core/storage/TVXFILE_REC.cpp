@@ -765,7 +765,8 @@ bool clsTvxFile::WriteFeature(clsDrawnObject* object) {
     return IsGood();
 }
 
-bool clsTvxFile::ReadFeatureBounds(std::int32_t classID, Rectangle* bounds, bool* known) {
+bool clsTvxFile::ReadFeatureBounds(std::int32_t classID, Rectangle* bounds, bool* known, std::int32_t* id,
+                                   std::int32_t* annotationID) {
     *known = false;
     if (classID != CLASSID_POLYLINE) return true;
     try {
@@ -774,7 +775,9 @@ bool clsTvxFile::ReadFeatureBounds(std::int32_t classID, Rectangle* bounds, bool
         std::int16_t i16 = 0;
         clsTimestamp timestamp;
         Need(ReadI32(i32));
+        if (id) *id = i32;
         Need(ReadI32(i32));
+        if (annotationID) *annotationID = i32;
         Need(ReadI16(i16));
         Need(ReadTimestamp(timestamp));
         Need(ReadI32(i32));

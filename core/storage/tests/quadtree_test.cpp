@@ -1200,14 +1200,27 @@ TEST_F(QuadtreeTest, WindowWalksOverPagedQuadrantsAgreeWithReadingThemWhole) {
     // Edges on a line's edges.
     windows.emplace_back(all[3].second.MaxX(), all[3].second.MaxY(), 1e8, 1e8);
     windows.emplace_back(all[3].second.MinX() - 1e8, all[3].second.MinY() - 1e8, 1e8, 1e8);
+    // A lending walk's features live only while it is in their quadrant: the IDs are taken
+    // as they come.
+    auto recordID = [](clsDrawnObject* feature, void* context) {
+        static_cast<std::vector<std::int32_t>*>(context)->push_back(feature->GetID());
+        return std::int32_t{0};
+    };
+    enum class Mode { pagedOut, asLeft, lending };
     std::size_t passedOver = 0;
-    for (const bool outFirst : {true, false}) {
+    for (const Mode mode : {Mode::pagedOut, Mode::asLeft, Mode::lending}) {
+        const bool outFirst = mode != Mode::asLeft;
         for (const Rectangle& window : windows) {
             if (outFirst) pageOutAll();
-            std::vector<clsDrawnObject*> walked;
-            ASSERT_EQ(tree->ForEachFeature(record, &walked, &window, -1), 0);
             std::vector<std::int32_t> got, due;
-            for (clsDrawnObject* feature : walked) got.push_back(feature->GetID());
+            if (mode == Mode::lending) {
+                const auto flags = static_cast<std::int16_t>(QTI_DEFER_PAGED_OUT | QTW_LEND);
+                ASSERT_EQ(tree->ForEachFeature(recordID, &got, &window, flags), 0);
+            } else {
+                std::vector<clsDrawnObject*> walked;
+                ASSERT_EQ(tree->ForEachFeature(record, &walked, &window, -1), 0);
+                for (clsDrawnObject* feature : walked) got.push_back(feature->GetID());
+            }
             for (const auto& [id, bounds] : all)
                 if (bounds.Touches(window)) due.push_back(id);
             if (!outFirst) {
@@ -1215,7 +1228,7 @@ TEST_F(QuadtreeTest, WindowWalksOverPagedQuadrantsAgreeWithReadingThemWhole) {
                 std::sort(got.begin(), got.end());
                 std::sort(due.begin(), due.end());
             }
-            EXPECT_EQ(got, due) << (outFirst ? "paged out" : "as left");
+            EXPECT_EQ(got, due) << static_cast<int>(mode);
             if (outFirst)
                 for (clsQuadrant* q : quadrants) {
                     bool symbol = false, meets = false;
@@ -1226,9 +1239,10 @@ TEST_F(QuadtreeTest, WindowWalksOverPagedQuadrantsAgreeWithReadingThemWhole) {
                             symbol = symbol || feature->IsKindOf(CLASSID_SYMBOL);
                             meets = meets || BoundsOf(feature).Touches(window);
                         }
-                    // Paged in only to offer a feature, or for a record without stored bounds.
+                    // Paged in only to offer a feature (never when lending), or for a record
+                    // without stored bounds.
                     if (q->IsPagedIn()) {
-                        EXPECT_TRUE(meets || symbol) << q->GetID();
+                        EXPECT_TRUE(symbol || (meets && mode == Mode::pagedOut)) << q->GetID();
                     }
                     passedOver += q->IsPagedIn() ? 0 : 1;
                 }
@@ -1238,6 +1252,82 @@ TEST_F(QuadtreeTest, WindowWalksOverPagedQuadrantsAgreeWithReadingThemWhole) {
     pageOutAll();
     EXPECT_EQ(storedBytes(), before);
     clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
+}
+
+// A lending walk over a paged-out quadrant builds only the features that meet; one its
+// callback keeps, changes or finds again through the tree makes the quadrant page in with
+// that very object, and the walk goes on with the rest in order.
+TEST_F(QuadtreeTest, ALendingWalkPagesInWithTheFeatureItsCallbackKeepsOrChanges) {
+    tree->CreateRoot(Rectangle(0, 0, 1e9, 1e9));
+    // Character size 0: all three in the root. Lines 1 and 3 meet the window, 2 does not.
+    ASSERT_EQ(tree->AddFeature(SizedLine(1, 1e8, 1e8, 1e8, 1e8, 0)), 0);
+    ASSERT_EQ(tree->AddFeature(SizedLine(2, 7e8, 7e8, 1e8, 1e8, 0)), 0);
+    ASSERT_EQ(tree->AddFeature(SizedLine(3, 2e8, 1e8, 1e8, 1e8, 0)), 0);
+    clsQuadrant* root = tree->GetRoot();
+    const Rectangle window(0, 0, 4e8, 4e8);
+    const auto flags = static_cast<std::int16_t>(QTI_DEFER_PAGED_OUT | QTW_LEND);
+    struct Walk {
+        std::function<void(clsDrawnObject*)> act;
+        std::vector<std::pair<std::int32_t, clsDrawnObject*>> offered;
+    };
+    auto visit = [](clsDrawnObject* feature, void* context) {
+        auto* walk = static_cast<Walk*>(context);
+        walk->offered.emplace_back(feature->GetID(), feature);
+        if (walk->act) walk->act(feature);
+        return std::int32_t{0};
+    };
+    clsDrawnObject* kept = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void(clsDrawnObject*)> act;
+        bool pagedIn;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {"keeps nothing", nullptr, false, false},
+        {"keeps a reference", [&](clsDrawnObject* f) { if (f->GetID() == 1) (kept = f)->AddRef(); }, true, false},
+        {"moves it", [](clsDrawnObject* f) { if (f->GetID() == 1) MoveLine(f, 1.5e8, 1e8, 1e8, 1e8); }, true, true},
+        {"finds it again", [&](clsDrawnObject* f) {
+             if (f->GetID() == 1) kept = tree->FindFeature(1, TREE_AREA, nullptr, false);
+         }, true, false},
+        {"walks it again", [&](clsDrawnObject* f) {
+             if (f->GetID() != 1) return;
+             std::map<std::int32_t, int> inner;
+             EXPECT_EQ(tree->ForEachFeature(&CountVisit, &inner, &window, flags), 0);
+             EXPECT_EQ(inner, (std::map<std::int32_t, int>{{1, 1}, {3, 1}}));
+             kept = root->GetFeatures() ? root->GetFeatures()->FindObject(1, TREE_AREA) : nullptr;
+         }, true, false},
+    };
+    for (const Case& c : cases) {
+        if (root->IsPagedIn()) {
+            ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE)) << c.what;
+        }
+        kept = nullptr;
+        Walk walk{c.act, {}};
+        ASSERT_EQ(tree->ForEachFeature(visit, &walk, &window, flags), 0) << c.what;
+        ASSERT_EQ(walk.offered.size(), 2u) << c.what;
+        EXPECT_EQ(walk.offered[0].first, 1) << c.what;
+        EXPECT_EQ(walk.offered[1].first, 3) << c.what;
+        EXPECT_EQ(root->IsPagedIn(), c.pagedIn) << c.what;
+        if (!root->IsPagedIn()) continue;
+        EXPECT_EQ(root->IsDirty(), c.dirty) << c.what;
+        EXPECT_EQ(root->GetFeatureCount(), 3) << c.what;
+        // What was handed on is what the quadrant holds.
+        EXPECT_EQ(root->GetFeatures()->FindObject(1, TREE_AREA), walk.offered[0].second) << c.what;
+        EXPECT_EQ(root->GetFeatures()->FindObject(3, TREE_AREA), walk.offered[1].second) << c.what;
+        if (kept) {
+            EXPECT_EQ(kept, walk.offered[0].second) << c.what;
+        }
+        if (c.act && kept && kept->GetRefCount() >= 2) {
+            EXPECT_EQ(root->GetNumLocked(), 1) << c.what;
+            kept->Release();
+        }
+        EXPECT_EQ(root->GetNumLocked(), 0) << c.what;
+    }
+    // The move was written and reads back.
+    ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
+    ASSERT_TRUE(root->PageIn());
+    EXPECT_EQ(BoundsOf(root->GetFeatures()->FindObject(1, TREE_AREA)).MinX(), 1.5e8);
 }
 
 // A world data source over a plain list: it records the rectangles and modes asked for and

@@ -374,6 +374,7 @@ TEST_F(FeatureListTest, TheBoundsReaderAgreesWithTheFullReaderOrRefuses) {
         std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
         return file && file->ReadFeatureListBounds(out);
     };
+    std::size_t met = 0;
     for (int round = 0; round < 20; ++round) {
         clsFeatureList list;
         list.SetOwnsObjects(true);
@@ -404,6 +405,41 @@ TEST_F(FeatureListTest, TheBoundsReaderAgreesWithTheFullReaderOrRefuses) {
             object->GetBounds(&r);
             built.push_back(r);
         }
+        // Building only what meets a window gives the full reader's objects that meet, in
+        // its order, with the same bounds.
+        for (int w = 0; w < 4; ++w) {
+            const double x = coordinate(), y = coordinate();
+            const Rectangle window(x, y, w == 0 ? 0.0 : 1e9, w == 0 ? 0.0 : 1e9);
+            std::vector<std::int32_t> due, got;
+            for (std::int32_t i = 0; i < read->GetCount(); ++i) {
+                clsDrawnObject* object = nullptr;
+                read->GetAt(i, &object);
+                Rectangle r;
+                object->GetBounds(&r);
+                if (r.Touches(window)) due.push_back(object->GetID());
+            }
+            std::unique_ptr<MemoryFile> again = ContentStream(body);
+            std::unique_ptr<clsTvxFile> reader = clsTvxFile::OpenForRead(again.get());
+            clsFeatureList hits;
+            std::vector<Rectangle> all;
+            ASSERT_TRUE(reader->ReadFeaturesMeeting(window, &hits, &all));
+            EXPECT_EQ(all.size(), built.size());
+            for (std::int32_t i = 0; i < hits.GetCount(); ++i) {
+                clsDrawnObject* object = nullptr;
+                hits.GetAt(i, &object);
+                got.push_back(object->GetID());
+                clsDrawnObject* whole = read->FindObject(object->GetID(), object->GetAreaID());
+                ASSERT_NE(whole, nullptr);
+                Rectangle a, b;
+                object->GetBounds(&a);
+                whole->GetBounds(&b);
+                EXPECT_EQ(a.MinX(), b.MinX());
+                EXPECT_EQ(a.MaxY(), b.MaxY());
+            }
+            EXPECT_EQ(got, due) << w;
+            met += got.size();
+            hits.SetOwnsObjects(true);
+        }
         read->SetOwnsObjects(true);
         delete read;
         ASSERT_EQ(stored.size(), built.size());
@@ -417,6 +453,7 @@ TEST_F(FeatureListTest, TheBoundsReaderAgreesWithTheFullReaderOrRefuses) {
         for (std::size_t cut = 0; cut + 1 < body.size(); cut += 1 + body.size() / 13)
             EXPECT_FALSE(bounds(Bytes(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(cut)), &stored)) << cut;
     }
+    EXPECT_GT(met, 0u);
     struct Case {
         const char* what;
         std::function<clsDrawnObject*()> make;
@@ -434,6 +471,35 @@ TEST_F(FeatureListTest, TheBoundsReaderAgreesWithTheFullReaderOrRefuses) {
              return static_cast<clsDrawnObject*>(symbol);
          }},
     };
+    {
+        // A key listed twice: the full reader keeps the first, so building from the bounds is
+        // refused.
+        clsFeatureList first, second;
+        first.SetOwnsObjects(true);
+        second.SetOwnsObjects(true);
+        first.Add(StampedLine(2, 1));
+        second.Add(StampedLine(2, 1));
+        Bytes a = write(first), b = write(second);
+        // One list of two entries: the count, then each list's entry bytes, then the end.
+        Bytes twice = a;
+        twice.resize(a.size() - 4);
+        twice.insert(twice.end(), b.begin() + 4, b.end());
+        twice[0] = 2;
+        std::unique_ptr<MemoryFile> stream = ContentStream(twice);
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
+        clsFeatureList hits;
+        std::vector<Rectangle> all;
+        EXPECT_FALSE(file->ReadFeaturesMeeting(Rectangle(-1e12, -1e12, 2e12, 2e12), &hits, &all));
+        hits.SetOwnsObjects(true);
+        std::unique_ptr<MemoryFile> whole = ContentStream(twice);
+        std::unique_ptr<clsTvxFile> reader = clsTvxFile::OpenForRead(whole.get());
+        clsFeatureList read;
+        read.SetOwnsObjects(true);
+        stgtest::QuietReports quiet;
+        EXPECT_TRUE(reader->ReadFeatures(&read));
+        EXPECT_EQ(read.GetCount(), 1);
+        EXPECT_EQ(Messages(quiet), std::vector<std::string>{"Feature 2:1 is listed twice"});
+    }
     for (const Case& c : refused) {
         clsFeatureList list;
         list.SetOwnsObjects(true);
