@@ -217,8 +217,8 @@ struct ScaledSink {
 
 // Whole points, each written once into the caller's array as its y value arrives: x (and
 // z, unless the chunk has no heights) come from arrays already decoded. Streamed stores go
-// past the caches for outputs larger than they are; the padding after the precision index
-// is written as zeros.
+// past the caches for outputs larger than they are; with SSE2 the padding after the
+// precision index is written as zeros.
 template <bool Streamed, bool FlatZ>
 struct PointSink {
     static constexpr bool SKIPS = false;
@@ -232,6 +232,7 @@ struct PointSink {
     void Null() { Put(UNASSIGNED_DOUBLE); }
 #if defined(__SSE2__)
     static void Store(clsDPoint* to, __m128d xy, __m128i zp) {
+        static_assert(sizeof(clsDPoint) == 32 && offsetof(clsDPoint, z) == 16 && offsetof(clsDPoint, precision) == 24);
         auto* bytes = reinterpret_cast<unsigned char*>(to);
         if constexpr (Streamed) {
             _mm_stream_pd(reinterpret_cast<double*>(bytes), xy);
