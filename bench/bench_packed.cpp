@@ -8,10 +8,12 @@
 // (an unassigned z then travels as the least int64), led by one byte saying which; its
 // decoder gives the int64 millimetres back in two or three arrays.
 // Our encode and decode run the reference on the same points (and decode its stream of
-// them) in every iteration, by turns with ours, so that both see the same load; they carry
-// "x reference" (reference time / ours over the whole run: above 1 is faster than the
-// reference) and report their own time only; so does decoding into plain x and y arrays. The reference
-// benchmarks alone give its absolute figures. The integer drawing path carries "x general"
+// them) in every iteration, by turns with ours, so that both see the same load; they report
+// their own time per run, the reference's beside it ("reference ms") and "x reference"
+// (the one over the other: above 1 is faster than the reference); so does decoding into
+// plain x and y arrays. Read ratios from those rows only: the reference benchmarks alone
+// run at another moment of a shared machine, whose load moves their times by a third and
+// more, and give only its absolute figures. The integer drawing path carries "x general"
 // (the general path's time / its own, from the run before it).
 #include <benchmark/benchmark.h>
 
@@ -106,8 +108,9 @@ std::uint8_t* EncodeAxis(const clsDPoint* points, std::int32_t n, std::uint8_t* 
 }
 
 // A leading byte (1: heights follow), then the x, y and, with heights, z streams one after
-// the other (a varint is at most 10 bytes).
-Encoded Encode(const clsDPoint* points, std::int32_t n) {
+// the other (a varint is at most 10 bytes). Never inlined, as Decode: every benchmark then
+// times the one copy of its code, not a copy placed anew in each caller.
+[[gnu::noinline]] Encoded Encode(const clsDPoint* points, std::int32_t n) {
     Encoded out;
     bool heights = false;
     for (std::int32_t i = 0; i < n && !heights; ++i) heights = !IsNullOrdinate(points[i].z);
@@ -140,7 +143,7 @@ const std::uint8_t* DecodeAxis(const std::uint8_t* p, const std::uint8_t* end, s
 
 // x, y and (with heights) z into out[0..n-1], out[n..2n-1] and out[2n..3n-1]; false for a
 // damaged stream.
-bool Decode(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int64_t* out) {
+[[gnu::noinline]] bool Decode(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int64_t* out) {
     if (size == 0 || data[0] > 1) return false;
     const bool heights = data[0] == 1;
     const std::uint8_t* end = data + size;
@@ -186,7 +189,8 @@ BENCHMARK(BM_ReferenceDecode)->Unit(benchmark::kMillisecond);
 
 // Runs the reference and ours by turns, a few runs of each at a time (so that what one run
 // leaves in the caches, such as the reference's written output, weighs on the other's first
-// run only), and reports our time per run and the ratio over the whole benchmark.
+// run only), and reports our time per run, the reference's ("reference ms", timed the same
+// way over the same stretch of the run) and their ratio over the whole benchmark.
 template <class Theirs, class Ours>
 void Paired(benchmark::State& state, Theirs theirs, Ours ours) {
     constexpr int RUNS = 8;
@@ -203,6 +207,8 @@ void Paired(benchmark::State& state, Theirs theirs, Ours ours) {
         state.SetIterationTime(seconds / RUNS);
     }
     Ratio(state, "x reference", theirSeconds, ourSeconds);
+    if (state.iterations() > 0)
+        state.counters["reference ms"] = 1e3 * theirSeconds / (static_cast<double>(state.iterations()) * RUNS);
 }
 
 void BM_Encode(benchmark::State& state) {

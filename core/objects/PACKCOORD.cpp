@@ -204,6 +204,83 @@ struct ScaledSink {
     double step;
     void Value(double v) { *out++ = v * step; }
     void Null() { *out++ = UNASSIGNED_DOUBLE; }
+    // Values already scaled, from BulkDeltas.
+    void Put(double v) { *out++ = v; }
+#if defined(__SSE2__)
+    void Put4(__m128d lo, __m128d hi) {
+        _mm_storeu_pd(out, lo);
+        _mm_storeu_pd(out + 2, hi);
+        out += 4;
+    }
+#endif
+};
+
+// Whole points, each written once into the caller's array as its y value arrives: x (and
+// z, unless the chunk has no heights) come from arrays already decoded. Streamed stores go
+// past the caches for outputs larger than they are; with SSE2 the padding after the
+// precision index is written as zeros.
+template <bool Streamed, bool FlatZ>
+struct PointSink {
+    static constexpr bool SKIPS = false;
+    static constexpr bool BULK = true;
+    clsDPoint* out;
+    const double* x;
+    const double* z;  // not read when FlatZ
+    double step;
+    std::int8_t precision;
+    void Value(double v) { Put(v * step); }
+    void Null() { Put(UNASSIGNED_DOUBLE); }
+#if defined(__SSE2__)
+    static void Store(clsDPoint* to, __m128d xy, __m128i zp) {
+        static_assert(sizeof(clsDPoint) == 32 && offsetof(clsDPoint, z) == 16 && offsetof(clsDPoint, precision) == 24);
+        auto* bytes = reinterpret_cast<unsigned char*>(to);
+        if constexpr (Streamed) {
+            _mm_stream_pd(reinterpret_cast<double*>(bytes), xy);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(bytes + 16), zp);
+        } else {
+            _mm_storeu_pd(reinterpret_cast<double*>(bytes), xy);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16), zp);
+        }
+    }
+    // z and the precision index of the next point.
+    __m128i NextZ() {
+        const double height = FlatZ ? UNASSIGNED_DOUBLE : *z++;
+        return _mm_set_epi64x(precision, std::bit_cast<std::int64_t>(height));
+    }
+    void Put(double y) {
+        const __m128i zp = NextZ();
+        Store(out++, _mm_set_pd(y, *x++), zp);
+    }
+    void Put4(__m128d lo, __m128d hi) {
+        const __m128d x01 = _mm_loadu_pd(x), x23 = _mm_loadu_pd(x + 2);
+        __m128i zp[4];
+        if constexpr (FlatZ) {
+            zp[0] = zp[1] = zp[2] = zp[3] = _mm_set_epi64x(precision, std::bit_cast<std::int64_t>(UNASSIGNED_DOUBLE));
+        } else {
+            const __m128i p = _mm_set1_epi64x(precision);
+            const __m128i z01 = _mm_castpd_si128(_mm_loadu_pd(z)), z23 = _mm_castpd_si128(_mm_loadu_pd(z + 2));
+            zp[0] = _mm_unpacklo_epi64(z01, p);
+            zp[1] = _mm_unpackhi_epi64(z01, p);
+            zp[2] = _mm_unpacklo_epi64(z23, p);
+            zp[3] = _mm_unpackhi_epi64(z23, p);
+            z += 4;
+        }
+        Store(out, _mm_unpacklo_pd(x01, lo), zp[0]);
+        Store(out + 1, _mm_unpackhi_pd(x01, lo), zp[1]);
+        Store(out + 2, _mm_unpacklo_pd(x23, hi), zp[2]);
+        Store(out + 3, _mm_unpackhi_pd(x23, hi), zp[3]);
+        x += 4;
+        out += 4;
+    }
+#else
+    void Put(double y) {
+        out->x = *x++;
+        out->y = y;
+        out->z = FlatZ ? UNASSIGNED_DOUBLE : *z++;
+        out->precision = precision;
+        ++out;
+    }
+#endif
 };
 
 // Doubles into storage that holds other objects.
@@ -246,11 +323,13 @@ __m128i LoadFourItems(const std::uint8_t* p) {
 #endif
 
 // take (at most 255) items of Width bytes (1-3) added one by one to the integer running
-// value w (|w| <= 2^52), each sum times step into out; w becomes the last sum. The sums
-// from w stay below 255 x 2^23 < 2^31 in size, so they are had four at a time in 32-bit
-// lanes and added to w in doubles, exactly: the very values of adding them one by one.
-template <int Width>
-double* BulkDeltas(const std::uint8_t* p, std::int32_t take, std::int64_t* w, double step, double* out) {
+// value w (|w| <= 2^52), each sum times the sink's step handed to it (Put4, four at a
+// time, and Put); w becomes the last sum. The sums from w stay below 255 x 2^23 < 2^31 in
+// size, so they are had four at a time in 32-bit lanes and added to w in doubles,
+// exactly: the very values of adding them one by one.
+template <int Width, class Sink>
+void BulkDeltas(const std::uint8_t* p, std::int32_t take, std::int64_t* w, Sink& sink) {
+    const double step = sink.step;
     std::int32_t sum = 0;
     std::int32_t j = 0;
 #if defined(__SSE2__)
@@ -265,17 +344,15 @@ double* BulkDeltas(const std::uint8_t* p, std::int32_t take, std::int64_t* w, do
         carry = _mm_shuffle_epi32(v, 0xFF);
         const __m128d lo = _mm_add_pd(base, _mm_cvtepi32_pd(v));
         const __m128d hi = _mm_add_pd(base, _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)));
-        _mm_storeu_pd(out + j, _mm_mul_pd(lo, scale));
-        _mm_storeu_pd(out + j + 2, _mm_mul_pd(hi, scale));
+        sink.Put4(_mm_mul_pd(lo, scale), _mm_mul_pd(hi, scale));
     }
     sum = _mm_cvtsi128_si32(carry);
 #endif
     for (; j < take; ++j) {
         sum += ReadBE<Width>(p + static_cast<std::ptrdiff_t>(j) * Width);
-        out[j] = static_cast<double>(*w + sum) * step;
+        sink.Put(static_cast<double>(*w + sum) * step);
     }
     *w += sum;
-    return out + take;
 }
 
 }  // namespace
@@ -294,6 +371,23 @@ struct PackedValueReaderAccess {
         return reader.Pull(k, sink);
     }
     static const std::uint8_t* Position(const clsPackedValueReader& reader) { return reader.m_p; }
+    // Takes as many of the next m values as are unassigned, from unassigned runs without
+    // an absolute value, and answers how many; the rest are left to Pull, which also
+    // reports a header that does not parse.
+    static std::int32_t TakeUnassigned(clsPackedValueReader& reader, std::int32_t m) {
+        std::int32_t taken = 0;
+        while (taken < m && !reader.m_bFailed && !reader.m_bAbsolutePending) {
+            if (reader.m_nLeft == 0) {
+                if (!reader.NextHeader()) reader.m_bFailed = true;
+                continue;
+            }
+            if (reader.m_nType != PACKED_UARUN) break;
+            const std::int32_t take = std::min(m - taken, reader.m_nLeft);
+            reader.m_nLeft -= take;
+            taken += take;
+        }
+        return taken;
+    }
 };
 
 template <class Sink>
@@ -356,7 +450,7 @@ void clsPackedValueReader::Deltas(std::int32_t take, Sink& sink) {
     if (SumsExactlyAsInteger(r)) {
         auto w = static_cast<std::int64_t>(r);
         if constexpr (Sink::BULK && Width < 4) {
-            sink.out = BulkDeltas<Width>(p, take, &w, sink.step, sink.out);
+            BulkDeltas<Width>(p, take, &w, sink);
             m_dRunning = static_cast<double>(w);
             return;
         }
@@ -914,33 +1008,9 @@ bool ScanForPoint(const std::uint8_t* data, std::size_t size, std::int32_t n, co
     return true;
 }
 
-// Points from decoded ordinates. Beyond this many points the output outgrows the caches:
-// it is streamed to memory rather than read in line by line before each write.
+// Beyond this many points the decoded points outgrow the caches: they are streamed to
+// memory rather than read in line by line before each write.
 constexpr std::int32_t STREAMED_POINTS = 1 << 18;
-
-void WritePoints(clsDPoint* out, const double* x, const double* y, const double* z, std::int32_t m,
-                 std::int8_t precision, bool streamed) {
-#if defined(__SSE2__)
-    static_assert(sizeof(clsDPoint) == 32 && offsetof(clsDPoint, z) == 16 && offsetof(clsDPoint, precision) == 24);
-    if (streamed && reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
-        for (std::int32_t j = 0; j < m; ++j) {
-            auto* to = reinterpret_cast<unsigned char*>(out + j);
-            _mm_stream_pd(reinterpret_cast<double*>(to), _mm_set_pd(y[j], x[j]));
-            // z, then the precision index and the padding (zeros) after it.
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16),
-                             _mm_set_epi64x(precision, std::bit_cast<std::int64_t>(z[j])));
-        }
-        return;
-    }
-#endif
-    (void)streamed;
-    for (std::int32_t j = 0; j < m; ++j) {
-        out[j].x = x[j];
-        out[j].y = y[j];
-        out[j].z = z[j];
-        out[j].precision = precision;
-    }
-}
 
 // Walks n values of one stream; sets *end to where they end.
 bool SkipValues(const Layout& layout, int axis, std::int32_t n, const std::uint8_t** end) {
@@ -1040,17 +1110,33 @@ bool DecodeCoordinateStream(const std::uint8_t* data, std::size_t size, std::int
     Layout layout;
     if (!ValidPrecision(precision) || !ReadLayout(data, size, n, &layout) || (n > 0 && out == nullptr))
         return false;
-    // A chunk of each stream at a time, then the points written whole in one pass.
+    // A chunk at a time: z (nothing to stage when the chunk has no heights, as flat data
+    // has none) and x decoded first, then each point written whole as its y comes.
     const double step = PrecisionStep[precision];
     const auto p = static_cast<std::int8_t>(precision);
     clsPackedValueReader rx = ReaderOf(layout, 0), ry = ReaderOf(layout, 1), rz = ReaderOf(layout, 2);
-    const bool streamed = n >= STREAMED_POINTS;
-    double vx[CHUNK], vy[CHUNK], vz[CHUNK];
+#if defined(__SSE2__)
+    const bool streamed = n >= STREAMED_POINTS && reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+#else
+    const bool streamed = false;
+#endif
+    double vx[CHUNK], vz[CHUNK];
     bool sound = true;
     for (std::int32_t base = 0; base < n && sound; base += CHUNK) {
         const std::int32_t m = std::min(CHUNK, n - base);
-        sound = rx.ReadScaled(m, step, vx) && ry.ReadScaled(m, step, vy) && rz.ReadScaled(m, step, vz);
-        if (sound) WritePoints(out + base, vx, vy, vz, m, p, streamed);
+        const std::int32_t flat = Access::TakeUnassigned(rz, m);
+        if (flat < m) {
+            std::fill_n(vz, flat, UNASSIGNED_DOUBLE);
+            sound = rz.ReadScaled(m - flat, step, vz + flat);
+        }
+        sound = sound && rx.ReadScaled(m, step, vx);
+        if (!sound) break;
+        auto pull = [&]<bool Streamed, bool FlatZ>() {
+            PointSink<Streamed, FlatZ> sink{out + base, vx, vz, step, p};
+            return Access::Pull(ry, m, sink);
+        };
+        if (streamed) sound = flat == m ? pull.operator()<true, true>() : pull.operator()<true, false>();
+        else sound = flat == m ? pull.operator()<false, true>() : pull.operator()<false, false>();
     }
 #if defined(__SSE2__)
     if (streamed) _mm_sfence();

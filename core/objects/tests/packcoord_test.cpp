@@ -41,6 +41,19 @@ void ExpectRoundTrip(const std::vector<clsDPoint>& points, const std::string& wh
             << ", " << d.y << ", " << d.z << ")";
         EXPECT_EQ(d.precision, 3);
     }
+    // Points that do not lie on a 16-byte boundary get the very same, past the caches or not.
+    {
+        std::vector<unsigned char> room(sizeof(clsDPoint) * points.size() + 16);
+        unsigned char* at = room.data() + (reinterpret_cast<std::uintptr_t>(room.data()) % 16 == 0 ? 8 : 0);
+        auto* shifted = reinterpret_cast<clsDPoint*>(at);
+        ASSERT_TRUE(DecodeCoordinateStream(s.get(), size, n, 3, shifted)) << what;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const clsDPoint& d = decoded[i];
+            ASSERT_TRUE(SameOrdinate(shifted[i].x, d.x) && SameOrdinate(shifted[i].y, d.y) &&
+                        SameOrdinate(shifted[i].z, d.z) && shifted[i].precision == 3)
+                << what << ": point " << i << " off a 16-byte boundary";
+        }
+    }
     // Plain x and y give the very ordinates of the whole points.
     std::vector<double> x(points.size()), y(points.size());
     ASSERT_TRUE(DecodeCoordinateXY(s.get(), size, n, 3, x.data(), y.data())) << what;
@@ -318,8 +331,14 @@ TEST(PackedStream, LongRunsSplitIntoChunksThatReopenWithAnAbsolute) {
 }
 
 TEST(PackedStream, AMillionPointRandomWalkRoundTrips) {
+    // Large enough to be written past the caches: heights now and then, in long stretches
+    // and not at all; y unassigned, repeated and beyond 32 bits, each across chunk edges.
     std::vector<clsDPoint> points = RandomWalk(1000000, 42);
-    for (std::size_t i = 0; i < points.size(); i += 1000) points[i].z = static_cast<double>(i);
+    for (std::size_t i = 0; i < 300000; i += 1000) points[i].z = static_cast<double>(i);
+    for (std::size_t i = 400100; i < 402000; ++i) points[i].z = static_cast<double>(i % 97) * 1000.0;
+    for (std::size_t i = 500300; i < 501000; ++i) points[i].y = NUL;
+    for (std::size_t i = 600000; i < 600700; ++i) points[i].y = 12345000.0;
+    for (std::size_t i = 700500; i < 700600; ++i) points[i].y = 7e15 + static_cast<double>(i) * 3e12;
     ExpectRoundTrip(points, "random walk");
 }
 
@@ -405,6 +424,7 @@ TEST(PackedStream, DamagedStreamsAreRefusedNeverReadBeyond) {
         {"raw run of width 4", 1, "0E000000 10000000 014C 00000001 0108 0108"},
         {"unassigned run with items", 1, "0A000000 0C000000 0128 0108 0108"},
         {"fewer values than points", 4, "0A000000 0C000000 0308 0408 0408"},
+        {"unassigned heights, then a header cut short", 3, "0A000000 0C000000 0308 0308 0208 01", true},
         {"no values at all", 1, "08000000 08000000"},
         {"only no-op headers", 1, "0E000000 10000000 0000 0000 0000 0108 0108"},
         // Found by the fuzzer (mutations of the golden streams).
