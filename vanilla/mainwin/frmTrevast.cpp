@@ -16,6 +16,7 @@
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/VALIDATE_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/SCREEN_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
@@ -114,21 +115,60 @@ void frmTrevast::createControls() {
 }
 
 void frmTrevast::Form_Load() {
+    namespace m = TREVAST_MODULE;
     // The program registers its main window once; a window loaded later does not take over.
-    if (!TREVAST_MODULE::CurrentMainForm) TREVAST_MODULE::CurrentMainForm = this;
+    if (!m::CurrentMainForm) m::CurrentMainForm = this;
     // Without the engine registered there is no map control, and so no document.
     if (!tvxView_->object()) return;
-    const Variant document = ENGINECALL::Engine([&] {
-        const com::Late view(tvxView_->get("View"));
-        return view.get("Document");
-    });
-    const com::Late held(document);
-    TREVAST_MODULE::MapDocument = held ? com::Ptr<com::IDispatch>::retain_raw(held.object()) : com::Ptr<com::IDispatch>();
+    try {
+        const Variant document = ENGINECALL::Engine([&] {
+            const com::Late view(tvxView_->get("View"));
+            return view.get("Document");
+        });
+        const com::Late held(document);
+        m::MapDocument = held ? com::Ptr<com::IDispatch>::retain_raw(held.object()) : com::Ptr<com::IDispatch>();
+        if (m::CurrentMainForm == this) OpenDocument();
+    } catch (const vb::VbError&) {
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kLoadFailure), 16);
+        m::ClosingDown = true;
+        m::UnloadOtherForms();
+        m::EndProgram();
+    }
+}
+
+void frmTrevast::OpenDocument() {
+    namespace m = TREVAST_MODULE;
+    const std::string name = INIFILE_MODULE::GetINIFileString("General", "DocumentName", "");
+    if (name.empty() || !m::MapDocument) return;
+    const com::Late document(m::MapDocument);
+    // The engine reads its own settings ([Compatibility] among them) from the main INI file.
+    ENGINECALL::Engine([&] { document.call("SetIniFileName", {Variant::from_utf8(m::MainIniPath)}); });
+    std::int32_t version = -1;
+    if (!m::IsDocumentFile(name, version))
+        vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
+                  STDFMT_MODULE::StdFmtMsg("^1 is not a document", {Variant::from_utf8(name)}));
+    m::DocumentFilePath = name;
+    m::DocumentRestoring = true;
+    struct Restoring {
+        ~Restoring() { TREVAST_MODULE::DocumentRestoring = false; }
+    } restoring;
+    ENGINECALL::Engine([&] { document.call("OpenDocument", {Variant::from_utf8(name)}); });
+    // The engine reports a failed open itself and leaves no file name.
+    if (vb::CStr(ENGINECALL::Engine([&] { return document.get("FileName"); })).empty())
+        vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
+                  STDFMT_MODULE::StdFmtMsg("^1 cannot be opened", {Variant::from_utf8(name)}));
+    DBMGR_MODULE::OpenDocumentDatabases();
 }
 
 void frmTrevast::Form_Unload(std::int16_t&) {
-    TREVAST_MODULE::MapDocument = {};
-    if (TREVAST_MODULE::CurrentMainForm == this) TREVAST_MODULE::CurrentMainForm = nullptr;
+    namespace m = TREVAST_MODULE;
+    if (m::CurrentMainForm == this) {
+        m::DestroyCursors();
+        // The clean end the next start looks for.
+        INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "1");
+    }
+    m::MapDocument = {};
+    if (m::CurrentMainForm == this) m::CurrentMainForm = nullptr;
 }
 
 void frmTrevast::Signal_Change() {

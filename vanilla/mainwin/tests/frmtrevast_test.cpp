@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/tests/host_testing.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 
 namespace {
 
@@ -120,6 +124,92 @@ TEST_F(DocDbTestWithoutEngine, TheMainWindowLoadsWithoutAMapControl) {
     EXPECT_EQ(TREVAST_MODULE::CurrentMainForm, &window);
     window.Unload();
     EXPECT_EQ(TREVAST_MODULE::CurrentMainForm, nullptr);
+}
+
+// The main window's document opening: [General] DocumentName read as a document through the
+// main INI file, its databases opened; areas the engine makes reach the window's relay
+// because the engine read [Compatibility] PreDatasetVB=0 from that file.
+class MainWindowOpening : public MainWindow {
+protected:
+    // A document file made and closed again, and ORBELGIS.INI naming it with the engine's
+    // settings; the document's databases in the state folder. The document's path.
+    std::string MakeDocument() {
+        namespace fs = std::filesystem;
+        namespace m = TREVAST_MODULE;
+        {
+            docdb_testing::MapControl control;
+            docdb_testing::CreateMapDocument(control.Document());
+            control.Document().call("UpdateDocument", {Variant::from_utf8("")});
+        }
+        const std::string path = m::HomeDir + "docs/core.doc";
+        std::ofstream(m::MainIniPath) << "[General]\nDocumentName=" << path << "\n"
+                                      << WholeFile(m::HomeDir + "core.ini");
+        for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"})
+            fs::copy_file(m::TrevastDir + file, m::StatePath + file, fs::copy_options::overwrite_existing);
+        return path;
+    }
+    static std::string WholeFile(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(MainWindowOpening, TheMainWindowOpensTheDocumentTheSettingsName) {
+    const std::string path = MakeDocument();
+    Window().Load();
+    ASSERT_TRUE(TREVAST_MODULE::MapDocument);
+    EXPECT_EQ(vb::CStr(Document().get("FileName")), path);
+    EXPECT_EQ(TREVAST_MODULE::DocumentFilePath, path);
+    EXPECT_FALSE(TREVAST_MODULE::DocumentRestoring);
+    ASSERT_TRUE(DBMGR_MODULE::TrevastDB);
+    EXPECT_EQ(DBMGR_MODULE::TrevastPath, TREVAST_MODULE::StatePath + "TREVAST.MDB");
+    const std::optional<std::int32_t> id = NewArea("North");
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(Window().AreaReportOK) << "the engine reports new areas to the program";
+    EXPECT_TRUE(HasAreasRow(*id));
+}
+
+TEST_F(MainWindowOpening, ALoadThatFailsSaysSoAndEndsTheProgram) {
+    namespace m = TREVAST_MODULE;
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"no file", m::HomeDir + "docs/missing.doc"},
+        {"no document", m::HomeDir + "docs/notes.txt"},
+    };
+    MakeDocument();
+    std::ofstream(m::HomeDir + "docs/notes.txt") << "not a map";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(m::MainIniPath, std::ios::trunc) << "[General]\nDocumentName=" << c.name << "\n"
+                                                       << WholeFile(m::HomeDir + "core.ini");
+        m::ClosingDown = false;
+        frmTrevast window(forms::ThisModule());
+        boxes().expect(1, frmTrevast::kLoadFailure);
+        EXPECT_THROW(window.Load(), vanilla_testing::ProgramEnded);
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(boxes().boxes().back().style(), 16u);
+        EXPECT_TRUE(m::ClosingDown);
+        if (window.loaded()) window.Unload();
+        m::CurrentMainForm = nullptr;
+    }
+    m::ClosingDown = false;
+}
+
+TEST_F(MainWindow, TheMainWindowsUnloadMarksACleanExit) {
+    namespace m = TREVAST_MODULE;
+    std::ofstream(m::MainIniPath) << "[General]\nLastExitOK=0\n";
+    frmTrevast other(forms::ThisModule());
+    Window().Load();
+    other.Load();
+    other.Unload();
+    const auto marker = [] {
+        return vb::CStr(INIFILE_MODULE::QuilGetINIFileValue(m::MainIniPath, "General", "LastExitOK", ""));
+    };
+    EXPECT_EQ(marker(), "0") << "a further window is no main window";
+    Window().Unload();
+    EXPECT_EQ(marker(), "1");
 }
 
 TEST_F(MainWindow, TheSignalBoxKeepsTheLayerWords) {
