@@ -16,6 +16,7 @@
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/app.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/faults.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/convert.h"
@@ -25,7 +26,10 @@
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/frmSplash.h"
 #include "vanilla/services/tests/vanilla_testing.h"
+#include "userkeeper/USERKEEPER_MODULE.h"
+#include "vanilla/startup/LOGIN_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/frmLogin.h"
 
 extern "C" platform::com::HRESULT DllRegisterServer();
 
@@ -67,6 +71,18 @@ protected:
         phrasebook_testing::LrtContents lrt;
         lrt.languages = {{"English", 1}, {"German", 2}};
         phrasebook_testing::makeLrt("program/ORBELGIS.LRT", lrt);
+        // The login's user database, and the user the login dialog is answered with.
+        const std::string users = (platform::testing::testHome() / "users.mdb").string();
+        ASSERT_TRUE(userkeeper::CreateUserDatabase(users));
+        ASSERT_TRUE(userkeeper::AddUser(users, "surveyor", kPassword, false, 46000));
+        std::ofstream(program / "USERKEEPER.INI") << "[Database]\r\nDatabase=" << users << "\r\n";
+        answerModal<frmLogin>([](frmLogin& login) {
+            login.txtUser().setText(" Surveyor");
+            login.txtPassword().setText(kPassword);
+            login.cmdOK().setValue(true);
+        });
+        // The login's pause passes on the manual clock.
+        sys::useManualClock(true);
         // The cases' temporary folder.
         temp = platform::testing::testHome() / "temp";
         fs::create_directories(temp);
@@ -75,6 +91,8 @@ protected:
     }
     void TearDown() override {
         AppTest::TearDown();
+        sys::useManualClock(false);
+        LOGIN_MODULE::LoggedInUser.clear();
         ResetStartup();
         m::SetProgramFolder("");
         platform::com::CoUninitialize();
@@ -119,6 +137,7 @@ protected:
         ResetStartup();
     }
 
+    static constexpr const char* kPassword = "field-work";
     fs::path program;
     fs::path temp;
 };
@@ -167,6 +186,7 @@ TEST_F(MainTest, EdgeCasesOfTheStartUpSequence) {
         {"without ORBELGIS.INI every setting is its default and nothing is written", nullptr,
          [&] {
              EXPECT_FALSE(MainEnds());
+             EXPECT_EQ(LOGIN_MODULE::LoggedInUser, " Surveyor") << "as typed";
              EXPECT_EQ(m::MainIniPath, "");
              EXPECT_FALSE(m::ProgramDirReadOnly);
              EXPECT_EQ(m::OpMode, 0);
