@@ -1,5 +1,7 @@
 #include "vanilla/mainwin/frmTrevast.h"
 
+#include <algorithm>
+
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/controls.h"
@@ -158,6 +160,25 @@ void frmTrevast::OpenDocument() {
         vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
                   STDFMT_MODULE::StdFmtMsg("^1 cannot be opened", {Variant::from_utf8(name)}));
     DBMGR_MODULE::OpenDocumentDatabases();
+    ShowWholeDocument();
+}
+
+void frmTrevast::ShowWholeDocument() {
+    const com::Late view = View();
+    if (!view || !TREVAST_MODULE::MapDocument) return;
+    const com::Late document(TREVAST_MODULE::MapDocument);
+    ENGINECALL::Engine([&] {
+        const double left = vb::CDbl(document.get("Left")), bottom = vb::CDbl(document.get("Bottom"));
+        const double width = vb::CDbl(document.get("Width")), height = vb::CDbl(document.get("Height"));
+        const double shownWidth = vb::CDbl(view.get("Width")), shownHeight = vb::CDbl(view.get("Height"));
+        const double zoom = vb::CDbl(view.get("Zoom"));
+        if (width <= 0 || height <= 0 || shownWidth <= 0 || shownHeight <= 0 || zoom <= 0) return;
+        // A tenth more than the extent, so that its edges stay clear of the window's.
+        const double scale = zoom * std::max(width / shownWidth, height / shownHeight) * 1.1;
+        view.call("ZoomTo", {Variant(scale), Variant(left + width / 2), Variant(bottom + height / 2)});
+        // Where a document starts is no step of the view's to undo.
+        com::Late(view.get("Undo")).call("ClearTransactions");
+    });
 }
 
 void frmTrevast::Form_Unload(std::int16_t&) {
