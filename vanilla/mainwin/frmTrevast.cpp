@@ -24,6 +24,7 @@
 #include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/frmConnections.h"
+#include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -185,8 +186,11 @@ void frmTrevast::Form_Unload(std::int16_t&) {
     namespace m = TREVAST_MODULE;
     if (m::CurrentMainForm == this) {
         m::DestroyCursors();
+        if (frmSplash& splash = forms::ThisModule().instance<frmSplash>(); splash.loaded()) splash.Unload();
         // The clean end the next start looks for.
         INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "1");
+        // With no window left the program ends.
+        m::UnloadOtherForms();
     }
     m::MapDocument = {};
     if (m::CurrentMainForm == this) m::CurrentMainForm = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/ui/qt_prompter.h"
 #include "platform/vb/error.h"
 #include "platform/win/loop.h"
+#include "platform/win/timers.h"
 #include "platform/window/application.h"
 #include "platform/window/window.h"
 #include "vanilla/mainwin/frmTrevast.h"
@@ -27,6 +28,9 @@ extern "C" platform::com::HRESULT DllRegisterServer();
 namespace {
 
 namespace win = platform::win;
+
+// How often the loop looks whether a window is left.
+constexpr unsigned kEndCheckMs = 250;
 
 bool AnythingToPaint(win::HWND window) {
     win::RECT r{};
@@ -83,8 +87,13 @@ int main(int argc, char** argv) {
         }
         std::printf("%s\n", screenshot.string().c_str());
         std::fflush(stdout);
-        // Ends as the program ends: without the clean-exit marker's write of a closed window.
-        TREVAST_MODULE::EndProgram();
+        // A clean end, as when the user closes the window: the next start is no safe-mode start.
+        main->Unload();
+        return 0;
     }
+    // The program ends once no window is loaded (the main window's unload unloads the rest).
+    platform::win::startThreadTimer(kEndCheckMs, [](std::uintptr_t) {
+        if (platform::forms::ThisModule().Forms().Count() == 0) platform::win::quitGuiApplication(0);
+    });
     return platform::win::runGuiApplication();
 }
