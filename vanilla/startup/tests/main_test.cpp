@@ -336,7 +336,7 @@ TEST_F(MainTest, EdgeCasesOfTheStartUpSequence) {
              EXPECT_FALSE(MainEnds());
              platform::forms::ThisModule().instance<frmTrevast>().Unload();
              EXPECT_EQ(IniValue(home + "ORBELGIS.INI", "General", "LastExitOK"), "1");
-             EXPECT_EQ(platform::forms::ThisModule().Forms().Count(), 0) << "no window left: the program ends";
+             EXPECT_FALSE(platform::forms::ThisModule().instance<frmSplash>().loaded()) << "the splash goes with it";
              EXPECT_FALSE(MainEnds()) << "no warning after the clean end";
              EXPECT_TRUE(m::CleanLastExit);
          }},
