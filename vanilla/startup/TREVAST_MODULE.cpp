@@ -85,12 +85,26 @@ std::string withSeparator(std::string folder) {
 
 }  // namespace
 
+namespace {
+std::string& programFolderSet() {
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+std::string ProgramFolder() {
+    const std::string& set = programFolderSet();
+    return withSeparator(set.empty() ? platform::sys::programFolder().string() : set);
+}
+
+void SetProgramFolder(std::string folder) { programFolderSet() = std::move(folder); }
+
 void InitFolders(std::string_view mainIniPath) {
     namespace sys = platform::sys;
     MainIniPath = std::string(mainIniPath);
     HomeDir = FILEPATH_MODULE::ParentDirectory(MainIniPath);
     if (HomeDir.empty()) HomeDir = withSeparator(sys::currentFolder().string());
-    ExeDir = withSeparator(sys::programFolder().string());
+    ExeDir = ProgramFolder();
     std::optional<std::string> tmp = sys::getEnv("TMP");
     if (!tmp || tmp->empty()) tmp = sys::getEnv("TEMP");
     if (!tmp || tmp->empty()) tmp = sys::tempFolder().string();

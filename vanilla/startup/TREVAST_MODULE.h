@@ -31,6 +31,12 @@ extern std::string tmpDir;
 extern std::string TrevastDir;
 extern std::string StatePath;
 
+// The program folder, with a trailing separator: the executable's folder unless a test has
+// pointed it at one of its own (test programs share their build folder). Start-up reads it
+// here only. An empty folder restores the executable's.
+std::string ProgramFolder();
+void SetProgramFolder(std::string folder);
+
 // The full path of ORBELGIS.INI, set before any setting is read.
 extern std::string MainIniPath;
 // No file can be created in the program folder.

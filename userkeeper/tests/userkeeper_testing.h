@@ -1,0 +1,92 @@
+// What the user administrator's tests share: one QApplication, a user database in the
+// test's home with rows written as the test gives them (either password form, or none), and
+// the row read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+
+#include "platform/com/variant.h"
+#include "platform/dao/dao.h"
+#include "platform/testing/testing.h"
+#include "platform/vb/convert.h"
+#include "userkeeper/USERKEEPER_MODULE.h"
+
+namespace userkeeper_testing {
+
+inline QApplication& app() {
+    static int argc = 1;
+    static char name[] = "userkeeper_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+// A stored value as a row holds it; nothing is Null.
+using Stored = std::optional<std::string>;
+
+inline platform::com::Variant storedValue(const Stored& v) {
+    return v ? platform::com::Variant::from_utf8(*v) : platform::com::Variant::null();
+}
+
+// A user database at users.mdb in the test's home.
+inline std::string userDatabase(std::int32_t lifetime = userkeeper::kDefaultPasswordLifetime) {
+    const std::string path = (platform::testing::testHome() / "users.mdb").string();
+    std::string error;
+    EXPECT_TRUE(userkeeper::CreateUserDatabase(path, &error, lifetime)) << error;
+    return path;
+}
+
+// A row written as given, not through AddUser: the name as stored, the password values in
+// whatever form the test wants.
+inline void writeUser(const std::string& path, const std::string& name, const Stored& password,
+                      const Stored& previous = std::nullopt, bool expirable = false, double passwordDate = 0) {
+    std::shared_ptr<platform::dao::Database> db = platform::dao::Engine::instance().open(path);
+    std::unique_ptr<platform::dao::Recordset> users = db->open_recordset(userkeeper::kUsersTable);
+    users->add_new();
+    (*users)["UserName"].set_value(platform::com::Variant::from_utf8(name));
+    (*users)["Password"].set_value(storedValue(password));
+    (*users)["PreviousPassword"].set_value(storedValue(previous));
+    (*users)["Expirable"].set_value(platform::com::Variant(expirable));
+    if (passwordDate != 0) (*users)["PasswordDate"].set_value(platform::com::Variant::from_date(passwordDate));
+    users->update();
+    users->close();
+    db->close();
+}
+
+// The row of a stored name, fields as text (Null as nothing).
+struct UserRow {
+    bool found = false;
+    Stored password, previous;
+    double passwordDate = 0;
+};
+
+inline UserRow readUser(const std::string& path, const std::string& name) {
+    namespace com = platform::com;
+    UserRow row;
+    std::shared_ptr<platform::dao::Database> db = platform::dao::Engine::instance().open(path);
+    std::unique_ptr<platform::dao::Recordset> users = db->open_recordset(userkeeper::kUsersTable);
+    users->set_index(userkeeper::kUserNameIndex);
+    if (users->seek("=", com::Variant::from_utf8(name))) {
+        row.found = true;
+        const auto text = [&](const char* field) -> Stored {
+            const com::Variant v = (*users)[field].value();
+            if (v.vt == com::VT_NULL) return std::nullopt;
+            return platform::vb::CStr(v);
+        };
+        row.password = text("Password");
+        row.previous = text("PreviousPassword");
+        const com::Variant date = (*users)["PasswordDate"].value();
+        if (date.vt != com::VT_NULL) row.passwordDate = platform::vb::CDbl(date);
+    }
+    users->close();
+    db->close();
+    return row;
+}
+
+}  // namespace userkeeper_testing
