@@ -12,7 +12,9 @@
 #include "platform/ini/ini.h"
 #include "platform/sys/atomicfile.h"
 #include "platform/sys/sys.h"
+#include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "userkeeper/USERKEEPER_MODULE.h"
 #include "vanilla/docdb/MDBGEN.h"
 
 extern "C" platform::com::HRESULT DllRegisterServer();
@@ -147,6 +149,18 @@ bool MakeDatabases(const std::string& program, std::string* error) {
     return true;
 }
 
+// The login's database with its one user, whose password does not expire.
+bool MakeUserDatabase(const std::string& program, std::string* error) {
+    const std::string path = UserDatabasePath(program);
+    std::error_code failed;
+    fs::remove(path, failed);
+    std::string reason;
+    if (!userkeeper::CreateUserDatabase(path, &reason) ||
+        !userkeeper::AddUser(path, SampleUserName, SamplePassword, false, platform::vb::Now(), &reason))
+        return Failed(error, "cannot make the user database " + path + ": " + reason);
+    return true;
+}
+
 // Opens the working copy through the engine's map control, by member name as the program
 // reaches it, and gives the document's own data source (area 1's) the Attributes that lets
 // its areas be edited; the engine's default is read-only. The copy's working state goes
@@ -215,7 +229,8 @@ bool MakeRunHome(const std::string& programFolder, const std::string& sampleFold
     fs::remove_all(state, failed);
     fs::create_directories(state, failed);
     if (failed) return Failed(error, "cannot make " + state + ": " + failed.message());
-    return MakeDatabases(program, error) && WriteMainIni(program, error) && WriteSmallInis(program, error);
+    return MakeDatabases(program, error) && MakeUserDatabase(program, error) && WriteMainIni(program, error) &&
+           WriteSmallInis(program, error);
 }
 
 }  // namespace RUNHOME

@@ -8,8 +8,10 @@
 #include <map>
 #include <string>
 
+#include "platform/dao/tests/dao_testing.h"
 #include "platform/sys/atomicfile.h"
 #include "platform/testing/testing.h"
+#include "userkeeper/USERKEEPER_MODULE.h"
 #include "vanilla/docdb/RUNHOME.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 
@@ -85,6 +87,13 @@ TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
                   program + "USERKEEPER.INI",
                   "assert ini['Database']['Database'] == " + Py(run_folder + "USERS.MDB") + "\n"),
               "");
+    // The one user, its password kept as a hash that the typed password matches.
+    const std::string users =
+        dao_testing::sqlite3_cli(run_folder + "USERS.MDB", "SELECT UserName, Expirable, Password FROM Users");
+    EXPECT_EQ(users.substr(0, users.find("$")), std::string(RUNHOME::SampleUserName) + "|0|") << users;
+    const std::string hash = users.substr(users.find('|', users.find('|') + 1) + 1);
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << users;
+    EXPECT_TRUE(userkeeper::PasswordMatches(hash.substr(0, hash.find('\n')), RUNHOME::SamplePassword));
     for (const char* file : {"databases/EMPTY.MDB", "databases/TREVAST.MDB", "databases/CONFIG.MDB",
                              "sample/state/TREVAST.MDB", "sample/state/CONFIG.MDB", "sample/sample.doc"})
         EXPECT_TRUE(fs::is_regular_file(run_folder + file)) << file;
