@@ -9,6 +9,7 @@
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/com/variant.h"
+#include "platform/dao/dao.h"
 #include "platform/ini/ini.h"
 #include "platform/sys/atomicfile.h"
 #include "platform/sys/sys.h"
@@ -149,6 +150,38 @@ bool MakeDatabases(const std::string& program, std::string* error) {
     return true;
 }
 
+// The translator's database, which start-up opens from the program's folder: English alone,
+// with no translations, so the program's texts show as written.
+bool MakeTranslationDatabase(const std::string& program, std::string* error) {
+    namespace dao = platform::dao;
+    const std::string path = program + "ORBELGIS.LRT";
+    std::error_code failed;
+    fs::remove(path, failed);
+    try {
+        auto db = dao::Engine::instance().create(path);
+        dao::TableDef languages("Languages");
+        languages.add_field("Language", dao::FieldType::Text, 50).add_field("LanguageID", dao::FieldType::Long);
+        db->tables().append(languages);
+        dao::TableDef translations("StringTranslations");
+        translations.add_field("SearchString", dao::FieldType::Text, 255)
+            .add_field("LanguageID1", dao::FieldType::Memo)
+            .add_field("LanguageID2", dao::FieldType::Memo)
+            .add_field("LanguageID3", dao::FieldType::Memo)
+            .add_index(dao::IndexDef::make("StringIDX", "SearchString"));
+        db->tables().append(translations);
+        auto rs = db->open_recordset("Languages");
+        rs->add_new();
+        (*rs)["Language"].set_value(com::Variant::from_utf8("English"));
+        (*rs)["LanguageID"].set_value(com::Variant(std::int32_t{1}));
+        rs->update();
+        rs->close();
+        db->close();
+    } catch (const platform::vb::VbError& e) {
+        return Failed(error, "cannot make " + path + ": " + e.description());
+    }
+    return true;
+}
+
 // The login's database with its one user, whose password does not expire.
 bool MakeUserDatabase(const std::string& program, std::string* error) {
     const std::string path = UserDatabasePath(program);
@@ -173,10 +206,12 @@ bool MakeSampleEditable(const std::string& workingCopy, std::string* error) {
         com::Ptr<com::IUnknown> control;
         if (FAILED(DllRegisterServer())) {
             reason = "cannot register the engine";
-        } else if (com::CLSIDFromProgID(u"OrbelView.OrbelView.1", &clsid) != com::S_OK ||
-                   com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IUnknown,
-                                         reinterpret_cast<void**>(control.put())) != com::S_OK) {
-            reason = "cannot make the engine's map control";
+        } else if (const com::HRESULT hr = com::CLSIDFromProgID(u"OrbelView.OrbelView.1", &clsid); hr != com::S_OK) {
+            reason = "the engine's map control is not registered (" + std::to_string(hr) + ")";
+        } else if (const com::HRESULT made = com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER,
+                                                                   com::IID_IUnknown, reinterpret_cast<void**>(control.put()));
+                   made != com::S_OK) {
+            reason = "cannot make the engine's map control (" + std::to_string(made) + ")";
         } else {
             try {
                 const com::Late face(com::Ptr<com::IDispatch>::query(control.get(), com::IID_IDispatch));
@@ -204,15 +239,6 @@ bool MakeSampleEditable(const std::string& workingCopy, std::string* error) {
 
 }  // namespace
 
-std::string RunFolder(const std::string& programFolder) { return WithSeparator(programFolder) + "run/"; }
-std::string DatabasesFolder(const std::string& programFolder) { return RunFolder(programFolder) + "databases/"; }
-std::string WorkingCopyFolder(const std::string& programFolder) { return RunFolder(programFolder) + "sample/"; }
-std::string StateFolder(const std::string& programFolder) { return WorkingCopyFolder(programFolder) + "state/"; }
-std::string DocumentPath(const std::string& programFolder) {
-    return WorkingCopyFolder(programFolder) + maphost::SAMPLE_DOCUMENT;
-}
-std::string UserDatabasePath(const std::string& programFolder) { return RunFolder(programFolder) + "USERS.MDB"; }
-
 bool MakeRunHome(const std::string& programFolder, const std::string& sampleFolder, std::string* error) {
     const std::string program = WithSeparator(platform::sys::absolutePath(programFolder).string());
     const std::string working = WorkingCopyFolder(program);
@@ -229,8 +255,8 @@ bool MakeRunHome(const std::string& programFolder, const std::string& sampleFold
     fs::remove_all(state, failed);
     fs::create_directories(state, failed);
     if (failed) return Failed(error, "cannot make " + state + ": " + failed.message());
-    return MakeDatabases(program, error) && MakeUserDatabase(program, error) && WriteMainIni(program, error) &&
-           WriteSmallInis(program, error);
+    return MakeDatabases(program, error) && MakeUserDatabase(program, error) && MakeTranslationDatabase(program, error) &&
+           WriteMainIni(program, error) && WriteSmallInis(program, error);
 }
 
 }  // namespace RUNHOME

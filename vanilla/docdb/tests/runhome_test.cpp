@@ -94,6 +94,10 @@ TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
     const std::string hash = users.substr(users.find('|', users.find('|') + 1) + 1);
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << users;
     EXPECT_TRUE(userkeeper::PasswordMatches(hash.substr(0, hash.find('\n')), RUNHOME::SamplePassword));
+    // The translator's database: English, with nothing to translate.
+    EXPECT_EQ(dao_testing::sqlite3_cli(program + "ORBELGIS.LRT", "SELECT Language, LanguageID FROM Languages"),
+              "English|1");
+    EXPECT_EQ(dao_testing::sqlite3_cli(program + "ORBELGIS.LRT", "SELECT COUNT(*) FROM StringTranslations"), "0");
     for (const char* file : {"databases/EMPTY.MDB", "databases/TREVAST.MDB", "databases/CONFIG.MDB",
                              "sample/state/TREVAST.MDB", "sample/state/CONFIG.MDB", "sample/sample.doc"})
         EXPECT_TRUE(fs::is_regular_file(run_folder + file)) << file;
