@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -562,6 +563,20 @@ Object* Form::memberObject(std::string_view name) {
 void Form::Refresh() {
     touch();
     if (w_) w_->top->repaint();
+}
+
+bool Form::SavePicture(const std::filesystem::path& file, std::string* error) {
+    touch();
+    if (!w_) {
+        if (error) *error = "the form " + name_ + " is not loaded";
+        return false;
+    }
+    const QImage picture = w_->top->grab().toImage();
+    if (picture.isNull() || !picture.save(QString::fromStdString(file.string()), "PNG")) {
+        if (error) *error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
 }
 
 ControlArrayBase& Form::controlArray(std::string_view name) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -172,6 +173,10 @@ public:
     void PopupMenu(Menu& menu);
     // Repaints the form and its controls at once.
     void Refresh();
+    // The window's pixels as it renders them, its controls and hosted controls' windows
+    // included, written as a PNG file; false, with the reason, when the form is not loaded or
+    // the file cannot be written.
+    bool SavePicture(const std::filesystem::path& file, std::string* error = nullptr);
     // The owner (null none); a form keeps its visibility and geometry when it changes.
     Form* owner() const { return owner_; }
     void setOwner(Form* owner);

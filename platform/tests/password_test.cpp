@@ -54,7 +54,16 @@ TEST(Password, DamagedOrForeignValuesVerifyFalse) {
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(verifyPassword(c.value, "pw")) << c.what;
-        EXPECT_TRUE(passwordNeedsRehash(c.value)) << c.what;
     }
     EXPECT_TRUE(verifyPassword(good, "pw"));
+}
+
+TEST(Password, RehashWantedForOtherLimitsAndForeignValues) {
+    const std::string good = hashPassword("pw");
+    std::string otherPasses = good;
+    otherPasses.replace(otherPasses.find(",t="), 4, ",t=3");
+    EXPECT_FALSE(passwordNeedsRehash(good));
+    for (const std::string& value : {otherPasses, std::string(), std::string("kqfv"),
+                                     std::string("$argon2i$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$aGFzaA")})
+        EXPECT_TRUE(passwordNeedsRehash(value)) << value;
 }

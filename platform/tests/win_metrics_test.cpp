@@ -18,6 +18,9 @@ TEST(SystemMetrics, FixedValuesAndTheDisplayProfile) {
     EXPECT_EQ(GetDoubleClickTime(), 500u);
     EXPECT_EQ(GetDialogBaseUnits() & 0xFFFF, 8);
     EXPECT_EQ(GetDialogBaseUnits() >> 16, 16);
+    // The version word: 6.1, build 7601, the top bit (not the NT family) clear.
+    static_assert(GetVersion() == 0x1DB10106u);
+    static_assert((GetVersion() & 0x80000000u) == 0);
 
     DisplayProfile screen;
     screen.widthPixels = 1920;

@@ -19,6 +19,12 @@ inline constexpr int SM_PENWINDOWS = 41;
 inline constexpr int SM_CXEDGE = 45;
 inline constexpr int SM_CYEDGE = 46;
 
+// The system's version word as the 32-bit system gives it: the major version in the low
+// byte, the minor in the next, the build in the high word, whose top bit is clear for the
+// NT family. A constant: the platform is one system whatever it runs on.
+inline constexpr std::uint32_t kVersionWord = (7601u << 16) | (1u << 8) | 6u;
+constexpr std::uint32_t GetVersion() { return kVersionWord; }
+
 // The metric of an index above; 0 for any other.
 PLATFORM_WIN_API int GetSystemMetrics(int index);
 

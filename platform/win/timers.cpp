@@ -31,9 +31,11 @@ struct TimerTable {
     std::uint64_t arming = 0;
 };
 
+// Never destroyed: the engine kills its timers while the process ends, after a table made
+// on first use would be gone.
 TimerTable& table() {
-    static TimerTable t;
-    return t;
+    static TimerTable* t = new TimerTable;
+    return *t;
 }
 
 }  // namespace

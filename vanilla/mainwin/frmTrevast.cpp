@@ -1,5 +1,7 @@
 #include "vanilla/mainwin/frmTrevast.h"
 
+#include <algorithm>
+
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/controls.h"
@@ -16,11 +18,13 @@
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/VALIDATE_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/SCREEN_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/frmConnections.h"
+#include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -114,21 +118,82 @@ void frmTrevast::createControls() {
 }
 
 void frmTrevast::Form_Load() {
+    namespace m = TREVAST_MODULE;
     // The program registers its main window once; a window loaded later does not take over.
-    if (!TREVAST_MODULE::CurrentMainForm) TREVAST_MODULE::CurrentMainForm = this;
+    if (!m::CurrentMainForm) m::CurrentMainForm = this;
     // Without the engine registered there is no map control, and so no document.
     if (!tvxView_->object()) return;
-    const Variant document = ENGINECALL::Engine([&] {
-        const com::Late view(tvxView_->get("View"));
-        return view.get("Document");
+    try {
+        const Variant document = ENGINECALL::Engine([&] {
+            const com::Late view(tvxView_->get("View"));
+            return view.get("Document");
+        });
+        const com::Late held(document);
+        m::MapDocument = held ? com::Ptr<com::IDispatch>::retain_raw(held.object()) : com::Ptr<com::IDispatch>();
+        if (m::CurrentMainForm == this) OpenDocument();
+    } catch (const vb::VbError&) {
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kLoadFailure), 16);
+        m::ClosingDown = true;
+        m::UnloadOtherForms();
+        m::EndProgram();
+    }
+}
+
+void frmTrevast::OpenDocument() {
+    namespace m = TREVAST_MODULE;
+    const std::string name = INIFILE_MODULE::GetINIFileString("General", "DocumentName", "");
+    if (name.empty() || !m::MapDocument) return;
+    const com::Late document(m::MapDocument);
+    // The engine reads its own settings ([Compatibility] among them) from the main INI file.
+    ENGINECALL::Engine([&] { document.call("SetIniFileName", {Variant::from_utf8(m::MainIniPath)}); });
+    std::int32_t version = -1;
+    if (!m::IsDocumentFile(name, version))
+        vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
+                  STDFMT_MODULE::StdFmtMsg("^1 is not a document", {Variant::from_utf8(name)}));
+    m::DocumentFilePath = name;
+    m::DocumentRestoring = true;
+    struct Restoring {
+        ~Restoring() { TREVAST_MODULE::DocumentRestoring = false; }
+    } restoring;
+    ENGINECALL::Engine([&] { document.call("OpenDocument", {Variant::from_utf8(name)}); });
+    // The engine reports a failed open itself and leaves no file name.
+    if (vb::CStr(ENGINECALL::Engine([&] { return document.get("FileName"); })).empty())
+        vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
+                  STDFMT_MODULE::StdFmtMsg("^1 cannot be opened", {Variant::from_utf8(name)}));
+    DBMGR_MODULE::OpenDocumentDatabases();
+    ShowWholeDocument();
+}
+
+void frmTrevast::ShowWholeDocument() {
+    const com::Late view = View();
+    if (!view || !TREVAST_MODULE::MapDocument) return;
+    const com::Late document(TREVAST_MODULE::MapDocument);
+    ENGINECALL::Engine([&] {
+        const double left = vb::CDbl(document.get("Left")), bottom = vb::CDbl(document.get("Bottom"));
+        const double width = vb::CDbl(document.get("Width")), height = vb::CDbl(document.get("Height"));
+        const double shownWidth = vb::CDbl(view.get("Width")), shownHeight = vb::CDbl(view.get("Height"));
+        const double zoom = vb::CDbl(view.get("Zoom"));
+        if (width <= 0 || height <= 0 || shownWidth <= 0 || shownHeight <= 0 || zoom <= 0) return;
+        // A tenth more than the extent, so that its edges stay clear of the window's.
+        const double scale = zoom * std::max(width / shownWidth, height / shownHeight) * 1.1;
+        view.call("ZoomTo", {Variant(scale), Variant(left + width / 2), Variant(bottom + height / 2)});
+        // Where a document starts is no step of the view's to undo.
+        com::Late(view.get("Undo")).call("ClearTransactions");
     });
-    const com::Late held(document);
-    TREVAST_MODULE::MapDocument = held ? com::Ptr<com::IDispatch>::retain_raw(held.object()) : com::Ptr<com::IDispatch>();
 }
 
 void frmTrevast::Form_Unload(std::int16_t&) {
-    TREVAST_MODULE::MapDocument = {};
-    if (TREVAST_MODULE::CurrentMainForm == this) TREVAST_MODULE::CurrentMainForm = nullptr;
+    namespace m = TREVAST_MODULE;
+    if (m::CurrentMainForm == this) {
+        m::DestroyCursors();
+        if (frmSplash& splash = forms::ThisModule().instance<frmSplash>(); splash.loaded()) splash.Unload();
+        // The clean end the next start looks for.
+        INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "1");
+        // With no window left the program ends.
+        m::UnloadOtherForms();
+    }
+    m::MapDocument = {};
+    if (m::CurrentMainForm == this) m::CurrentMainForm = nullptr;
 }
 
 void frmTrevast::Signal_Change() {

@@ -38,6 +38,14 @@ public:
     platform::forms::Menu& mnuFileValidate();
     void mnuFileValidate_Click();
 
+    // The main window's document opening: the document [General] DocumentName names (none:
+    // nothing is opened) reads its engine settings from the main INI file, is opened by the
+    // map control's document and gets its databases. Raises when the file is no document or
+    // does not open. The view then shows the whole document.
+    void OpenDocument();
+    // What the main window says when its load fails, before the program ends.
+    static constexpr const char* kLoadFailure = "Initialisation failure. Closing down.";
+
     // The map control's class, made by its program name.
     static constexpr const char16_t* kMapControlProgID = u"OrbelView.OrbelView.1";
     // The area report codes the relay tells apart.
@@ -98,6 +106,8 @@ protected:
 private:
     void tvxView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
 
+    // The view shows the whole of the open document's extent, centred.
+    void ShowWholeDocument();
     // The engine object behind a number of the control's events; none for 0.
     platform::com::Late EventObject(std::int32_t lp);
     void mnuEditUndo_Click();

@@ -36,7 +36,16 @@
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
+#include "vanilla/host/INew.h"
+#include "vanilla/host/Trevast.h"
 #include "vanilla/host/clsShellExtensionManager.h"
+#include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/frmSplash.h"
+#include "vanilla/startup/LOGIN_MODULE.h"
+#include "lib/units/UNITS.h"
+#include "platform/vb/files.h"
+#include "platform/vb/strings.h"
+#include "platform/window/window.h"
 
 namespace TREVAST_MODULE {
 
@@ -86,33 +95,74 @@ std::string withSeparator(std::string folder) {
 }  // namespace
 
 namespace {
-std::string& programFolderSet() {
+
+std::string& programFolderSetting() {
     static std::string folder;
     return folder;
 }
+
+// The folder the text names, as the system takes it (either separator, no trailing one).
+std::string SystemFolder(const std::string& folder) {
+    std::string text = platform::sys::normalizeSeparators(folder);
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
-    const std::string& set = programFolderSet();
+    const std::string& set = programFolderSetting();
     return withSeparator(set.empty() ? platform::sys::programFolder().string() : set);
 }
 
-void SetProgramFolder(std::string folder) { programFolderSet() = std::move(folder); }
+void SetProgramFolder(std::string folder) { programFolderSetting() = std::move(folder); }
 
-void InitFolders(std::string_view mainIniPath) {
+std::string WindowsDir;
+bool PenWindows = false;
+std::int32_t WindowsVersion = 0;
+bool CleanLastExit = true;
+std::int16_t OpMode = 0;
+bool ClosingDown = false;
+bool AddTextOnUpdate = true;
+std::int32_t MaxDLDImportScale = 10000;
+std::int16_t DLDImportSwitches[2] = {0, 0};
+std::int16_t CreateFrammeLayers = 0;
+std::int16_t LogTagsets = 0;
+std::string AssociatedExtensions;
+platform::com::Ptr<platform::com::IDispatch> TrevastApp;
+platform::com::Ptr<platform::com::IDispatch> INewApp;
+
+void InitFolders() {
     namespace sys = platform::sys;
-    MainIniPath = std::string(mainIniPath);
-    HomeDir = FILEPATH_MODULE::ParentDirectory(MainIniPath);
-    if (HomeDir.empty()) HomeDir = withSeparator(sys::currentFolder().string());
-    ExeDir = ProgramFolder();
+    const std::string program = ProgramFolder();
+    // 3. The probe creates and removes a file: a folder the user may not write fails it.
+    ProgramDirReadOnly = !FILEPATH_MODULE::DirIsWritable(program);
+    // 5. The program folder, current from here on.
+    ExeDir = program;
+    platform::vb::ChDir(SystemFolder(ExeDir));
+    // 6. The system's temporary folder stands in for the root of drive C.
     std::optional<std::string> tmp = sys::getEnv("TMP");
     if (!tmp || tmp->empty()) tmp = sys::getEnv("TEMP");
     if (!tmp || tmp->empty()) tmp = sys::tempFolder().string();
     tmpDir = withSeparator(*tmp);
-    TrevastDir = withSeparator(INIFILE_MODULE::GetINIFileString("Paths", "Databases", HomeDir));
-    StatePath = withSeparator(INIFILE_MODULE::GetINIFileString("Paths", "State", TrevastDir + "TVXSTATE"));
-    FILEPATH_MODULE::MakePath(StatePath);
-    ProgramDirReadOnly = !FILEPATH_MODULE::DirIsWritable(ExeDir);
+    // 7. A folder named like a program file stands for the folder that holds it.
+    std::string home = SystemFolder(program);
+    if (home.size() >= 4 && platform::vb::UCase(home.substr(home.size() - 4)) == ".EXE") {
+        const std::size_t cut = home.find_last_of("/\\");
+        home = cut == std::string::npos ? std::string() : home.substr(0, cut);
+    }
+    HomeDir = home.empty() ? std::string("/") : withSeparator(home);
+    // 10. (before 8, which names a file in it) The data folder stands in for the Windows folder.
+    WindowsDir = withSeparator(sys::dataFolder().string());
+    // 8. A read-only installation keeps its settings in the Windows folder; a home without
+    // ORBELGIS.INI runs on the defaults.
+    MainIniPath.clear();
+    if (ProgramDirReadOnly) {
+        MainIniPath = WindowsDir + "ORBELGIS.INI";
+    } else if (HomeDir != "/") {
+        const sys::fs::path found = sys::findPath(sys::fromText(HomeDir + "ORBELGIS.INI"));
+        if (FILEPATH_MODULE::FileExists(found.string())) MainIniPath = found.string();
+    }
 }
 
 double MsgBoxSub(std::string_view prompt, std::int16_t style) {
@@ -633,5 +683,245 @@ void CheckDiskSpace() {
 std::string GazBuildPath;
 std::string GazBuildFiles;
 double GazBuildFileCount = 0;
+
+}  // namespace TREVAST_MODULE
+
+// ---- start-up ----
+
+namespace TREVAST_MODULE {
+
+namespace {
+
+namespace com = platform::com;
+namespace forms = platform::forms;
+namespace sys = platform::sys;
+namespace vb = platform::vb;
+
+// The copy when the target is missing or older than the home folder's file.
+void CopyIfNewer(std::string_view name, const std::string& targetFolder) {
+    const std::string source = HomeDir + std::string(name);
+    const std::string target = targetFolder + std::string(name);
+    sys::FileStatus from, to;
+    const bool targetThere = sys::fileStatus(sys::findPath(sys::fromText(target)).string(), to) == 0;
+    if (targetThere && sys::fileStatus(sys::findPath(sys::fromText(source)).string(), from) == 0 &&
+        from.modified <= to.modified)
+        return;
+    vb::FileCopy(source, target);
+}
+
+// The text as a whole number of the given kind: a text that is no number raises 13.
+std::int32_t WholeNumber(const std::string& text) { return vb::CLng(com::Variant::from_utf8(text)); }
+std::int16_t ShortNumber(const std::string& text) { return vb::CInt(com::Variant::from_utf8(text)); }
+
+// The working mode's number and name; any other value is VIEW.
+void ReadWorkingMode() {
+    static constexpr const char* kModes[] = {"VIEW", "REDLINE", "QUERY", "CAPTURE"};
+    const std::string mode = vb::UCase(INIFILE_MODULE::GetINIFileString("Functionality", "Mode", "VIEW"));
+    OpMode = 0;
+    for (std::int16_t i = 0; i < 4; ++i)
+        if (mode == kModes[i]) OpMode = i;
+    WorkingMode = kModes[OpMode];
+}
+
+// Two folder texts name the same folder: whatever their case, separators and trailing one.
+bool SameFolder(const std::string& a, const std::string& b) {
+    return vb::UCase(SystemFolder(a)) == vb::UCase(SystemFolder(b));
+}
+
+void ReportMainError(const char* text, const vb::VbError& e) {
+    MsgBoxSub(STDFMT_MODULE::StdFmtMsg(
+                  text, {com::Variant::from_utf8(e.description()), com::Variant(static_cast<std::int32_t>(e.number()))}),
+              16);
+}
+
+// Steps 2 to 15: the folders, the installation's copies, the language, the translator, the
+// splash window and the databases folder.
+void StartFoldersAndLanguage() {
+    // 3, 5 to 8, 10.
+    InitFolders();
+    // 4. No pen services; the version word of the NT family.
+    PenWindows = platform::win::GetSystemMetrics(platform::win::SM_PENWINDOWS) != 0;
+    WindowsVersion = static_cast<std::int32_t>(platform::win::GetVersion());
+    Separator = "\x01";
+    DocumentFilePath.clear();
+    // 9.
+    if (!CheckSystemSetup()) EndProgram();
+    // 11. A read-only installation works on copies: the settings in the Windows folder, the
+    // data-source registry and the component list in the temporary folder.
+    if (ProgramDirReadOnly) {
+        CopyIfNewerToWindows("ORBELGIS.INI");
+        CopyIfNewerToTemp("DSENROL.INI");
+        CopyIfNewerToTemp("COMPNTS.MDB");
+        INIFILE_MODULE::SetINIFileString("Connections", "Registry", tmpDir + "DSENROL.INI");
+    }
+    // 12, 13.
+    SetActiveLanguage();
+    AppTranslator = std::make_shared<phrasebook::Translator>();
+    AppTranslator->setDatabaseName(ProgramFolder() + "ORBELGIS.LRT");
+    // 14. Its loading refuses a second copy of the program.
+    forms::ThisModule().instance<frmSplash>().Show(forms::ShowMode::Modeless);
+    // 15.
+    TrevastDir = withSeparator(INIFILE_MODULE::GetINIFileString("Paths", "Databases", HomeDir));
+    if (HomeDir == "/") HomeDir = TrevastDir;
+    if (HomeDir == "/") HomeDir = TrevastDir = ExeDir;
+}
+
+// Steps 24 and 25: the settings that are whole numbers, then the main window.
+void StartMainWindow() {
+    DemandLoadRunning = false;
+    MaxDLDImportScale = WholeNumber(INIFILE_MODULE::GetINIFileString("General", "maxDLDimportscale", "10000"));
+    const std::string imports = INIFILE_MODULE::GetINIFileString("General", "DLDimports", "0,0,0");
+    DLDImportSwitches[0] = ShortNumber(imports.substr(0, 1));
+    DLDImportSwitches[1] = ShortNumber(imports.empty() ? imports : imports.substr(imports.size() - 1));
+    CreateFrammeLayers = ShortNumber(INIFILE_MODULE::GetINIFileString("DGN", "CreateFrammeLayers", "0"));
+    LogTagsets = ShortNumber(INIFILE_MODULE::GetINIFileString("DGN", "LogTagsets", "0"));
+    AssociatedExtensions = vb::UCase(INIFILE_MODULE::GetINIFileString("General", "AssociatedExtensions", ""));
+    forms::ThisModule().instance<frmTrevast>().Show(forms::ShowMode::Modeless);
+}
+
+}  // namespace
+
+void Main() {
+    // 1. The login has said why when it refuses.
+    if (!LOGIN_MODULE::Login()) EndProgram();
+    try {
+        StartFoldersAndLanguage();
+    } catch (const vb::VbError& e) {
+        ReportMainError("An error has occurred in Main: ^1 (Error #^2). OrbelGIS cannot initialise until this problem "
+                        "is rectified.",
+                        e);
+        EndProgram();
+    }
+    // 16. The database layer reads no settings file itself: the path is only recorded.
+    try {
+        platform::dao::Engine::instance().set_option(1, com::Variant::from_utf8(MainIniPath));
+    } catch (const vb::VbError& e) {
+        vb::MsgBox(STDFMT_MODULE::StdFmtMsg("An error occurred during call to SetDataAccessOption: ^1",
+                                            {com::Variant::from_utf8(e.description())}),
+                   16);
+        EndProgram();
+    }
+    // 17 to 23: a failure here goes to the caller's report.
+    CleanLastExit = INIFILE_MODULE::GetINIFileString("General", "LastExitOK", "1") == "1";
+    INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "0");
+    if (!CleanLastExit)
+        vb::MsgBox(STDFMT_MODULE::StdFmtMsg("WARNING^n^nOrbelGIS did not exit cleanly the last time^nit was used. "
+                                            "Restarting in safe mode - you^nmay be asked to confirm some "
+                                            "operations^nduring startup"),
+                   48);
+    ReadWorkingMode();
+    TrevastApp = com::Ptr<com::IDispatch>::query(com::make_object<Trevast>().get(), com::IID_IDispatch);
+    INewApp = com::Ptr<com::IDispatch>::query(com::make_object<INew>().get(), com::IID_IDispatch);
+    ShellExtensionManager();
+    StatePath = INIFILE_MODULE::GetINIFileString("Paths", "State", TrevastDir + "TVXSTATE");
+    if (!FILEPATH_MODULE::MakePath(StatePath)) {
+        MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Unable to create state directory^n^1", {com::Variant::from_utf8(StatePath)}),
+                  48);
+        EndProgram();
+    }
+    StatePath = withSeparator(StatePath);
+    if (SameFolder(StatePath, TrevastDir)) {
+        MsgBoxSub(STDFMT_MODULE::StdFmtMsg(
+                      "The State entry in the [PATHS] section of the INI file is set as the same directory that "
+                      "OrbelGIS is running from - this is not permitted.  Please change this setting before "
+                      "attempting to re-start."),
+                  16);
+        // The refusal is no crash: the next start is not a safe-mode start.
+        INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "1");
+        EndProgram();
+    }
+    AddTextOnUpdate = INIFILE_MODULE::GetINIFileString("Gazetteer", "AddTextOnUpdate", "1") == "1";
+    AddPureNumerics = INIFILE_MODULE::GetINIFileString("Gazetteer", "AddPureNumerics", "1") == "1";
+    // 22. A marker a crash left behind; nothing to remove is no failure.
+    vb::resumeNext([] {
+        if (FILEPATH_MODULE::FileExists(StatePath + "DBINUSE.XXX")) vb::Kill(StatePath + "DBINUSE.XXX");
+    });
+    DocumentFilePath.clear();
+    try {
+        StartMainWindow();
+    } catch (const vb::VbError& e) {
+        // A main window that was loaded stays open.
+        ReportMainError("An error has occured in Main: ^1 (Error #^2). OrbelGIS cannot initialise until this problem "
+                        "is rectified.",
+                        e);
+        ClosingDown = true;
+        UnloadOtherForms();
+        forms::ThisModule().instance<frmSplash>().Unload();
+        return;
+    }
+    // 26.
+    frmSplash& splash = forms::ThisModule().instance<frmSplash>();
+    if (splash.loaded()) {
+        TOPMOST_MODULE::HideTopmost(splash);
+        vb::resumeNext([] { forms::ThisModule().instance<frmTrevast>().tvxView().SetFocus(); });
+    }
+}
+
+void CopyIfNewerToWindows(std::string_view name) {
+    WindowsDir = withSeparator(sys::dataFolder().string());
+    CopyIfNewer(name, WindowsDir);
+}
+
+void CopyIfNewerToTemp(std::string_view name) { CopyIfNewer(name, tmpDir); }
+
+bool CheckSystemSetup() {
+    (void)INIFILE_MODULE::GetINIFileString("General", "CheckSystemSetup", "1");
+    return true;
+}
+
+void SetActiveLanguage() {
+    std::string language =
+        vb::CStr(INIFILE_MODULE::QuilGetINIFileValue(ProgramFolder() + "LANGUAGE.INI", "Language", "ActiveLanguage", "English"));
+    if (language.empty()) language = "English";
+    phrasebook::TypeConversion().setActiveLanguage(language);
+}
+
+void InitConfiguration() {
+    SCREEN_MODULE::InitMiscGlobals();
+    CONFIG_MODULE::InitialiseConfig();
+    InitUnits();
+}
+
+void ReinitialiseConfig() { CONFIG_MODULE::InitialiseConfig(); }
+
+void InitUnits() {
+    units::cUnitsFunctions& library = CONFIG_MODULE::UnitsLibrary();
+    library.setUnitsClientInterface(com::Late(TrevastApp));
+    library.setCurrentDistanceUnits(units::DISTANCE_METERS);
+    library.setCurrentAngleUnits(units::ANGLE_DEGREES);
+}
+
+bool IsDocumentFile(std::string_view path, std::int32_t& version) {
+    version = -1;
+    if (!MapDocument) return false;
+    const com::Late document(MapDocument);
+    const com::Variant file = com::Variant::from_utf8(path);
+    if (!vb::CBool(ENGINECALL::Engine([&] { return document.call("IsDocument", {file}); }))) return false;
+    version = vb::CLng(ENGINECALL::Engine([&] { return document.call("GetDocumentVersion", {file}); }));
+    return true;
+}
+
+void UnloadOtherForms() {
+    forms::FormsCollection& loaded = forms::ThisModule().Forms();
+    std::int16_t index = 0;
+    while (index < loaded.Count()) {
+        forms::Form& form = loaded.Item(index);
+        // A form that refuses to go is passed over, so that the walk ends.
+        if (dynamic_cast<frmSplash*>(&form) || &form == CurrentMainForm || !form.Unload()) ++index;
+    }
+}
+
+void DestroyCursors() {
+    namespace win = platform::win;
+    auto& cursors = SCREEN_MODULE::MapCursors;
+    if (auto* main = dynamic_cast<frmTrevast*>(CurrentMainForm); main && main->loaded()) {
+        const auto view = static_cast<win::HWND>(main->tvxView().controlWindow());
+        if (view && cursors[4]) win::SetClassLong(view, win::GCL_HCURSOR, static_cast<std::intptr_t>(cursors[4]));
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (cursors[static_cast<std::size_t>(i)]) win::DestroyCursor(cursors[static_cast<std::size_t>(i)]);
+        cursors[static_cast<std::size_t>(i)] = 0;
+    }
+}
 
 }  // namespace TREVAST_MODULE

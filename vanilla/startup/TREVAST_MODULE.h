@@ -31,23 +31,83 @@ extern std::string tmpDir;
 extern std::string TrevastDir;
 extern std::string StatePath;
 
-// The program folder, with a trailing separator: the executable's folder unless a test has
-// pointed it at one of its own (test programs share their build folder). Start-up reads it
-// here only. An empty folder restores the executable's.
-std::string ProgramFolder();
-void SetProgramFolder(std::string folder);
-
 // The full path of ORBELGIS.INI, set before any setting is read.
 extern std::string MainIniPath;
 // No file can be created in the program folder.
 extern bool ProgramDirReadOnly;
 
-// Start-up's first step, before any other setting is read: MainIniPath, the home folder (of
-// that file), the program folder, the temporary folder (TMP, else TEMP, else the system's),
-// the databases folder ([Paths] Databases, default the home folder) and the state folder
-// ([Paths] State, default the databases folder and "TVXSTATE", made when missing), and
-// whether the program folder takes no new file.
-void InitFolders(std::string_view mainIniPath);
+// The program folder, ending with a separator: the executable's folder, unless a test has
+// pointed it at one of its own (test programs share their build folder, and start-up writes
+// INI files there). An empty folder restores the executable's.
+std::string ProgramFolder();
+void SetProgramFolder(std::string folder);
+
+// The stand-in for the Windows folder (the data folder, $ORBEL_HOME), ending with a
+// separator: a read-only installation keeps its ORBELGIS.INI there.
+extern std::string WindowsDir;
+// The system reports pen extensions (the platform has none).
+extern bool PenWindows;
+// The system's version word.
+extern std::int32_t WindowsVersion;
+// The last run ended cleanly ([General] LastExitOK was "1"); false in safe mode.
+extern bool CleanLastExit;
+// The working mode: 0 VIEW, 1 REDLINE, 2 QUERY, 3 CAPTURE.
+extern std::int16_t OpMode;
+// The program has begun to close: windows that would ask first close without asking.
+extern bool ClosingDown;
+// Start-up's settings: [Gazetteer] AddTextOnUpdate, [General] maxDLDimportscale, the first
+// and last characters of [General] DLDimports, [DGN] CreateFrammeLayers and LogTagsets,
+// [General] AssociatedExtensions in upper case.
+extern bool AddTextOnUpdate;
+extern std::int32_t MaxDLDImportScale;
+extern std::int16_t DLDImportSwitches[2];
+extern std::int16_t CreateFrammeLayers;
+extern std::int16_t LogTagsets;
+extern std::string AssociatedExtensions;
+// The application object (class Trevast) and the newer host object (INew), made by Main and
+// kept for the program's life.
+extern platform::com::Ptr<platform::com::IDispatch> TrevastApp;
+extern platform::com::Ptr<platform::com::IDispatch> INewApp;
+
+// The program's entry: the login, the folders and ORBELGIS.INI, the read-only
+// installation's copies, the language and translator, the splash window, the clean-exit
+// marker, the working mode, the application objects, the state folder, the start-up
+// settings and the main window. Returns with the main window shown, or with no window left
+// after a failure it reported; ends the program (EndProgram) where start-up cannot go on.
+void Main();
+
+// Copies HomeDir + name to WindowsDir + name (to tmpDir + name) when the target is missing
+// or older; a failed copy raises.
+void CopyIfNewerToWindows(std::string_view name);
+void CopyIfNewerToTemp(std::string_view name);
+// Reads [General] CheckSystemSetup; true whatever it holds.
+bool CheckSystemSetup();
+// [Language] ActiveLanguage of LANGUAGE.INI in the program folder ("English" when missing
+// or empty) becomes the phrasebook's active language.
+void SetActiveLanguage();
+// The configuration start-up: the screen metrics and cursors, the configuration store, the
+// units. ReinitialiseConfig runs the store's step alone.
+void InitConfiguration();
+void ReinitialiseConfig();
+// The shared units object reports to the application object and starts in metres and
+// degrees.
+void InitUnits();
+// Whether the file is a document storage of the map engine; its version then, else -1.
+bool IsDocumentFile(std::string_view path, std::int32_t& version);
+// Unloads every loaded form but the splash window and the main window, looking at the same
+// place again after each unload.
+void UnloadOtherForms();
+// The map views' class cursor back to the arrow, then the engine's four map cursors
+// destroyed.
+void DestroyCursors();
+
+// Start-up's folders, before any setting is read: whether the program folder takes no new
+// file, the program folder (made current), the temporary folder (TMP, else TEMP, else the
+// system's), the home folder (the program folder), the Windows folder and MainIniPath
+// (ORBELGIS.INI in the Windows folder for a read-only program folder, else the home
+// folder's when it is there, else none). The databases and state folders follow from the
+// settings later in Main.
+void InitFolders();
 
 // The translator; empty when no language database is loaded.
 extern std::shared_ptr<phrasebook::Translator> AppTranslator;
@@ -119,7 +179,7 @@ extern bool ImportReadOnly;
 // A demand-load set-up is running; it succeeded (cleared when a file is refused).
 extern bool DemandLoadRunning;
 extern bool DemandLoadOK;
-// VIEW, REDLINE, QUERY or CAPTURE.
+// VIEW, REDLINE, QUERY or CAPTURE: OpMode's name.
 extern std::string WorkingMode;
 // [General] NoChkDupLayer as the demand-load imports set it; False until then.
 extern bool NoChkDupLayer;
@@ -129,7 +189,8 @@ extern std::int16_t AllowReimportLayerInfo;
 extern bool DocumentReadOnly;
 // The single character of code 1 between the fields of a list.
 extern std::string Separator;
-// The form that acts as the application's main window; null until one is registered.
+// The form that acts as the application's main window (the main window's load sets it);
+// null until one is registered.
 extern platform::forms::Form* CurrentMainForm;
 
 // ---- transactions of the default workspace ----

@@ -1,16 +1,20 @@
 // Forms: the life cycle and its events, the Forms collection, geometry in twips, late
 // binding, the signal box, owners.
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include <QCloseEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 
 #include "forms_testing.h"
 #include "platform/forms/usercontrol.h"
+#include "platform/testing/testing.h"
 #include "platform/vb/error.h"
 #include "platform/window/window.h"
 
@@ -179,6 +183,21 @@ TEST_F(FormLifeTest, TwipsAreKeptAsSetAndRoundedOnlyForTheWidget) {
     f.setScaleMode(vbPixels);
     EXPECT_EQ(f.ScaleWidth(), f.widget()->width());
     EXPECT_THROW(f.setScaleMode(2), platform::vb::VbError);
+}
+
+TEST_F(FormLifeTest, SavePictureWritesTheWindowAsAPngFile) {
+    frmLog f(module, log);
+    const std::filesystem::path file = platform::testing::testHome() / "form.png";
+    std::string error;
+    EXPECT_TRUE(f.SavePicture(file, &error)) << error;  // the call loads the form
+    f.Move(0, 0, 4800, 3600);
+    f.Show(ShowMode::Modeless);
+    ASSERT_TRUE(f.SavePicture(file, &error)) << error;
+    const QImage picture(QString::fromStdString(file.string()), "PNG");
+    EXPECT_EQ(picture.size(), f.widget()->size());
+    EXPECT_FALSE(f.SavePicture(platform::testing::testHome() / "missing" / "form.png", &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    f.Unload();
 }
 
 TEST_F(FormLifeTest, OwnerChangeKeepsVisibilityAndGeometry) {

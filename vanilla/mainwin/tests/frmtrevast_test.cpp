@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/forms/controls.h"
+#include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
@@ -18,6 +23,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/tests/host_testing.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 
 namespace {
 
@@ -120,6 +126,110 @@ TEST_F(DocDbTestWithoutEngine, TheMainWindowLoadsWithoutAMapControl) {
     EXPECT_EQ(TREVAST_MODULE::CurrentMainForm, &window);
     window.Unload();
     EXPECT_EQ(TREVAST_MODULE::CurrentMainForm, nullptr);
+}
+
+// The main window's document opening: [General] DocumentName read as a document through the
+// main INI file, its databases opened; areas the engine makes reach the window's relay
+// because the engine read [Compatibility] PreDatasetVB=0 from that file.
+class MainWindowOpening : public MainWindow {
+protected:
+    // A working copy of the tree's sample map, and ORBELGIS.INI naming its document (or
+    // `name`) with the sample's engine settings; the document's databases in the state
+    // folder. The document's path.
+    std::string MakeDocument(const std::string& name = {}) {
+        namespace fs = std::filesystem;
+        namespace m = TREVAST_MODULE;
+        const fs::path work = m::HomeDir + "work";
+        fs::create_directories(work);
+        fs::copy(platform::testing::testData() / "sample", work, fs::copy_options::recursive);
+        // The engine keeps the document's working state there.
+        fs::create_directories(work / "state");
+        std::string settings = WholeFile((work / "sample.ini").string());
+        for (std::size_t at; (at = settings.find("$app")) != std::string::npos;) settings.replace(at, 4, work.string());
+        const std::string path = (work / "sample.doc").string();
+        settings.insert(settings.find('\n', settings.find("[General]")) + 1,
+                        "DocumentName=" + (name.empty() ? path : name) + "\r\n");
+        std::ofstream(m::MainIniPath, std::ios::trunc | std::ios::binary) << settings
+                                                                           << "[Compatibility]\r\nPreDatasetVB=0\r\n";
+        for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"})
+            fs::copy_file(m::TrevastDir + file, m::StatePath + file, fs::copy_options::overwrite_existing);
+        return path;
+    }
+    static std::string WholeFile(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(MainWindowOpening, TheMainWindowOpensTheDocumentTheSettingsName) {
+    const std::string path = MakeDocument();
+    Window().Show(forms::ShowMode::Modeless);
+    ASSERT_TRUE(TREVAST_MODULE::MapDocument);
+    EXPECT_EQ(vb::CStr(Document().get("FileName")), path);
+    EXPECT_EQ(TREVAST_MODULE::DocumentFilePath, path);
+    EXPECT_FALSE(TREVAST_MODULE::DocumentRestoring);
+    ASSERT_TRUE(DBMGR_MODULE::TrevastDB);
+    EXPECT_EQ(DBMGR_MODULE::TrevastPath, TREVAST_MODULE::StatePath + "TREVAST.MDB");
+    // The view shows the whole document, its edges inside the window's.
+    const com::Late view = Window().View();
+    const double left = vb::CDbl(view.get("Left")), bottom = vb::CDbl(view.get("Bottom"));
+    const double right = left + vb::CDbl(view.get("Width")), top = bottom + vb::CDbl(view.get("Height"));
+    const double docLeft = vb::CDbl(Document().get("Left")), docBottom = vb::CDbl(Document().get("Bottom"));
+    const double docWidth = vb::CDbl(Document().get("Width")), docHeight = vb::CDbl(Document().get("Height"));
+    ASSERT_GT(docWidth, 0);
+    EXPECT_LT(left, docLeft);
+    EXPECT_LT(bottom, docBottom);
+    EXPECT_GT(right, docLeft + docWidth);
+    EXPECT_GT(top, docBottom + docHeight);
+    EXPECT_LT(std::min(right - left, top - bottom), 1.5 * std::max(docWidth, docHeight))
+        << "no farther out than the extent asks";
+    const std::optional<std::int32_t> id = NewArea("North");
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(Window().AreaReportOK) << "the engine reports new areas to the program";
+    EXPECT_TRUE(HasAreasRow(*id));
+}
+
+TEST_F(MainWindowOpening, ALoadThatFailsSaysSoAndEndsTheProgram) {
+    namespace m = TREVAST_MODULE;
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"no file", m::HomeDir + "docs/missing.doc"},
+        {"no document", m::HomeDir + "docs/notes.txt"},
+    };
+    std::filesystem::create_directories(m::HomeDir + "docs");
+    std::ofstream(m::HomeDir + "docs/notes.txt") << "not a map";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m::HomeDir + "work");
+        MakeDocument(c.name);
+        m::ClosingDown = false;
+        frmTrevast window(forms::ThisModule());
+        boxes().expect(1, frmTrevast::kLoadFailure);
+        EXPECT_THROW(window.Load(), vanilla_testing::ProgramEnded);
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(boxes().boxes().back().style(), 16u);
+        EXPECT_TRUE(m::ClosingDown);
+        if (window.loaded()) window.Unload();
+        m::CurrentMainForm = nullptr;
+    }
+    m::ClosingDown = false;
+}
+
+TEST_F(MainWindow, TheMainWindowsUnloadMarksACleanExit) {
+    namespace m = TREVAST_MODULE;
+    std::ofstream(m::MainIniPath) << "[General]\nLastExitOK=0\n";
+    frmTrevast other(forms::ThisModule());
+    Window().Load();
+    other.Load();
+    other.Unload();
+    const auto marker = [] {
+        return vb::CStr(INIFILE_MODULE::QuilGetINIFileValue(m::MainIniPath, "General", "LastExitOK", ""));
+    };
+    EXPECT_EQ(marker(), "0") << "a further window is no main window";
+    Window().Unload();
+    EXPECT_EQ(marker(), "1");
 }
 
 TEST_F(MainWindow, TheSignalBoxKeepsTheLayerWords) {

@@ -102,37 +102,39 @@ TEST_F(TrevastModuleTest, InitFoldersSetsEveryFolderWithItsSeparator) {
     namespace fs = std::filesystem;
     const fs::path root = platform::testing::testHome();
     fs::create_directories(root / "home");
-    const std::string ini = (root / "home" / "ORBELGIS.INI").string();
     const std::string home = (root / "home").string() + "/";
+    m::SetProgramFolder(home);
     EnvGuard tmp("TMP"), temp("TEMP");
 
     const struct {
-        const char *tmpVar, *tempVar, *paths;
-        std::string tmpDir, trevastDir, statePath;
+        const char *tmpVar, *tempVar, *iniName;  // iniName nullptr: no ORBELGIS.INI
+        std::string tmpDir;
     } cases[] = {
-        // Nothing set: the databases folder is the home folder, the state folder inside it.
-        {"/t1", "/t2", "", "/t1/", home, home + "TVXSTATE/"},
-        {"", "/t2/", "[Paths]\nDatabases=$home/dbs\n", "/t2/", home + "dbs/", home + "dbs/TVXSTATE/"},
-        {nullptr, nullptr, "[Paths]\nDatabases=$home\\db\\\nState=$home/s/deep\n",
-         platform::sys::tempFolder().string() + "/", (root / "home").string() + "\\db\\", home + "s/deep/"},
+        {"/t1", "/t2", nullptr, "/t1/"},
+        // Found whatever its case on disk.
+        {"", "/t2/", "orbelgis.ini", "/t2/"},
+        {nullptr, nullptr, "ORBELGIS.INI", platform::sys::tempFolder().string() + "/"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.paths);
+        SCOPED_TRACE(c.iniName ? c.iniName : "none");
         for (auto [name, value] : {std::pair{"TMP", c.tmpVar}, std::pair{"TEMP", c.tempVar}}) {
             if (value) platform::sys::setEnv(name, value);
             else platform::sys::unsetEnv(name);
         }
-        std::ofstream(ini, std::ios::trunc) << c.paths;
-        m::InitFolders(ini);
-        EXPECT_EQ(m::MainIniPath, ini);
+        for (const auto& entry : fs::directory_iterator(root / "home")) fs::remove(entry.path());
+        if (c.iniName) std::ofstream(root / "home" / c.iniName) << "[General]\n";
+        m::InitFolders();
+        EXPECT_EQ(m::MainIniPath, c.iniName ? home + c.iniName : std::string());
         EXPECT_EQ(m::HomeDir, home);
-        EXPECT_EQ(m::ExeDir, platform::sys::programFolder().string() + "/");
+        EXPECT_EQ(m::ExeDir, home);
+        EXPECT_EQ(fs::current_path(), root / "home") << "the program folder is current";
         EXPECT_EQ(m::tmpDir, c.tmpDir);
-        EXPECT_EQ(m::TrevastDir, c.trevastDir);
-        EXPECT_EQ(m::StatePath, c.statePath);
-        EXPECT_TRUE(fs::is_directory(platform::sys::fromText(m::StatePath)));  // made when missing
+        EXPECT_EQ(m::WindowsDir, platform::sys::dataFolder().string() + "/");
         EXPECT_FALSE(m::ProgramDirReadOnly);
+        EXPECT_FALSE(fs::exists(root / "home" / "temp.txt")) << "the probe is removed";
     }
+    m::SetProgramFolder("");
+    EXPECT_EQ(m::ProgramFolder(), platform::sys::programFolder().string() + "/");
 }
 
 // What the standard error dialog showed: its texts and its buttons, in array order.

@@ -1,0 +1,99 @@
+// The main program: `orbelgis [--screenshot <file>]`. Start-up (Main) logs in, reads the
+// program folder's ORBELGIS.INI and shows the main window on its document; the program then
+// runs until the main window is closed. With a screenshot file it writes the main window's
+// picture there after its first complete paint, prints the file's path and ends.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/com/runtime.h"
+#include "platform/forms/app.h"
+#include "platform/forms/form.h"
+#include "platform/forms/object.h"
+#include "platform/sys/sys.h"
+#include "platform/ui/qt_prompter.h"
+#include "platform/vb/error.h"
+#include "platform/win/loop.h"
+#include "platform/win/timers.h"
+#include "platform/window/application.h"
+#include "platform/window/window.h"
+#include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+// The engine's own registration entry point: the engine runs in the program's process.
+extern "C" platform::com::HRESULT DllRegisterServer();
+
+namespace {
+
+namespace win = platform::win;
+
+// How often the loop looks whether a window is left.
+constexpr unsigned kEndCheckMs = 250;
+
+bool AnythingToPaint(win::HWND window) {
+    win::RECT r{};
+    if (win::GetUpdateRect(window, &r, false)) return true;
+    for (win::HWND child = win::GetWindow(window, win::GW_CHILD); child; child = win::GetWindow(child, win::GW_HWNDNEXT))
+        if (AnythingToPaint(child)) return true;
+    return false;
+}
+
+// Until the map control has nothing left to paint, a few turns more (posted work may
+// invalidate again).
+void WaitForPaint(frmTrevast& window) {
+    const auto control = static_cast<win::HWND>(window.tvxView().controlWindow());
+    for (int quiet = 0; quiet < 3;) {
+        const bool ran = win::MessageLoop::pumpOnce();
+        quiet = (!ran && !(control && AnythingToPaint(control))) ? quiet + 1 : 0;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path screenshot;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+            screenshot = platform::sys::absolutePath(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: orbelgis [--screenshot <file>]\n");
+            return 2;
+        }
+    }
+    platform::win::startGuiApplication(argc, argv);
+    platform::ui::installPrompter(std::make_unique<platform::ui::QtPrompter>());
+    platform::com::CoInitialize(nullptr);
+    if (FAILED(DllRegisterServer())) {
+        std::fprintf(stderr, "orbelgis: cannot register the map engine\n");
+        return 1;
+    }
+    try {
+        TREVAST_MODULE::Main();
+    } catch (const platform::vb::VbError& e) {
+        // The platform's standard report; it ends the program.
+        platform::forms::reportUncaught(e);
+    }
+    auto* main = dynamic_cast<frmTrevast*>(TREVAST_MODULE::CurrentMainForm);
+    // Start-up said why it left no window.
+    if (!main || !main->loaded()) return 0;
+    if (!screenshot.empty()) {
+        WaitForPaint(*main);
+        std::string error;
+        if (!main->SavePicture(screenshot, &error)) {
+            std::fprintf(stderr, "orbelgis: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s\n", screenshot.string().c_str());
+        std::fflush(stdout);
+        // A clean end, as when the user closes the window: the next start is no safe-mode start.
+        main->Unload();
+        return 0;
+    }
+    // The program ends once no window is loaded (the main window's unload unloads the rest).
+    platform::win::startThreadTimer(kEndCheckMs, [](std::uintptr_t) {
+        if (platform::forms::ThisModule().Forms().Count() == 0) platform::win::quitGuiApplication(0);
+    });
+    return platform::win::runGuiApplication();
+}
