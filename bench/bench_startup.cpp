@@ -29,8 +29,6 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/startup/frmLogin.h"
 
-extern "C" platform::com::HRESULT DllRegisterServer();
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,15 +38,14 @@ namespace m = TREVAST_MODULE;
 
 double mapHostSeconds = 0;
 
-// The application, a data folder of the run's own with the engine registered, and the home
-// `make run` generates, once.
+// The application, a data folder of the run's own, and the home `make run` generates, once.
 const std::string& ProgramFolder() {
     static const std::string folder = [] {
         BenchWidgetApp();
         setenv("ORBEL_HOME", (benchFolder("bench_startup") / "data").c_str(), 1);
         fs::create_directories(benchFolder("bench_startup") / "data");
+        // The generator registers the engine, which both starts then find.
         platform::com::CoInitialize(nullptr);
-        if (DllRegisterServer() != platform::com::S_OK) std::abort();
         const std::string program = (benchFolder("bench_startup") / "program").string() + "/";
         std::string error;
         if (!RUNHOME::MakeRunHome(program, ORBEL_SAMPLE_FOLDER, &error)) {
@@ -97,13 +94,13 @@ void BM_MapHostToFirstPaint(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        {
-            maphost::clsMapHost host;
-            std::string error;
-            if (!host.Start(ORBEL_SAMPLE_FOLDER, &error)) return state.SkipWithError(error.c_str());
-            host.WaitForPaint();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        }
+        maphost::clsMapHost host;
+        std::string error;
+        if (!host.Start(ORBEL_SAMPLE_FOLDER, &error)) return state.SkipWithError(error.c_str());
+        host.WaitForPaint();
+        const double once = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.SetIterationTime(once);
+        seconds += once;
     }
     mapHostSeconds = seconds / static_cast<double>(state.iterations());
 }
@@ -131,7 +128,9 @@ void BM_MainToFirstPaint(benchmark::State& state) {
         auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
         if (window && window->loaded()) WaitForPaint(*window);
         else shown = false;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const double once = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.SetIterationTime(once);
+        seconds += once;
         EndProgram();
     }
     platform::sys::useManualClock(false);
@@ -143,6 +142,7 @@ void BM_MainToFirstPaint(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MapHostToFirstPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_MainToFirstPaint, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_MainToFirstPaint, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Times are wall-clock, the start alone (the host's going and the program's end untimed).
+BENCHMARK(BM_MapHostToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_TEMPLATE(BM_MainToFirstPaint, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_TEMPLATE(BM_MainToFirstPaint, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

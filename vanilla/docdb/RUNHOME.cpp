@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "core/view/maphost/SAMPLE.h"
+#include "platform/com/factory.h"
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
 #include "platform/ini/ini.h"
 #include "platform/sys/atomicfile.h"
+#include "platform/sys/library.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "userkeeper/USERKEEPER_MODULE.h"
 #include "vanilla/docdb/MDBGEN.h"
-
-extern "C" platform::com::HRESULT DllRegisterServer();
 
 namespace RUNHOME {
 
@@ -194,6 +194,15 @@ bool MakeUserDatabase(const std::string& program, std::string* error) {
     return true;
 }
 
+// The engine's own registration, looked up in the engine's library: the support libraries of
+// the process answer to the same entry name, and which one a plain call reaches depends on
+// the order of a program's link.
+bool RegisterEngine() {
+    platform::sys::NativeLibrary engine("liborbel.so");
+    const auto entry = engine.isOpen() ? engine.function<com::DllRegisterServerFunction>("DllRegisterServer") : nullptr;
+    return entry && SUCCEEDED(entry());
+}
+
 // Opens the working copy through the engine's map control, by member name as the program
 // reaches it, and gives the document's own data source (area 1's) the Attributes that lets
 // its areas be edited; the engine's default is read-only. The copy's working state goes
@@ -204,7 +213,7 @@ bool MakeSampleEditable(const std::string& workingCopy, std::string* error) {
     {
         com::CLSID clsid{};
         com::Ptr<com::IUnknown> control;
-        if (FAILED(DllRegisterServer())) {
+        if (!RegisterEngine()) {
             reason = "cannot register the engine";
         } else if (const com::HRESULT hr = com::CLSIDFromProgID(u"OrbelView.OrbelView.1", &clsid); hr != com::S_OK) {
             reason = "the engine's map control is not registered (" + std::to_string(hr) + ")";

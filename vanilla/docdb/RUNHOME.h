@@ -37,9 +37,8 @@ inline std::string UserDatabasePath(const std::string& programFolder) { return R
 
 // Writes the whole home for the sample folder (never changed): the working copy made afresh
 // (its earlier working state goes), the settings and databases replaced. Needs the Qt
-// application: the engine's map control opens the copy, after the engine is registered
-// through DllRegisterServer, which must be the engine's (link the engine before the support
-// libraries, which have their own). False, with the reason, when a step failed.
+// application: the engine's map control opens the copy, the engine registered first (in the
+// data folder's registry). False, with the reason, when a step failed.
 bool MakeRunHome(const std::string& programFolder, const std::string& sampleFolder, std::string* error = nullptr);
 
 }  // namespace RUNHOME
