@@ -32,15 +32,17 @@ if [ -x "$program" ]; then
     fi
     shot="$whole/orbelgis-screenshot.png"
     # On the virtual server the typist waits for the login window and types the sample
-    # login; the program prints the screenshot's path once the main window has painted.
+    # login; the program prints the screenshot's path once the main window has painted. A
+    # login that could not be typed would leave the program waiting: it is stopped.
     under_xvfb='
-      "$1" --window "Orbel GIS Log-In" --timeout 60 "$2" &
-      typing=$!
-      code=0
-      "$3" --screenshot "$4" || code=$?
-      kill "$typing" 2>/dev/null || true
-      wait "$typing" 2>/dev/null || true
-      exit "$code"'
+      "$3" --screenshot "$4" &
+      started=$!
+      if ! "$1" --window "Orbel GIS Log-In" --timeout 60 "$2"; then
+        kill "$started" 2>/dev/null || true
+        wait "$started" 2>/dev/null || true
+        exit 1
+      fi
+      wait "$started"'
     exec xvfb-run -a bash -c "$under_xvfb" run "$typist" "$user"$'\t'"$password"$'\n' "$program" "$shot"
   fi
   exec "$program"
