@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <QApplication>
+
 #include "platform/forms/app.h"
 #include "platform/forms/form.h"
 #include "platform/forms/object.h"
@@ -20,22 +22,30 @@ namespace ui = platform::ui;
 
 namespace {
 
+QApplication& ExpiredPasswordApp() {
+    static int argc = 1;
+    static char name[] = "userkeeper_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
 constexpr double kToday = 46021.25;  // 30 December 2025, 06:00
 constexpr const char* kTooShort =
     "Passwords must be at least 8 characters long. Please enter a different password.";
 constexpr const char* kNoMatch = "Password and confirmed password do not match. Please re-enter both values.";
 constexpr const char* kUsedBefore = "You new password must be different from the previous two passwords that you used.";
 
-enum class Form { Hash, Legacy };
+enum class StoredForm { Hash, Legacy };
 
-std::string storedAs(Form form, const std::string& password) {
-    return form == Form::Hash ? platform::sys::hashPassword(password) : *userkeeper::ScramblePassword(password);
+std::string storedAs(StoredForm form, const std::string& password) {
+    return form == StoredForm::Hash ? platform::sys::hashPassword(password) : *userkeeper::ScramblePassword(password);
 }
 
 class ExpiredPasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app();
+        ExpiredPasswordApp();
         platform::sys::useManualClock(true);
         platform::vb::pinClock(kToday);
         forms::setUncaughtErrorHandler([](const platform::vb::VbError& e) {
@@ -122,8 +132,8 @@ TEST_F(ExpiredPasswordTest, DesignAndCloseBoxRefused) {
 }
 
 TEST_F(ExpiredPasswordTest, RefusesShortUnconfirmedAndReusedPasswordsInEitherStoredForm) {
-    for (const Form current : {Form::Hash, Form::Legacy})
-        for (const Form previous : {Form::Hash, Form::Legacy}) {
+    for (const StoredForm current : {StoredForm::Hash, StoredForm::Legacy})
+        for (const StoredForm previous : {StoredForm::Hash, StoredForm::Legacy}) {
             SCOPED_TRACE(testing::Message() << "current " << int(current) << ", previous " << int(previous));
             const std::string path = userDatabase();
             const std::string currentValue = storedAs(current, "current-1");

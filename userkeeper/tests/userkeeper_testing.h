@@ -1,6 +1,6 @@
-// What the user administrator's tests share: one QApplication, a user database in the
+// What the user administrator's tests share (the login's tests too): a user database in the
 // test's home with rows written as the test gives them (either password form, or none), and
-// the row read back.
+// the row read back. No QApplication: a program that shows forms makes its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include <QApplication>
-
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
 #include "platform/testing/testing.h"
@@ -18,14 +16,6 @@
 #include "userkeeper/USERKEEPER_MODULE.h"
 
 namespace userkeeper_testing {
-
-inline QApplication& app() {
-    static int argc = 1;
-    static char name[] = "userkeeper_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 // A stored value as a row holds it; nothing is Null.
 using Stored = std::optional<std::string>;

@@ -189,8 +189,6 @@ void frmTrevast::Form_Unload(std::int16_t&) {
         if (frmSplash& splash = forms::ThisModule().instance<frmSplash>(); splash.loaded()) splash.Unload();
         // The clean end the next start looks for.
         INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "1");
-        // With no window left the program ends.
-        m::UnloadOtherForms();
     }
     m::MapDocument = {};
     if (m::CurrentMainForm == this) m::CurrentMainForm = nullptr;

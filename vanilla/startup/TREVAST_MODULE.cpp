@@ -743,7 +743,6 @@ void StartFoldersAndLanguage() {
     PenWindows = platform::win::GetSystemMetrics(platform::win::SM_PENWINDOWS) != 0;
     WindowsVersion = static_cast<std::int32_t>(platform::win::GetVersion());
     Separator = "\x01";
-    DocumentFilePath.clear();
     // 9.
     if (!CheckSystemSetup()) EndProgram();
     // 11. A read-only installation works on copies: the settings in the Windows folder, the

@@ -29,7 +29,7 @@ namespace {
 
 namespace win = platform::win;
 
-// How often the loop looks whether a window is left.
+// How often the loop looks whether the main window is still loaded.
 constexpr unsigned kEndCheckMs = 250;
 
 bool AnythingToPaint(win::HWND window) {
@@ -91,9 +91,9 @@ int main(int argc, char** argv) {
         main->Unload();
         return 0;
     }
-    // The program ends once no window is loaded (the main window's unload unloads the rest).
-    platform::win::startThreadTimer(kEndCheckMs, [](std::uintptr_t) {
-        if (platform::forms::ThisModule().Forms().Count() == 0) platform::win::quitGuiApplication(0);
+    // The main window's unload ends the program (the windows it owned go with the process).
+    platform::win::startThreadTimer(kEndCheckMs, [main](std::uintptr_t) {
+        if (!main->loaded()) platform::win::quitGuiApplication(0);
     });
     return platform::win::runGuiApplication();
 }

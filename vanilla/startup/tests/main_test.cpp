@@ -23,7 +23,10 @@
 #include "lib/units/UNITS.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/CONFIG_MODULE.h"
+#include "platform/window/window.h"
 #include "vanilla/services/INIFILE_MODULE.h"
+#include "vanilla/services/SCREEN_MODULE.h"
+#include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/frmSplash.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "userkeeper/USERKEEPER_MODULE.h"
@@ -76,11 +79,7 @@ protected:
         ASSERT_TRUE(userkeeper::CreateUserDatabase(users));
         ASSERT_TRUE(userkeeper::AddUser(users, "surveyor", kPassword, false, 46000));
         std::ofstream(program / "USERKEEPER.INI") << "[Database]\r\nDatabase=" << users << "\r\n";
-        answerModal<frmLogin>([](frmLogin& login) {
-            login.txtUser().setText(" Surveyor");
-            login.txtPassword().setText(kPassword);
-            login.cmdOK().setValue(true);
-        });
+        answerModal<frmLogin>(LogIn);
         // The login's pause passes on the manual clock.
         sys::useManualClock(true);
         // The cases' temporary folder.
@@ -98,6 +97,8 @@ protected:
         platform::com::CoUninitialize();
     }
     static void ResetStartup() {
+        m::ExeDir.clear();
+        m::AppTranslator.reset();
         m::ProgramDirReadOnly = false;
         m::OpMode = 0;
         m::WorkingMode = "VIEW";
@@ -138,11 +139,20 @@ protected:
     }
 
     static constexpr const char* kPassword = "field-work";
+    // The login dialog answered as the user logs in.
+    static void LogIn(frmLogin& login) {
+        login.txtUser().setText(" Surveyor");
+        login.txtPassword().setText(kPassword);
+        login.cmdOK().setValue(true);
+    }
     fs::path program;
     fs::path temp;
 };
 
 constexpr const char* kSafeMode = "did not exit cleanly";
+// The units library looks for its labels' translations once in the process; the build tree
+// has none.
+bool mainTestUnitsLibraryMade = false;
 
 TEST_F(MainTest, EdgeCasesOfTheStartUpSequence) {
     SavedVariable tmp("TMP"), tempVariable("TEMP");
@@ -182,6 +192,38 @@ TEST_F(MainTest, EdgeCasesOfTheStartUpSequence) {
              EXPECT_EQ(IniValue(m::MainIniPath, "Connections", "Registry"), m::tmpDir + "DSENROL.INI");
              EXPECT_EQ(IniValue(home + "ORBELGIS.INI", "Connections", "Registry"), "<none>");
              EXPECT_TRUE(MainWindowShown());
+         }},
+        {"a login refused ends the program before anything of start-up", "",
+         [&] {
+             answerModal<frmLogin>([](frmLogin& login) { login.cmdCancel().setValue(true); });
+             EXPECT_TRUE(MainEnds());
+             answerModal<frmLogin>(LogIn);
+             EXPECT_EQ(platform::forms::ThisModule().Forms().Count(), 0);
+             EXPECT_EQ(m::ExeDir, "") << "the folders are not set";
+             EXPECT_FALSE(m::AppTranslator);
+         }},
+        {"a read-only program folder without its ORBELGIS.INI cannot be copied: the report, the end",
+         nullptr,
+         [&] {
+             sys::FaultPlan plan;
+             plan.failAt = 1;
+             plan.kinds = sys::fileCallBit(sys::FileCall::create);
+             plan.crash = false;
+             sys::ScopedFaults faults(plan);
+             answerNextMessage(1, "An error has occurred in Main: File not found (Error #53). OrbelGIS cannot");
+             EXPECT_TRUE(MainEnds());
+             EXPECT_EQ(boxes().boxes().back().style(), 16u);
+             EXPECT_FALSE(platform::forms::ThisModule().instance<frmTrevast>().loaded());
+         }},
+        {"a State that cannot be made: the message, the end", "",
+         [&] {
+             std::ofstream(program / "taken") << "a file";
+             WriteIni("[Paths]\nState=" + home + "taken/state\n");
+             answerNextMessage(1, STDFMT_MODULE::StdFmtMsg("Unable to create state directory^n^1",
+                                                           {platform::com::Variant::from_utf8(home + "taken/state")}));
+             EXPECT_TRUE(MainEnds());
+             EXPECT_EQ(boxes().boxes().back().style(), 48u);
+             EXPECT_FALSE(platform::forms::ThisModule().instance<frmTrevast>().loaded());
          }},
         {"without ORBELGIS.INI every setting is its default and nothing is written", nullptr,
          [&] {
@@ -294,7 +336,7 @@ TEST_F(MainTest, EdgeCasesOfTheStartUpSequence) {
              EXPECT_FALSE(MainEnds());
              platform::forms::ThisModule().instance<frmTrevast>().Unload();
              EXPECT_EQ(IniValue(home + "ORBELGIS.INI", "General", "LastExitOK"), "1");
-             EXPECT_EQ(platform::forms::ThisModule().Forms().Count(), 0) << "no window left: the program ends";
+             EXPECT_FALSE(platform::forms::ThisModule().instance<frmSplash>().loaded()) << "the splash goes with it";
              EXPECT_FALSE(MainEnds()) << "no warning after the clean end";
              EXPECT_TRUE(m::CleanLastExit);
          }},
@@ -329,10 +371,9 @@ TEST_F(MainTest, TheApplicationObjectGivesTheStartUpStateAndHearsTheUnits) {
     EXPECT_EQ(platform::vb::CInt(app.get("OpMode")), 3);
 
     // The units library looks for its labels' translations once; the build tree has none.
-    static bool unitsLibraryMade = false;
-    if (!unitsLibraryMade) answerNextMessage(1, "UNITS.LRT");
+    if (!mainTestUnitsLibraryMade) answerNextMessage(1, "UNITS.LRT");
     auto& units = CONFIG_MODULE::UnitsLibrary();
-    unitsLibraryMade = true;
+    mainTestUnitsLibraryMade = true;
     units.setCurrentDistanceUnits(units::DistanceType{2});
     m::InitUnits();
     EXPECT_EQ(units.CurrentDistanceUnits(), units::DISTANCE_METERS);
@@ -344,6 +385,44 @@ TEST_F(MainTest, TheApplicationObjectGivesTheStartUpStateAndHearsTheUnits) {
     units.UpdateUnits();
     EXPECT_EQ(heard, std::vector<std::string>{"Units"});
     units.setUnitsClientInterface({});
+}
+
+// A form that will not go while it is told to stay.
+class frmStubborn : public platform::forms::Form {
+public:
+    explicit frmStubborn(platform::forms::Module& module) : Form("frmStubborn", module) {}
+    bool stay = true;
+
+protected:
+    void Form_QueryUnload(std::int16_t& cancel, std::int16_t) override { cancel = stay ? 1 : 0; }
+};
+
+TEST_F(MainTest, TheShutDownServicesClearUp) {
+    ASSERT_FALSE(MainEnds());
+    namespace screen = SCREEN_MODULE;
+    screen::LoadAppCursors();
+    for (int i = 0; i < 4; ++i) ASSERT_NE(screen::MapCursors[static_cast<std::size_t>(i)], 0u) << i;
+
+    // The other forms go, the refusing one stays and the walk ends; the splash and main
+    // windows stay.
+    frmStubborn stubborn(platform::forms::ThisModule());
+    stubborn.Load();
+    platform::forms::ThisModule().instance<frmMsgBox>().Load();
+    m::UnloadOtherForms();
+    EXPECT_TRUE(stubborn.loaded());
+    EXPECT_FALSE(platform::forms::ThisModule().instance<frmMsgBox>().loaded());
+    EXPECT_TRUE(platform::forms::ThisModule().instance<frmSplash>().loaded());
+    EXPECT_TRUE(MainWindowShown());
+    stubborn.stay = false;
+
+    // The map cursors go; the view's class takes the arrow.
+    m::DestroyCursors();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(screen::MapCursors[static_cast<std::size_t>(i)], 0u) << i;
+    const auto view = static_cast<platform::win::HWND>(
+        platform::forms::ThisModule().instance<frmTrevast>().tvxView().controlWindow());
+    ASSERT_NE(view, 0u);
+    EXPECT_EQ(platform::win::GetClassLong(view, platform::win::GCL_HCURSOR),
+              static_cast<std::intptr_t>(screen::MapCursors[4]));
 }
 
 }  // namespace
