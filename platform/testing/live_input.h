@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include <QCoreApplication>
@@ -31,7 +32,8 @@ public:
 
     bool connected() const { return root_ != 0; }
     // The keycode of a keysym on this server (0xFF1B Escape, 0xFFC1 F4, ...); 0 for none.
-    xcb_keycode_t keycode(xcb_keysym_t keysym) {
+    // shifted, when given, tells whether the keysym is the key's shifted one.
+    xcb_keycode_t keycode(xcb_keysym_t keysym, bool* shifted = nullptr) {
         const xcb_setup_t* s = xcb_get_setup(c_);
         auto* r = xcb_get_keyboard_mapping_reply(
             c_, xcb_get_keyboard_mapping(c_, s->min_keycode, static_cast<std::uint8_t>(s->max_keycode - s->min_keycode + 1)),
@@ -40,8 +42,11 @@ public:
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
         xcb_keycode_t found = 0;
         for (int k = 0; k <= s->max_keycode - s->min_keycode && !found; ++k)
-            for (int j = 0; j < r->keysyms_per_keycode; ++j)
-                if (syms[k * r->keysyms_per_keycode + j] == keysym) found = static_cast<xcb_keycode_t>(s->min_keycode + k);
+            for (int j = 0; j < r->keysyms_per_keycode && !found; ++j)
+                if (syms[k * r->keysyms_per_keycode + j] == keysym) {
+                    found = static_cast<xcb_keycode_t>(s->min_keycode + k);
+                    if (shifted) *shifted = j == 1;
+                }
         std::free(r);
         return found;
     }
@@ -67,8 +72,55 @@ public:
         button(true, number);
         button(false, number);
     }
+    // A viewable window whose title (WM_NAME) is the text, anywhere in the tree; 0 for none.
+    xcb_window_t findWindow(const std::string& title) { return findBelow(root_, title); }
+    // Gives the window the keyboard, as a user's click on it would.
+    void focus(xcb_window_t window) {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        sync();
+    }
+    // Types the text key by key: printable ASCII (with Shift where the keyboard needs it), Tab
+    // for '\t' and Return for '\n'. False at a character the keyboard has no key for.
+    bool type(const std::string& text) {
+        for (char c : text) {
+            const xcb_keysym_t keysym = c == '\t'   ? 0xFF09
+                                        : c == '\n' ? 0xFF0D
+                                                    : static_cast<xcb_keysym_t>(static_cast<unsigned char>(c));
+            if (keysym < 0xFF00 && (keysym < 0x20 || keysym > 0x7E)) return false;
+            bool shifted = false;
+            const xcb_keycode_t code = keycode(keysym, &shifted);
+            const xcb_keycode_t shift = shifted ? keycode(0xFFE1) : 0;
+            if (!code || (shifted && !shift)) return false;
+            if (shift) key(shift, true);
+            key(code, true);
+            key(code, false);
+            if (shift) key(shift, false);
+        }
+        return true;
+    }
 
 private:
+    xcb_window_t findBelow(xcb_window_t parent, const std::string& title) {
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, parent), nullptr);
+        if (!tree) return 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        xcb_window_t found = 0;
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            const xcb_window_t child = children[i];
+            auto* name = xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, child, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+            auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, child), nullptr);
+            if (name && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                            static_cast<std::size_t>(xcb_get_property_value_length(name))) == title)
+                found = child;
+            std::free(name);
+            std::free(attributes);
+            if (!found) found = findBelow(child, title);
+        }
+        std::free(tree);
+        return found;
+    }
     void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
     xcb_connection_t* c_;
     xcb_window_t root_ = 0;

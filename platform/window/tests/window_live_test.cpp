@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QWidget>
 
 #include "platform/testing/live_input.h"
 #include "platform/win/loop.h"
@@ -177,4 +179,31 @@ TEST(LiveInput, ADoubleClickOnAListItemSelectsItThenNotifiesOnce) {
     EXPECT_EQ(notices, (std::vector<std::uint32_t>{LBN_SELCHANGE, LBN_DBLCLK}));
     DestroyWindow(parent);
     runLoopFor(20);
+}
+
+// What a script's typist does (xtype): finds the program's window by its title, gives it the
+// keyboard and types, shifted characters and Tab included.
+TEST(LiveInput, TextTypedIntoAWindowFoundByItsTitle) {
+    app();
+    FakeUser user;
+    QWidget window;
+    window.setWindowTitle("Typed In By A Script");
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    second->move(0, 40);
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(platform::testing::runLoopUntilExposed(&window));
+    EXPECT_EQ(user.findWindow("No Such Window"), 0u);
+    const xcb_window_t found = user.findWindow("Typed In By A Script");
+    ASSERT_NE(found, 0u);
+    EXPECT_EQ(found, static_cast<xcb_window_t>(window.winId()));
+    user.focus(found);
+    runLoopFor(50);
+    first->setFocus();
+    ASSERT_TRUE(user.type("Sample User-1\tpass_WORD\n"));
+    runLoopFor(100);
+    EXPECT_EQ(first->text().toStdString(), "Sample User-1");
+    EXPECT_EQ(second->text().toStdString(), "pass_WORD");
+    EXPECT_FALSE(user.type("\x01"));
 }

@@ -1,0 +1,44 @@
+// The home `make run` starts the program in, written into the program's folder by the program
+// make_runhome at each run: ORBELGIS.INI, LANGUAGE.INI, USERKEEPER.INI, DSENROL.INI and the
+// translator's database ORBELGIS.LRT beside the program, and under run/ the template
+// databases, the user database with one sample user and a fresh working copy of the sample
+// document, whose own data source may be edited.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/view/maphost/SAMPLE.h"
+
+namespace RUNHOME {
+
+// The one user of the generated user database (its password is kept as a hash).
+inline constexpr const char* SampleUserName = "sample";
+inline constexpr const char* SamplePassword = "orbel-sample";
+
+// The sample's own data source in the working copy, and the one DSENROL.INI registers, take
+// this Attributes value: areas of a source with another value are read-only.
+inline constexpr std::int16_t EditableAttributes = 3;
+// The section of the data source DSENROL.INI registers.
+inline constexpr const char* RegisteredSourceName = "Sample";
+
+// Where the generated files lie, for a program folder ending with a separator.
+inline std::string RunFolder(const std::string& programFolder) { return programFolder + "run/"; }
+// [Paths] Databases.
+inline std::string DatabasesFolder(const std::string& programFolder) { return RunFolder(programFolder) + "databases/"; }
+// The sample's working copy, [General] DocumentName in it and [Paths] State inside it.
+inline std::string WorkingCopyFolder(const std::string& programFolder) { return RunFolder(programFolder) + "sample/"; }
+inline std::string DocumentPath(const std::string& programFolder) {
+    return WorkingCopyFolder(programFolder) + maphost::SAMPLE_DOCUMENT;
+}
+inline std::string StateFolder(const std::string& programFolder) { return WorkingCopyFolder(programFolder) + "state/"; }
+// The database USERKEEPER.INI names.
+inline std::string UserDatabasePath(const std::string& programFolder) { return RunFolder(programFolder) + "USERS.MDB"; }
+
+// Writes the whole home for the sample folder (never changed): the working copy made afresh
+// (its earlier working state goes), the settings and databases replaced. Needs the Qt
+// application: the engine's map control opens the copy, the engine registered first (in the
+// data folder's registry). False, with the reason, when a step failed.
+bool MakeRunHome(const std::string& programFolder, const std::string& sampleFolder, std::string* error = nullptr);
+
+}  // namespace RUNHOME

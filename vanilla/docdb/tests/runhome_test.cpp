@@ -1,0 +1,314 @@
+// The home `make run` starts the program in: the generator program's files read back by an
+// independent reader, a second run over the first, and the tree's sample left as it was; the
+// program started in process on that home, where the sample's areas and a new one may be
+// edited; and `make run` itself under Xvfb, logging in as a user types.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/com/late.h"
+#include "platform/com/runtime.h"
+#include "platform/com/variant.h"
+#include "platform/dao/tests/dao_testing.h"
+#include "platform/forms/app.h"
+#include "platform/sys/atomicfile.h"
+#include "platform/sys/clock.h"
+#include "platform/testing/testing.h"
+#include "platform/vb/convert.h"
+#include "userkeeper/USERKEEPER_MODULE.h"
+#include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/RUNHOME.h"
+#include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/tests/vanilla_testing.h"
+#include "vanilla/startup/LOGIN_MODULE.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/frmLogin.h"
+
+extern "C" platform::com::HRESULT DllRegisterServer();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the generator program prints, and its exit code.
+struct GeneratorRun {
+    int code = -1;
+    std::string printed;
+};
+
+GeneratorRun RunGenerator(const fs::path& program) {
+    const fs::path out = platform::testing::testHome() / "make_runhome.out";
+    const std::string command = "env QT_QPA_PLATFORM=offscreen '" + std::string(MAKE_RUNHOME_PROGRAM) + "' '" +
+                                program.string() + "' '" + (platform::testing::testData() / "sample").string() +
+                                "' >'" + out.string() + "' 2>&1";
+    GeneratorRun run;
+    run.code = std::system(command.c_str());
+    platform::sys::readWholeFile(out, run.printed);
+    return run;
+}
+
+std::map<fs::path, std::string> SampleBytes() {
+    std::map<fs::path, std::string> bytes;
+    const fs::path sample = platform::testing::testData() / "sample";
+    for (const auto& entry : fs::recursive_directory_iterator(sample))
+        if (entry.is_regular_file()) platform::sys::readWholeFile(entry.path(), bytes[entry.path().lexically_relative(sample)]);
+    return bytes;
+}
+
+std::string Py(const std::string& text) { return "'" + text + "'"; }
+
+}  // namespace
+
+TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
+    const std::map<fs::path, std::string> before = SampleBytes();
+    const std::string program = vanilla_testing::folderText(platform::testing::testHome() / "program");
+    fs::create_directories(program);
+    const GeneratorRun run = RunGenerator(program);
+    ASSERT_EQ(run.code, 0) << run.printed;
+    EXPECT_NE(run.printed.find(std::string("User name: ") + RUNHOME::SampleUserName + "\nPassword: " +
+                               RUNHOME::SamplePassword + "\n"),
+              std::string::npos)
+        << run.printed;
+
+    const std::string run_folder = program + "run/";
+    EXPECT_EQ(vanilla_testing::configparserCheck(
+                  program + "ORBELGIS.INI",
+                  "assert ini['Compatibility']['PreDatasetVB'] == '0', 'PreDatasetVB'\n"
+                  "assert ini['Connections']['Registry'] == " + Py(program + "DSENROL.INI") + ", 'Registry'\n"
+                  "assert ini['General']['DocumentName'] == " + Py(run_folder + "sample/sample.doc") + ", 'DocumentName'\n"
+                  "assert ini['Paths']['Databases'] == " + Py(run_folder + "databases/") + ", 'Databases'\n"
+                  "assert ini['Paths']['State'] == " + Py(run_folder + "sample/state/") + ", 'State'\n"
+                  // The engine's own settings name the working copy's files, not the tree's.
+                  "assert ini['Paths']['Symbols'] == " + Py(run_folder + "sample") + ", 'Symbols'\n"
+                  "assert ini['Paths']['SymbolFile'] == 'sample.sym', 'SymbolFile'\n"
+                  "assert ini['General']['DocumentStorageType'] == 'qdf', 'DocumentStorageType'\n"),
+              "");
+    EXPECT_EQ(vanilla_testing::configparserCheck(program + "DSENROL.INI",
+                                                 "s = ini[" + Py(RUNHOME::RegisteredSourceName) + "]\n"
+                                                 "assert s['Attributes'] == '3', 'Attributes'\n"
+                                                 "assert s['AutoConnect'] == '1', 'AutoConnect'\n"
+                                                 "assert s['Type'] == '1', 'Type'\n"
+                                                 "assert s['ReadOnly'] == '0', 'ReadOnly'\n"
+                                                 "assert s['ID'] == 'Auto', 'ID'\n"),
+              "");
+    EXPECT_EQ(vanilla_testing::configparserCheck(program + "LANGUAGE.INI",
+                                                 "assert ini['Language']['ActiveLanguage'] == 'English'\n"),
+              "");
+    EXPECT_EQ(vanilla_testing::configparserCheck(
+                  program + "USERKEEPER.INI",
+                  "assert ini['Database']['Database'] == " + Py(run_folder + "USERS.MDB") + "\n"),
+              "");
+    // The one user, its password kept as a hash that the typed password matches.
+    const std::string users =
+        dao_testing::sqlite3_cli(run_folder + "USERS.MDB", "SELECT UserName, Expirable, Password FROM Users");
+    EXPECT_EQ(users.substr(0, users.find("$")), std::string(RUNHOME::SampleUserName) + "|0|") << users;
+    const std::string hash = users.substr(users.find('|', users.find('|') + 1) + 1);
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << users;
+    EXPECT_TRUE(userkeeper::PasswordMatches(hash.substr(0, hash.find('\n')), RUNHOME::SamplePassword));
+    // The translator's database: English, with nothing to translate.
+    EXPECT_EQ(dao_testing::sqlite3_cli(program + "ORBELGIS.LRT", "SELECT Language, LanguageID FROM Languages"),
+              "English|1");
+    EXPECT_EQ(dao_testing::sqlite3_cli(program + "ORBELGIS.LRT", "SELECT COUNT(*) FROM StringTranslations"), "0");
+    for (const char* file : {"databases/EMPTY.MDB", "databases/TREVAST.MDB", "databases/CONFIG.MDB",
+                             "sample/state/TREVAST.MDB", "sample/state/CONFIG.MDB", "sample/sample.doc"})
+        EXPECT_TRUE(fs::is_regular_file(run_folder + file)) << file;
+    // The working copy's document differs from the tree's (its source's Attributes); the
+    // tree's sample is as it was.
+    EXPECT_EQ(SampleBytes(), before);
+    std::string copy;
+    platform::sys::readWholeFile(run_folder + "sample/sample.doc", copy);
+    EXPECT_NE(copy, before.at("sample.doc"));
+}
+
+TEST(RunHome, AGeneratorRunRenewsTheWorkingCopy) {
+    const std::string program = vanilla_testing::folderText(platform::testing::testHome() / "program");
+    fs::create_directories(program);
+    ASSERT_EQ(RunGenerator(program).code, 0);
+    const std::string copy = RUNHOME::WorkingCopyFolder(program);
+    // What a run of the program leaves: working state, a changed document and settings.
+    fs::create_directories(copy + "state/WORK.STG");
+    std::ofstream(copy + "state/LOCAL.MDB") << "left";
+    std::ofstream(copy + "sample.doc", std::ios::app) << "changed";
+    std::ofstream(program + "ORBELGIS.INI", std::ios::app) << "[General]\nLastExitOK=0\n";
+    std::string first;
+    platform::sys::readWholeFile(RUNHOME::DatabasesFolder(program) + "CONFIG.MDB", first);
+
+    const GeneratorRun again = RunGenerator(program);
+    ASSERT_EQ(again.code, 0) << again.printed;
+    EXPECT_FALSE(fs::exists(copy + "state/WORK.STG"));
+    EXPECT_FALSE(fs::exists(copy + "state/LOCAL.MDB"));
+    EXPECT_TRUE(fs::is_regular_file(copy + "state/TREVAST.MDB"));
+    std::string document;
+    platform::sys::readWholeFile(copy + "sample.doc", document);
+    EXPECT_EQ(document.find("changed"), std::string::npos);
+    EXPECT_EQ(vanilla_testing::configparserCheck(program + "ORBELGIS.INI",
+                                                 "assert 'LastExitOK' not in ini['General'], 'LastExitOK'\n"),
+              "");
+}
+
+namespace {
+
+namespace com = platform::com;
+namespace m = TREVAST_MODULE;
+
+// The program's start-up state, as a fresh process has it.
+void ResetProgramState() {
+    m::ProgramDirReadOnly = false;
+    m::OpMode = 0;
+    m::WorkingMode = "VIEW";
+    m::ClosingDown = false;
+    m::CleanLastExit = true;
+    m::TrevastApp = {};
+    m::INewApp = {};
+    m::MapDocument = {};
+    m::CurrentMainForm = nullptr;
+    m::DocumentFilePath.clear();
+}
+
+// The program started in process on a generated home: the login answered as the sample
+// user types it, its pause passed on the manual clock; the document databases' state goes
+// as the document tests' does.
+class RunHomeProgram : public docdb_testing::DocDbTest {
+protected:
+    void SetUp() override {
+        DocDbTest::SetUp();
+        com::CoInitialize(nullptr);
+        ASSERT_EQ(DllRegisterServer(), com::S_OK);
+        program = vanilla_testing::folderText(platform::testing::testHome() / "program");
+        fs::create_directories(program);
+        const GeneratorRun run = RunGenerator(program);
+        ASSERT_EQ(run.code, 0) << run.printed;
+        m::SetProgramFolder(program);
+        answerModal<frmLogin>([](frmLogin& login) {
+            login.txtUser().setText(RUNHOME::SampleUserName);
+            login.txtPassword().setText(RUNHOME::SamplePassword);
+            login.cmdOK().setValue(true);
+        });
+        platform::sys::useManualClock(true);
+        ResetProgramState();
+    }
+    void TearDown() override {
+        DocDbTest::TearDown();
+        platform::sys::useManualClock(false);
+        LOGIN_MODULE::LoggedInUser.clear();
+        ResetProgramState();
+        m::SetProgramFolder("");
+        com::CoUninitialize();
+    }
+    std::string program;
+};
+
+std::vector<std::int32_t> AreaIDs(const com::Late& document) {
+    std::vector<std::int32_t> ids;
+    com::Late(document.get("Areas")).for_each([&](const com::Variant& id) { ids.push_back(platform::vb::CLng(id)); });
+    return ids;
+}
+
+std::int32_t AttributesOfArea(const com::Late& document, std::int32_t areaID) {
+    const com::Late source(document.call("DatasourceFor", {com::Variant(areaID)}));
+    return source ? platform::vb::CLng(source.get("Attributes")) : -1;
+}
+
+}  // namespace
+
+TEST_F(RunHomeProgram, TheSampleOpensWhereItsAreasAndANewOneMayBeEdited) {
+    m::Main();
+    auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->loaded());
+    EXPECT_EQ(LOGIN_MODULE::LoggedInUser, RUNHOME::SampleUserName);
+    const com::Late document(m::MapDocument);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(platform::vb::CStr(document.get("FileName")), RUNHOME::DocumentPath(program));
+
+    const std::vector<std::int32_t> areas = AreaIDs(document);
+    ASSERT_FALSE(areas.empty());
+    for (std::int32_t id : areas) EXPECT_EQ(AttributesOfArea(document, id), RUNHOME::EditableAttributes) << id;
+    // Settings read as their defaults, as the document tests have them (the configuration
+    // sets come with the document's opening).
+    LoadDefaultConfigSet();
+
+    // A new area of the document's own source, made by the engine through its face, reaches
+    // the main window's relay, which keeps it and records it editable.
+    std::vector<std::string> heard;
+    auto relay = window->tvxView().ObjectEvent;
+    window->tvxView().ObjectEvent = [&](const std::string& name, std::vector<com::Variant>& args) {
+        if (name == "UpdateArea" && args.size() == 3)
+            heard.push_back(std::to_string(platform::vb::CLng(args[0])) + " " + platform::vb::CStr(args[1]));
+        relay.raise(-1, name, args);
+    };
+    constexpr std::int32_t kSourceOfTheDocument = 0, kNextFreeNumber = 65535;
+    const com::Late area(document.call("NewAreaIn", {com::Variant::from_utf8("Survey"), com::Variant(kSourceOfTheDocument),
+                                                     com::Variant(kNextFreeNumber)}));
+    window->tvxView().ObjectEvent = relay;
+    ASSERT_TRUE(area);
+    const std::int32_t id = platform::vb::CLng(area.get("AreaID"));
+    EXPECT_EQ(heard, (std::vector<std::string>{std::to_string(frmTrevast::kAreaCreated) + " Survey"}));
+    EXPECT_TRUE(window->AreaReportOK);
+    EXPECT_EQ(AttributesOfArea(document, id), RUNHOME::EditableAttributes);
+    EXPECT_EQ(AREAS_MODULE::GetAreaName(id), "Survey");
+    EXPECT_FALSE(AREAS_MODULE::AreaIsReadOnly(id));
+}
+
+namespace {
+
+// Pixels of the picture dark enough for the map's lines and names (the main window draws the
+// sample in the engine's default black; its frame and menus are grey and white).
+int DarkPixels(const QImage& picture) {
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) < 64 && qGreen(p) < 64 && qBlue(p) < 64) ++dark;
+        }
+    return dark;
+}
+
+std::string Git(const std::string& arguments) {
+    const std::string command = "git -C '" + std::string(ORBEL_SOURCE_ROOT) + "' " + arguments + " 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+}  // namespace
+
+// What a user without a display gets from `make run`: the script generates the home, starts
+// the program under Xvfb, types the sample login into its login window and has the main
+// window's first complete paint written. The tree's sample stays as checked out; the working
+// copy in the build tree holds the working state of the open.
+TEST(MakeRun, ShowsTheSampleInTheMainWindowUnderXvfb) {
+    const fs::path build = ORBEL_BINARY_ROOT;
+    const fs::path printed = platform::testing::testHome() / "run.out";
+    const std::string command = "cd '" + std::string(ORBEL_SOURCE_ROOT) + "' && env -u DISPLAY ORBEL_HOME='" +
+                                (platform::testing::testHome() / "data").string() + "' bash scripts/run.sh '" +
+                                build.string() + "' >'" + printed.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string said;
+    platform::sys::readWholeFile(printed, said);
+    const fs::path shot = build / "orbelgis-screenshot.png";
+    EXPECT_NE(said.find(std::string("User name: ") + RUNHOME::SampleUserName), std::string::npos) << said;
+    EXPECT_NE(said.find(shot.string() + "\n"), std::string::npos) << said;
+    QImage picture;
+    ASSERT_TRUE(picture.load(QString::fromStdString(shot.string()))) << said;
+    EXPECT_GE(picture.width(), 400);
+    // The sheet's grid, streets and buildings: over 14,000 dark pixels; the window with an
+    // empty map has under 2,000 (its frame, menus and scroll bars).
+    EXPECT_GT(DarkPixels(picture), 5000);
+    EXPECT_EQ(Git("status --porcelain testdata"), "");
+    const std::string program = vanilla_testing::folderText(build / "vanilla");
+    EXPECT_TRUE(fs::exists(RUNHOME::StateFolder(program) + "WORK.STG")) << RUNHOME::StateFolder(program);
+}
