@@ -22,7 +22,7 @@
 #include "platform/forms/form.h"
 #include "platform/sys/clock.h"
 #include "platform/win/loop.h"
-#include "platform/window/window.h"
+#include "platform/window/application.h"
 #include "vanilla/docdb/RUNHOME.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/startup/LOGIN_MODULE.h"
@@ -55,23 +55,6 @@ const std::string& ProgramFolder() {
         return program;
     }();
     return folder;
-}
-
-bool AnythingToPaint(win::HWND window) {
-    win::RECT r{};
-    if (win::GetUpdateRect(window, &r, false)) return true;
-    for (win::HWND child = win::GetWindow(window, win::GW_CHILD); child; child = win::GetWindow(child, win::GW_HWNDNEXT))
-        if (AnythingToPaint(child)) return true;
-    return false;
-}
-
-// The map host's wait: until the map control has nothing left to paint, a few turns more.
-void WaitForPaint(frmTrevast& window) {
-    const auto control = static_cast<win::HWND>(window.tvxView().controlWindow());
-    for (int quiet = 0; quiet < 3;) {
-        const bool ran = win::MessageLoop::pumpOnce();
-        quiet = (!ran && !(control && AnythingToPaint(control))) ? quiet + 1 : 0;
-    }
 }
 
 // The program's start-up state as a fresh process has it, and its forms gone as the main
@@ -126,7 +109,8 @@ void BM_MainToFirstPaint(benchmark::State& state) {
         const auto begin = std::chrono::steady_clock::now();
         m::Main();
         auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
-        if (window && window->loaded()) WaitForPaint(*window);
+        if (window && window->loaded())
+            win::waitForPaint(static_cast<win::HWND>(window->tvxView().controlWindow()));
         else shown = false;
         const double once = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.SetIterationTime(once);

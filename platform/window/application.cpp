@@ -5,8 +5,10 @@
 #include <QPixmap>
 #include <QString>
 
+#include "platform/win/loop.h"
 #include "platform/window/host.h"
 #include "platform/window/widget.h"
+#include "platform/window/window.h"
 
 namespace platform::win {
 
@@ -19,6 +21,25 @@ void startGuiApplication(int& argc, char** argv) {
 int runGuiApplication() { return QApplication::exec(); }
 
 void quitGuiApplication(int code) { QCoreApplication::exit(code); }
+
+namespace {
+
+bool anythingToPaint(HWND window) {
+    RECT r{};
+    if (GetUpdateRect(window, &r, false)) return true;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (anythingToPaint(child)) return true;
+    return false;
+}
+
+}  // namespace
+
+void waitForPaint(HWND window) {
+    for (int quiet = 0; quiet < 3;) {
+        const bool ran = MessageLoop::pumpOnce();
+        quiet = (!ran && !(window && anythingToPaint(window))) ? quiet + 1 : 0;
+    }
+}
 
 bool saveWindowPicture(HWND topLevel, const std::filesystem::path& file, std::string* error) {
     Window* window = Window::fromHandle(topLevel);

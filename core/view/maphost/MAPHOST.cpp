@@ -15,7 +15,7 @@
 #include "platform/com/runtime.h"
 #include "platform/sys/sys.h"
 #include "platform/ui/prompter.h"
-#include "platform/win/loop.h"
+#include "platform/window/application.h"
 #include "platform/window/control.h"
 #include "platform/window/window.h"
 
@@ -31,15 +31,6 @@ namespace {
 
 bool Fail(std::string* error, const std::string& reason) {
     if (error) *error = reason;
-    return false;
-}
-
-// Whether any part of the window or of one of its children still waits for its paint.
-bool AnythingToPaint(win::HWND window) {
-    win::RECT r{};
-    if (win::GetUpdateRect(window, &r, false)) return true;
-    for (win::HWND child = win::GetWindow(window, win::GW_CHILD); child; child = win::GetWindow(child, win::GW_HWNDNEXT))
-        if (AnythingToPaint(child)) return true;
     return false;
 }
 
@@ -154,12 +145,7 @@ bool clsMapHost::Start(const std::filesystem::path& sample, std::string* error) 
 }
 
 void clsMapHost::WaitForPaint() {
-    if (!m_pContainer) return;
-    // A few turns more once nothing is invalid: posted work may invalidate again.
-    for (int quiet = 0; quiet < 3;) {
-        const bool ran = win::MessageLoop::pumpOnce();
-        quiet = (!ran && !AnythingToPaint(m_pContainer->window())) ? quiet + 1 : 0;
-    }
+    if (m_pContainer) win::waitForPaint(m_pContainer->window());
 }
 
 win::HWND clsMapHost::Window() const { return m_pContainer ? m_pContainer->window() : 0; }

@@ -160,20 +160,6 @@ namespace {
 namespace com = platform::com;
 namespace m = TREVAST_MODULE;
 
-// The program's start-up state, as a fresh process has it.
-void ResetProgramState() {
-    m::ProgramDirReadOnly = false;
-    m::OpMode = 0;
-    m::WorkingMode = "VIEW";
-    m::ClosingDown = false;
-    m::CleanLastExit = true;
-    m::TrevastApp = {};
-    m::INewApp = {};
-    m::MapDocument = {};
-    m::CurrentMainForm = nullptr;
-    m::DocumentFilePath.clear();
-}
-
 // The program started in process on a generated home: the login answered as the sample
 // user types it, its pause passed on the manual clock; the document databases' state goes
 // as the document tests' does.
@@ -194,13 +180,13 @@ protected:
             login.cmdOK().setValue(true);
         });
         platform::sys::useManualClock(true);
-        ResetProgramState();
+        vanilla_testing::resetStartupState();
     }
     void TearDown() override {
         DocDbTest::TearDown();
         platform::sys::useManualClock(false);
         LOGIN_MODULE::LoggedInUser.clear();
-        ResetProgramState();
+        vanilla_testing::resetStartupState();
         m::SetProgramFolder("");
         com::CoUninitialize();
     }

@@ -136,6 +136,23 @@ inline void answerMessageBoxByPrompter(frmMsgBox& box) {
     }
 }
 
+// The start-up state of the main module as a fresh process has it, for tests that run Main.
+inline void resetStartupState() {
+    namespace m = TREVAST_MODULE;
+    m::ExeDir.clear();
+    m::AppTranslator.reset();
+    m::ProgramDirReadOnly = false;
+    m::OpMode = 0;
+    m::WorkingMode = "VIEW";
+    m::ClosingDown = false;
+    m::CleanLastExit = true;
+    m::TrevastApp = {};
+    m::INewApp = {};
+    m::MapDocument = {};
+    m::CurrentMainForm = nullptr;
+    m::DocumentFilePath.clear();
+}
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -86,29 +86,15 @@ protected:
         temp = platform::testing::testHome() / "temp";
         fs::create_directories(temp);
         sys::setEnv("TMP", temp.string());
-        ResetStartup();
+        vanilla_testing::resetStartupState();
     }
     void TearDown() override {
         AppTest::TearDown();
         sys::useManualClock(false);
         LOGIN_MODULE::LoggedInUser.clear();
-        ResetStartup();
+        vanilla_testing::resetStartupState();
         m::SetProgramFolder("");
         platform::com::CoUninitialize();
-    }
-    static void ResetStartup() {
-        m::ExeDir.clear();
-        m::AppTranslator.reset();
-        m::ProgramDirReadOnly = false;
-        m::OpMode = 0;
-        m::WorkingMode = "VIEW";
-        m::ClosingDown = false;
-        m::CleanLastExit = true;
-        m::TrevastApp = {};
-        m::INewApp = {};
-        m::MapDocument = {};
-        m::CurrentMainForm = nullptr;
-        m::DocumentFilePath.clear();
     }
     void WriteIni(const std::string& text) { std::ofstream(program / "ORBELGIS.INI", std::ios::trunc) << text; }
     static std::string IniValue(const std::string& file, const char* section, const char* key) {
@@ -135,7 +121,7 @@ protected:
         platform::forms::FormsCollection& loaded = platform::forms::ThisModule().Forms();
         while (loaded.Count() > 0) loaded.Item(static_cast<std::int16_t>(loaded.Count() - 1)).Unload();
         if (there) std::ofstream(program / "ORBELGIS.INI", std::ios::trunc | std::ios::binary) << ini;
-        ResetStartup();
+        vanilla_testing::resetStartupState();
     }
 
     static constexpr const char* kPassword = "field-work";
