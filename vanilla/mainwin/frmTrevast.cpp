@@ -8,6 +8,8 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
+#include "platform/win/loop.h"
+#include "platform/window/window.h"
 #include "phrasebook/TRANSLATOR.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/ATTRREC_MODULE.h"
@@ -34,6 +36,15 @@ namespace vb = platform::vb;
 using com::Variant;
 
 namespace {
+
+bool AnythingToPaint(platform::win::HWND window) {
+    namespace win = platform::win;
+    win::RECT r{};
+    if (win::GetUpdateRect(window, &r, false)) return true;
+    for (win::HWND child = win::GetWindow(window, win::GW_CHILD); child; child = win::GetWindow(child, win::GW_HWNDNEXT))
+        if (AnythingToPaint(child)) return true;
+    return false;
+}
 
 // A new instance of the map control; none when its class is not registered.
 com::Ptr<com::IUnknown> MakeMapControl() {
@@ -180,6 +191,15 @@ void frmTrevast::ShowWholeDocument() {
         // Where a document starts is no step of the view's to undo.
         com::Late(view.get("Undo")).call("ClearTransactions");
     });
+}
+
+void frmTrevast::WaitForPaint() {
+    namespace win = platform::win;
+    const auto control = static_cast<win::HWND>(tvxView().controlWindow());
+    for (int quiet = 0; quiet < 3;) {
+        const bool ran = win::MessageLoop::pumpOnce();
+        quiet = (!ran && !(control && AnythingToPaint(control))) ? quiet + 1 : 0;
+    }
 }
 
 void frmTrevast::Form_Unload(std::int16_t&) {

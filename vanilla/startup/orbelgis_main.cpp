@@ -15,10 +15,8 @@
 #include "platform/sys/sys.h"
 #include "platform/ui/qt_prompter.h"
 #include "platform/vb/error.h"
-#include "platform/win/loop.h"
 #include "platform/win/timers.h"
 #include "platform/window/application.h"
-#include "platform/window/window.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -27,28 +25,8 @@ extern "C" platform::com::HRESULT DllRegisterServer();
 
 namespace {
 
-namespace win = platform::win;
-
 // How often the loop looks whether the main window is still loaded.
 constexpr unsigned kEndCheckMs = 250;
-
-bool AnythingToPaint(win::HWND window) {
-    win::RECT r{};
-    if (win::GetUpdateRect(window, &r, false)) return true;
-    for (win::HWND child = win::GetWindow(window, win::GW_CHILD); child; child = win::GetWindow(child, win::GW_HWNDNEXT))
-        if (AnythingToPaint(child)) return true;
-    return false;
-}
-
-// Until the map control has nothing left to paint, a few turns more (posted work may
-// invalidate again).
-void WaitForPaint(frmTrevast& window) {
-    const auto control = static_cast<win::HWND>(window.tvxView().controlWindow());
-    for (int quiet = 0; quiet < 3;) {
-        const bool ran = win::MessageLoop::pumpOnce();
-        quiet = (!ran && !(control && AnythingToPaint(control))) ? quiet + 1 : 0;
-    }
-}
 
 }  // namespace
 
@@ -79,7 +57,7 @@ int main(int argc, char** argv) {
     // Start-up said why it left no window.
     if (!main || !main->loaded()) return 0;
     if (!screenshot.empty()) {
-        WaitForPaint(*main);
+        main->WaitForPaint();
         std::string error;
         if (!main->SavePicture(screenshot, &error)) {
             std::fprintf(stderr, "orbelgis: %s\n", error.c_str());
