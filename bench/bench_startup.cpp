@@ -109,8 +109,7 @@ void BM_MainToFirstPaint(benchmark::State& state) {
         const auto begin = std::chrono::steady_clock::now();
         m::Main();
         auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
-        if (window && window->loaded())
-            win::waitForPaint(static_cast<win::HWND>(window->tvxView().controlWindow()));
+        if (window && window->loaded()) window->WaitForPaint();
         else shown = false;
         const double once = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.SetIterationTime(once);

@@ -38,13 +38,13 @@ void frmExpiredPassword::createControls() {
     c_.lblNotice->Move(120, 120, 4200, 855);
     c_.Label1 = &add<forms::Label>("Label1");
     c_.Label1->setCaption("Password:");
-    c_.Label1->Move(120, 1140, 1455, 255);
+    c_.Label1->Move(120, 1140, 1545, 255);
     c_.txtPassword = &add<forms::TextBox>("txtPassword");
     c_.txtPassword->setPasswordChar("*");
     c_.txtPassword->Move(1680, 1095, 2640, 315);
     c_.Label2 = &add<forms::Label>("Label2");
     c_.Label2->setCaption("Confirm Password:");
-    c_.Label2->Move(120, 1560, 1455, 255);
+    c_.Label2->Move(120, 1560, 1545, 255);
     c_.txtConfirm = &add<forms::TextBox>("txtConfirm");
     c_.txtConfirm->setPasswordChar("*");
     c_.txtConfirm->Move(1680, 1515, 2640, 315);

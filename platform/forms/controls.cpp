@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -112,9 +114,38 @@ void TextBox::setMaxLength(std::int32_t n) {
     edit_->setMaxLength(n > 0 ? n : 32767);
 }
 
+namespace {
+
+constexpr const char* kMaskProperty = "orbelPasswordChar";
+
+// A password box masks with its own PasswordChar, whatever the desktop style's mask is.
+class PasswordCharStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_LineEdit_PasswordCharacter && widget) {
+            const QVariant mask = widget->property(kMaskProperty);
+            if (mask.isValid()) return mask.toInt();
+        }
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+}  // namespace
+
 void TextBox::setPasswordChar(const std::string& c) {
     passwordChar_ = c;
     edit_->setEchoMode(c.empty() ? QLineEdit::Normal : QLineEdit::Password);
+    if (c.empty()) return;
+    // The line edit reads its mask from its style when the style changes.
+    edit_->setProperty(kMaskProperty, static_cast<int>(q(c).at(0).unicode()));
+    static PasswordCharStyle* masking = new PasswordCharStyle;  // for the life of the process
+    if (edit_->style() != masking) {
+        edit_->setStyle(masking);
+    } else {
+        QEvent changed(QEvent::StyleChange);
+        QCoreApplication::sendEvent(edit_, &changed);
+    }
 }
 
 std::int32_t TextBox::SelStart() const { return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition(); }

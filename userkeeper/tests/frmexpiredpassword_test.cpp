@@ -12,6 +12,7 @@
 #include "platform/forms/object.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/password.h"
+#include "platform/testing/golden.h"
 #include "platform/vb/datetime.h"
 #include "userkeeper/frmExpiredPassword.h"
 #include "userkeeper/tests/userkeeper_testing.h"
@@ -129,6 +130,21 @@ TEST_F(ExpiredPasswordTest, DesignAndCloseBoxRefused) {
     dialog.closeFromControlMenu();
     EXPECT_TRUE(dialog.loaded());
     EXPECT_TRUE(dialog.Visible());
+}
+
+// What the user sees with a new password typed and confirmed: the notice wrapped, both
+// passwords as asterisks, the caret after the second.
+TEST_F(ExpiredPasswordTest, TheTypedDialogLooksAsTheGolden) {
+    const SteadyCaret caret;
+    frmExpiredPassword& dialog = forms::ThisModule().instance<frmExpiredPassword>();
+    dialog.Show();
+    forms::doEvents();  // the window system's activation gives the first box the focus
+    typeKeys("brand-new\tbrand-new");
+    EXPECT_EQ(dialog.txtPassword().Text(), "brand-new");
+    EXPECT_EQ(dialog.txtConfirm().Text(), "brand-new");
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(dialog.widget()),
+                                                 "expired_password_typed"));
 }
 
 TEST_F(ExpiredPasswordTest, RefusesShortUnconfirmedAndReusedPasswordsInEitherStoredForm) {

@@ -1,6 +1,7 @@
 // What the user administrator's tests share (the login's tests too): a user database in the
 // test's home with rows written as the test gives them (either password form, or none), and
-// the row read back. No QApplication: a program that shows forms makes its own.
+// the row read back; keys typed into the focused box under a steady caret, for the dialogs'
+// pictures. No QApplication: a program that shows forms makes its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStyleHints>
+#include <QWidget>
 
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
@@ -77,6 +83,36 @@ inline UserRow readUser(const std::string& path, const std::string& name) {
     users->close();
     db->close();
     return row;
+}
+
+// The caret shown without blinking while it lives, so that a picture of a dialog with the
+// focus in a text box is the same at every grab.
+class SteadyCaret {
+public:
+    SteadyCaret() : flashTime_(QGuiApplication::styleHints()->cursorFlashTime()) {
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
+    }
+    ~SteadyCaret() { QGuiApplication::styleHints()->setCursorFlashTime(flashTime_); }
+    SteadyCaret(const SteadyCaret&) = delete;
+    SteadyCaret& operator=(const SteadyCaret&) = delete;
+
+private:
+    int flashTime_;
+};
+
+// Keys as the user presses them, each to the control that has the focus then; a tab moves
+// the focus on.
+inline void typeKeys(const std::string& keys) {
+    for (const char c : keys) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "no control has the focus for '" << c << "'";
+        const int key = c == '\t' ? int{Qt::Key_Tab} : int{QChar::fromLatin1(c).toUpper().unicode()};
+        const QString text = c == '\t' ? QString() : QString(QChar::fromLatin1(c));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(focused, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(focused, &release);
+    }
 }
 
 }  // namespace userkeeper_testing

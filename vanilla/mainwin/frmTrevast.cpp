@@ -8,6 +8,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
+#include "platform/window/application.h"
 #include "phrasebook/TRANSLATOR.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/ATTRREC_MODULE.h"
@@ -180,6 +181,10 @@ void frmTrevast::ShowWholeDocument() {
         // Where a document starts is no step of the view's to undo.
         com::Late(view.get("Undo")).call("ClearTransactions");
     });
+}
+
+void frmTrevast::WaitForPaint() {
+    platform::win::waitForPaint(static_cast<platform::win::HWND>(tvxView().controlWindow()));
 }
 
 void frmTrevast::Form_Unload(std::int16_t&) {

@@ -43,6 +43,9 @@ public:
     // map control's document and gets its databases. Raises when the file is no document or
     // does not open. The view then shows the whole document.
     void OpenDocument();
+    // Runs the loop until the map control has nothing left to paint, and a few turns more
+    // (posted work may invalidate again): what it shows is then completely painted.
+    void WaitForPaint();
     // What the main window says when its load fails, before the program ends.
     static constexpr const char* kLoadFailure = "Initialisation failure. Closing down.";
 

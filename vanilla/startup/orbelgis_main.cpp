@@ -25,8 +25,6 @@ extern "C" platform::com::HRESULT DllRegisterServer();
 
 namespace {
 
-namespace win = platform::win;
-
 // How often the loop looks whether the main window is still loaded.
 constexpr unsigned kEndCheckMs = 250;
 
@@ -59,7 +57,7 @@ int main(int argc, char** argv) {
     // Start-up said why it left no window.
     if (!main || !main->loaded()) return 0;
     if (!screenshot.empty()) {
-        win::waitForPaint(static_cast<win::HWND>(main->tvxView().controlWindow()));
+        main->WaitForPaint();
         std::string error;
         if (!main->SavePicture(screenshot, &error)) {
             std::fprintf(stderr, "orbelgis: %s\n", error.c_str());

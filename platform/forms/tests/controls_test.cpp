@@ -142,6 +142,22 @@ TEST_F(ControlsTest, TextBoxKeyAsciiByReferenceAndUserEdits) {
     EXPECT_EQ(f.txt->Text(), "ab");
 }
 
+// The box shows its own PasswordChar for each character, whatever the style's mask is, and
+// the text again once the character is cleared.
+TEST_F(ControlsTest, TextBoxMasksWithItsPasswordChar) {
+    frmAll f(module, log);
+    f.Load();
+    f.Show();
+    auto* edit = static_cast<QLineEdit*>(f.txt->widget());
+    f.txt->setText("s\u00e9cret");
+    for (auto [mask, shown] : {std::pair{"*", "******"}, std::pair{"#", "######"}, std::pair{"", "s\u00e9cret"},
+                               std::pair{"\u00b7", "\u00b7\u00b7\u00b7\u00b7\u00b7\u00b7"}}) {
+        f.txt->setPasswordChar(mask);
+        EXPECT_EQ(edit->displayText().toStdString(), shown) << "PasswordChar \"" << mask << "\"";
+        EXPECT_EQ(f.txt->Text(), "s\u00e9cret");
+    }
+}
+
 TEST_F(ControlsTest, CaptionsListsAndCapacity) {
     frmAll f(module, log);
     f.Load();

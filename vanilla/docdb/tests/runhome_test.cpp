@@ -279,6 +279,8 @@ std::string Git(const std::string& arguments) {
 TEST(MakeRun, ShowsTheSampleInTheMainWindowUnderXvfb) {
     const fs::path build = ORBEL_BINARY_ROOT;
     const fs::path printed = platform::testing::testHome() / "run.out";
+    // Compared with the tree as it stands, so that work not yet committed does not count.
+    const std::string before = Git("status --porcelain testdata");
     const std::string command = "cd '" + std::string(ORBEL_SOURCE_ROOT) + "' && env -u DISPLAY ORBEL_HOME='" +
                                 (platform::testing::testHome() / "data").string() + "' bash scripts/run.sh '" +
                                 build.string() + "' >'" + printed.string() + "' 2>&1";
@@ -294,7 +296,7 @@ TEST(MakeRun, ShowsTheSampleInTheMainWindowUnderXvfb) {
     // The sheet's grid, streets and buildings: over 14,000 dark pixels; the window with an
     // empty map has under 2,000 (its frame, menus and scroll bars).
     EXPECT_GT(DarkPixels(picture), 5000);
-    EXPECT_EQ(Git("status --porcelain testdata"), "");
+    EXPECT_EQ(Git("status --porcelain testdata"), before);
     const std::string program = vanilla_testing::folderText(build / "vanilla");
     EXPECT_TRUE(fs::exists(RUNHOME::StateFolder(program) + "WORK.STG")) << RUNHOME::StateFolder(program);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/forms/controls.h"
+#include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
@@ -187,6 +188,17 @@ TEST_F(MainWindowOpening, TheMainWindowOpensTheDocumentTheSettingsName) {
     ASSERT_TRUE(id);
     EXPECT_TRUE(Window().AreaReportOK) << "the engine reports new areas to the program";
     EXPECT_TRUE(HasAreasRow(*id));
+}
+
+// What the user sees once the program has started on the sample: the whole map in the
+// window, completely painted, with its menus and the layer box.
+TEST_F(MainWindowOpening, TheSampleAsShownAtStartLooksAsTheGolden) {
+    MakeDocument();
+    Window().Show(forms::ShowMode::Modeless);
+    ASSERT_TRUE(TREVAST_MODULE::MapDocument);
+    Window().WaitForPaint();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(Window().widget()),
+                                                 "mainwin_sample"));
 }
 
 TEST_F(MainWindowOpening, ALoadThatFailsSaysSoAndEndsTheProgram) {

@@ -16,6 +16,7 @@
 #include "platform/dao/dao.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/password.h"
+#include "platform/testing/golden.h"
 #include "platform/vb/datetime.h"
 #include "platform/win/metrics.h"
 #include "userkeeper/USERKEEPER_MODULE.h"
@@ -31,6 +32,7 @@ namespace ui = platform::ui;
 namespace L = LOGIN_MODULE;
 using userkeeper_testing::readUser;
 using userkeeper_testing::Stored;
+using userkeeper_testing::typeKeys;
 using userkeeper_testing::UserRow;
 using userkeeper_testing::writeUser;
 
@@ -369,4 +371,22 @@ TEST_F(LoginTest, DialogDesignKeysAndCloseBox) {
     });
     EXPECT_FALSE(L::Login());
     EXPECT_EQ(L::LoggedInUser, "");
+}
+
+// What the user sees after typing a name and a password: the captions, the password as
+// asterisks, the caret after them.
+TEST_F(LoginTest, TheTypedDialogLooksAsTheGolden) {
+    MakeUsers();
+    const userkeeper_testing::SteadyCaret caret;
+    forms::setModalShowHook([](forms::Form& shown) {
+        auto& login = dynamic_cast<frmLogin&>(shown);
+        forms::doEvents();  // the window system's activation gives the user name box the focus
+        typeKeys("ann\tann-pass");
+        EXPECT_EQ(login.txtUser().Text(), "ann");
+        EXPECT_EQ(login.txtPassword().Text(), "ann-pass");
+        forms::doEvents();
+        EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(login.widget()), "login_typed"));
+        login.cmdCancel().setValue(true);
+    });
+    EXPECT_FALSE(L::Login());
 }
