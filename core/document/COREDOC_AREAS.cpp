@@ -397,15 +397,21 @@ std::int32_t clsCoreDoc::MergeAreas(std::int32_t sourceID, std::int32_t destinat
     clsArea* destination = GetArea(destinationID);
     if (!m_pWorld || !source || !destination) return DOC_DONE;
     const std::int32_t count = std::max(0, m_pWorld->GetFeatureCount(sourceID));
-    // A snapshot: the walk adds to the world.
+    // A snapshot: the walk adds to the world. Each feature is held until the merge ends, or
+    // the quadrants the walk read would be paged out, and their features freed, under it.
     struct Walk {
         std::int32_t area;
         std::vector<clsDrawnObject*> features;
+        ~Walk() {
+            for (clsDrawnObject* f : features) f->Release();
+        }
     } walk{sourceID, {}};
     m_pWorld->ForEachFeature(
         [](clsDrawnObject* f, void* context) -> std::int32_t {
             auto* w = static_cast<Walk*>(context);
-            if (f->GetAreaID() == w->area) w->features.push_back(f);
+            if (f->GetAreaID() != w->area) return 0;
+            f->AddRef();
+            w->features.push_back(f);
             return 0;
         },
         &walk, source->GetFeatureBounds(), -1);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/document/COREDOC.h"
@@ -14,6 +15,8 @@
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
 #include "core/storage/MARKSTG.h"
+#include "core/storage/NATIVEDS.h"
+#include "core/storage/QUADTREE.h"
 #include "core/storage/RASTER.h"
 #include "core/storage/WORLDDS.h"
 #include "core/storage/tests/document_testing.h"
@@ -185,6 +188,61 @@ TEST(MainRoad, ADocumentComesBackAsItWasSavedAfterEachUpdate) {
         ExpectSamePicture(TakePicture(d), edited);
         EXPECT_EQ(d->GetMarkStore()->GetMarkerCount(), static_cast<std::int32_t>(edited.points.size()));
     }
+}
+
+// Where each feature of the area starts, by its bounds' corner, in order.
+std::vector<std::pair<double, double>> AreaCorners(TestDocument& d, std::int32_t areaID) {
+    struct Walk {
+        std::int32_t area;
+        std::vector<std::pair<double, double>> corners;
+    } walk{areaID, {}};
+    World(d).ForEachFeature(
+        [](clsDrawnObject* f, void* context) -> std::int32_t {
+            auto* w = static_cast<Walk*>(context);
+            Rectangle b;
+            f->GetBounds(&b);
+            if (f->GetAreaID() == w->area) w->corners.emplace_back(b.MinX(), b.MinY());
+            return 0;
+        },
+        &walk, Rectangle(-1e12, -1e12, 2e12, 2e12), -1);
+    std::sort(walk.corners.begin(), walk.corners.end());
+    return walk.corners;
+}
+
+// The merge holds what its walk found while it copies: in a document that keeps two
+// quadrants in memory, the quadrants the walk read are paged out again at its end.
+TEST(MainRoad, MergingAreasOfAPagedDocumentCopiesEveryFeature) {
+    stgtest::QuietReports quiet;
+    ResetHome();
+    const DocumentSettings settings{"qdf", "qdf", "[Swapping]\nMinPagedIn=1\nMaxPagedIn=2\nMaxDirtyPages=1\n", true};
+    TestDocument d(settings);
+    ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
+    std::int32_t second = 0;
+    ASSERT_EQ(World(d).CreateArea("Second", 0, 2, &second), DS_OK);
+    ASSERT_EQ(second, SECOND_AREA);
+    // Short lines a kilometre apart: each in a small cell of its own.
+    constexpr int LINES = 40;
+    for (int i = 0; i < LINES; ++i) {
+        const double x = (i % 8) * 1e9;
+        const double y = (i / 8) * 1e9;
+        const clsDPoint line[] = {clsDPoint(x, y), clsDPoint(x + 1e6, y + 5e5)};
+        auto* feature = new clsPolyline(UNASSIGNED_LONG, 2, line, false);
+        feature->SetAreaID(DEFAULT_AREA);
+        ASSERT_EQ(d->AddFeature(feature, nullptr), DOC_DONE) << i;
+    }
+    auto* native = dynamic_cast<clsNativeDataset*>(NativeChild(d));
+    ASSERT_NE(native, nullptr);
+    ASSERT_NE(native->GetQuadtree(), nullptr);
+    EXPECT_LE(native->GetQuadtree()->GetPagedInCount(), 2) << "the adds page quadrants out";
+    const auto source = AreaCorners(d, DEFAULT_AREA);
+    ASSERT_EQ(source.size(), static_cast<std::size_t>(LINES));
+
+    EXPECT_EQ(d->MergeAreas(DEFAULT_AREA, SECOND_AREA), DOC_DONE);
+    EXPECT_EQ(AreaCorners(d, SECOND_AREA), source);
+    EXPECT_EQ(AreaCorners(d, DEFAULT_AREA), source) << "the source keeps its own";
+    EXPECT_EQ(World(d).GetFeatureCount(SECOND_AREA), LINES);
+    EXPECT_LE(native->GetQuadtree()->GetPagedInCount(), 2);
+    EXPECT_TRUE(quiet.Texts().empty()) << quiet.Texts().front();
 }
 
 }  // namespace
