@@ -26,6 +26,7 @@
 #include "vanilla/services/frmConnections.h"
 #include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/SAVE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace forms = platform::forms;
@@ -95,6 +96,47 @@ void frmTrevast::mnuFileValidate_Click() {
     VALIDATE_MODULE::ValidateDocument();
 }
 
+forms::Menu& frmTrevast::mnuFileSave() {
+    touch();
+    return *mnuFileSave_;
+}
+
+forms::Menu& frmTrevast::mnuFileCheckpoint() {
+    touch();
+    return *mnuFileCheckpoint_;
+}
+
+forms::Menu& frmTrevast::mnuFileExit() {
+    touch();
+    return *mnuFileExit_;
+}
+
+void frmTrevast::mnuFileSave_Click() {
+    std::string message;
+    SAVE_MODULE::SaveDocument(message);
+}
+
+void frmTrevast::mnuFileCheckpoint_Click() {
+    std::string message;
+    SAVE_MODULE::SaveDocument(message);
+}
+
+void frmTrevast::mnuFileExit_Click() {
+    constexpr std::int16_t kYesNoCancelQuestion = 3 + 32;
+    constexpr std::int16_t kYes = 6;
+    constexpr std::int16_t kCancel = 2;
+    if (TREVAST_MODULE::MapDocument) {
+        const std::int16_t answer = TREVAST_MODULE::MsgBoxFn(
+            STDFMT_MODULE::StdFmtMsg("Do you want to save the document before exiting?"), kYesNoCancelQuestion);
+        if (answer == kCancel) return;
+        if (answer == kYes) {
+            std::string message;
+            SAVE_MODULE::SaveDocument(message);
+        }
+    }
+    Unload();
+}
+
 void frmTrevast::createControls() {
     setCaption("Orbel GIS");
     Move(forms::kOmitted, forms::kOmitted, 9600, 7200);
@@ -109,6 +151,12 @@ void frmTrevast::createControls() {
     mnuFileConnections_->Click = [this] { mnuFileConnections_Click(); };
     mnuFileValidate_ = &addMenu("mnuFileValidate", "&Validate...", mnuFile_);
     mnuFileValidate_->Click = [this] { mnuFileValidate_Click(); };
+    mnuFileSave_ = &addMenu("mnuFileSave", "&Save", mnuFile_);
+    mnuFileSave_->Click = [this] { mnuFileSave_Click(); };
+    mnuFileCheckpoint_ = &addMenu("mnuFileCheckpoint", "&Checkpoint", mnuFile_);
+    mnuFileCheckpoint_->Click = [this] { mnuFileCheckpoint_Click(); };
+    mnuFileExit_ = &addMenu("mnuFileExit", "E&xit", mnuFile_);
+    mnuFileExit_->Click = [this] { mnuFileExit_Click(); };
     CurrentLayer_ = &add<forms::ComboBox>("CurrentLayer", nullptr, std::int16_t{2});
     CurrentLayer_->Move(0, 6600, 3000);
     mnuEdit_ = &addMenu("mnuEdit", "&Edit");

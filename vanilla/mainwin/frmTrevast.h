@@ -37,6 +37,14 @@ public:
     // brought back into step.
     platform::forms::Menu& mnuFileValidate();
     void mnuFileValidate_Click();
+    // File > Save and File > Checkpoint save the document under the default message; File >
+    // Exit asks whether to save first (Cancel stays), then closes the main window.
+    platform::forms::Menu& mnuFileSave();
+    platform::forms::Menu& mnuFileCheckpoint();
+    platform::forms::Menu& mnuFileExit();
+    void mnuFileSave_Click();
+    void mnuFileCheckpoint_Click();
+    void mnuFileExit_Click();
 
     // The main window's document opening: the document [General] DocumentName names (none:
     // nothing is opened) reads its engine settings from the main INI file, is opened by the
@@ -118,5 +126,8 @@ private:
     platform::forms::Menu* mnuFile_ = nullptr;
     platform::forms::Menu* mnuFileConnections_ = nullptr;
     platform::forms::Menu* mnuFileValidate_ = nullptr;
+    platform::forms::Menu* mnuFileSave_ = nullptr;
+    platform::forms::Menu* mnuFileCheckpoint_ = nullptr;
+    platform::forms::Menu* mnuFileExit_ = nullptr;
     platform::forms::ComboBox* CurrentLayer_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "vanilla/startup/ENGINECALL.h"
 #include "lib/string/STRING_MODULE.h"
 #include "platform/vb/convert.h"
+#include "platform/sys/disk.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/error.h"
 #include "platform/vb/interaction.h"
@@ -42,6 +44,7 @@
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/LOGIN_MODULE.h"
+#include "vanilla/startup/SAVE_MODULE.h"
 #include "lib/units/UNITS.h"
 #include "platform/vb/files.h"
 #include "platform/vb/strings.h"
@@ -680,6 +683,45 @@ void CheckDiskSpace() {
     SCREEN_MODULE::UpdateAllWindows();
 }
 
+bool CheckDiskSpaceFor(std::string_view fileList, std::string_view operation) {
+    namespace sys = platform::sys;
+    double needed = 0;
+    std::size_t start = 0;
+    while (start <= fileList.size()) {
+        const std::size_t end = std::min(fileList.find(';', start), fileList.size());
+        if (end > start) {
+            sys::FileStatus status;
+            const std::string path = sys::findPath(sys::fromText(fileList.substr(start, end - start))).string();
+            if (sys::fileStatus(path, status) == 0 && !status.isDirectory) needed += static_cast<double>(status.size);
+        }
+        start = end + 1;
+    }
+    needed = needed * 1.2 + 1000000;
+    double available = 0;
+    if (freeSpaceSource()) {
+        available = freeSpaceSource()();
+    } else {
+        // The listed files lie in the document database folder, not in the current one.
+        std::uint64_t bytes = 0;
+        if (sys::freeSpace(sys::findPath(sys::fromText(DBMGR_MODULE::DocDBPath)), bytes) != 0) return true;
+        available = static_cast<double>(bytes);
+    }
+    if (available >= needed) return true;
+    platform::win::MessageBeep(0);
+    constexpr std::int16_t kYesNoWarning = 4 + 48;
+    constexpr std::int16_t kNo = 7;
+    return MsgBoxFn(STDFMT_MODULE::StdFmtMsg(
+                        "You are running low on disk space. There may be insufficient space to complete operation: "
+                        "^1.^nYou are ADVISED TO CANCEL the operation, free some disk space and try again. Do you "
+                        "wish to CANCEL?",
+                        {platform::com::Variant::from_utf8(operation)}),
+                    kYesNoWarning) == kNo;
+}
+
+void EmptyHook2(const platform::com::Variant&, const platform::com::Variant&) {}
+
+bool KeepFormHook(platform::forms::Form&) { return false; }
+
 std::string GazBuildPath;
 std::string GazBuildFiles;
 double GazBuildFileCount = 0;
@@ -832,9 +874,7 @@ void Main() {
     AddTextOnUpdate = INIFILE_MODULE::GetINIFileString("Gazetteer", "AddTextOnUpdate", "1") == "1";
     AddPureNumerics = INIFILE_MODULE::GetINIFileString("Gazetteer", "AddPureNumerics", "1") == "1";
     // 22. A marker a crash left behind; nothing to remove is no failure.
-    vb::resumeNext([] {
-        if (FILEPATH_MODULE::FileExists(StatePath + "DBINUSE.XXX")) vb::Kill(StatePath + "DBINUSE.XXX");
-    });
+    SAVE_MODULE::ClearDatabaseInUseMarker();
     DocumentFilePath.clear();
     try {
         StartMainWindow();
@@ -906,7 +946,8 @@ void UnloadOtherForms() {
     while (index < loaded.Count()) {
         forms::Form& form = loaded.Item(index);
         // A form that refuses to go is passed over, so that the walk ends.
-        if (dynamic_cast<frmSplash*>(&form) || &form == CurrentMainForm || !form.Unload()) ++index;
+        if (dynamic_cast<frmSplash*>(&form) || &form == CurrentMainForm || KeepFormHook(form) || !form.Unload())
+            ++index;
     }
 }
 

@@ -1,0 +1,3 @@
+#pragma once
+
+namespace AUTOSAVE_MODULE { void InitAutoSave(bool reset, bool resetFull); }
