@@ -25,8 +25,10 @@
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/frmConnections.h"
 #include "vanilla/services/frmSplash.h"
+#include "vanilla/startup/AUTOSAVE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/SAVE_MODULE.h"
+#include "vanilla/startup/SCHEDULER_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace forms = platform::forms;
@@ -163,12 +165,16 @@ void frmTrevast::createControls() {
     mnuEditUndo_ = &addMenu("mnuEditUndo", "Undo ", mnuEdit_);
     mnuEditUndo_->setEnabled(false);
     mnuEditUndo_->Click = [this] { mnuEditUndo_Click(); };
+    tmrSchedJob_ = &add<forms::Timer>("tmrSchedJob");
+    tmrSchedJob_->Tick = [this] { tmrSchedJob_Timer(); };
 }
 
 void frmTrevast::Form_Load() {
     namespace m = TREVAST_MODULE;
     // The program registers its main window once; a window loaded later does not take over.
     if (!m::CurrentMainForm) m::CurrentMainForm = this;
+    // Jobs added before the window was there wait for its timer.
+    if (m::CurrentMainForm == this) SCHEDULER_MODULE::SJSchedule();
     // Without the engine registered there is no map control, and so no document.
     if (!tvxView_->object()) return;
     try {
@@ -233,6 +239,7 @@ void frmTrevast::ShowWholeDocument() {
 void frmTrevast::Form_Unload(std::int16_t&) {
     namespace m = TREVAST_MODULE;
     if (m::CurrentMainForm == this) {
+        SCHEDULER_MODULE::SJRemove(SCHEDULER_MODULE::SJAUTOSAVECHECK);
         m::DestroyCursors();
         if (frmSplash& splash = forms::ThisModule().instance<frmSplash>(); splash.loaded()) splash.Unload();
         // The clean end the next start looks for.
@@ -258,6 +265,31 @@ void frmTrevast::Signal_Change() {
 forms::ComboBox& frmTrevast::CurrentLayer() {
     touch();
     return *CurrentLayer_;
+}
+
+forms::Timer& frmTrevast::tmrSchedJob() {
+    touch();
+    return *tmrSchedJob_;
+}
+
+void frmTrevast::tmrSchedJob_Timer() {
+    tmrSchedJob_->setEnabled(false);
+    const std::int16_t kind = SCHEDULER_MODULE::SJTakeDue();
+    // The timer runs on whatever a job raises: the table keeps its other jobs.
+    struct Rearm {
+        ~Rearm() { SCHEDULER_MODULE::SJSchedule(); }
+    } rearm;
+    if (kind != 0) RunScheduledJob(kind);
+}
+
+void frmTrevast::RunScheduledJob(std::int16_t kind) {
+    namespace sj = SCHEDULER_MODULE;
+    switch (kind) {
+        case sj::SJAUTOSAVECHECK: AUTOSAVE_MODULE::RunAutoSaveCheck(); break;
+        case sj::SJAUTOSAVEQUICK:
+        case sj::SJAUTOSAVEFULL: AUTOSAVE_MODULE::RunAutoSaveJob(kind); break;
+        default: break;
+    }
 }
 
 void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Variant>& args) {
@@ -362,7 +394,10 @@ void frmTrevast::tvxView_NewUndo(std::int32_t& code, std::int32_t& lpUndoManager
     com::Ptr<com::IDispatch> held = manager ? com::Ptr<com::IDispatch>::retain_raw(manager.object())
                                             : com::Ptr<com::IDispatch>();
     UNDO_MODULE::HookNewUndo(state, held);
-    if (code == kUndoEnded) RefreshUndoItems();
+    if (code == kUndoEnded) {
+        RefreshUndoItems();
+        AUTOSAVE_MODULE::InitAutoSave(false, false);
+    }
 }
 
 void frmTrevast::tvxView_Undo(std::int32_t& tag, std::string& undoInfo) {

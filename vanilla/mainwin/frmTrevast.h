@@ -17,6 +17,7 @@ namespace platform::forms {
 class ComboBox;
 class Menu;
 class Module;
+class Timer;
 }
 
 class frmTrevast : public platform::forms::Form {
@@ -105,6 +106,14 @@ public:
     // samples on "RefreshLayers", the current layer selected on "NewCurrentLayer".
     platform::forms::ComboBox& CurrentLayer();
 
+    // The job scheduler's timer: at its tick the next due job leaves the table (a periodic
+    // one moves on) and runs by its kind, then the timer is armed for the one after.
+    platform::forms::Timer& tmrSchedJob();
+    void tmrSchedJob_Timer();
+    // The job runner: the auto-save check and the quick and full auto-saves; a kind it does
+    // not know does nothing.
+    void RunScheduledJob(std::int16_t kind);
+
 protected:
     void createControls() override;
     void Form_Load() override;
@@ -130,4 +139,5 @@ private:
     platform::forms::Menu* mnuFileCheckpoint_ = nullptr;
     platform::forms::Menu* mnuFileExit_ = nullptr;
     platform::forms::ComboBox* CurrentLayer_ = nullptr;
+    platform::forms::Timer* tmrSchedJob_ = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "lib/string/STRING_MODULE.h"
 #include "platform/vb/convert.h"
 #include "platform/sys/disk.h"
+#include "platform/sys/faults.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/error.h"
 #include "platform/vb/interaction.h"
@@ -323,13 +323,13 @@ namespace {
 std::int16_t transactionLevel = 0;
 std::int16_t readOnlyReasons = 0;
 
-// One traced call: a quoted line in TRANS.TXT of the home folder; never disturbs the caller.
+// One traced call, when [Debug] DebugLevel is above 1.
 void Trace(std::string_view operation, std::string_view tag) {
-    if (platform::vb::Val(INIFILE_MODULE::GetINIFileString("Debug", "DebugLevel", "0")) <= 1) return;
-    std::string folder = HomeDir;
-    if (!folder.empty() && !FILEPATH_MODULE::IsSeparator(folder.back())) folder += '/';
-    std::ofstream out(platform::sys::fromText(folder + "TRANS.TXT"), std::ios::app | std::ios::binary);
-    out << '"' << operation << " in " << tag << ";TransactionLevel = " << transactionLevel << "\"\r\n";
+    if (platform::vb::Val(INIFILE_MODULE::GetINIFileString("Debug", "DebugLevel", "1")) <= 1) return;
+    std::string name = "TRANS.TXT";
+    std::string line = std::string(operation) + " in " + std::string(tag) +
+                       ";TransactionLevel = " + std::to_string(transactionLevel);
+    WriteTraceLine(name, line);
 }
 
 // The level after one more or one fewer: 6 (overflow) beyond 16 bits, as the language's Integer.
@@ -363,6 +363,30 @@ void ObRollback(std::string_view tag) {
 }
 
 std::int16_t TransactionLevel() { return transactionLevel; }
+
+void ResetTransactionLevel() { transactionLevel = 0; }
+
+void WriteTraceLine(std::string& fileName, const std::string& line) {
+    namespace vb = platform::vb;
+    std::string folder = HomeDir;
+    if (!folder.empty() && !FILEPATH_MODULE::IsSeparator(folder.back())) folder += '/';
+    fileName = folder + fileName;
+    try {
+        // A file the process may not write (or a folder, for a new file) loses the line.
+        const std::string file = platform::sys::fromText(fileName).string();
+        const bool there = FILEPATH_MODULE::FileExists(fileName);
+        if (!platform::sys::canWrite(there ? file : platform::sys::fromText(folder).string())) return;
+        const std::int16_t number = vb::FreeFile();
+        vb::Open(fileName, vb::OpenMode::Append, number);
+        struct Closing {
+            std::int16_t number;
+            ~Closing() { vb::Close(number); }
+        } closing{number};
+        vb::Print(number, "\"" + line + "\"");
+    } catch (const std::exception&) {
+        // Tracing never disturbs the transaction it traces.
+    }
+}
 
 void Broadcast(std::string_view word) {
     namespace forms = platform::forms;

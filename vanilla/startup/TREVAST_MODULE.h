@@ -201,8 +201,13 @@ void ObBeginTrans(std::string_view tag);
 // Commits or rolls back the innermost level, with the same count and trace.
 void ObCommitTrans(std::string_view tag);
 void ObRollback(std::string_view tag);
-// The nesting level the three keep.
+// The nesting level the three keep; loading a document's settings sets it back to 0.
 std::int16_t TransactionLevel();
+void ResetTransactionLevel();
+// Appends the line, in double quotes and with CR LF, to the file of that bare name in the
+// home folder (the name becomes the full path); a file that cannot be written loses the line
+// without a word.
+void WriteTraceLine(std::string& fileName, const std::string& line);
 
 // ---- signals and document state ----
 
