@@ -16,6 +16,7 @@
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
+#include "vanilla/startup/AUTOSAVE_MODULE.h"
 #include "vanilla/startup/SAVE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -33,6 +34,7 @@ public:
     bool updatable = true;
     bool failWrite = false;
     std::string version = "4.2.1";
+    std::int32_t serial = 42;
 
     static com::InterfaceMap interface_map() {
         static const com::InterfaceEntry map[] = {
@@ -44,6 +46,8 @@ public:
         static constexpr ParamDesc boolResult[] = {{"result", VT_BOOL, PARAM_RETVAL}};
         static constexpr ParamDesc textResult[] = {{"result", VT_BSTR, PARAM_RETVAL}};
         static constexpr ParamDesc files[] = {{"files", VT_BSTR}};
+        static constexpr ParamDesc objectResult[] = {{"result", VT_DISPATCH, PARAM_RETVAL}};
+        static constexpr ParamDesc longResult[] = {{"result", VT_I4, PARAM_RETVAL}};
         static const Member members[] = {
             {"Updatable", DISPID_AUTO, INVOKE_PROPERTYGET, boolResult,
              [](void* self, const Call& c) {
@@ -56,6 +60,17 @@ public:
              [](void* self, const Call& c) {
                  SaveFakeDocument& d = *static_cast<SaveFakeDocument*>(self);
                  c.return_text(std::u16string(d.version.begin(), d.version.end()));
+                 return S_OK;
+             }},
+            // The document is its own undo manager, whose serial the auto-save reads.
+            {"Undo", DISPID_AUTO, INVOKE_PROPERTYGET, objectResult,
+             [](void* self, const Call& c) {
+                 c.return_dispatch(static_cast<SaveFakeDocument*>(self));
+                 return S_OK;
+             }},
+            {"serial", DISPID_AUTO, INVOKE_PROPERTYGET, longResult,
+             [](void* self, const Call& c) {
+                 c.return_i4(static_cast<SaveFakeDocument*>(self)->serial);
                  return S_OK;
              }},
             {"UpdateDocument", DISPID_AUTO, INVOKE_FUNC, files,
@@ -266,6 +281,59 @@ TEST_F(SaveTest, AutoSaveCases) {
         }
         EXPECT_TRUE(DBMGR_MODULE::TrevastDB);
     }
+}
+
+TEST_F(SaveTest, TheCountersAfterSavesCancelsDeclinesAndFailures) {
+    namespace a = AUTOSAVE_MODULE;
+    struct Case {
+        const char* name;
+        bool checkpoint;  // AutoSave with checkpoints, else SaveDocument
+        int diskAnswer;   // 0: room enough; else the answer to the disk question
+        int viewerAnswer;  // 0: no viewer; else the answer to its question
+        bool updatable;
+        bool fails;
+        // After: the full-save counter, the change count and serial, the time renewed.
+        std::int16_t full;
+        std::int16_t changes;
+        std::int32_t serial;
+        bool renewed;
+    };
+    const Case cases[] = {
+        {"a save", false, 0, 0, true, false, 0, 0, 42, true},
+        {"a checkpoint keeps the full counter", true, 0, 0, true, false, 2, 0, 42, true},
+        {"a cancel at the disk question", false, 6, 0, true, false, 0, 0, 42, true},
+        {"a cancelled checkpoint", true, 6, 0, true, false, 2, 0, 42, true},
+        {"the viewer kept open", true, 0, 7, true, false, 2, 3, 7, false},
+        {"not updatable", false, 0, 0, false, false, 2, 3, 7, false},
+        {"a failed update", false, 0, 0, true, true, 2, 3, 7, false},
+        {"a failed checkpoint", true, 0, 0, true, true, 2, 3, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        INIFILE_MODULE::SetINIFileString("General", "CheckpointStorageType", c.checkpoint ? "FILE" : "NONE");
+        std::filesystem::remove(m::StatePath + "DBINUSE.XXX");
+        if (c.viewerAnswer) StateFile("DBINUSE.XXX");
+        a::AutoSaveState.FullCounter = 2;
+        a::AutoSaveState.ChangeCount = 3;
+        a::AutoSaveState.LastSerial = 7;
+        a::LastAutoSaveTime = 1.0;
+        document->updatable = c.updatable;
+        document->failWrite = c.fails;
+        m::SetFreeSpaceSource([&] { return c.diskAnswer ? 10.0 : 1e12; });
+        if (c.viewerAnswer) boxes().expect(c.viewerAnswer, "Database Viewer");
+        if (c.diskAnswer) boxes().expect(c.diskAnswer, "running low on disk space");
+        if (!c.updatable) boxes().expect(1, "not updatable");
+        std::string message;
+        const std::int32_t raised =
+            vanilla_testing::raisedError([&] { c.checkpoint ? s::AutoSave() : s::SaveDocument(message); });
+        EXPECT_EQ(raised != 0, c.fails);
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(a::AutoSaveState.FullCounter, c.full);
+        EXPECT_EQ(a::AutoSaveState.ChangeCount, c.changes);
+        EXPECT_EQ(a::AutoSaveState.LastSerial, c.serial);
+        EXPECT_EQ(a::LastAutoSaveTime != 1.0, c.renewed);
+    }
+    document->failWrite = false;
 }
 
 TEST_F(SaveTest, TheViewersMarkerIsRemovedAndNothingThereIsNoFailure) {
