@@ -25,6 +25,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/tests/host_testing.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/SAVE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -41,6 +42,8 @@ using docdb_testing::sqlite3_cli;
 constexpr const char* kCrashMarker = "ORBEL_SAVE_CRASH_MARKER";
 constexpr const char* kCrashCut = "ORBEL_SAVE_CRASH_CUT";
 constexpr const char* kCrashDocument = "ORBEL_SAVE_CRASH_DOCUMENT";
+// "checkpoint": the cut operation is the quick auto-save with checkpoints on.
+constexpr const char* kCrashScript = "ORBEL_SAVE_CRASH_SCRIPT";
 
 // This program again with one test and the variables, its output and errors dropped; -1 when it could not
 // be started.
@@ -97,7 +100,7 @@ protected:
     // databases the save packs beside the others, and the map control's document made (or
     // opened from `path`) in the program's single-file storage, as the sample's settings
     // choose it.
-    void OpenSavableDocument(const std::string& path = {}) {
+    void OpenSavableDocument(const std::string& path = {}, bool checkpoints = false) {
         OpenNewDocumentTables();
         LAYERS_MODULE::InitLayersTable();
         LAYERS_MODULE::FindSystemLayers();
@@ -113,7 +116,9 @@ protected:
                                          << "\nBitmaps=" << symtest::BitmapFolder() << "\nState=" << home
                                          << "corestate\n[Connections]\nRegistry=" << home << "sources.ini\n"
                                          << "[Compatibility]\nPreDatasetVB=0\n"
-                                         << "[General]\nDocumentStorageType=qdf\n";
+                                         << "[General]\nDocumentStorageType=qdf\n"
+                                         << (checkpoints ? "CheckpointStorageType=qdf\n" : "");
+        if (checkpoints) INIFILE_MODULE::SetINIFileString("General", "CheckpointStorageType", "qdf");
         const com::Late doc = map->Document();
         doc.call("SetIniFileName", {com::Variant::from_utf8(home + "core.ini")});
         if (path.empty()) {
@@ -123,6 +128,7 @@ protected:
             doc.call("OpenDocument", {com::Variant::from_utf8(path)});
         }
     }
+    void CutAtEveryCall(const std::string& script);
     // A feature with its row, committed.
     std::string Feature(double x) {
         const com::Late feature = host_testing::NewSymbol(map->Document(), 0, x, 100);
@@ -141,7 +147,8 @@ TEST_F(SaveCrash, DISABLED_SaveWorkload) {
     const char* marker = std::getenv(kCrashMarker);
     if (!marker) GTEST_SKIP() << "run by ASaveCutAtAnyWrite";
     const int cut = std::atoi(std::getenv(kCrashCut) ? std::getenv(kCrashCut) : "0");
-    OpenSavableDocument();
+    const bool checkpoint = std::getenv(kCrashScript) && std::string(std::getenv(kCrashScript)) == "checkpoint";
+    OpenSavableDocument({}, checkpoint);
     std::ofstream out(marker);
     for (double x : {100.0, 200.0, 300.0}) out << "BEFORE " << Feature(x) << "\n";
     std::string message;
@@ -161,7 +168,10 @@ TEST_F(SaveCrash, DISABLED_SaveWorkload) {
         platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
         sys::ScopedFaults faults(plan);
         try {
-            SAVE_MODULE::SaveDocument(message);
+            if (checkpoint)
+                SAVE_MODULE::AutoSave();
+            else
+                SAVE_MODULE::SaveDocument(message);
         } catch (...) {
         }
         if (cut == 0) {
@@ -206,9 +216,12 @@ TEST_F(SaveCrash, DISABLED_OpenAfresh) {
     out << "SAVED " << saved << "\n";
 }
 
-TEST_F(SaveCrash, ASaveCutAtAnyWriteLeavesTheDocumentBeforeOrAfterAndTheDatabasesWhole) {
+// The script run fault-free once, then cut at each call it logged; a checkpoint must leave
+// the document itself as it was, a save may also leave it as it wrote it.
+void SaveCrash::CutAtEveryCall(const std::string& script) {
     const std::string logMarker = m::HomeDir + "log.txt";
-    ASSERT_EQ(WaitChild(SpawnChild("DISABLED_SaveWorkload", {std::string(kCrashMarker) + "=" + logMarker})), 0);
+    const std::string scriptVariable = std::string(kCrashScript) + "=" + script;
+    ASSERT_EQ(WaitChild(SpawnChild("DISABLED_SaveWorkload", {std::string(kCrashMarker) + "=" + logMarker, scriptVariable})), 0);
     const std::vector<std::string> calls = ReportLines(logMarker, "CALL");
     const std::vector<std::string> before = ReportLines(logMarker, "BEFORE");
     const std::vector<std::string> after = ReportLines(logMarker, "AFTER");
@@ -233,7 +246,8 @@ TEST_F(SaveCrash, ASaveCutAtAnyWriteLeavesTheDocumentBeforeOrAfterAndTheDatabase
         std::vector<pid_t> children;
         for (std::size_t n = first; n <= last; ++n)
             children.push_back(SpawnChild("DISABLED_SaveWorkload", {std::string(kCrashMarker) + "=" + markerOf("run", n),
-                                                                    std::string(kCrashCut) + "=" + std::to_string(n)}));
+                                                                    std::string(kCrashCut) + "=" + std::to_string(n),
+                                                                    scriptVariable}));
         for (pid_t child : children) EXPECT_EQ(WaitChild(child), 0);
         children.clear();
         for (std::size_t n = first; n <= last; ++n) {
@@ -265,7 +279,10 @@ TEST_F(SaveCrash, ASaveCutAtAnyWriteLeavesTheDocumentBeforeOrAfterAndTheDatabase
             EXPECT_FALSE(ReportLines(openMarker, "OPENED")[0].empty()) << "the document no longer opens";
             const std::vector<std::string> has = ReportLines(openMarker, "HAS");
             const std::set<std::string> found(has.begin(), has.end());
-            EXPECT_TRUE(found == beforeSet || found == afterSet) << "a mix: " << has.size() << " features";
+            if (script == "checkpoint")
+                EXPECT_TRUE(found == beforeSet) << "the document changed: " << has.size() << " features";
+            else
+                EXPECT_TRUE(found == beforeSet || found == afterSet) << "a mix: " << has.size() << " features";
             EXPECT_EQ(ReportLines(openMarker, "SAVED"), std::vector<std::string>{"1"}) << "the next save";
             // The children end without cleaning up after themselves.
             for (const std::string& folder : {state, document}) {
@@ -278,6 +295,12 @@ TEST_F(SaveCrash, ASaveCutAtAnyWriteLeavesTheDocumentBeforeOrAfterAndTheDatabase
         }
         if (HasFailure()) return;
     }
+}
+
+TEST_F(SaveCrash, ASaveCutAtAnyWriteLeavesTheDocumentBeforeOrAfterAndTheDatabasesWhole) { CutAtEveryCall("save"); }
+
+TEST_F(SaveCrash, ACheckpointCutAtAnyWriteLeavesTheDocumentAsItWasAndTheDatabasesWhole) {
+    CutAtEveryCall("checkpoint");
 }
 
 }  // namespace
