@@ -145,6 +145,21 @@ TEST_F(SaveTest, TheDocumentTakesTheStateFilesAndTheDatabasesInTheirOrder) {
     EXPECT_FALSE(PleaseWaitShown());
 }
 
+TEST_F(SaveTest, TheDocSinkMayChangeTheListItIsHanded) {
+    sink->onFire = [](const std::string& event, com::VARIANT* values[5]) {
+        if (event == "HookBeginCheckPointDatabases") {
+            const std::string mine = host_testing::ArgText(*values[0]) + ";/data/extra.bin";
+            com::VariantClear(values[0]);
+            com::Variant::from_utf8(mine).detach(values[0]);
+        }
+        return 0;
+    };
+    std::string message;
+    s::SaveDocument(message);
+    ASSERT_EQ(document->calls.size(), 2u);
+    EXPECT_EQ(document->calls[1], "UpdateDocument " + DatabaseFiles() + ";/data/extra.bin");
+}
+
 TEST_F(SaveTest, SaveDocumentCases) {
     struct Case {
         const char* name;
