@@ -28,9 +28,6 @@ protected:
         DocDbTest::SetUp();
         platform::win::MessageLoop::useManualClock(true);
         vb::pinClock(vb::DateSerial(2026, 3, 2) + vb::TimeSerial(10, 0, 30));
-        for (sj::ScheduledJob& job : sj::Jobs) job = {};
-        as::AutoSaveState = {};
-        as::LastAutoSaveTime = 0;
         undo = platform::com::make_object<ScriptedObject>();
         document = platform::com::make_object<ScriptedObject>();
         document->values["Undo"] = undo->value();
@@ -40,8 +37,6 @@ protected:
     void TearDown() override {
         TREVAST_MODULE::MapDocument = {};
         TREVAST_MODULE::InMsgBox = TREVAST_MODULE::InDoEvents = false;
-        for (sj::ScheduledJob& job : sj::Jobs) job = {};
-        as::AutoSaveState = {};
         platform::win::MessageLoop::useManualClock(false);
         DocDbTest::TearDown();
     }
