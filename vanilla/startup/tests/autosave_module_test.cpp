@@ -191,7 +191,13 @@ TEST_F(AutoSaveTest, TheSettingArmsAndEndsThePeriodicCheckAndNoDocumentChangesNo
     CheckAt(8);
     EXPECT_EQ(as::AutoSaveState.Enabled, 0);
     EXPECT_FALSE(sj::IsJobScheduled(sj::SJAUTOSAVECHECK));
-    // Without a document (or its undo manager) nothing moves.
+    // Without a configuration set loaded, or without a document, nothing moves and nothing
+    // is said.
+    CONFIG_MODULE::ConfigCollection.reset();
+    CheckAt(9);
+    EXPECT_EQ(as::AutoSaveState.LastSerial, 7);
+    EXPECT_EQ(platform::testing::scriptedPrompter().boxes().size(), 0u);
+    LoadDefaultConfigSet();
     as::AutoSaveRecord before = as::AutoSaveState;
     TREVAST_MODULE::MapDocument = {};
     Set("AutoSaveEnabled", Variant(true));
