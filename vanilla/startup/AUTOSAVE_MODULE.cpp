@@ -37,6 +37,15 @@ std::int32_t UndoSerial() {
     });
 }
 
+// A setting of the loaded configuration set. Before one is loaded (or without the key) the
+// check ends quietly: it runs after every operation and must not ask each time.
+com::Variant Setting(std::string_view key) {
+    const CONFIG_MODULE::KeyValue* entry =
+        CONFIG_MODULE::ConfigCollection ? CONFIG_MODULE::ConfigCollection->Find(key) : nullptr;
+    if (!entry) vb::raise(vb::err::InvalidCall);
+    return entry->Value();
+}
+
 void Restart(std::int32_t serial) {
     AutoSaveState.ChangeCount = 0;
     AutoSaveState.LastSerial = serial;
@@ -51,7 +60,7 @@ void Check(bool reset, bool resetFull) {
         Restart(serial);
         return;
     }
-    const std::int16_t enabled = vb::CInt(CONFIG_MODULE::GetConfigProperty("AutoSaveEnabled"));
+    const std::int16_t enabled = vb::CInt(Setting("AutoSaveEnabled"));
     if (enabled != state.Enabled) {
         state.Enabled = enabled;
         if (enabled != 0) {
@@ -69,10 +78,10 @@ void Check(bool reset, bool resetFull) {
         state.LastSerial = serial;
     }
     const std::int64_t minutes = vb::DateDiff("n", LastAutoSaveTime, vb::Now());
-    if (static_cast<double>(minutes) < vb::CDbl(CONFIG_MODULE::GetConfigProperty("AutoSaveTime")) &&
-        state.ChangeCount < vb::CDbl(CONFIG_MODULE::GetConfigProperty("AutoSaveCount")))
+    if (static_cast<double>(minutes) < vb::CDbl(Setting("AutoSaveTime")) &&
+        state.ChangeCount < vb::CDbl(Setting("AutoSaveCount")))
         return;
-    const std::int32_t fullCount = vb::CLng(CONFIG_MODULE::GetConfigProperty("AutoSaveFullCount"));
+    const std::int32_t fullCount = vb::CLng(Setting("AutoSaveFullCount"));
     if (fullCount == 0) vb::raise(vb::err::DivisionByZero);
     state.FullCounter = static_cast<std::int16_t>((state.FullCounter + 1) % fullCount);
     // A save still waiting takes this one in; the count of saves has moved on all the same.

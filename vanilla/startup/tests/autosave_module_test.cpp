@@ -28,9 +28,6 @@ protected:
         DocDbTest::SetUp();
         platform::win::MessageLoop::useManualClock(true);
         vb::pinClock(vb::DateSerial(2026, 3, 2) + vb::TimeSerial(10, 0, 30));
-        for (sj::ScheduledJob& job : sj::Jobs) job = {};
-        as::AutoSaveState = {};
-        as::LastAutoSaveTime = 0;
         undo = platform::com::make_object<ScriptedObject>();
         document = platform::com::make_object<ScriptedObject>();
         document->values["Undo"] = undo->value();
@@ -40,8 +37,6 @@ protected:
     void TearDown() override {
         TREVAST_MODULE::MapDocument = {};
         TREVAST_MODULE::InMsgBox = TREVAST_MODULE::InDoEvents = false;
-        for (sj::ScheduledJob& job : sj::Jobs) job = {};
-        as::AutoSaveState = {};
         platform::win::MessageLoop::useManualClock(false);
         DocDbTest::TearDown();
     }
@@ -196,7 +191,13 @@ TEST_F(AutoSaveTest, TheSettingArmsAndEndsThePeriodicCheckAndNoDocumentChangesNo
     CheckAt(8);
     EXPECT_EQ(as::AutoSaveState.Enabled, 0);
     EXPECT_FALSE(sj::IsJobScheduled(sj::SJAUTOSAVECHECK));
-    // Without a document (or its undo manager) nothing moves.
+    // Without a configuration set loaded, or without a document, nothing moves and nothing
+    // is said.
+    CONFIG_MODULE::ConfigCollection.reset();
+    CheckAt(9);
+    EXPECT_EQ(as::AutoSaveState.LastSerial, 7);
+    EXPECT_EQ(platform::testing::scriptedPrompter().boxes().size(), 0u);
+    LoadDefaultConfigSet();
     as::AutoSaveRecord before = as::AutoSaveState;
     TREVAST_MODULE::MapDocument = {};
     Set("AutoSaveEnabled", Variant(true));

@@ -21,19 +21,17 @@ using Loop = platform::win::MessageLoop;
 
 std::int64_t ClockNow() { return static_cast<std::int64_t>(platform::sys::tickCount64()); }
 
-// The table empty and the clock manual; the main window loaded when a case asks for its timer.
+// The clock manual; the main window loaded when a case asks for its timer.
 class SchedulerTest : public vanilla_testing::AppTest {
 protected:
     void SetUp() override {
         vanilla_testing::AppTest::SetUp();
-        for (sj::ScheduledJob& job : sj::Jobs) job = {};
         Loop::useManualClock(true);
         com::CoInitialize(nullptr);
     }
     void TearDown() override {
         if (window && window->loaded()) window->Unload();
         window.reset();
-        for (sj::ScheduledJob& job : sj::Jobs) job = {};
         Loop::useManualClock(false);
         com::CoUninitialize();
         vanilla_testing::AppTest::TearDown();
