@@ -42,6 +42,8 @@ bool HookBeginCheckPointDatabases(std::string& files) {
     files += DBMGR_MODULE::DocDBPath + "ATTRIBS.MDB";
     platform::com::Variant list = platform::com::Variant::from_utf8(files);
     ShellExtensionManager().Fire("DocSink", "HookBeginCheckPointDatabases", &list, 1);
+    // The sink may hand back a list of its own.
+    if (list.vt == platform::com::VT_BSTR) files = platform::vb::CStr(list);
     return true;
 }
 

@@ -17,7 +17,8 @@ void InitCustomDatabases();
 void HookOpenDatabase();
 // Closes the forms and attribute databases; tells DocSink (HookCloseDatabases).
 void HookCloseDatabases();
-// Appends the forms and attribute databases to a checkpoint list, tells DocSink; True.
+// Appends the forms and attribute databases to a checkpoint list, tells DocSink (which may
+// hand back a list of its own); True.
 bool HookBeginCheckPointDatabases(std::string& files);
 // Broadcast OPENDATABASES or CLOSEDATABASES and mark the databases open or closed.
 void BroadcastOpenDatabases();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/com/late.h"
 #include "platform/vb/convert.h"
@@ -78,6 +79,15 @@ void clsShellExtensionManager::Unload(std::string_view extension) {
     for (const char* member : {"Deactivate", "Terminate"}) com::failure_of([&] { object.call(member); });
     loaded_.erase(it);
 }
+
+void clsShellExtensionManager::AppSuspend() {
+    // Names first: an extension's Terminate may unload others.
+    std::vector<std::string> names;
+    for (const auto& entry : loaded_) names.push_back(entry.first);
+    for (const std::string& name : names) Unload(name);
+}
+
+void clsShellExtensionManager::AppResume() {}
 
 void clsShellExtensionManager::Broadcast(std::string_view message, std::string_view parameters) {
     // A copy: an extension's Signal may unload extensions.

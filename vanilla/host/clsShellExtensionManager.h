@@ -31,6 +31,11 @@ public:
     void sendMsg(std::string_view extension, std::string_view message);
     // Deactivates and terminates the extension and lets it go.
     void Unload(std::string_view extension);
+    // Before a checkpoint: every loaded extension deactivated, terminated and let go.
+    void AppSuspend();
+    // After a suspension; the extensions come back with the host's loading from the
+    // settings, so there is nothing to bring back yet.
+    void AppResume();
     // Passes the message and its parameters to every loaded extension's Signal; failures are
     // ignored.
     void Broadcast(std::string_view message, std::string_view parameters = {});

@@ -26,7 +26,10 @@
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/frmConnections.h"
 #include "vanilla/services/frmSplash.h"
+#include "vanilla/startup/AUTOSAVE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/SAVE_MODULE.h"
+#include "vanilla/startup/SCHEDULER_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace forms = platform::forms;
@@ -96,6 +99,47 @@ void frmTrevast::mnuFileValidate_Click() {
     VALIDATE_MODULE::ValidateDocument();
 }
 
+forms::Menu& frmTrevast::mnuFileSave() {
+    touch();
+    return *mnuFileSave_;
+}
+
+forms::Menu& frmTrevast::mnuFileCheckpoint() {
+    touch();
+    return *mnuFileCheckpoint_;
+}
+
+forms::Menu& frmTrevast::mnuFileExit() {
+    touch();
+    return *mnuFileExit_;
+}
+
+void frmTrevast::mnuFileSave_Click() {
+    std::string message;
+    SAVE_MODULE::SaveDocument(message);
+}
+
+void frmTrevast::mnuFileCheckpoint_Click() {
+    std::string message;
+    SAVE_MODULE::SaveDocument(message);
+}
+
+void frmTrevast::mnuFileExit_Click() {
+    constexpr std::int16_t kYesNoCancelQuestion = 3 + 32;
+    constexpr std::int16_t kYes = 6;
+    constexpr std::int16_t kCancel = 2;
+    if (TREVAST_MODULE::MapDocument) {
+        const std::int16_t answer = TREVAST_MODULE::MsgBoxFn(
+            STDFMT_MODULE::StdFmtMsg("Do you want to save the document before exiting?"), kYesNoCancelQuestion);
+        if (answer == kCancel) return;
+        if (answer == kYes) {
+            std::string message;
+            SAVE_MODULE::SaveDocument(message);
+        }
+    }
+    Unload();
+}
+
 void frmTrevast::createControls() {
     setCaption("Orbel GIS");
     Move(forms::kOmitted, forms::kOmitted, 9600, 7200);
@@ -110,18 +154,28 @@ void frmTrevast::createControls() {
     mnuFileConnections_->Click = [this] { mnuFileConnections_Click(); };
     mnuFileValidate_ = &addMenu("mnuFileValidate", "&Validate...", mnuFile_);
     mnuFileValidate_->Click = [this] { mnuFileValidate_Click(); };
+    mnuFileSave_ = &addMenu("mnuFileSave", "&Save", mnuFile_);
+    mnuFileSave_->Click = [this] { mnuFileSave_Click(); };
+    mnuFileCheckpoint_ = &addMenu("mnuFileCheckpoint", "&Checkpoint", mnuFile_);
+    mnuFileCheckpoint_->Click = [this] { mnuFileCheckpoint_Click(); };
+    mnuFileExit_ = &addMenu("mnuFileExit", "E&xit", mnuFile_);
+    mnuFileExit_->Click = [this] { mnuFileExit_Click(); };
     CurrentLayer_ = &add<forms::ComboBox>("CurrentLayer", nullptr, std::int16_t{2});
     CurrentLayer_->Move(0, 6600, 3000);
     mnuEdit_ = &addMenu("mnuEdit", "&Edit");
     mnuEditUndo_ = &addMenu("mnuEditUndo", "Undo ", mnuEdit_);
     mnuEditUndo_->setEnabled(false);
     mnuEditUndo_->Click = [this] { mnuEditUndo_Click(); };
+    tmrSchedJob_ = &add<forms::Timer>("tmrSchedJob");
+    tmrSchedJob_->Tick = [this] { tmrSchedJob_Timer(); };
 }
 
 void frmTrevast::Form_Load() {
     namespace m = TREVAST_MODULE;
     // The program registers its main window once; a window loaded later does not take over.
     if (!m::CurrentMainForm) m::CurrentMainForm = this;
+    // Jobs added before the window was there wait for its timer.
+    if (m::CurrentMainForm == this) SCHEDULER_MODULE::SJSchedule();
     // Without the engine registered there is no map control, and so no document.
     if (!tvxView_->object()) return;
     try {
@@ -190,6 +244,7 @@ void frmTrevast::WaitForPaint() {
 void frmTrevast::Form_Unload(std::int16_t&) {
     namespace m = TREVAST_MODULE;
     if (m::CurrentMainForm == this) {
+        SCHEDULER_MODULE::SJRemove(SCHEDULER_MODULE::SJAUTOSAVECHECK);
         m::DestroyCursors();
         if (frmSplash& splash = forms::ThisModule().instance<frmSplash>(); splash.loaded()) splash.Unload();
         // The clean end the next start looks for.
@@ -215,6 +270,31 @@ void frmTrevast::Signal_Change() {
 forms::ComboBox& frmTrevast::CurrentLayer() {
     touch();
     return *CurrentLayer_;
+}
+
+forms::Timer& frmTrevast::tmrSchedJob() {
+    touch();
+    return *tmrSchedJob_;
+}
+
+void frmTrevast::tmrSchedJob_Timer() {
+    tmrSchedJob_->setEnabled(false);
+    const std::int16_t kind = SCHEDULER_MODULE::SJTakeDue();
+    // The timer runs on whatever a job raises: the table keeps its other jobs.
+    struct Rearm {
+        ~Rearm() { SCHEDULER_MODULE::SJSchedule(); }
+    } rearm;
+    if (kind != 0) RunScheduledJob(kind);
+}
+
+void frmTrevast::RunScheduledJob(std::int16_t kind) {
+    namespace sj = SCHEDULER_MODULE;
+    switch (kind) {
+        case sj::SJAUTOSAVECHECK: AUTOSAVE_MODULE::RunAutoSaveCheck(); break;
+        case sj::SJAUTOSAVEQUICK:
+        case sj::SJAUTOSAVEFULL: AUTOSAVE_MODULE::RunAutoSaveJob(kind); break;
+        default: break;
+    }
 }
 
 void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Variant>& args) {
@@ -319,7 +399,10 @@ void frmTrevast::tvxView_NewUndo(std::int32_t& code, std::int32_t& lpUndoManager
     com::Ptr<com::IDispatch> held = manager ? com::Ptr<com::IDispatch>::retain_raw(manager.object())
                                             : com::Ptr<com::IDispatch>();
     UNDO_MODULE::HookNewUndo(state, held);
-    if (code == kUndoEnded) RefreshUndoItems();
+    if (code == kUndoEnded) {
+        RefreshUndoItems();
+        AUTOSAVE_MODULE::InitAutoSave(false, false);
+    }
 }
 
 void frmTrevast::tvxView_Undo(std::int32_t& tag, std::string& undoInfo) {

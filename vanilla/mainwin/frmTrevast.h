@@ -17,6 +17,7 @@ namespace platform::forms {
 class ComboBox;
 class Menu;
 class Module;
+class Timer;
 }
 
 class frmTrevast : public platform::forms::Form {
@@ -37,6 +38,14 @@ public:
     // brought back into step.
     platform::forms::Menu& mnuFileValidate();
     void mnuFileValidate_Click();
+    // File > Save and File > Checkpoint save the document under the default message; File >
+    // Exit asks whether to save first (Cancel stays), then closes the main window.
+    platform::forms::Menu& mnuFileSave();
+    platform::forms::Menu& mnuFileCheckpoint();
+    platform::forms::Menu& mnuFileExit();
+    void mnuFileSave_Click();
+    void mnuFileCheckpoint_Click();
+    void mnuFileExit_Click();
 
     // The main window's document opening: the document [General] DocumentName names (none:
     // nothing is opened) reads its engine settings from the main INI file, is opened by the
@@ -100,6 +109,14 @@ public:
     // samples on "RefreshLayers", the current layer selected on "NewCurrentLayer".
     platform::forms::ComboBox& CurrentLayer();
 
+    // The job scheduler's timer: at its tick the next due job leaves the table (a periodic
+    // one moves on) and runs by its kind, then the timer is armed for the one after.
+    platform::forms::Timer& tmrSchedJob();
+    void tmrSchedJob_Timer();
+    // The job runner: the auto-save check and the quick and full auto-saves; a kind it does
+    // not know does nothing.
+    void RunScheduledJob(std::int16_t kind);
+
 protected:
     void createControls() override;
     void Form_Load() override;
@@ -121,5 +138,9 @@ private:
     platform::forms::Menu* mnuFile_ = nullptr;
     platform::forms::Menu* mnuFileConnections_ = nullptr;
     platform::forms::Menu* mnuFileValidate_ = nullptr;
+    platform::forms::Menu* mnuFileSave_ = nullptr;
+    platform::forms::Menu* mnuFileCheckpoint_ = nullptr;
+    platform::forms::Menu* mnuFileExit_ = nullptr;
     platform::forms::ComboBox* CurrentLayer_ = nullptr;
+    platform::forms::Timer* tmrSchedJob_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +17,8 @@
 #include "vanilla/startup/ENGINECALL.h"
 #include "lib/string/STRING_MODULE.h"
 #include "platform/vb/convert.h"
+#include "platform/sys/disk.h"
+#include "platform/sys/faults.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/error.h"
 #include "platform/vb/interaction.h"
@@ -42,6 +44,7 @@
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/LOGIN_MODULE.h"
+#include "vanilla/startup/SAVE_MODULE.h"
 #include "lib/units/UNITS.h"
 #include "platform/vb/files.h"
 #include "platform/vb/strings.h"
@@ -320,13 +323,13 @@ namespace {
 std::int16_t transactionLevel = 0;
 std::int16_t readOnlyReasons = 0;
 
-// One traced call: a quoted line in TRANS.TXT of the home folder; never disturbs the caller.
+// One traced call, when [Debug] DebugLevel is above 1.
 void Trace(std::string_view operation, std::string_view tag) {
-    if (platform::vb::Val(INIFILE_MODULE::GetINIFileString("Debug", "DebugLevel", "0")) <= 1) return;
-    std::string folder = HomeDir;
-    if (!folder.empty() && !FILEPATH_MODULE::IsSeparator(folder.back())) folder += '/';
-    std::ofstream out(platform::sys::fromText(folder + "TRANS.TXT"), std::ios::app | std::ios::binary);
-    out << '"' << operation << " in " << tag << ";TransactionLevel = " << transactionLevel << "\"\r\n";
+    if (platform::vb::Val(INIFILE_MODULE::GetINIFileString("Debug", "DebugLevel", "1")) <= 1) return;
+    std::string name = "TRANS.TXT";
+    std::string line = std::string(operation) + " in " + std::string(tag) +
+                       ";TransactionLevel = " + std::to_string(transactionLevel);
+    WriteTraceLine(name, line);
 }
 
 // The level after one more or one fewer: 6 (overflow) beyond 16 bits, as the language's Integer.
@@ -360,6 +363,30 @@ void ObRollback(std::string_view tag) {
 }
 
 std::int16_t TransactionLevel() { return transactionLevel; }
+
+void ResetTransactionLevel() { transactionLevel = 0; }
+
+void WriteTraceLine(std::string& fileName, const std::string& line) {
+    namespace vb = platform::vb;
+    std::string folder = HomeDir;
+    if (!folder.empty() && !FILEPATH_MODULE::IsSeparator(folder.back())) folder += '/';
+    fileName = folder + fileName;
+    try {
+        // A file the process may not write (or a folder, for a new file) loses the line.
+        const std::string file = platform::sys::fromText(fileName).string();
+        const bool there = FILEPATH_MODULE::FileExists(fileName);
+        if (!platform::sys::canWrite(there ? file : platform::sys::fromText(folder).string())) return;
+        const std::int16_t number = vb::FreeFile();
+        vb::Open(fileName, vb::OpenMode::Append, number);
+        struct Closing {
+            std::int16_t number;
+            ~Closing() { vb::Close(number); }
+        } closing{number};
+        vb::Print(number, "\"" + line + "\"");
+    } catch (const std::exception&) {
+        // Tracing never disturbs the transaction it traces.
+    }
+}
 
 void Broadcast(std::string_view word) {
     namespace forms = platform::forms;
@@ -680,6 +707,45 @@ void CheckDiskSpace() {
     SCREEN_MODULE::UpdateAllWindows();
 }
 
+bool CheckDiskSpaceFor(std::string_view fileList, std::string_view operation) {
+    namespace sys = platform::sys;
+    double needed = 0;
+    std::size_t start = 0;
+    while (start <= fileList.size()) {
+        const std::size_t end = std::min(fileList.find(';', start), fileList.size());
+        if (end > start) {
+            sys::FileStatus status;
+            const std::string path = sys::findPath(sys::fromText(fileList.substr(start, end - start))).string();
+            if (sys::fileStatus(path, status) == 0 && !status.isDirectory) needed += static_cast<double>(status.size);
+        }
+        start = end + 1;
+    }
+    needed = needed * 1.2 + 1000000;
+    double available = 0;
+    if (freeSpaceSource()) {
+        available = freeSpaceSource()();
+    } else {
+        // The listed files lie in the document database folder, not in the current one.
+        std::uint64_t bytes = 0;
+        if (sys::freeSpace(sys::findPath(sys::fromText(DBMGR_MODULE::DocDBPath)), bytes) != 0) return true;
+        available = static_cast<double>(bytes);
+    }
+    if (available >= needed) return true;
+    platform::win::MessageBeep(0);
+    constexpr std::int16_t kYesNoWarning = 4 + 48;
+    constexpr std::int16_t kNo = 7;
+    return MsgBoxFn(STDFMT_MODULE::StdFmtMsg(
+                        "You are running low on disk space. There may be insufficient space to complete operation: "
+                        "^1.^nYou are ADVISED TO CANCEL the operation, free some disk space and try again. Do you "
+                        "wish to CANCEL?",
+                        {platform::com::Variant::from_utf8(operation)}),
+                    kYesNoWarning) == kNo;
+}
+
+void EmptyHook2(const platform::com::Variant&, const platform::com::Variant&) {}
+
+bool KeepFormHook(platform::forms::Form&) { return false; }
+
 std::string GazBuildPath;
 std::string GazBuildFiles;
 double GazBuildFileCount = 0;
@@ -832,9 +898,7 @@ void Main() {
     AddTextOnUpdate = INIFILE_MODULE::GetINIFileString("Gazetteer", "AddTextOnUpdate", "1") == "1";
     AddPureNumerics = INIFILE_MODULE::GetINIFileString("Gazetteer", "AddPureNumerics", "1") == "1";
     // 22. A marker a crash left behind; nothing to remove is no failure.
-    vb::resumeNext([] {
-        if (FILEPATH_MODULE::FileExists(StatePath + "DBINUSE.XXX")) vb::Kill(StatePath + "DBINUSE.XXX");
-    });
+    SAVE_MODULE::ClearDatabaseInUseMarker();
     DocumentFilePath.clear();
     try {
         StartMainWindow();
@@ -906,7 +970,8 @@ void UnloadOtherForms() {
     while (index < loaded.Count()) {
         forms::Form& form = loaded.Item(index);
         // A form that refuses to go is passed over, so that the walk ends.
-        if (dynamic_cast<frmSplash*>(&form) || &form == CurrentMainForm || !form.Unload()) ++index;
+        if (dynamic_cast<frmSplash*>(&form) || &form == CurrentMainForm || KeepFormHook(form) || !form.Unload())
+            ++index;
     }
 }
 

@@ -201,8 +201,13 @@ void ObBeginTrans(std::string_view tag);
 // Commits or rolls back the innermost level, with the same count and trace.
 void ObCommitTrans(std::string_view tag);
 void ObRollback(std::string_view tag);
-// The nesting level the three keep.
+// The nesting level the three keep; loading a document's settings sets it back to 0.
 std::int16_t TransactionLevel();
+void ResetTransactionLevel();
+// Appends the line, in double quotes and with CR LF, to the file of that bare name in the
+// home folder (the name becomes the full path); a file that cannot be written loses the line
+// without a word.
+void WriteTraceLine(std::string& fileName, const std::string& line);
 
 // ---- signals and document state ----
 
@@ -334,6 +339,20 @@ void CheckDiskSpace();
 // (an empty function restores the drive's own answer).
 double CurrentDriveFreeSpace();
 void SetFreeSpaceSource(std::function<double()> source);
+// Before an operation that writes the listed files (full paths, ";" between, empty entries
+// skipped): when the file system of the document database folder has less free than their
+// sizes x 1.2 + 1,000,000 bytes, beeps and asks whether to cancel (the operation's name in
+// the question). True to go on: enough room, or the answer No. Its own failures (a file or a
+// drive it cannot measure) count for nothing. A free-space source set for tests answers here
+// too.
+bool CheckDiskSpaceFor(std::string_view fileList, std::string_view operation);
+
+// ---- hooks with no body ----
+
+// The map views' events and the file import call it; nothing.
+void EmptyHook2(const platform::com::Variant& first, const platform::com::Variant& second);
+// Whether UnloadOtherForms spares the window: never.
+bool KeepFormHook(platform::forms::Form& window);
 
 // ---- the gazetteer build the set-up dialog hands to the main window ----
 

@@ -24,6 +24,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 #include "vanilla/services/frmMsgBox.h"
+#include "vanilla/startup/AUTOSAVE_MODULE.h"
+#include "vanilla/startup/SCHEDULER_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace vanilla_testing {
@@ -165,6 +167,10 @@ protected:
         m::HomeDir = folderText(platform::testing::testHome());
         m::MainIniPath = m::HomeDir + "ORBELGIS.INI";
         m::MsgBoxAnswer = -1;
+        // No job or auto-save count carries over from an earlier case.
+        for (SCHEDULER_MODULE::ScheduledJob& job : SCHEDULER_MODULE::Jobs) job = {};
+        AUTOSAVE_MODULE::AutoSaveState = {};
+        AUTOSAVE_MODULE::LastAutoSaveTime = 0;
         m::SetEndProgramHook([] { throw ProgramEnded{}; });
         platform::forms::setUncaughtErrorHandler([](const platform::vb::VbError& e) {
             ADD_FAILURE() << "uncaught error in a handler: " << platform::forms::uncaughtReportText(e);

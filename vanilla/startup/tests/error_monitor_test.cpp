@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "platform/forms/app.h"
@@ -144,6 +145,51 @@ TEST_F(ErrorReportTest, ATimerTickChecksTheDisk) {
     m::SetFreeSpaceSource([] { return 100.0; });
     boxes().expect(1, "You are running low on disk space!");
     forms::ThisModule().instance<frmResourcesFree>().resourceTimer().Tick.raise(-1);
+    EXPECT_EQ(boxes().pending(), 0u);
+}
+
+TEST_F(ErrorReportTest, BeforeAWriteTheListedFilesTimesOnePointTwoPlusAMillionMustBeFree) {
+    const std::string a = m::HomeDir + "a.bin", b = m::HomeDir + "b.bin";
+    std::ofstream(a) << std::string(1000, 'a');
+    std::ofstream(b) << std::string(2000, 'b');
+    // 3000 bytes listed: 3000 x 1.2 + 1,000,000.
+    constexpr double kNeeded = 1003600;
+    struct Case {
+        const char* name;
+        std::string list;
+        double free;
+        int answer;  // 0: no question
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"an empty entry between two names", a + ";;" + b, kNeeded, 0, true},
+        {"free equal to the need", a + ";" + b + ";", kNeeded, 0, true},
+        {"one byte short, Yes cancels", a + ";" + b, kNeeded - 1, 6, false},
+        {"one byte short, No goes on", a + ";" + b, kNeeded - 1, 7, true},
+        {"a missing file adds nothing", a + ";" + m::HomeDir + "none.bin;" + b, kNeeded, 0, true},
+        {"a folder adds nothing", a + ";" + b + ";" + m::HomeDir, kNeeded, 0, true},
+        {"an empty list needs a million", "", 1000000, 0, true},
+        {"an empty list, short", "", 999999, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m::SetFreeSpaceSource([&] { return c.free; });
+        const std::size_t before = boxes().boxes().size();
+        const std::int32_t beeps = platform::win::beepCount();
+        if (c.answer) boxes().expect(c.answer, "insufficient space to complete operation: Checkpoint.");
+        EXPECT_EQ(m::CheckDiskSpaceFor(c.list, "Checkpoint"), c.goesOn);
+        EXPECT_EQ(boxes().boxes().size(), before + (c.answer ? 1 : 0));
+        EXPECT_EQ(platform::win::beepCount(), beeps + (c.answer ? 1 : 0));
+        if (c.answer) {
+            EXPECT_EQ(boxes().boxes().back().style(), 52u);
+            EXPECT_NE(boxes().boxes().back().text.find("Do you wish to CANCEL?"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ErrorReportTest, WithoutASourceTheDocumentDatabaseFoldersFileSystemIsMeasured) {
+    // Nothing listed and a real disk: a million bytes are free wherever the tests run.
+    EXPECT_TRUE(m::CheckDiskSpaceFor("", "Checkpoint"));
     EXPECT_EQ(boxes().pending(), 0u);
 }
 

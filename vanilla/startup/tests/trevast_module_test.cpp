@@ -13,6 +13,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/MDBGEN.h"
 #include "phrasebook/tests/lrt_fixture.h"
+#include "platform/sys/faults.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/interaction.h"
 #include "vanilla/services/frmStdErr.h"
@@ -255,6 +256,42 @@ TEST_F(TrevastModuleTest, TransactionsCountTheirNestingAndTraceItAboveDebugLevel
                   "\"CommitTrans in DBMGR::CloseDBForImport;TransactionLevel = 1\"\r\n"
                   "\"Rollback in InitLayersTable;TransactionLevel = 0\"\r\n");
     }
+}
+
+TEST_F(TrevastModuleTest, TraceLinesAppendInTheHomeFolderAndAReadOnlyHomeLosesThemQuietly) {
+    const std::string trace = m::HomeDir + "TRACE.TXT";
+    std::string name = "TRACE.TXT";
+    m::WriteTraceLine(name, "first");
+    EXPECT_EQ(name, trace);
+    name = "TRACE.TXT";
+    m::WriteTraceLine(name, "second; \"quoted\"");
+    EXPECT_EQ(trevastReadFile(trace), "\"first\"\r\n\"second; \"quoted\"\"\r\n");
+    std::filesystem::remove(trace);
+    std::ofstream(m::MainIniPath, std::ios::trunc) << "[Debug]\nDebugLevel=2\n";
+    {
+        platform::sys::FaultPlan plan;
+        plan.readOnly = {m::HomeDir};
+        platform::sys::ScopedFaults faults(plan);
+        name = "TRACE.TXT";
+        m::WriteTraceLine(name, "lost");
+        // The transactions go on, untraced.
+        m::ObBeginTrans("Test::ReadOnlyHome");
+        EXPECT_EQ(m::TransactionLevel(), 1);
+        m::ObCommitTrans("Test::ReadOnlyHome");
+        EXPECT_EQ(faults.plan.total(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    EXPECT_FALSE(std::filesystem::exists(m::HomeDir + "TRANS.TXT"));
+    // A document's settings start the count afresh, whatever it stood at.
+    m::ObBeginTrans("Test::Settings");
+    m::ResetTransactionLevel();
+    EXPECT_EQ(m::TransactionLevel(), 0);
+    m::ObCommitTrans("Test::Settings");
+    EXPECT_EQ(trevastReadFile(m::HomeDir + "TRANS.TXT"),
+              "\"BeginTrans in Test::Settings;TransactionLevel = 1\"\r\n"
+              "\"CommitTrans in Test::Settings;TransactionLevel = -1\"\r\n");
+    m::ResetTransactionLevel();
+    EXPECT_EQ(m::TransactionLevel(), 0);
 }
 
 TEST_F(TrevastModuleTest, SetDocumentPropertyWritesDocpropIniInTheStateFolder) {
