@@ -299,7 +299,10 @@ void SaveCrash::CutAtEveryCall(const std::string& script) {
 
 TEST_F(SaveCrash, ASaveCutAtAnyWriteLeavesTheDocumentBeforeOrAfterAndTheDatabasesWhole) { CutAtEveryCall("save"); }
 
-TEST_F(SaveCrash, ACheckpointCutAtAnyWriteLeavesTheDocumentAsItWasAndTheDatabasesWhole) {
+// Its own suite, so that the two long walks run side by side.
+class CheckpointCrash : public SaveCrash {};
+
+TEST_F(CheckpointCrash, ACheckpointCutAtAnyWriteLeavesTheDocumentAsItWasAndTheDatabasesWhole) {
     CutAtEveryCall("checkpoint");
 }
 
