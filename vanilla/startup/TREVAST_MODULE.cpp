@@ -138,26 +138,27 @@ platform::com::Ptr<platform::com::IDispatch> INewApp;
 void InitFolders() {
     namespace sys = platform::sys;
     const std::string program = ProgramFolder();
-    // 3. The probe creates and removes a file: a folder the user may not write fails it.
+    // The probe creates and removes a file: a folder the user may not write fails it.
     ProgramDirReadOnly = !FILEPATH_MODULE::DirIsWritable(program);
-    // 5. The program folder, current from here on.
+    // The program folder, current from here on.
     ExeDir = program;
     platform::vb::ChDir(SystemFolder(ExeDir));
-    // 6. The system's temporary folder stands in for the root of drive C.
+    // TMP, else TEMP, else the system's temporary folder (standing in for the root of drive C).
     std::optional<std::string> tmp = sys::getEnv("TMP");
     if (!tmp || tmp->empty()) tmp = sys::getEnv("TEMP");
     if (!tmp || tmp->empty()) tmp = sys::tempFolder().string();
     tmpDir = withSeparator(*tmp);
-    // 7. A folder named like a program file stands for the folder that holds it.
+    // A folder named like a program file stands for the folder that holds it.
     std::string home = SystemFolder(program);
     if (home.size() >= 4 && platform::vb::UCase(home.substr(home.size() - 4)) == ".EXE") {
         const std::size_t cut = home.find_last_of("/\\");
         home = cut == std::string::npos ? std::string() : home.substr(0, cut);
     }
     HomeDir = home.empty() ? std::string("/") : withSeparator(home);
-    // 10. (before 8, which names a file in it) The data folder stands in for the Windows folder.
+    // The data folder stands in for the Windows folder; set first, as the main INI path may
+    // name a file in it.
     WindowsDir = withSeparator(sys::dataFolder().string());
-    // 8. A read-only installation keeps its settings in the Windows folder; a home without
+    // A read-only installation keeps its settings in the Windows folder; a home without
     // ORBELGIS.INI runs on the defaults.
     MainIniPath.clear();
     if (ProgramDirReadOnly) {
@@ -800,18 +801,16 @@ void ReportMainError(const char* text, const vb::VbError& e) {
               16);
 }
 
-// Steps 2 to 15: the folders, the installation's copies, the language, the translator, the
-// splash window and the databases folder.
+// The folders, the installation's copies, the language, the translator, the splash window
+// and the databases folder; a failure here goes to Main's first error report.
 void StartFoldersAndLanguage() {
-    // 3, 5 to 8, 10.
     InitFolders();
-    // 4. No pen services; the version word of the NT family.
+    // No pen services; the version word of the NT family.
     PenWindows = platform::win::GetSystemMetrics(platform::win::SM_PENWINDOWS) != 0;
     WindowsVersion = static_cast<std::int32_t>(platform::win::GetVersion());
     Separator = "\x01";
-    // 9.
     if (!CheckSystemSetup()) EndProgram();
-    // 11. A read-only installation works on copies: the settings in the Windows folder, the
+    // A read-only installation works on copies: the settings in the Windows folder, the
     // data-source registry and the component list in the temporary folder.
     if (ProgramDirReadOnly) {
         CopyIfNewerToWindows("ORBELGIS.INI");
@@ -819,19 +818,19 @@ void StartFoldersAndLanguage() {
         CopyIfNewerToTemp("COMPNTS.MDB");
         INIFILE_MODULE::SetINIFileString("Connections", "Registry", tmpDir + "DSENROL.INI");
     }
-    // 12, 13.
     SetActiveLanguage();
     AppTranslator = std::make_shared<phrasebook::Translator>();
     AppTranslator->setDatabaseName(ProgramFolder() + "ORBELGIS.LRT");
-    // 14. Its loading refuses a second copy of the program.
+    // Its loading refuses a second copy of the program.
     forms::ThisModule().instance<frmSplash>().Show(forms::ShowMode::Modeless);
-    // 15.
+    // The databases folder; a home that is no folder takes it, or else the program folder.
     TrevastDir = withSeparator(INIFILE_MODULE::GetINIFileString("Paths", "Databases", HomeDir));
     if (HomeDir == "/") HomeDir = TrevastDir;
     if (HomeDir == "/") HomeDir = TrevastDir = ExeDir;
 }
 
-// Steps 24 and 25: the settings that are whole numbers, then the main window.
+// The settings that must be whole numbers, then the main window; a failure here goes to
+// Main's second error report.
 void StartMainWindow() {
     DemandLoadRunning = false;
     MaxDLDImportScale = WholeNumber(INIFILE_MODULE::GetINIFileString("General", "maxDLDimportscale", "10000"));
@@ -847,7 +846,7 @@ void StartMainWindow() {
 }  // namespace
 
 void Main() {
-    // 1. The login has said why when it refuses.
+    // The login has said why when it refuses.
     if (!LOGIN_MODULE::Login()) EndProgram();
     try {
         StartFoldersAndLanguage();
@@ -857,7 +856,7 @@ void Main() {
                         e);
         EndProgram();
     }
-    // 16. The database layer reads no settings file itself: the path is only recorded.
+    // The database layer reads no settings file itself: the path is only recorded.
     try {
         platform::dao::Engine::instance().set_option(1, com::Variant::from_utf8(MainIniPath));
     } catch (const vb::VbError& e) {
@@ -866,7 +865,7 @@ void Main() {
                    16);
         EndProgram();
     }
-    // 17 to 23: a failure here goes to the caller's report.
+    // From the clean-exit marker to the state folder a failure goes to the caller's report.
     CleanLastExit = INIFILE_MODULE::GetINIFileString("General", "LastExitOK", "1") == "1";
     INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "0");
     if (!CleanLastExit)
@@ -897,7 +896,7 @@ void Main() {
     }
     AddTextOnUpdate = INIFILE_MODULE::GetINIFileString("Gazetteer", "AddTextOnUpdate", "1") == "1";
     AddPureNumerics = INIFILE_MODULE::GetINIFileString("Gazetteer", "AddPureNumerics", "1") == "1";
-    // 22. A marker a crash left behind; nothing to remove is no failure.
+    // A marker a crash left behind; nothing to remove is no failure.
     SAVE_MODULE::ClearDatabaseInUseMarker();
     DocumentFilePath.clear();
     try {
@@ -912,7 +911,7 @@ void Main() {
         forms::ThisModule().instance<frmSplash>().Unload();
         return;
     }
-    // 26.
+    // The splash goes and the map takes the keys.
     frmSplash& splash = forms::ThisModule().instance<frmSplash>();
     if (splash.loaded()) {
         TOPMOST_MODULE::HideTopmost(splash);

@@ -1259,7 +1259,7 @@ TEST_F(QuadtreeTest, WindowWalksOverPagedQuadrantsAgreeWithReadingThemWhole) {
 // that very object, and the walk goes on with the rest in order.
 TEST_F(QuadtreeTest, ALendingWalkPagesInWithTheFeatureItsCallbackKeepsOrChanges) {
     tree->CreateRoot(Rectangle(0, 0, 1e9, 1e9));
-    // Character size 0: all three in the root. Lines 1 and 3 meet the window, 2 does not.
+    // Character size 0: all three in the root. The lines with ids 1 and 3 meet the window, 2 does not.
     ASSERT_EQ(tree->AddFeature(SizedLine(1, 1e8, 1e8, 1e8, 1e8, 0)), 0);
     ASSERT_EQ(tree->AddFeature(SizedLine(2, 7e8, 7e8, 1e8, 1e8, 0)), 0);
     ASSERT_EQ(tree->AddFeature(SizedLine(3, 2e8, 1e8, 1e8, 1e8, 0)), 0);
