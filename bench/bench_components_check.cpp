@@ -71,12 +71,13 @@ const Setup& Prepared() {
             std::filesystem::create_directories(s.folder + "plugins");
             platform::testing::writeVersionFixture(path, platform::testing::VersionFixture{});
             Serve(name, i, path);
-            const bool import = i % 3 == 0;
+            // Short keys: the key list is read through a 2,048-byte buffer.
+            const bool import = i % 9 == 0;
             if (import)
                 platform::registry::Key::create(platform::registry::HKEY_LOCAL_MACHINE,
                                                 "SOFTWARE\\Orbel\\Modules\\" + name + "\\" + name + "\\FileFormats")
                     ->setString({}, name + " files|*." + name);
-            ini += (import ? "IMPORT." : "RENDER.") + name + "=" + name + ",Module " + name + "\n";
+            ini += (import ? "IMPORT." : "R.") + std::to_string(i) + "=" + name + ",Module " + name + "\n";
             s.loaded += name + ";";
         }
         ini += "[COMPONENTS]\nKit=PANELKIT.OCX\nSpin=OBCTRLS.OCX\nEngine=TREVAST.OCX\n";
@@ -91,6 +92,7 @@ const Setup& Prepared() {
         MDBGEN::MakeComponentsDatabase(s.folder + "COMPNTS.MDB");
         std::string loaded = s.loaded;
         if (!COMPNTS_MODULE::CheckComponentsSetup(loaded) || !s.boxes->boxes().empty()) std::abort();
+        if (!COMPNTS_MODULE::RecordOnly) std::abort();
         return s;
     }();
     return setup;
