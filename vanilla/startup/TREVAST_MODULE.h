@@ -374,6 +374,22 @@ void EmptyHook2(const platform::com::Variant& first, const platform::com::Varian
 // Whether UnloadOtherForms spares the window: never.
 bool KeepFormHook(platform::forms::Form& window);
 
+// ---- module and renderer registration ----
+
+// The upper-case file patterns of the import and export modules RegisterModules entered, run
+// together with no separator ("*.DGN*.DWG").
+extern std::string ModuleImportFormats, ModuleExportFormats;
+// Enters every import and export module of [MODULES] (a key holding IMPORT or EXPORT in any
+// case; the value's part before "," names the module) in the file dialogs' filter lists,
+// with the file formats the module registry gives it.
+void RegisterModules();
+// For every [MODULES] key holding "Renderer" (so written) whose module the component record
+// holds: the standard renderer added to the view's renderers, once per key.
+void RegisterExternalRenderers(const platform::com::Late& view);
+// The names of every style of every renderer of the main window's view, in order, Separator
+// between; empty without a main view.
+std::string GetRendererStyles();
+
 // ---- the gazetteer build the set-up dialog hands to the main window ----
 
 // The folder of the build files (no trailing separator), the file list text (one full path;
