@@ -64,7 +64,7 @@ void HookInitialiseDocument() {
     IOBOX_MODULE::ImportFilterList.clear();
     IOBOX_MODULE::ExportFilterList.clear();
     TREVAST_MODULE::RegisterModules();
-    IOBOX_MODULE::SetDefaultImportFilter(INIFILE_MODULE::GetINIFileString("General", "DefaultImportFilter", ""));
+    IOBOX_MODULE::SetDefaultImportFilter(INIFILE_MODULE::GetINIFileString("General", "DefaultImportFilter", "ntf"));
     ShellExtensionManager().Fire("DocSink", "HookInitialiseDocument");
 }
 

@@ -24,8 +24,8 @@ bool HookBeginCheckPointDatabases(std::string& files);
 void BroadcastOpenDatabases();
 void BroadcastCloseDatabases();
 // A document's initialisation: the built-in import and export filters (none yet) and the
-// modules' (RegisterModules) entered, [General] DefaultImportFilter made the default import
-// filter; DocSink told (HookInitialiseDocument).
+// modules' (RegisterModules) entered, [General] DefaultImportFilter ("ntf") made the default
+// import filter; DocSink told (HookInitialiseDocument).
 void HookInitialiseDocument();
 // After a document's settings: DocSink told (HookInitialise); annotation and the theme
 // palette come with their subsystems.
