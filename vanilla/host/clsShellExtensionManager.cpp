@@ -115,26 +115,26 @@ void clsShellExtensionManager::sendMsg(std::string_view extension, std::string_v
 
 com::Ptr<com::IDispatch> clsShellExtensionManager::Load(std::string_view extension) {
     if (com::IDispatch* instance = Instance(extension)) return com::Ptr<com::IDispatch>::retain_raw(instance);
-    com::Ptr<com::IDispatch> object = Create(ProgIDOf(extension));
-    if (!object) return {};
-    const com::Late face(object);
+    com::Ptr<com::IDispatch> made = Create(ProgIDOf(extension));
+    if (!made) return {};
+    const com::Late object(made);
     Variant application;
     application.vt = VT_DISPATCH;
     application.pdispVal = TREVAST_MODULE::TrevastApp.get();
     if (application.pdispVal) application.pdispVal->AddRef();
     if (FAILED(com::failure_of([&] {
-            face.put("ShellApplicationObject", application);
-            face.call("Activate");
+            object.put("ShellApplicationObject", application);
+            object.call("Activate");
         }))) {
-        com::failure_of([&] { face.call("Terminate"); });
+        com::failure_of([&] { object.call("Terminate"); });
         return {};
     }
-    loaded_[std::string(extension)] = object;
-    if (!IsToolExtension(extension)) return object;
-    forms::Form* window = MainFormOf(object.get());
+    loaded_[std::string(extension)] = made;
+    if (!IsToolExtension(extension)) return made;
+    forms::Form* window = MainFormOf(made.get());
     if (window && TREVAST_MODULE::CheckToolFormClosed(*window)) {
         window->Show();
-        return object;
+        return made;
     }
     Unload(extension);
     return {};

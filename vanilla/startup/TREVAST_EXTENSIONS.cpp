@@ -47,17 +47,17 @@ bool IsExtensionLoaded(std::string_view name) { return ShellExtensionManager().i
 bool ActivateExtension(std::string_view name) {
     try {
         const bool wasLoaded = IsExtensionLoaded(name);
-        const com::Ptr<com::IDispatch> instance =
+        const com::Ptr<com::IDispatch> found =
             wasLoaded ? ShellExtensionManager().GetInstance(name) : ShellExtensionManager().Load(name);
-        if (instance) {
-            const com::Late extension(instance);
+        if (found) {
+            const com::Late instance(found);
             Variant application;
             application.vt = VT_DISPATCH;
             application.pdispVal = TrevastApp.get();
             if (application.pdispVal) application.pdispVal->AddRef();
             try {
-                extension.put("ShellApplicationObject", application);
-                if (wasLoaded) extension.call("Activate");
+                instance.put("ShellApplicationObject", application);
+                if (wasLoaded) instance.call("Activate");
             } catch (const com::ComError& e) {
                 throw vb::VbError(vb::numberOf(e.hr()), e.source(), e.description());
             }
