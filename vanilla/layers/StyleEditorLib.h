@@ -18,8 +18,6 @@ public:
     // Keeps the shell in place of any earlier one; E_POINTER for none.
     HRESULT Initialise(IOrbelShell* shell) override;
 
-    IOrbelShell* Shell() const { return shell_.get(); }
-
 private:
     platform::com::Ptr<IOrbelShell> shell_;
 };

@@ -21,6 +21,7 @@
 #ifdef HOST_TEST_EXTENSION_MODULE
 #include <gtest/gtest.h>
 
+#include "ifaces/LAYERDLG.h"
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
 #include "vanilla/services/INIFILE_MODULE.h"
@@ -200,8 +201,8 @@ inline void UnloadAll(std::initializer_list<const char*> names) {
 }
 
 #ifdef HOST_TEST_EXTENSION_MODULE
-// The test extension, registered in this test's registry and listed in [Shell Extensions]
-// under each name given. `window` is the handle its objects made from now on answer as
+// The test module registered in this test's registry (the test extension and the stand-in
+// library below), the extension listed in [Shell Extensions] under each name given. `window` is the handle its objects made from now on answer as
 // their MainForm's (0: none); `activateFailure` what their Activate fails with.
 inline void RegisterTestExtension(std::initializer_list<const char*> names, std::uint32_t window = 0,
                                   com::HRESULT activateFailure = com::S_OK) {
@@ -212,6 +213,26 @@ inline void RegisterTestExtension(std::initializer_list<const char*> names, std:
     module->function<void (*)(std::uint32_t)>("HostTestExtensionWindow")(window);
     module->function<void (*)(com::HRESULT)>("HostTestExtensionActivateFailure")(activateFailure);
     for (const char* name : names) INIFILE_MODULE::SetINIFileString("Shell Extensions", name, "HostTest.Extension, test");
+}
+
+// The test module's stand-in for the layer dialog's library object, registered under that
+// class's program name: what it was made and handed since the last look.
+struct StyleLibraryRecord {
+    int made = 0;
+    int initialised = 0;
+    IOrbelShell* lastShell = nullptr;  // borrowed from the module, which keeps it until Forget
+};
+inline StyleLibraryRecord TestStyleLibraries() {
+    StyleLibraryRecord record;
+    auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE);
+    if (module)
+        module->function<void (*)(int*, int*, IOrbelShell**)>("HostTestStyleLibraries")(
+            &record.made, &record.initialised, &record.lastShell);
+    return record;
+}
+inline void ForgetTestStyleLibraryShell() {
+    if (auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE))
+        module->function<void (*)()>("HostTestStyleLibraryForget")();
 }
 
 // The calls the test extension loaded under the name took, ";" between.

@@ -1,10 +1,12 @@
 // A shell extension built as an in-process server of its own ("HostTest.Extension"), for the
 // tests of loading by [Shell Extensions]: it records every call it takes (its Calls member
 // reads them back) and answers as its MainForm a window object whose hWnd the test gives
-// through an entry point before the load.
+// through an entry point before the load. Beside it, a stand-in for the layer dialog's
+// library object under that class's program name, which counts what it is made and handed.
 #include <cstdint>
 #include <string>
 
+#include "ifaces/LAYERDLG.h"
 #include "platform/com/automation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/factory.h"
@@ -138,6 +140,39 @@ const MemberTable& TestExtension::member_table() {
     return table;
 }
 
+constexpr CLSID kLibraryClass{0x7A3C1E53, 0x4B8D, 0x4F60, {0x9E, 0x21, 0x5C, 0x0D, 0x8A, 0x7B, 0x3F, 0x14}};
+
+// What the stand-in library objects took: how many were made and initialised, and the shell
+// the last Initialise was handed.
+int g_librariesMade = 0;
+int g_librariesInitialised = 0;
+Ptr<IOrbelShell> g_lastShell;
+
+class TestStyleLibrary final
+    : public ObjectBase<TestStyleLibrary, DispatchImpl<TestStyleLibrary, IStyleEditorLibrary>> {
+public:
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {own<TestStyleLibrary, IStyleEditorLibrary>(IID_IStyleEditorLibrary),
+                                             own<TestStyleLibrary, IStyleEditorLibrary>(IID_IDispatch)};
+        return map;
+    }
+    static const MemberTable& member_table() {
+        static const MemberTable table({});
+        return table;
+    }
+    HRESULT Initialise(IOrbelShell* shell) override {
+        ++g_librariesInitialised;
+        g_lastShell = Ptr<IOrbelShell>::retain_raw(shell);
+        return S_OK;
+    }
+};
+
+HRESULT makeLibrary(ModuleState&, IUnknown*, IUnknown** object) {
+    ++g_librariesMade;
+    *object = make_object<TestStyleLibrary>().detach()->identity();
+    return S_OK;
+}
+
 HRESULT makeExtension(ModuleState&, IUnknown*, IUnknown** object) {
     *object = static_cast<IDispatch*>(make_object<TestExtension>().detach());
     return S_OK;
@@ -164,7 +199,28 @@ HKCR
 }
 )";
 
-const ModuleClass classes[] = {{kExtensionClass, &makeExtension, false, kScript}};
+constexpr const char* kLibraryScript = R"(
+HKCR
+{
+    ObLayerDialog.StyleEditorLib = s 'Host Test Style Library'
+    {
+        CLSID = s '{7A3C1E53-4B8D-4F60-9E21-5C0D8A7B3F14}'
+    }
+    NoRemove CLSID
+    {
+        ForceRemove {7A3C1E53-4B8D-4F60-9E21-5C0D8A7B3F14} = s 'Host Test Style Library'
+        {
+            InprocServer32 = s '%MODULE%'
+            {
+                val ThreadingModel = s 'Apartment'
+            }
+        }
+    }
+}
+)";
+
+const ModuleClass classes[] = {{kExtensionClass, &makeExtension, false, kScript},
+                               {kLibraryClass, &makeLibrary, false, kLibraryScript}};
 
 }  // namespace
 
@@ -174,3 +230,13 @@ ORB_COM_MODULE(classes)
 PLATFORM_MODULE_ENTRY void HostTestExtensionWindow(std::uint32_t handle) { g_windowHandle = handle; }
 // What Activate fails with in the objects made from now on (S_OK: it does not).
 PLATFORM_MODULE_ENTRY void HostTestExtensionActivateFailure(HRESULT failure) { g_activateFailure = failure; }
+// The stand-in library objects' counts since the last call (made, initialised), and the
+// shell the last Initialise took (borrowed; null none). The counts and the shell start again.
+PLATFORM_MODULE_ENTRY void HostTestStyleLibraries(int* made, int* initialised, IOrbelShell** lastShell) {
+    *made = g_librariesMade;
+    *initialised = g_librariesInitialised;
+    *lastShell = g_lastShell.get();
+    g_librariesMade = g_librariesInitialised = 0;
+}
+// Lets go of the shell the last Initialise took.
+PLATFORM_MODULE_ENTRY void HostTestStyleLibraryForget() { g_lastShell = {}; }

@@ -16,7 +16,6 @@
 #include "platform/win/window.h"
 #include "vanilla/host/OrbelShellInterface.h"
 #include "vanilla/host/tests/host_testing.h"
-#include "vanilla/layers/StyleEditorLib.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -81,10 +80,6 @@ protected:
         auto* library = com::ModuleLoader::load(LAYERPANEL_MODULE_FILE, &error);
         ASSERT_NE(library, nullptr) << error;
         ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
-    }
-    // The shell the library object keeps.
-    static IOrbelShell* ShellOf(const com::Ptr<IStyleEditorLibrary>& library) {
-        return static_cast<StyleEditorLib*>(library.get())->Shell();
     }
 
     ExtensionsWindow main{"frmExtensionsMain", "Main"};
@@ -203,23 +198,38 @@ TEST_F(ExtensionsTest, TheFirstGpsMessageLoadsAndInitialisesTheExtensionOnce) {
               "ShellApplicationObject object;Activate;Initialize;Activate INIT;Activate RESET");
 }
 
-TEST_F(ExtensionsTest, TheStyleEditorLibraryIsMadeOnceUntilReleased) {
+// Over the test module's stand-in, registered under the library's program name.
+TEST_F(ExtensionsTest, TheStyleEditorLibraryIsMadeOnceAndHandedOneShellUntilReleased) {
     EXPECT_THROW(m::GetStyleEditorLib(), platform::vb::VbError) << "not registered: the failure reaches the caller";
-    RegisterLayerPanel();
+    host_testing::RegisterTestExtension({});
+    host_testing::TestStyleLibraries();
     const com::Ptr<IStyleEditorLibrary> first = m::GetStyleEditorLib();
     ASSERT_TRUE(first);
-    IOrbelShell* shell = ShellOf(first);
-    ASSERT_NE(shell, nullptr);
-    EXPECT_NE(dynamic_cast<OrbelShellInterface*>(shell), nullptr) << "a host shell object";
     EXPECT_EQ(m::GetStyleEditorLib().get(), first.get());
-    EXPECT_EQ(ShellOf(first), shell) << "initialised once";
-    EXPECT_EQ(static_cast<StyleEditorLib*>(first.get())->ref_count(), 2u) << "the program's and ours";
+    host_testing::StyleLibraryRecord record = host_testing::TestStyleLibraries();
+    EXPECT_EQ(record.made, 1);
+    EXPECT_EQ(record.initialised, 1) << "through the interface's slot";
+    EXPECT_NE(dynamic_cast<OrbelShellInterface*>(record.lastShell), nullptr) << "a new host shell object";
 
     m::ReleaseStyleEditorLib();
-    EXPECT_EQ(static_cast<StyleEditorLib*>(first.get())->ref_count(), 1u) << "the program let it go";
     const com::Ptr<IStyleEditorLibrary> second = m::GetStyleEditorLib();
     EXPECT_NE(second.get(), first.get());
-    EXPECT_NE(ShellOf(second), shell) << "a new shell for the new library";
+    IOrbelShell* const firstShell = record.lastShell;
+    record = host_testing::TestStyleLibraries();
+    EXPECT_EQ(record.made, 1);
+    EXPECT_EQ(record.initialised, 1);
+    EXPECT_NE(record.lastShell, firstShell) << "a new shell for the new library";
+    host_testing::ForgetTestStyleLibraryShell();
+}
+
+// The real library, registered from its build: the program holds its object.
+TEST_F(ExtensionsTest, GetStyleEditorLibMakesTheLayerDialogsLibrary) {
+    RegisterLayerPanel();
+    const com::Ptr<IStyleEditorLibrary> library = m::GetStyleEditorLib();
+    ASSERT_TRUE(library);
+    EXPECT_EQ(m::GetStyleEditorLib().get(), library.get());
+    void* editor = nullptr;
+    EXPECT_EQ(library->QueryInterface(IID_IStyleEditor, &editor), com::E_NOINTERFACE);
 }
 
 }  // namespace
