@@ -5,14 +5,55 @@
 #include <vector>
 
 #include "platform/com/late.h"
+#include "platform/com/runtime.h"
+#include "platform/forms/form.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace com = platform::com;
+namespace forms = platform::forms;
 namespace vb = platform::vb;
 using com::Variant;
+
+namespace {
+
+// The extensions whose main window is an instrument's tool window: one open at a time.
+bool IsToolExtension(std::string_view extension) {
+    const auto same = [&](std::string_view name) {
+        return std::equal(extension.begin(), extension.end(), name.begin(), name.end(),
+                          [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    };
+    return same("TotalStation") || same("Laser");
+}
+
+// The class's program name of the extension's [Shell Extensions] line, trimmed; "" unlisted.
+std::string ProgIDOf(std::string_view extension) {
+    std::string value = INIFILE_MODULE::GetINIFileString("Shell Extensions", extension, "");
+    value = value.substr(0, value.find(','));
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!value.empty() && blank(static_cast<unsigned char>(value.back()))) value.pop_back();
+    std::size_t first = 0;
+    while (first < value.size() && blank(static_cast<unsigned char>(value[first]))) ++first;
+    return value.substr(first);
+}
+
+// A new object of the class, or none when the runtime cannot make it.
+com::Ptr<com::IDispatch> Create(const std::string& progID) {
+    if (progID.empty()) return {};
+    com::CLSID clsid{};
+    const std::u16string name = com::utf16_from_utf8(progID);
+    if (com::CLSIDFromProgID(name.c_str(), &clsid) != com::S_OK) return {};
+    com::Ptr<com::IDispatch> object;
+    if (com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IDispatch,
+                              reinterpret_cast<void**>(object.put())) != com::S_OK)
+        return {};
+    return object;
+}
+
+}  // namespace
 
 bool clsShellExtensionManager::NoCase::operator()(std::string_view a, std::string_view b) const {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
@@ -72,10 +113,65 @@ void clsShellExtensionManager::sendMsg(std::string_view extension, std::string_v
     }
 }
 
+com::Ptr<com::IDispatch> clsShellExtensionManager::Load(std::string_view extension) {
+    if (com::IDispatch* instance = Instance(extension)) return com::Ptr<com::IDispatch>::retain_raw(instance);
+    com::Ptr<com::IDispatch> made = Create(ProgIDOf(extension));
+    if (!made) return {};
+    const com::Late object(made);
+    Variant application;
+    application.vt = VT_DISPATCH;
+    application.pdispVal = TREVAST_MODULE::TrevastApp.get();
+    if (application.pdispVal) application.pdispVal->AddRef();
+    if (FAILED(com::failure_of([&] {
+            object.put("ShellApplicationObject", application);
+            object.call("Activate");
+        }))) {
+        com::failure_of([&] { object.call("Terminate"); });
+        return {};
+    }
+    loaded_[std::string(extension)] = made;
+    if (!IsToolExtension(extension)) return made;
+    forms::Form* window = MainFormOf(made.get());
+    if (window && TREVAST_MODULE::CheckToolFormClosed(*window)) {
+        window->Show();
+        return made;
+    }
+    Unload(extension);
+    return {};
+}
+
+forms::Form* clsShellExtensionManager::MainFormOf(com::IDispatch* instance) {
+    if (!instance) return nullptr;
+    platform::win::HWND handle = 0;
+    try {
+        const Variant window = com::Late(instance).get("MainForm");
+        if (window.vt != VT_DISPATCH || !window.pdispVal) return nullptr;
+        handle = static_cast<platform::win::HWND>(vb::CLng(com::Late(window.pdispVal).get("hWnd")));
+    } catch (const com::ComError&) {
+        return nullptr;
+    } catch (const vb::VbError&) {
+        return nullptr;
+    }
+    if (handle == 0) return nullptr;
+    forms::FormsCollection& loaded = forms::ThisModule().Forms();
+    for (std::int16_t i = 0; i < loaded.Count(); ++i)
+        if (loaded.Item(i).hWnd() == handle) return &loaded.Item(i);
+    return nullptr;
+}
+
 void clsShellExtensionManager::Unload(std::string_view extension) {
     const auto it = loaded_.find(extension);
     if (it == loaded_.end()) return;
     const com::Late object(it->second);
+    if (IsToolExtension(extension)) {
+        bool active = false;
+        try {
+            active = vb::CBool(object.get("IsActive"));
+        } catch (const com::ComError&) {
+        } catch (const vb::VbError&) {
+        }
+        if (active) TREVAST_MODULE::ToolFormUnloaded(MainFormOf(it->second.get()));
+    }
     for (const char* member : {"Deactivate", "Terminate"}) com::failure_of([&] { object.call(member); });
     loaded_.erase(it);
 }

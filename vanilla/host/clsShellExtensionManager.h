@@ -1,6 +1,6 @@
 // The shell extensions the program has loaded, and the calls the rest of the program makes
-// on them by name. Loading extensions from the settings comes with the extension host; until
-// then an extension is loaded when a caller hands its object over (Attach), as the tests do.
+// on them by name. An extension is loaded by its line in [Shell Extensions] of the main INI
+// file (Load), or when a caller hands its object over (Attach), as the tests do.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,9 @@
 
 namespace platform::com {
 struct IDispatch;
+}
+namespace platform::forms {
+class Form;
 }
 
 class clsShellExtensionManager {
@@ -29,8 +32,20 @@ public:
     // The extension's Signal with the message and an empty parameter text, while it is loaded
     // and says it is active; nothing otherwise.
     void sendMsg(std::string_view extension, std::string_view message);
-    // Deactivates and terminates the extension and lets it go.
+    // The extension's object, loaded first when it is not: [Shell Extensions] names its class
+    // by program name (the value up to a first ","); the object is made through the component
+    // runtime, handed the application object (ShellApplicationObject), activated and kept.
+    // None when it is not listed or cannot be made, handed the object or activated.
+    // TotalStation and Laser are tool windows: their MainForm must be allowed by
+    // CheckToolFormClosed, and is then shown; when it is not (or is no window of the
+    // program) the extension is unloaded again and none answered.
+    platform::com::Ptr<platform::com::IDispatch> Load(std::string_view extension);
+    // Deactivates and terminates the extension and lets it go. An active TotalStation or
+    // Laser first tells ToolFormUnloaded that its MainForm goes.
     void Unload(std::string_view extension);
+    // The loaded form of the program that the extension's MainForm (a window object, by its
+    // hWnd) is; null when it answers none.
+    static platform::forms::Form* MainFormOf(platform::com::IDispatch* instance);
     // Before a checkpoint: every loaded extension deactivated, terminated and let go.
     void AppSuspend();
     // After a suspension; the extensions come back with the host's loading from the

@@ -622,9 +622,13 @@ void GPSMessage(std::string_view message) {
     if (!GPSEnabled) return;
     if (MapDocument)
         ENGINECALL::Engine([] { com::Late(MapDocument).call("Busy", {com::Variant(true)}); });
-    // Extensions come loaded through the manager; one that is not there takes no message.
-    const com::Ptr<com::IDispatch> gps = ShellExtensionManager().GetInstance("Gps");
-    if (!gps) return;
+    com::Ptr<com::IDispatch> gps = ShellExtensionManager().GetInstance("Gps");
+    if (!gps) {
+        // The first message loads it; one that cannot be loaded takes no message.
+        gps = ShellExtensionManager().Load("Gps");
+        if (!gps) return;
+        ENGINECALL::Engine([&] { com::Late(gps).call("Initialize"); });
+    }
     ENGINECALL::Engine([&] { com::Late(gps).call("Activate", {com::Variant::from_utf8(message)}); });
 }
 

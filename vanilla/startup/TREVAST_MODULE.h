@@ -20,6 +20,7 @@ class Translator;
 namespace platform::forms {
 class Form;
 }
+struct IStyleEditorLibrary;
 
 namespace TREVAST_MODULE {
 
@@ -298,8 +299,36 @@ void RefreshFeature(const platform::com::Late& feature, std::int32_t areaID, std
                     std::int32_t changeCode);
 // "Rebuild" to the feature's open enquiry form.
 void RebuildEnquiry(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID);
-// The message to the Gps extension.
+// The message to the Gps extension while GPS is enabled (the map document told it is busy):
+// its Activate with the message; the first one loads it and calls its Initialize. Dropped
+// when it cannot be loaded.
 void GPSMessage(std::string_view message);
+// ---- shell extensions and the tool window ----
+// Whether the extension manager has the extension loaded.
+bool IsExtensionLoaded(std::string_view name);
+// Loads the extension, or fetches it when it is loaded; hands a loaded one the application
+// object (ShellApplicationObject) and activates it again when it was loaded before. False
+// only when memory ran out (error 7, no message); any other failure is told
+// ("An error occurred while attempting to run the ^1: ^2") and answers true.
+bool ActivateExtension(std::string_view name);
+// The instrument tool window open now (the TotalStation's or the Laser's MainForm); null none.
+extern platform::forms::Form* CurrentToolForm;
+// The last CheckToolFormClosed refused a second tool window.
+extern bool ToolFormRefused;
+// True when the tool window may be shown: with none open the main window's other owned
+// windows go to it, it becomes CurrentToolForm and the main window is told "REFORMAT"; the
+// one open already is accepted again. Another is refused with a message naming the open
+// window's caption. Failures reach the caller.
+bool CheckToolFormClosed(platform::forms::Form& form);
+// The open tool window goes: its owned windows back to the main window, CurrentToolForm
+// emptied and "REFORMAT" to the main window. Any other window (null included) changes nothing.
+void ToolFormUnloaded(platform::forms::Form* form);
+// The layer control dialog's library object, made by "ObLayerDialog.StyleEditorLib" on first
+// use and handed a new host shell object (Initialise); shared until released. A failure to
+// make it reaches the caller (a VbError).
+platform::com::Ptr<IStyleEditorLibrary> GetStyleEditorLib();
+// Lets the library object go; the next GetStyleEditorLib makes a new one.
+void ReleaseStyleEditorLib();
 // The customer edition's undo of a data-source visibility change ("name;Boolean") and of the
 // last data source.
 void UndoDatasourceVisibility(const platform::com::Late& view, std::int32_t tag, const std::string& text);

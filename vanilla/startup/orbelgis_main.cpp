@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/com/factory.h"
+#include "platform/com/loader.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/app.h"
 #include "platform/forms/form.h"
@@ -47,6 +49,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orbelgis: cannot register the map engine\n");
         return 1;
     }
+    // The layer dialog's library lies beside the program and registers itself; without it
+    // only the layer dialog is missing.
+    std::string missing;
+    auto* layers = platform::com::ModuleLoader::load("layerpanel.so", &missing);
+    const auto registerLayers =
+        layers ? layers->function<platform::com::DllRegisterServerFunction>("DllRegisterServer") : nullptr;
+    if (!registerLayers || FAILED(registerLayers()))
+        std::fprintf(stderr, "orbelgis: the layer dialog's library is not registered: %s\n",
+                     missing.empty() ? "its registration failed" : missing.c_str());
     try {
         TREVAST_MODULE::Main();
     } catch (const platform::vb::VbError& e) {

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
 #include "platform/vb/convert.h"
 #include "vanilla/host/tests/host_testing.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/tests/vanilla_testing.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace {
 
@@ -90,7 +94,8 @@ TEST_F(ExtensionManager, SendMsgReachesOnlyAnActiveExtension) {
 TEST_F(ExtensionManager, UnloadDeactivatesAndTerminatesAndLetsGo) {
     const auto laser = LoadFake("Laser");
     manager().Unload("LASER");
-    EXPECT_EQ(laser->calls, (Calls{"Deactivate", "Terminate"}));
+    // An active tool extension's window is looked up first, for the tool-window rule.
+    EXPECT_EQ(laser->calls, (Calls{"IsActive", "MainForm", "Deactivate", "Terminate"}));
     EXPECT_FALSE(manager().isLoaded("Laser"));
     EXPECT_EQ(manager().Fire("Laser", "Anything"), -1);
 }
@@ -121,3 +126,109 @@ TEST_F(ExtensionManager, GetResultAnswersTheSinksValueAndReportsAFailure) {
 }
 
 }  // namespace
+
+// ---- loading by [Shell Extensions] ----
+
+// A main window and two tool windows; the main window keeps the words its Signal box took.
+class LoadWindow : public platform::forms::Form {
+public:
+    explicit LoadWindow(std::string name) : Form(std::move(name), platform::forms::ThisModule()) {}
+    std::vector<std::string> words;
+
+protected:
+    void Signal_Change() override {
+        const std::string word = Signal().Text();
+        if (!word.empty()) words.push_back(word);
+        Signal().setText("");
+    }
+};
+
+class ExtensionLoad : public ExtensionManager {
+protected:
+    void SetUp() override {
+        ExtensionManager::SetUp();
+        main.Load();
+        TREVAST_MODULE::CurrentMainForm = &main;
+        laser.setCaption("Laser Window");
+        station.setCaption("Station Window");
+    }
+    void TearDown() override {
+        host_testing::UnloadAll({"Options", "TotalStation"});
+        TREVAST_MODULE::CurrentToolForm = nullptr;
+        TREVAST_MODULE::ToolFormRefused = false;
+        TREVAST_MODULE::TrevastApp = {};
+        ExtensionManager::TearDown();
+    }
+    LoadWindow main{"frmLoadMain"}, laser{"frmLoadLaser"}, station{"frmLoadStation"};
+};
+
+TEST_F(ExtensionLoad, LoadMakesTheListedClassHandsItTheApplicationAndActivatesIt) {
+    const auto application = com::make_object<host_testing::FakeExtension>();
+    TREVAST_MODULE::TrevastApp = com::Ptr<com::IDispatch>::retain_raw(application.get());
+    host_testing::RegisterTestExtension({"Options"});
+    INIFILE_MODULE::SetINIFileString("Shell Extensions", "Gps", "NoSuch.Extension");
+    INIFILE_MODULE::SetINIFileString("Shell Extensions", "Photo", "");
+    const struct {
+        const char* name;
+        bool loads;
+    } cases[] = {{"Options", true}, {"options", true}, {"Gps", false}, {"Photo", false}, {"Tablebrowse", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const com::Ptr<com::IDispatch> made = manager().Load(c.name);
+        EXPECT_EQ(static_cast<bool>(made), c.loads);
+        EXPECT_EQ(manager().isLoaded(c.name), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(made.get(), manager().GetInstance(c.name).get()) << "kept, and made once";
+        }
+    }
+    EXPECT_EQ(host_testing::TestExtensionCalls("Options"), "ShellApplicationObject object;Activate");
+    EXPECT_EQ(boxes().pending(), 0u);
+}
+
+TEST_F(ExtensionLoad, AnExtensionThatFailsToActivateIsLetGo) {
+    host_testing::RegisterTestExtension({"Options"}, 0, com::make_hresult(0x800A0005u));
+    EXPECT_FALSE(manager().Load("Options"));
+    EXPECT_FALSE(manager().isLoaded("Options"));
+}
+
+// One instrument tool window at a time: a second one is refused, its extension let go.
+TEST_F(ExtensionLoad, ToolExtensionsLoadOnlyWhileNoOtherToolWindowIsOpen) {
+    host_testing::RegisterTestExtension({"Laser"}, laser.hWnd());
+    ASSERT_TRUE(manager().Load("Laser"));
+    EXPECT_EQ(TREVAST_MODULE::CurrentToolForm, &laser);
+    EXPECT_TRUE(laser.Visible()) << "shown";
+    EXPECT_EQ(main.words, (Calls{"REFORMAT"}));
+
+    host_testing::RegisterTestExtension({"TotalStation"}, station.hWnd());
+    answerNextMessage(1, "The Laser Window form must be closed before this operation can be completed.");
+    EXPECT_FALSE(manager().Load("TotalStation"));
+    EXPECT_FALSE(manager().isLoaded("TotalStation"));
+    EXPECT_FALSE(station.Visible());
+    EXPECT_TRUE(TREVAST_MODULE::ToolFormRefused);
+    EXPECT_EQ(boxes().pending(), 0u);
+
+    // The laser goes: its window is no longer the tool window, and the station may come.
+    manager().Unload("Laser");
+    EXPECT_EQ(TREVAST_MODULE::CurrentToolForm, nullptr);
+    EXPECT_EQ(main.words, (Calls{"REFORMAT", "REFORMAT"}));
+    EXPECT_TRUE(manager().Load("TotalStation"));
+    EXPECT_EQ(TREVAST_MODULE::CurrentToolForm, &station);
+}
+
+TEST_F(ExtensionLoad, AToolExtensionWithoutAWindowOfTheProgramIsLetGo) {
+    host_testing::RegisterTestExtension({"Laser"});
+    EXPECT_FALSE(manager().Load("Laser"));
+    EXPECT_FALSE(manager().isLoaded("Laser"));
+    EXPECT_EQ(TREVAST_MODULE::CurrentToolForm, nullptr);
+}
+
+// Unload tells the tool-window rule only while the extension is active.
+TEST_F(ExtensionLoad, UnloadOfAnInactiveToolExtensionLeavesTheToolWindow) {
+    const auto laserFake = LoadFake("Laser");
+    laserFake->mainWindow = laser.hWnd();
+    ASSERT_TRUE(TREVAST_MODULE::CheckToolFormClosed(laser));
+    laserFake->active = false;
+    manager().Unload("Laser");
+    EXPECT_EQ(TREVAST_MODULE::CurrentToolForm, &laser);
+    EXPECT_EQ(laserFake->calls, (Calls{"IsActive", "Deactivate", "Terminate"}));
+}

@@ -1,7 +1,8 @@
 // What the tests of the extension host and its callers share: a shell extension made in the
 // test, loaded into the extension manager under any name, that records every call it takes
-// and answers as the test says; and a map feature made in the open document as the user
-// makes one.
+// and answers as the test says; the test extension built as an in-process server, which
+// Load makes by its [Shell Extensions] line; and a map feature made in the open document as
+// the user makes one.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,14 @@
 #include "platform/com/variant.h"
 #include "platform/vb/convert.h"
 #include "vanilla/host/clsShellExtensionManager.h"
+#ifdef HOST_TEST_EXTENSION_MODULE
+#include <gtest/gtest.h>
+
+#include "ifaces/LAYERDLG.h"
+#include "platform/com/factory.h"
+#include "platform/com/loader.h"
+#include "vanilla/services/INIFILE_MODULE.h"
+#endif
 
 namespace host_testing {
 
@@ -33,8 +42,36 @@ inline std::string ArgText(const com::VARIANT& value) {
     }
 }
 
+// A window object as an extension's MainForm answers it: its handle (hWnd) alone.
+class WindowObject final : public com::ObjectBase<WindowObject, com::DispatchImpl<WindowObject, com::IDispatch>> {
+public:
+    explicit WindowObject(std::uint32_t handle) : handle_(handle) {}
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<WindowObject, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    static const com::MemberTable& member_table() {
+        using namespace platform::com;
+        static constexpr ParamDesc longResult[] = {{"result", VT_I4, PARAM_RETVAL}};
+        static const Member members[] = {{"hWnd", DISPID_AUTO, INVOKE_PROPERTYGET, longResult,
+                                          [](void* s, const Call& c) {
+                                              c.return_i4(static_cast<std::int32_t>(static_cast<WindowObject*>(s)->handle_));
+                                              return S_OK;
+                                          }}};
+        static const MemberTable table(members);
+        return table;
+    }
+
+private:
+    std::uint32_t handle_;
+};
+
 class FakeExtension final : public com::ObjectBase<FakeExtension, com::DispatchImpl<FakeExtension, com::IDispatch>> {
 public:
+    // The handle of the window MainForm answers; 0: it answers Nothing.
+    std::uint32_t mainWindow = 0;
+    // When not S_OK, Activate fails with it.
+    com::HRESULT activateFailure = com::S_OK;
     // Every call taken, one line each: the member, then its arguments given (" " between).
     std::vector<std::string> calls;
     // What Fire answers; it may write into its five values (by reference; missing ones are
@@ -69,6 +106,8 @@ public:
         static constexpr ParamDesc boolResult[] = {{"result", VT_BOOL, PARAM_RETVAL}};
         static constexpr ParamDesc signal[] = {{"msg", VT_BSTR, PARAM_BYREF}, {"Params", VT_BSTR, PARAM_BYREF}};
         static constexpr ParamDesc activate[] = {{"message", VT_VARIANT, PARAM_OPTIONAL}};
+        static constexpr ParamDesc objectValue[] = {{"value", VT_DISPATCH}};
+        static constexpr ParamDesc objectResult[] = {{"result", VT_DISPATCH, PARAM_RETVAL}};
         static const Member members[] = {
             {"Fire", DISPID_AUTO, INVOKE_FUNC, fire,
              [](void* s, const Call& c) {
@@ -111,6 +150,21 @@ public:
              [](void* s, const Call& c) {
                  FakeExtension& self = *static_cast<FakeExtension*>(s);
                  self.calls.push_back(c.missing(0) ? "Activate" : "Activate " + ArgText(c.arg(0)));
+                 return self.activateFailure;
+             }},
+            {"ShellApplicationObject", DISPID_AUTO, INVOKE_PROPERTYPUT, objectValue,
+             [](void* s, const Call& c) {
+                 const VARIANT& v = c.arg(0);
+                 static_cast<FakeExtension*>(s)->calls.push_back(
+                     v.vt == VT_DISPATCH && v.pdispVal ? "ShellApplicationObject object" : "ShellApplicationObject Nothing");
+                 return S_OK;
+             }},
+            {"MainForm", DISPID_AUTO, INVOKE_PROPERTYGET, objectResult,
+             [](void* s, const Call& c) {
+                 FakeExtension& self = *static_cast<FakeExtension*>(s);
+                 self.calls.push_back("MainForm");
+                 c.result->vt = VT_DISPATCH;
+                 c.result->pdispVal = self.mainWindow ? make_object<WindowObject>(self.mainWindow).detach() : nullptr;
                  return S_OK;
              }},
             {"Initialize", DISPID_AUTO, INVOKE_FUNC, {},
@@ -145,6 +199,48 @@ inline com::Ptr<FakeExtension> LoadFake(std::string_view name) {
 inline void UnloadAll(std::initializer_list<const char*> names) {
     for (const char* name : names) ShellExtensionManager().Attach(name, {});
 }
+
+#ifdef HOST_TEST_EXTENSION_MODULE
+// The test module registered in this test's registry (the test extension and the stand-in
+// library below), the extension listed in [Shell Extensions] under each name given. `window` is the handle its objects made from now on answer as
+// their MainForm's (0: none); `activateFailure` what their Activate fails with.
+inline void RegisterTestExtension(std::initializer_list<const char*> names, std::uint32_t window = 0,
+                                  com::HRESULT activateFailure = com::S_OK) {
+    std::string error;
+    auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE, &error);
+    ASSERT_NE(module, nullptr) << error;
+    ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    module->function<void (*)(std::uint32_t)>("HostTestExtensionWindow")(window);
+    module->function<void (*)(com::HRESULT)>("HostTestExtensionActivateFailure")(activateFailure);
+    for (const char* name : names) INIFILE_MODULE::SetINIFileString("Shell Extensions", name, "HostTest.Extension, test");
+}
+
+// The test module's stand-in for the layer dialog's library object, registered under that
+// class's program name: what it was made and handed since the last look.
+struct StyleLibraryRecord {
+    int made = 0;
+    int initialised = 0;
+    IOrbelShell* lastShell = nullptr;  // borrowed from the module, which keeps it until Forget
+};
+inline StyleLibraryRecord TestStyleLibraries() {
+    StyleLibraryRecord record;
+    auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE);
+    if (module)
+        module->function<void (*)(int*, int*, IOrbelShell**)>("HostTestStyleLibraries")(
+            &record.made, &record.initialised, &record.lastShell);
+    return record;
+}
+inline void ForgetTestStyleLibraryShell() {
+    if (auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE))
+        module->function<void (*)()>("HostTestStyleLibraryForget")();
+}
+
+// The calls the test extension loaded under the name took, ";" between.
+inline std::string TestExtensionCalls(std::string_view name) {
+    const com::Ptr<com::IDispatch> instance = ShellExtensionManager().GetInstance(name);
+    return instance ? platform::vb::CStr(com::Late(instance).get("Calls")) : "(not loaded)";
+}
+#endif
 
 // A new symbol at (x, y) in the open document's area 1. Without an area the engine assigns it
 // as the user's creation, in a transaction of its own; with one, it goes straight into that

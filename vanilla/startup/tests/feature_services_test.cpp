@@ -131,8 +131,9 @@ TEST_F(FeatureServices, ADeletedFeatureClosesItsFormOrTellsItsInstrument) {
         Calls photo, laser, station;
     };
     const Case cases[] = {
-        {"stations", LAYERS_MODULE::StationsLayerID, false, {}, {}, {"Deactivate", "Terminate"}},
-        {"lasers", LAYERS_MODULE::LasersLayerID, false, {}, {"Deactivate", "Terminate"}, {}},
+        // An active instrument's window is looked up first, for the tool-window rule.
+        {"stations", LAYERS_MODULE::StationsLayerID, false, {}, {}, {"IsActive", "MainForm", "Deactivate", "Terminate"}},
+        {"lasers", LAYERS_MODULE::LasersLayerID, false, {}, {"IsActive", "MainForm", "Deactivate", "Terminate"}, {}},
         {"camera", LAYERS_MODULE::CameraImageLayerID, false, {"IsActive", "Signal Photo.Close|"}, {}, {}},
         {"other", LAYERS_MODULE::ConstructionsLayerID, true, {}, {}, {}},
     };

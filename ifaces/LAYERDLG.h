@@ -1,0 +1,29 @@
+// The interfaces of the layer control dialog's library as the main program calls them: the
+// library object, its editors and filters, and the host shell object the library calls back
+// through. Each member sits in its vtable slot (IDispatch's seven first); members nobody calls
+// yet are not declared, and later members are added in slot order.
+#pragma once
+
+#include "platform/com/com.h"
+#include "platform/com/dispatch.h"
+
+inline constexpr IID IID_IOrbelShell{0xA81AB1F7, 0x2499, 0x55A9, {0xA6, 0x64, 0x17, 0x56, 0xB5, 0x5D, 0x48, 0x98}};
+inline constexpr IID IID_IStyleEditorLibrary{
+    0x1BA5BA0A, 0xE629, 0x373F, {0x48, 0x30, 0x0A, 0x6F, 0x45, 0x98, 0x22, 0x28}};
+inline constexpr IID IID_IStyleFilter{0x1BA5BA0B, 0xE629, 0x373F, {0x48, 0x30, 0x0A, 0x6F, 0x45, 0x98, 0x22, 0x28}};
+inline constexpr IID IID_IStyleEditor{0x1BA5BA0C, 0xE629, 0x373F, {0x48, 0x30, 0x0A, 0x6F, 0x45, 0x98, 0x22, 0x28}};
+
+// The host shell: what the library may ask of the main program.
+struct IOrbelShell : IDispatch {};
+
+// One style editor of the library.
+struct IStyleEditor : IDispatch {};
+
+// A filter of the layers a style editor shows.
+struct IStyleFilter : IDispatch {};
+
+// The library object: made once by the main program, which hands it the shell first.
+struct IStyleEditorLibrary : IDispatch {
+    // The library keeps the shell for its later calls back into the program.
+    virtual HRESULT Initialise(IOrbelShell* shell) = 0;
+};

@@ -1,0 +1,242 @@
+// A shell extension built as an in-process server of its own ("HostTest.Extension"), for the
+// tests of loading by [Shell Extensions]: it records every call it takes (its Calls member
+// reads them back) and answers as its MainForm a window object whose hWnd the test gives
+// through an entry point before the load. Beside it, a stand-in for the layer dialog's
+// library object under that class's program name, which counts what it is made and handed.
+#include <cstdint>
+#include <string>
+
+#include "ifaces/LAYERDLG.h"
+#include "platform/com/automation.h"
+#include "platform/com/bstr.h"
+#include "platform/com/factory.h"
+#include "platform/com/object.h"
+#include "platform/com/variant.h"
+#include "platform/sys/library.h"
+
+namespace {
+
+using namespace platform::com;
+
+constexpr CLSID kExtensionClass{0x7A3C1E52, 0x4B8D, 0x4F60, {0x9E, 0x21, 0x5C, 0x0D, 0x8A, 0x7B, 0x3F, 0x14}};
+
+// What the next objects made answer: their window's handle, and whether Activate fails.
+std::uint32_t g_windowHandle = 0;
+HRESULT g_activateFailure = S_OK;
+
+// A window as the extension's form answers it: its handle, and nothing more.
+class TestWindow final : public ObjectBase<TestWindow, DispatchImpl<TestWindow, IDispatch>> {
+public:
+    explicit TestWindow(std::uint32_t handle) : handle_(handle) {}
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {own<TestWindow, IDispatch>(IID_IDispatch)};
+        return map;
+    }
+    static const MemberTable& member_table() {
+        static constexpr ParamDesc longResult[] = {{"result", VT_I4, PARAM_RETVAL}};
+        static const Member members[] = {
+            {"hWnd", DISPID_AUTO, INVOKE_PROPERTYGET, longResult,
+             [](void* s, const Call& c) {
+                 c.return_i4(static_cast<std::int32_t>(static_cast<TestWindow*>(s)->handle_));
+                 return S_OK;
+             }},
+        };
+        static const MemberTable table(members);
+        return table;
+    }
+
+private:
+    std::uint32_t handle_;
+};
+
+class TestExtension final : public ObjectBase<TestExtension, DispatchImpl<TestExtension, IDispatch>> {
+public:
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {own<TestExtension, IDispatch>(IID_IDispatch)};
+        return map;
+    }
+    static const MemberTable& member_table();
+
+    std::string calls;
+    bool active = false;
+    std::uint32_t window = g_windowHandle;
+    HRESULT activateFailure = g_activateFailure;
+
+    void record(const std::string& call) { calls += (calls.empty() ? "" : ";") + call; }
+};
+
+const MemberTable& TestExtension::member_table() {
+    static constexpr ParamDesc textResult[] = {{"result", VT_BSTR, PARAM_RETVAL}};
+    static constexpr ParamDesc boolResult[] = {{"result", VT_BOOL, PARAM_RETVAL}};
+    static constexpr ParamDesc objectResult[] = {{"result", VT_DISPATCH, PARAM_RETVAL}};
+    static constexpr ParamDesc objectValue[] = {{"value", VT_DISPATCH}};
+    static constexpr ParamDesc optional[] = {{"message", VT_VARIANT, PARAM_OPTIONAL}};
+    static constexpr ParamDesc signal[] = {{"msg", VT_BSTR, PARAM_BYREF}, {"Params", VT_BSTR, PARAM_BYREF}};
+    static const Member members[] = {
+        {"ShellApplicationObject", DISPID_AUTO, INVOKE_PROPERTYPUT, objectValue,
+         [](void* s, const Call& c) {
+             auto& e = *static_cast<TestExtension*>(s);
+             const VARIANT& v = c.arg(0);
+             e.record(v.vt == VT_DISPATCH && v.pdispVal ? "ShellApplicationObject object"
+                                                         : "ShellApplicationObject Nothing");
+             return S_OK;
+         }},
+        {"Activate", DISPID_AUTO, INVOKE_FUNC, optional,
+         [](void* s, const Call& c) {
+             auto& e = *static_cast<TestExtension*>(s);
+             const VARIANT& v = c.arg(0);
+             const VARIANT& given = v.vt == (VT_BYREF | VT_VARIANT) ? *v.pvarVal : v;
+             e.record(c.missing(0)                ? "Activate"
+                      : given.vt == VT_BSTR       ? "Activate " + bstr_to_utf8(given.bstrVal)
+                                                  : "Activate ?");
+             if (e.activateFailure != S_OK) return e.activateFailure;
+             e.active = true;
+             return S_OK;
+         }},
+        {"Initialize", DISPID_AUTO, INVOKE_FUNC, {},
+         [](void* s, const Call&) {
+             static_cast<TestExtension*>(s)->record("Initialize");
+             return S_OK;
+         }},
+        {"Deactivate", DISPID_AUTO, INVOKE_FUNC, {},
+         [](void* s, const Call&) {
+             auto& e = *static_cast<TestExtension*>(s);
+             e.record("Deactivate");
+             e.active = false;
+             return S_OK;
+         }},
+        {"Terminate", DISPID_AUTO, INVOKE_FUNC, {},
+         [](void* s, const Call&) {
+             static_cast<TestExtension*>(s)->record("Terminate");
+             return S_OK;
+         }},
+        {"IsActive", DISPID_AUTO, INVOKE_PROPERTYGET, boolResult,
+         [](void* s, const Call& c) {
+             auto& e = *static_cast<TestExtension*>(s);
+             e.record("IsActive");
+             c.return_bool(e.active);
+             return S_OK;
+         }},
+        {"Signal", DISPID_AUTO, INVOKE_FUNC, signal,
+         [](void* s, const Call&) {
+             static_cast<TestExtension*>(s)->record("Signal");
+             return S_OK;
+         }},
+        {"MainForm", DISPID_AUTO, INVOKE_PROPERTYGET, objectResult,
+         [](void* s, const Call& c) {
+             auto& e = *static_cast<TestExtension*>(s);
+             e.record("MainForm");
+             c.result->vt = VT_DISPATCH;
+             c.result->pdispVal = make_object<TestWindow>(e.window).detach();
+             return S_OK;
+         }},
+        {"Calls", DISPID_AUTO, INVOKE_PROPERTYGET, textResult,
+         [](void* s, const Call& c) {
+             c.return_text(utf16_from_utf8(static_cast<TestExtension*>(s)->calls));
+             return S_OK;
+         }},
+    };
+    static const MemberTable table(members);
+    return table;
+}
+
+constexpr CLSID kLibraryClass{0x7A3C1E53, 0x4B8D, 0x4F60, {0x9E, 0x21, 0x5C, 0x0D, 0x8A, 0x7B, 0x3F, 0x14}};
+
+// What the stand-in library objects took: how many were made and initialised, and the shell
+// the last Initialise was handed.
+int g_librariesMade = 0;
+int g_librariesInitialised = 0;
+Ptr<IOrbelShell> g_lastShell;
+
+class TestStyleLibrary final
+    : public ObjectBase<TestStyleLibrary, DispatchImpl<TestStyleLibrary, IStyleEditorLibrary>> {
+public:
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {own<TestStyleLibrary, IStyleEditorLibrary>(IID_IStyleEditorLibrary),
+                                             own<TestStyleLibrary, IStyleEditorLibrary>(IID_IDispatch)};
+        return map;
+    }
+    static const MemberTable& member_table() {
+        static const MemberTable table({});
+        return table;
+    }
+    HRESULT Initialise(IOrbelShell* shell) override {
+        ++g_librariesInitialised;
+        g_lastShell = Ptr<IOrbelShell>::retain_raw(shell);
+        return S_OK;
+    }
+};
+
+HRESULT makeLibrary(ModuleState&, IUnknown*, IUnknown** object) {
+    ++g_librariesMade;
+    *object = make_object<TestStyleLibrary>().detach()->identity();
+    return S_OK;
+}
+
+HRESULT makeExtension(ModuleState&, IUnknown*, IUnknown** object) {
+    *object = static_cast<IDispatch*>(make_object<TestExtension>().detach());
+    return S_OK;
+}
+
+constexpr const char* kScript = R"(
+HKCR
+{
+    HostTest.Extension = s 'Host Test Extension'
+    {
+        CLSID = s '{7A3C1E52-4B8D-4F60-9E21-5C0D8A7B3F14}'
+    }
+    NoRemove CLSID
+    {
+        ForceRemove {7A3C1E52-4B8D-4F60-9E21-5C0D8A7B3F14} = s 'Host Test Extension'
+        {
+            ProgID = s 'HostTest.Extension'
+            InprocServer32 = s '%MODULE%'
+            {
+                val ThreadingModel = s 'Apartment'
+            }
+        }
+    }
+}
+)";
+
+constexpr const char* kLibraryScript = R"(
+HKCR
+{
+    ObLayerDialog.StyleEditorLib = s 'Host Test Style Library'
+    {
+        CLSID = s '{7A3C1E53-4B8D-4F60-9E21-5C0D8A7B3F14}'
+    }
+    NoRemove CLSID
+    {
+        ForceRemove {7A3C1E53-4B8D-4F60-9E21-5C0D8A7B3F14} = s 'Host Test Style Library'
+        {
+            InprocServer32 = s '%MODULE%'
+            {
+                val ThreadingModel = s 'Apartment'
+            }
+        }
+    }
+}
+)";
+
+const ModuleClass classes[] = {{kExtensionClass, &makeExtension, false, kScript},
+                               {kLibraryClass, &makeLibrary, false, kLibraryScript}};
+
+}  // namespace
+
+ORB_COM_MODULE(classes)
+
+// The window handle the objects made from now on answer through MainForm.hWnd.
+PLATFORM_MODULE_ENTRY void HostTestExtensionWindow(std::uint32_t handle) { g_windowHandle = handle; }
+// What Activate fails with in the objects made from now on (S_OK: it does not).
+PLATFORM_MODULE_ENTRY void HostTestExtensionActivateFailure(HRESULT failure) { g_activateFailure = failure; }
+// The stand-in library objects' counts since the last call (made, initialised), and the
+// shell the last Initialise took (borrowed; null none). The counts and the shell start again.
+PLATFORM_MODULE_ENTRY void HostTestStyleLibraries(int* made, int* initialised, IOrbelShell** lastShell) {
+    *made = g_librariesMade;
+    *initialised = g_librariesInitialised;
+    *lastShell = g_lastShell.get();
+    g_librariesMade = g_librariesInitialised = 0;
+}
+// Lets go of the shell the last Initialise took.
+PLATFORM_MODULE_ENTRY void HostTestStyleLibraryForget() { g_lastShell = {}; }
