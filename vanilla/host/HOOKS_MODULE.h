@@ -13,6 +13,9 @@ namespace HOOKS_MODULE {
 
 // Opens the document's forms and attribute databases.
 void InitCustomDatabases();
+// A document's initialisation for the extensions: before its settings and after them.
+void HookInitialiseDocument();
+void HookInitialise();
 // Opens the form and attribute tables; tells DocSink (HookOpenDatabase).
 void HookOpenDatabase();
 // Closes the forms and attribute databases; tells DocSink (HookCloseDatabases).
