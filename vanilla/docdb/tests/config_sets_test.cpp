@@ -28,7 +28,47 @@ namespace vb = platform::vb;
 using com::Variant;
 using docdb_testing::sqlite3_cli;
 
-using docdb_testing::MakeUserPrefs;
+struct PrefsRow {
+    std::string name;
+    Variant current;
+    // Values that differ from the defaults.
+    std::vector<std::pair<std::string, Variant>> values;
+};
+
+dao::FieldType TypeOf(const Variant& value) {
+    switch (value.vt) {
+        case com::VT_BOOL: return dao::FieldType::Boolean;
+        case com::VT_I2: return dao::FieldType::Integer;
+        default: return dao::FieldType::Long;
+    }
+}
+
+// UserPrefs as the stored files have it: Name Text(50), Current Yes/No, one field per key of
+// the defaults' type (less those in `without`), NameIDX and CurrentIDX.
+void MakeUserPrefs(dao::Database& db, const std::vector<PrefsRow>& rows, const std::vector<std::string>& without = {}) {
+    if (db.tables().contains("UserPrefs")) db.tables().remove("UserPrefs");
+    dao::TableDef table("UserPrefs");
+    table.add_field("Name", dao::FieldType::Text, 50);
+    table.add_field("Current", dao::FieldType::Boolean);
+    const std::vector<CONFIG_MODULE::KeyValue> defaults = CONFIG_MODULE::DefaultEntries();
+    auto skipped = [&](const std::string& key) { return std::find(without.begin(), without.end(), key) != without.end(); };
+    for (const CONFIG_MODULE::KeyValue& entry : defaults)
+        if (!skipped(entry.Key())) table.add_field(entry.Key(), TypeOf(entry.Value()));
+    table.add_index(dao::IndexDef::make("NameIDX", "Name", true));
+    table.add_index(dao::IndexDef::make("CurrentIDX", "Current"));
+    db.tables().append(table);
+    auto rs = db.open_recordset("UserPrefs");
+    for (const PrefsRow& row : rows) {
+        rs->add_new();
+        (*rs)["Name"].set_value(Variant::from_utf8(row.name));
+        (*rs)["Current"].set_value(row.current);
+        for (const CONFIG_MODULE::KeyValue& entry : defaults)
+            if (!skipped(entry.Key())) (*rs)[entry.Key()].set_value(entry.Value());
+        for (const auto& [key, value] : row.values) (*rs)[key].set_value(value);
+        rs->update();
+    }
+    rs->close();
+}
 
 class ConfigSets : public docdb_testing::DocDbTest {
 protected:

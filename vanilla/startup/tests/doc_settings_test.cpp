@@ -127,10 +127,6 @@ protected:
         for (const char* file : {"FORMS.MDB", "TMP_FORM.MDB", "ATTRIBS.MDB"})
             std::filesystem::copy_file(m::TrevastDir + "EMPTY.MDB", m::StatePath + file,
                                        std::filesystem::copy_options::overwrite_existing);
-        // The configuration sets of a stored document: "Default" current, as the defaults.
-        const auto config = platform::dao::Engine::instance().open(m::StatePath + "CONFIG.MDB");
-        docdb_testing::MakeUserPrefs(*config, {{"Default", Variant(true), {}}});
-        config->close();
         // Their databases count as open, as after the program's first opening.
         CONFIG_MODULE::SetConfigLoaded();
         // The units library looks once in the process for its labels' translations, which
