@@ -17,6 +17,7 @@
 #include "platform/ui/prompter.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/host/Trevast.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmResourcesFree.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -212,9 +213,16 @@ TEST_F(DocSettingsTest, DocumentPropertiesComeBackCutTo255CharactersOrAsTheDefau
     EXPECT_EQ(vb::CStr(m::GetDocumentProperty("General", "CurrentArea", "1")), "1") << "no key";
     EXPECT_EQ(vb::CStr(m::GetDocumentProperty("Other", "Long", "dflt")), "dflt") << "no section";
     EXPECT_EQ(vb::CStr(m::GetDocumentProperty("General", "Empty", "dflt")), "");
-    // What is written reads back.
+    // What is written reads back, also through the application object the extensions have.
     m::SetDocumentProperty("General", "CurrentArea", "65537");
     EXPECT_EQ(vb::CStr(m::GetDocumentProperty("General", "CurrentArea", "1")), "65537");
+    com::Ptr<Trevast> trevast = com::make_object<Trevast>();
+    const com::Late app(com::Ptr<com::IDispatch>::retain_raw(static_cast<com::IDispatch*>(trevast.get())));
+    const auto text = [](const char* t) { return Variant::from_utf8(t); };
+    EXPECT_EQ(vb::CStr(app.call("GetDocumentProperty", {text("General"), text("CurrentArea"), text("1")})), "65537");
+    EXPECT_EQ(vb::CStr(app.call("GetDocumentProperty", {text("General"), text("Long"), text("")})),
+              std::string(255, 'x'));
+    EXPECT_EQ(vb::CStr(app.call("GetDocumentProperty", {text("General"), text("None"), text("dflt")})), "dflt");
 }
 
 TEST_F(DocSettingsTest, DocumentSettingsReadTheGeneralKeysAndTheExactOneForPolygonInternals) {
