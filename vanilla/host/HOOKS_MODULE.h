@@ -13,9 +13,6 @@ namespace HOOKS_MODULE {
 
 // Opens the document's forms and attribute databases.
 void InitCustomDatabases();
-// A document's initialisation for the extensions: before its settings and after them.
-void HookInitialiseDocument();
-void HookInitialise();
 // Opens the form and attribute tables; tells DocSink (HookOpenDatabase).
 void HookOpenDatabase();
 // Closes the forms and attribute databases; tells DocSink (HookCloseDatabases).
@@ -26,6 +23,13 @@ bool HookBeginCheckPointDatabases(std::string& files);
 // Broadcast OPENDATABASES or CLOSEDATABASES and mark the databases open or closed.
 void BroadcastOpenDatabases();
 void BroadcastCloseDatabases();
+// A document's initialisation: the built-in import and export filters (none yet) and the
+// modules' (RegisterModules) entered, [General] DefaultImportFilter made the default import
+// filter; DocSink told (HookInitialiseDocument).
+void HookInitialiseDocument();
+// After a document's settings: DocSink told (HookInitialise); annotation and the theme
+// palette come with their subsystems.
+void HookInitialise();
 // A hook point inside a new document's layer set-up; nothing.
 void EmptyHook0();
 // Hook points with no body: after an object validation (its result) and after a renumbering
