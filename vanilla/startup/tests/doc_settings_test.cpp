@@ -18,6 +18,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/Trevast.h"
+#include "vanilla/host/tests/host_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmResourcesFree.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -294,6 +295,28 @@ TEST_F(DocSettingsTest, DocumentSettingsOpenTheDatabasesAndLeaveNoTransactionNor
     EXPECT_FALSE(FORMMGR_MODULE::FormsDB);
     EXPECT_FALSE(FORMMGR_MODULE::TmpFormsDB);
     EXPECT_FALSE(ATTRMGR_MODULE::AttribsDB);
+}
+
+TEST_F(DocSettingsTest, TheDocumentSinkHearsOfEachLoadOnceTheEngineAndTheDatabasesAreReady) {
+    PutDocumentDatabases();
+    WriteGeneral({"HitSize=7", "MinZoomScale=20"});
+    const auto sink = host_testing::LoadFake("DocSink");
+    std::vector<std::string> seen;
+    sink->onFire = [&](const std::string& event, com::VARIANT**) {
+        // What the extension finds when it is told.
+        seen.push_back(event + " hit " + std::to_string(DocumentLong("HitSize")) + " databases " +
+                       (DBMGR_MODULE::TrevastDB ? "open" : "closed") + " forms " +
+                       (FORMMGR_MODULE::FormsDB ? "open" : "closed") + " zoom " +
+                       std::to_string(static_cast<int>(m::MinZoomScale)));
+        return 0;
+    };
+    m::LoadViewSettings();
+    m::LoadDocumentSettings();
+    // The [General] settings are read after the document hook.
+    EXPECT_EQ(seen, (std::vector<std::string>{"HookInitialiseDocument hit 7 databases closed forms closed zoom 50",
+                                              "HookInitialise hit 7 databases open forms open zoom 50"}));
+    EXPECT_DOUBLE_EQ(m::MinZoomScale, 20);
+    host_testing::UnloadAll({"DocSink"});
 }
 
 TEST_F(DocSettingsTest, AReadOnlyDocumentsFormsDatabasesOpenReadOnly) {
