@@ -419,7 +419,14 @@ std::int32_t rounded(double v) {
 
 }  // namespace
 
+bool faceNamesBold(std::string_view face) {
+    constexpr std::string_view suffix = " Bold";
+    return face.size() > suffix.size() && sys::equalsNoCase(face.substr(face.size() - suffix.size()), suffix);
+}
+
 FontFamily mapFace(std::string_view face, std::uint8_t pitchAndFamily) {
+    // A bold face's full name ("Times New Roman Bold") is its family's.
+    if (faceNamesBold(face)) face.remove_suffix(5);
     struct Entry {
         const char* name;
         FontFamily family;
@@ -481,7 +488,7 @@ LogFont withFaceCut(LogFont lf) {
 
 FontInstance::FontInstance(const LogFont& lf)
     : lf_(withFaceCut(lf)), family_(mapFace(lf_.lfFaceName, lf_.lfPitchAndFamily)) {
-    face_ = faceFor(family_, lf_.lfWeight >= 600, lf_.lfItalic != 0, error_);
+    face_ = faceFor(family_, lf_.lfWeight >= 600 || faceNamesBold(lf_.lfFaceName), lf_.lfItalic != 0, error_);
     if (face_) measure();
 }
 

@@ -103,8 +103,10 @@ enum class FontFamily { Sans, Serif, Mono };
 // The family for a face name (compared without regard to ASCII case): the metric-compatible
 // faces and the fixed substitutions ("MS Sans Serif", "Helv", "System" to Sans, "MS Serif" to
 // Serif, "Courier" to Mono); any other face goes by the pitch and family bits (roman to
-// Serif, modern or fixed pitch to Mono, else Sans).
+// Serif, modern or fixed pitch to Mono, else Sans). A face's full bold name (the family and
+// " Bold") is its family's, drawn bold whatever the weight asked for.
 PLATFORM_GDI_API FontFamily mapFace(std::string_view face, std::uint8_t pitchAndFamily);
+PLATFORM_GDI_API bool faceNamesBold(std::string_view face);
 PLATFORM_GDI_API std::string fontFileName(FontFamily family, bool bold, bool italic);
 
 // The characters of a text as the surface measures and draws it: UTF-8, where a well-formed

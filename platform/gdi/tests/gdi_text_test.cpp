@@ -85,6 +85,9 @@ TEST(FontMapping, FacesMapToTheMetricCompatibleFamilies) {
         {"Helv", 0, FontFamily::Sans},
         {"System", 0, FontFamily::Sans},
         {"Times New Roman", 0, FontFamily::Serif},
+        {"Times New Roman Bold", 0, FontFamily::Serif},
+        {"arial bold", 0, FontFamily::Sans},
+        {"Bold", FF_MODERN, FontFamily::Mono},
         {"MS Serif", 0, FontFamily::Serif},
         {"Courier New", 0, FontFamily::Mono},
         {"COURIER NEW", FF_ROMAN, FontFamily::Mono},  // the name wins over the family bits
@@ -95,6 +98,9 @@ TEST(FontMapping, FacesMapToTheMetricCompatibleFamilies) {
         {"", 0, FontFamily::Sans},
     };
     for (const auto& c : cases) EXPECT_EQ(mapFace(c.face, c.pitchAndFamily), c.family) << c.face;
+    EXPECT_TRUE(faceNamesBold("Times New Roman Bold"));
+    EXPECT_FALSE(faceNamesBold("Times New Roman"));
+    EXPECT_FALSE(faceNamesBold(" Bold"));
 
     // Weight 600 and above takes the bold file, italic the italic one.
     struct Style {
@@ -116,6 +122,9 @@ TEST(FontMapping, FacesMapToTheMetricCompatibleFamilies) {
     LogFont bold = logFont("Arial", -20);
     bold.lfWeight = FW_BOLD;
     EXPECT_GT(FontInstance(bold).advance('n'), FontInstance(logFont("Arial", -20)).advance('n'));
+    // So is a face named bold, at the normal weight.
+    EXPECT_GT(FontInstance(logFont("Times New Roman Bold", -20)).advance('n'),
+              FontInstance(logFont("Times New Roman", -20)).advance('n'));
 }
 
 // Damaged font files give no font and say why; nothing in them is read out of bounds.
