@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "phrasebook/TYPECONV.h"
+#include "platform/com/loader.h"
 #include "platform/com/oledate.h"
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
@@ -147,6 +148,16 @@ void SetText(dao::Recordset& table, const char* field, const std::string& value)
 bool Asked(const std::string& message) { return TREVAST_MODULE::MsgBoxFn(message, kAskYesNo) == kAnswerYes; }
 
 com::Variant V(const std::string& text) { return com::Variant::from_utf8(text); }
+
+// The module's row made current: by its Windows file name (the name and ".DLL"), else by the
+// name the platform's loader gives that file ("name.so"), which is what a module registered
+// here records.
+bool SeekModuleRow(dao::Recordset& table, std::string_view module) {
+    const std::string windowsName = vb::UCase(std::string(module) + ".dll");
+    if (table.seek("=", V(windowsName))) return true;
+    const std::string ours = platform::com::ModuleLoader::alias(windowsName);
+    return ours != windowsName && table.seek("=", V(ours));
+}
 
 }  // namespace
 
@@ -326,7 +337,7 @@ bool CheckModulesLoaded(std::string& loadedModules) {
     while (INIFILE_MODULE::NextNulToken(keys, key)) {
         const std::string module = Before(INIFILE_MODULE::GetINIFileString("MODULES", key, ""), ',');
         if (loadedModules.find(vb::UCase(module)) != std::string::npos) continue;
-        if (table.seek("=", V(vb::UCase(module + ".dll")))) UNDO_MODULE::DeleteRecord(Db(), table);
+        if (SeekModuleRow(table, module)) UNDO_MODULE::DeleteRecord(Db(), table);
         TREVAST_MODULE::MsgBoxSub(StdFmtMsg("^1 module could not be loaded.", {V(module)}), kOkExclamation);
     }
     return true;
@@ -360,7 +371,7 @@ bool IsModuleRecorded(std::string_view module) {
     bool found = false;
     try {
         OpenComponents();
-        found = Table().seek("=", V(vb::UCase(std::string(module) + ".dll")));
+        found = SeekModuleRow(Table(), module);
     } catch (...) {
         CloseComponents();
         throw;

@@ -367,6 +367,20 @@ TEST_F(ComponentCheckTest, IsModuleRecordedByTheModulesNameAndDll) {
     EXPECT_FALSE(c::IsModuleRecorded(""));
 }
 
+// A module built here is a file "name.so": its row is found under that name too.
+TEST_F(ComponentCheckTest, AModuleFileOfThePlatformsNameIsItsRow) {
+    registerClass("StandardExternalRenderer", plugin("a", "stdrender.so", 2));
+    writeSettings("[General]\r\nCheckComponentsSetup=1\r\n[MODULES]\r\nRenderer.1=STDRENDER,1\r\n");
+    ASSERT_TRUE(check("STDRENDER;"));
+    EXPECT_TRUE(c::IsModuleRecorded("STDRENDER"));
+    EXPECT_TRUE(c::IsModuleRecorded("stdrender"));
+    // Not loaded: the row goes with the message.
+    boxes().expect(1, "STDRENDER module could not be loaded.");
+    EXPECT_TRUE(check(""));
+    EXPECT_FALSE(c::IsModuleRecorded("STDRENDER"));
+    EXPECT_EQ(boxes().pending(), 0u);
+}
+
 TEST_F(ComponentCheckTest, ADamagedOrMissingRecordStopsTheOpeningWithTheError) {
     installPlugins();
     const std::string path = m::ExeDir + "COMPNTS.MDB";
