@@ -145,7 +145,47 @@ void SetText(dao::Recordset& table, const char* field, const std::string& value)
     table[field].set_value(com::Variant::from_utf8(value));
 }
 
-bool Asked(const std::string& message) { return TREVAST_MODULE::MsgBoxFn(message, kAskYesNo) == kAnswerYes; }
+// The check's row changes go in one transaction, so that the database is written once rather
+// than once a row; it is committed before every box and begun again after it, so that nothing
+// is held while the user reads and the rows confirmed before a No stay stored.
+constexpr const char* kBatchTag = "COMPNTS::CheckComponentsSetup";
+bool batchOpen = false;
+
+void BeginBatch() {
+    if (batchOpen) return;
+    TREVAST_MODULE::ObBeginTrans(kBatchTag);
+    batchOpen = true;
+}
+
+// Stores what the batch changed; a commit that fails rolls back, as a failed write would
+// have lost the row anyway.
+void EndBatch() {
+    if (!batchOpen) return;
+    batchOpen = false;
+    try {
+        TREVAST_MODULE::ObCommitTrans(kBatchTag);
+    } catch (const vb::VbError&) {
+        try {
+            TREVAST_MODULE::ObRollback(kBatchTag);
+        } catch (const vb::VbError&) {
+        }
+        throw;
+    }
+}
+
+// A box shown outside the batch.
+template <typename Show>
+auto OutsideBatch(Show show) {
+    const bool wasOpen = batchOpen;
+    EndBatch();
+    auto answer = show();
+    if (wasOpen) BeginBatch();
+    return answer;
+}
+
+bool Asked(const std::string& message) {
+    return OutsideBatch([&] { return TREVAST_MODULE::MsgBoxFn(message, kAskYesNo); }) == kAnswerYes;
+}
 
 com::Variant V(const std::string& text) { return com::Variant::from_utf8(text); }
 
@@ -338,7 +378,9 @@ bool CheckModulesLoaded(std::string& loadedModules) {
         const std::string module = Before(INIFILE_MODULE::GetINIFileString("MODULES", key, ""), ',');
         if (loadedModules.find(vb::UCase(module)) != std::string::npos) continue;
         if (SeekModuleRow(table, module)) UNDO_MODULE::DeleteRecord(Db(), table);
-        TREVAST_MODULE::MsgBoxSub(StdFmtMsg("^1 module could not be loaded.", {V(module)}), kOkExclamation);
+        OutsideBatch([&] {
+            return TREVAST_MODULE::MsgBoxSub(StdFmtMsg("^1 module could not be loaded.", {V(module)}), kOkExclamation);
+        });
     }
     return true;
 }
@@ -354,11 +396,18 @@ bool CheckComponentsSetup(std::string& loadedModules) {
             EmptyComponentsTable();
             RecordOnly = true;
         }
+        BeginBatch();
         goOn = CheckModuleComponents();
         if (goOn) goOn = CheckListedComponents();
         CheckModulesLoaded(loadedModules);
         if (goOn) goOn = CheckUncheckedComponents();
+        EndBatch();
     } catch (const vb::VbError& e) {
+        // What was changed before the failure stays, as each row's own write would have.
+        try {
+            EndBatch();
+        } catch (const vb::VbError&) {
+        }
         TREVAST_MODULE::MsgBoxSub(StdFmtMsg("An error has occurred in CheckComponentsSetup: ^1", {V(e.description())}),
                                   kOkExclamation);
         goOn = false;
