@@ -164,13 +164,6 @@ HKLM
 
 const ModuleClass classes[] = {{CLSID_TestStandardRenderer, &makeRenderer, false, kScript}};
 
-ModuleState state{classes};
-
 }  // namespace
 
-PLATFORM_MODULE_ENTRY HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-    return state.get_class_object(clsid, iid, out);
-}
-PLATFORM_MODULE_ENTRY HRESULT DllCanUnloadNow() { return state.can_unload_now(); }
-PLATFORM_MODULE_ENTRY HRESULT DllRegisterServer() { return state.register_server(); }
-PLATFORM_MODULE_ENTRY HRESULT DllUnregisterServer() { return state.unregister_server(); }
+ORB_COM_MODULE(classes)
