@@ -148,8 +148,9 @@ protected:
         std::string settings = WholeFile((work / "sample.ini").string());
         for (std::size_t at; (at = settings.find("$app")) != std::string::npos;) settings.replace(at, 4, work.string());
         const std::string path = (work / "sample.doc").string();
+        // The start-up options are not asked: the preselected reopening goes on.
         settings.insert(settings.find('\n', settings.find("[General]")) + 1,
-                        "DocumentName=" + (name.empty() ? path : name) + "\r\n");
+                        "DocumentName=" + (name.empty() ? path : name) + "\r\nQueryRestoreState=0\r\n");
         std::ofstream(m::MainIniPath, std::ios::trunc | std::ios::binary) << settings
                                                                            << "[Compatibility]\r\nPreDatasetVB=0\r\n";
         for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"})
