@@ -208,19 +208,20 @@ bool frmTrevast::AskStartupOptions(std::string& name, bool& newDocument, bool& r
     options.optReopenDocument().setTag(name);
     // A state is offered only when the engine can restore it and it is this document's; one
     // of another document would be lost by this opening, so the user is asked first.
+    const std::string checkpointOwner = ENGINECALL::Engine([&] {
+        return vb::CBool(document.get("CheckpointIsRestorable")) ? vb::CStr(document.get("CheckpointDocument"))
+                                                                 : std::string();
+    });
+    const std::string stateOwner = ENGINECALL::Engine([&] {
+        return vb::CBool(document.get("StateIsRestorable")) ? vb::CStr(document.get("StateDocument")) : std::string();
+    });
     const struct {
         forms::OptionButton& option;
-        const char* restorable;
-        const char* owner;
-    } states[] = {
-        {options.optRestoreAutosave(), "CheckpointIsRestorable", "CheckpointDocument"},
-        {options.optRestorePrevious(), "StateIsRestorable", "StateDocument"},
-    };
+        const std::string& owner;
+    } states[] = {{options.optRestoreAutosave(), checkpointOwner}, {options.optRestorePrevious(), stateOwner}};
     for (const auto& state : states) {
         state.option.setVisible(false);
-        const std::string owner = ENGINECALL::Engine([&] {
-            return vb::CBool(document.get(state.restorable)) ? vb::CStr(document.get(state.owner)) : std::string();
-        });
+        const std::string& owner = state.owner;
         if (owner.empty()) continue;
         if (vb::LCase(owner) == vb::LCase(name)) {
             state.option.setVisible(true);
@@ -304,7 +305,10 @@ void frmTrevast::OpenDocument() {
         ~Restoring() { TREVAST_MODULE::DocumentRestoring = false; }
     } restoringFlag;
     ENGINECALL::Engine([&] {
-        document.call(newDocument ? "CreateDocument" : "OpenDocument", {Variant::from_utf8(name)});
+        if (newDocument)
+            document.call("CreateDocument", {Variant::from_utf8(name)});
+        else
+            document.call("OpenDocument", {Variant::from_utf8(name)});
     });
     // The engine reports a failed open itself and leaves no file name.
     if (vb::CStr(ENGINECALL::Engine([&] { return document.get("FileName"); })).empty())

@@ -361,6 +361,32 @@ TEST_F(MainWindowOptions, BrowseOpensTheChosenDocumentInItsOwnFolder) {
         EXPECT_TRUE(fs::exists(folder / kept)) << kept;
 }
 
+TEST_F(MainWindowOptions, ANewDocumentIsCreatedUnderItsCompletedName) {
+    namespace m = TREVAST_MODULE;
+    namespace fs = std::filesystem;
+    MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "1");
+    const fs::path folder = m::HomeDir + "NewMaps";
+    fs::create_directories(folder);
+    // A new document connects the registered data sources: none here.
+    std::ofstream(m::HomeDir + "DSENROL.INI") << "";
+    INIFILE_MODULE::SetINIFileString("Connections", "Registry", m::HomeDir + "DSENROL.INI");
+    AnswerOptions([&](frmStartupOptions& options) {
+        boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& request) {
+            return platform::ui::FileDialogAnswer::choose(request, (folder / "Fresh.Map.qdf").string());
+        });
+        options.optCreateNewDocument().setValue(true);
+        options.cmdOK().setValue(true);
+    });
+    Window().Show(forms::ShowMode::Modeless);
+    const std::string name = (folder / "Fresh.qdf").string();
+    EXPECT_EQ(m::DocumentFilePath, name);
+    EXPECT_EQ(vb::CStr(Document().get("FileName")), name);
+    EXPECT_EQ(m::StatePath, (folder / "").string());
+    EXPECT_TRUE(fs::exists(folder / "TREVAST.MDB"));
+    EXPECT_FALSE(m::OpenDocumentReadOnly);
+}
+
 TEST_F(MainWindowOptions, AWorkingStateIsOfferedForItsOwnDocumentOnly) {
     namespace m = TREVAST_MODULE;
     const std::string path = MakeDocument();
