@@ -255,6 +255,20 @@ void MakeConfigDatabase(const std::string& path) {
     db->close();
 }
 
+void MakeComponentsDatabase(const std::string& path) {
+    TableDef components("Components");
+    components.add_field("ModuleName", FieldType::Text, 100)
+        .add_field("ModulePath", FieldType::Text, 255)
+        .add_field("Version", FieldType::Text, 50)
+        .add_field("Date", FieldType::Date)
+        .add_field("COMType", FieldType::Text, 50)
+        .add_field("COMInfo", FieldType::Text, 255)
+        .add_field("checked", FieldType::Boolean)
+        // Unique, so that the rows the check changes can be journalled by their key.
+        .add_index(IndexDef::make("ModuleNameIDX", "ModuleName", true));
+    Make(path, {components});
+}
+
 void MakeTemplateDatabases(const std::string& folder) {
     MakeEmptyDatabase(folder + "EMPTY.MDB");
     MakeTrevastDatabase(folder + "TREVAST.MDB");

@@ -1,7 +1,7 @@
 // The template databases the program starts from, made through the database engine: EMPTY.MDB
 // (no tables), TREVAST.MDB (the document tables, no rows but area 1's empty table) and
-// CONFIG.MDB (the configuration tables, with the nine system layers as the start-up layers).
-// Kept here so the stored layouts have one source; the program make_docdbs writes them.
+// CONFIG.MDB (the configuration tables, with the nine system layers as the start-up layers);
+// and the program's component record COMPNTS.MDB. Kept here so the stored layouts have one source; the program make_docdbs writes them.
 #pragma once
 
 #include <string>
@@ -20,7 +20,9 @@ inline constexpr int LayerNameSize = 50;
 void MakeEmptyDatabase(const std::string& path);
 void MakeTrevastDatabase(const std::string& path);
 void MakeConfigDatabase(const std::string& path);
-// All three into `folder` (ending with a separator).
+// The component check's record COMPNTS.MDB: table Components, index ModuleNameIDX, no rows.
+void MakeComponentsDatabase(const std::string& path);
+// The three templates into `folder` (ending with a separator).
 void MakeTemplateDatabases(const std::string& folder);
 
 }  // namespace MDBGEN

@@ -107,6 +107,9 @@ bool WriteMainIni(const std::string& program, std::string* error) {
     // The engine reads this file and reports new areas to the program only with 0.
     ini.Set("Compatibility", "PreDatasetVB", "0");
     ini.Set("Connections", "Registry", program + "DSENROL.INI");
+    // The one listed component the generator registers: the component check records the
+    // engine's file at the first opening.
+    ini.Set("COMPONENTS", "Engine", "TREVAST.OCX");
     return ini.Write(program + "ORBELGIS.INI", error);
 }
 
@@ -149,6 +152,21 @@ bool MakeDatabases(const std::string& program, std::string* error) {
     for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"}) {
         fs::copy_file(folder + file, state + file, fs::copy_options::overwrite_existing, failed);
         if (failed) return Failed(error, "cannot copy " + folder + file + ": " + failed.message());
+    }
+    return true;
+}
+
+// The component check's record beside the program (start-up copies it to the temporary folder
+// when the program folder is read-only), empty: the first opening records what it finds
+// without a question.
+bool MakeComponentsRecord(const std::string& program, std::string* error) {
+    const std::string path = program + "COMPNTS.MDB";
+    std::error_code failed;
+    fs::remove(path, failed);
+    try {
+        MDBGEN::MakeComponentsDatabase(path);
+    } catch (const platform::vb::VbError& e) {
+        return Failed(error, "cannot make " + path + ": " + e.description());
     }
     return true;
 }
@@ -268,7 +286,7 @@ bool MakeRunHome(const std::string& programFolder, const std::string& sampleFold
     fs::create_directories(state, failed);
     if (failed) return Failed(error, "cannot make " + state + ": " + failed.message());
     return MakeDatabases(program, error) && MakeUserDatabase(program, error) && MakeTranslationDatabase(program, error) &&
-           WriteMainIni(program, error) && WriteSmallInis(program, error);
+           MakeComponentsRecord(program, error) && WriteMainIni(program, error) && WriteSmallInis(program, error);
 }
 
 }  // namespace RUNHOME

@@ -1,8 +1,8 @@
 // The home `make run` starts the program in, written into the program's folder by the program
-// make_runhome at each run: ORBELGIS.INI, LANGUAGE.INI, USERKEEPER.INI, DSENROL.INI and the
-// translator's database ORBELGIS.LRT beside the program, and under run/ the template
-// databases, the user database with one sample user and a fresh working copy of the sample
-// document, whose own data source may be edited.
+// make_runhome at each run: ORBELGIS.INI, LANGUAGE.INI, USERKEEPER.INI, DSENROL.INI, the
+// translator's database ORBELGIS.LRT and the empty component record COMPNTS.MDB beside the
+// program, and under run/ the template databases, the user database with one sample user and
+// a fresh working copy of the sample document, whose own data source may be edited.
 #pragma once
 
 #include <cstdint>

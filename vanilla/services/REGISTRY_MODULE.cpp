@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "platform/vb/strings.h"
+#include "vanilla/services/frmSplash.h"
+
 namespace REGISTRY_MODULE {
 
 namespace {
@@ -46,6 +49,20 @@ std::string GetClassServerPath(std::string_view progID) {
 std::string GetModuleFileFormats(std::string_view moduleName) {
     return RegQueryDefaultValue(HKEY_LOCAL_MACHINE,
                                 "SOFTWARE\\Orbel\\Modules\\" + ModuleClassKey(moduleName) + "\\FileFormats");
+}
+
+std::string GetModuleServerPath(std::string_view moduleName) {
+    if (moduleName == "STDRENDER") return GetClassServerPath("StandardExternalRenderer");
+    if (moduleName == "RDRLIB") return GetClassServerPath("StructuredFileReader");
+    return GetClassServerPath(moduleName);
+}
+
+std::string GetComponentServerPath(std::string_view fileName) {
+    const std::string name = platform::vb::UCase(fileName);
+    if (name == "PANELKIT.OCX") return GetClassServerPath("PANELKIT.ObLabel");
+    if (name == "OBCTRLS.OCX") return GetClassServerPath("ObSpin.ObSpin.1");
+    if (name == "TREVAST.OCX") return frmSplash::GetCorePath();
+    return {};
 }
 
 }  // namespace REGISTRY_MODULE

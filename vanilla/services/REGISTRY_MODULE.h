@@ -27,4 +27,12 @@ std::string GetClassServerPath(std::string_view progID);
 // filter list (a format name, a bar and a file pattern, pairs joined by bars).
 std::string GetModuleFileFormats(std::string_view moduleName);
 
+// The server file of a [MODULES] module: its class's, "STDRENDER" and "RDRLIB" standing for
+// the classes "StandardExternalRenderer" and "StructuredFileReader".
+std::string GetModuleServerPath(std::string_view moduleName);
+// The file of a [COMPONENTS] component by its file name (any case): "PANELKIT.OCX" through the
+// class "PANELKIT.ObLabel", "OBCTRLS.OCX" through "ObSpin.ObSpin.1", "TREVAST.OCX" as the
+// splash window finds the map engine; "" for any other name, which counts as not registered.
+std::string GetComponentServerPath(std::string_view fileName);
+
 }  // namespace REGISTRY_MODULE

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "phrasebook/TRANSLATOR.h"
 #include "phrasebook/TYPECONV.h"
@@ -257,22 +258,41 @@ std::string frmSplash::GetModuleLocationByGUID(std::string_view classID) {
     return location;
 }
 
-std::string frmSplash::GetVersionString(std::string_view path) {
+namespace {
+
+std::optional<win::VS_FIXEDFILEINFO> FixedFileInfo(std::string_view path) {
     const std::string file(path);
     std::uint32_t handle = 0;
     const std::uint32_t size = win::GetFileVersionInfoSize(file.c_str(), &handle);
-    if (size < 1) return {};
+    if (size < 1) return std::nullopt;
     std::string block(size, '\0');
-    if (!win::GetFileVersionInfo(file.c_str(), handle, size, block.data())) return {};
+    if (!win::GetFileVersionInfo(file.c_str(), handle, size, block.data())) return std::nullopt;
     void* fixed = nullptr;
     std::uint32_t length = 0;
-    if (!win::VerQueryValue(block.data(), "\\", &fixed, &length) || length < sizeof(win::VS_FIXEDFILEINFO)) return {};
+    if (!win::VerQueryValue(block.data(), "\\", &fixed, &length) || length < sizeof(win::VS_FIXEDFILEINFO))
+        return std::nullopt;
     win::VS_FIXEDFILEINFO info;
     std::memcpy(&info, fixed, sizeof info);
+    return info;
+}
+
+std::string VersionParts(const win::VS_FIXEDFILEINFO& info) {
     const auto part = [](std::uint32_t word, bool high) { return std::to_string(high ? word >> 16 : word & 0xFFFFu); };
     return part(info.dwFileVersionMS, true) + "." + part(info.dwFileVersionMS, false) + "." +
-           part(info.dwFileVersionLS, true) + "." + part(info.dwFileVersionLS, false) +
-           ((info.dwFileFlags & win::VS_FF_DEBUG) ? " (D)" : " (R)");
+           part(info.dwFileVersionLS, true) + "." + part(info.dwFileVersionLS, false);
+}
+
+}  // namespace
+
+std::string frmSplash::GetVersionString(std::string_view path) {
+    const auto info = FixedFileInfo(path);
+    if (!info) return {};
+    return VersionParts(*info) + ((info->dwFileFlags & win::VS_FF_DEBUG) ? " (D)" : " (R)");
+}
+
+std::string frmSplash::GetFileVersion(std::string_view path) {
+    const auto info = FixedFileInfo(path);
+    return info ? VersionParts(*info) : std::string();
 }
 
 forms::PictureBox& frmSplash::picBanner() { return touch(), *c_.picBanner; }

@@ -44,12 +44,14 @@ public:
     static constexpr unsigned kBannerBitmap = 101;
 
     // The map engine control's file: the in-process server of its class.
-    std::string GetCorePath();
+    static std::string GetCorePath();
     // The file the class registry names as the class's in-process server ("{...}"), or "".
-    std::string GetModuleLocationByGUID(std::string_view classID);
+    static std::string GetModuleLocationByGUID(std::string_view classID);
     // "a.b.c.d (D)" for a debug build, "a.b.c.d (R)" otherwise; "" for a file without a
     // version record.
-    std::string GetVersionString(std::string_view path);
+    static std::string GetVersionString(std::string_view path);
+    // "a.b.c.d" alone; "" for a file without a version record.
+    static std::string GetFileVersion(std::string_view path);
 
 protected:
     void createControls() override;

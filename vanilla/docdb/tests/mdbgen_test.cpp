@@ -81,4 +81,22 @@ TEST_F(MdbgenTemplates, TheThreeFilesHoldTheirTablesAndTheStartupLayers) {
               platform::dao::err::DatabaseExists);
 }
 
+TEST_F(MdbgenTemplates, TheComponentRecordIsOneEmptyTableKeyedByName) {
+    const std::string path = TREVAST_MODULE::TrevastDir + "COMPNTS.MDB";
+    MDBGEN::MakeComponentsDatabase(path);
+    EXPECT_EQ(mdbgenTables(path), "Components");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(path, "SELECT group_concat(name || ' ' || type, ', ') FROM "
+                                               "pragma_table_info('Components')"),
+              "ModuleName TEXT(100), ModulePath TEXT(255), Version TEXT(50), Date DATETIME, COMType TEXT(50), "
+              "COMInfo TEXT(255), checked BIT");
+    auto db = dao::Engine::instance().open(path, {.read_only = true});
+    const dao::TableDef components = db->tables().find("Components");
+    EXPECT_EQ(components.record_count(), 0);
+    ASSERT_EQ(components.indexes.size(), 1u);
+    EXPECT_EQ(components.indexes[0].name, "ModuleNameIDX");
+    EXPECT_EQ(components.indexes[0].fields_text(), "+ModuleName");
+    EXPECT_TRUE(components.indexes[0].unique);
+    db->close();
+}
+
 }  // namespace

@@ -29,6 +29,8 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/tests/vanilla_testing.h"
+#include "vanilla/services/frmSplash.h"
+#include "vanilla/startup/COMPNTS_MODULE.h"
 #include "vanilla/startup/LOGIN_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/startup/frmLogin.h"
@@ -91,7 +93,10 @@ TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
                   // The engine's own settings name the working copy's files, not the tree's.
                   "assert ini['Paths']['Symbols'] == " + Py(run_folder + "sample") + ", 'Symbols'\n"
                   "assert ini['Paths']['SymbolFile'] == 'sample.sym', 'SymbolFile'\n"
-                  "assert ini['General']['DocumentStorageType'] == 'qdf', 'DocumentStorageType'\n"),
+                  "assert ini['General']['DocumentStorageType'] == 'qdf', 'DocumentStorageType'\n"
+                  // The component check lists the engine alone, and no module.
+                  "assert dict(ini['COMPONENTS']) == {'Engine': 'TREVAST.OCX'}, 'COMPONENTS'\n"
+                  "assert 'MODULES' not in ini, 'MODULES'\n"),
               "");
     EXPECT_EQ(vanilla_testing::configparserCheck(program + "DSENROL.INI",
                                                  "s = ini[" + Py(RUNHOME::RegisteredSourceName) + "]\n"
@@ -115,6 +120,8 @@ TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
     const std::string hash = users.substr(users.find('|', users.find('|') + 1) + 1);
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << users;
     EXPECT_TRUE(userkeeper::PasswordMatches(hash.substr(0, hash.find('\n')), RUNHOME::SamplePassword));
+    // The component record, empty, so that the first opening records without a question.
+    EXPECT_EQ(dao_testing::sqlite3_cli(program + "COMPNTS.MDB", "SELECT COUNT(*) FROM Components"), "0");
     // The translator's database: English, with nothing to translate.
     EXPECT_EQ(dao_testing::sqlite3_cli(program + "ORBELGIS.LRT", "SELECT Language, LanguageID FROM Languages"),
               "English|1");
@@ -244,6 +251,22 @@ TEST_F(RunHomeProgram, TheSampleOpensWhereItsAreasAndANewOneMayBeEdited) {
     EXPECT_EQ(AttributesOfArea(document, id), RUNHOME::EditableAttributes);
     EXPECT_EQ(AREAS_MODULE::GetAreaName(id), "Survey");
     EXPECT_FALSE(AREAS_MODULE::AreaIsReadOnly(id));
+}
+
+TEST_F(RunHomeProgram, TheFirstOpeningRecordsTheEngineWithoutAQuestion) {
+    m::Main();
+    const com::Late document(m::MapDocument);
+    ASSERT_TRUE(document);
+    std::string loaded = platform::vb::CStr(document.get("LoadedModules"));
+    const std::size_t shown = boxes().boxes().size();
+    EXPECT_TRUE(COMPNTS_MODULE::CheckComponentsSetup(loaded));
+    EXPECT_EQ(boxes().boxes().size(), shown);
+    // The engine's file as the splash finds it, with its version record.
+    const std::string engine = frmSplash::GetCorePath();
+    ASSERT_FALSE(engine.empty());
+    EXPECT_EQ(dao_testing::sqlite3_cli(program + "COMPNTS.MDB", "SELECT ModuleName, ModulePath, Version FROM Components"),
+              "TREVAST.OCX|" + fs::path(engine).parent_path().string() + "|" + frmSplash::GetFileVersion(engine));
+    EXPECT_FALSE(COMPNTS_MODULE::IsModuleRecorded("TREVAST"));
 }
 
 namespace {

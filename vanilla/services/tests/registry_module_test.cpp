@@ -5,6 +5,7 @@
 
 #include "platform/registry/registry.h"
 #include "vanilla/services/REGISTRY_MODULE.h"
+#include "vanilla/services/frmSplash.h"
 
 namespace {
 
@@ -91,6 +92,43 @@ TEST(RegistryModule, ModuleFileFormatsAndTheValueBuffer) {
     auto number = Key::create(HKEY_LOCAL_MACHINE, modules + "Num\\Num\\FileFormats");
     ASSERT_TRUE(number && number->setDword({}, 7));
     EXPECT_EQ(r::GetModuleFileFormats("Num"), "");
+}
+
+TEST(RegistryModule, ServersOfModulesAndOfTheListedComponents) {
+    const auto serve = [](const std::string& progID, const std::string& clsid, const std::string& path) {
+        setDefault(HKEY_CLASSES_ROOT, progID + "\\CLSID", clsid);
+        setDefault(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InProcServer32", path);
+    };
+    serve("StandardExternalRenderer", "{A0000000-0000-0000-0000-000000000001}", "/opt/orbel/stdrender.so");
+    serve("StructuredFileReader", "{A0000000-0000-0000-0000-000000000002}", "/opt/orbel/rdrlib.so");
+    serve("IMPTEST", "{A0000000-0000-0000-0000-000000000003}", "/opt/orbel/imptest.so");
+    serve("PANELKIT.ObLabel", "{A0000000-0000-0000-0000-000000000004}", "/opt/orbel/panelkit.so");
+    serve("ObSpin.ObSpin.1", "{A0000000-0000-0000-0000-000000000005}", "/opt/orbel/obctrls.so");
+    // The engine is found by its control's class, as the splash window finds it.
+    setDefault(HKEY_CLASSES_ROOT, std::string("CLSID\\") + frmSplash::kCoreClassID + "\\InprocServer32",
+               "/opt/orbel/liborbel.so");
+    struct Case {
+        const char* name;
+        std::string module;
+        std::string component;
+    };
+    const Case cases[] = {
+        {"STDRENDER", "/opt/orbel/stdrender.so", ""},
+        {"RDRLIB", "/opt/orbel/rdrlib.so", ""},
+        {"stdrender", "", ""},  // the two stand-ins match exactly
+        {"IMPTEST", "/opt/orbel/imptest.so", ""},
+        {"PANELKIT.OCX", "", "/opt/orbel/panelkit.so"},
+        {"panelkit.ocx", "", "/opt/orbel/panelkit.so"},
+        {"OBCTRLS.OCX", "", "/opt/orbel/obctrls.so"},
+        {"TREVAST.OCX", "", "/opt/orbel/liborbel.so"},
+        {"OTHER.OCX", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(r::GetModuleServerPath(c.name), c.module);
+        EXPECT_EQ(r::GetComponentServerPath(c.name), c.component);
+    }
 }
 
 }  // namespace

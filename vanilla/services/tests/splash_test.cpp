@@ -124,6 +124,11 @@ TEST_F(SplashTest, VersionTextsAndClassLocations) {
     EXPECT_EQ(s.GetVersionString(bare.string()), "");
     EXPECT_EQ(s.GetVersionString((home() / "missing.ocx").string()), "");
     EXPECT_EQ(s.GetVersionString(""), "");
+    // The version alone, as the component check records it.
+    EXPECT_EQ(frmSplash::GetFileVersion(debugFile.string()), "6.10.65535.0");
+    EXPECT_EQ(frmSplash::GetFileVersion(releaseFile.string()), "2.5.0.17");
+    EXPECT_EQ(frmSplash::GetFileVersion(bare.string()), "");
+    EXPECT_EQ(frmSplash::GetFileVersion((home() / "missing.ocx").string()), "");
     // Missing class, a class without a server key, then one with it.
     const std::string cls = "{11111111-2222-3333-4444-555555555555}";
     EXPECT_EQ(s.GetModuleLocationByGUID(cls), "");
