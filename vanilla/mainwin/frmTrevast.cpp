@@ -28,6 +28,7 @@
 #include "vanilla/services/frmConnections.h"
 #include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/AUTOSAVE_MODULE.h"
+#include "vanilla/startup/COMPNTS_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/SAVE_MODULE.h"
 #include "vanilla/startup/SCHEDULER_MODULE.h"
@@ -299,6 +300,14 @@ void frmTrevast::OpenDocument() {
     if (!newDocument && !m::IsDocumentFile(name, version))
         vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
                   STDFMT_MODULE::StdFmtMsg("^1 is not a document", {Variant::from_utf8(name)}));
+    // The components registered now against the record of the last opening; a check the
+    // user stopped, or one that failed, abandons the opening.
+    std::string loadedModules = vb::CStr(ENGINECALL::Engine([&] { return document.get("LoadedModules"); }));
+    if (!COMPNTS_MODULE::CheckComponentsSetup(loadedModules)) {
+        m::MapDocument = {};
+        vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
+                        STDFMT_MODULE::StdFmtMsg("^1 was not opened", {Variant::from_utf8(name)}));
+    }
     m::DocumentFilePath = name;
     m::DocumentRestoring = !newDocument;
     struct Restoring {

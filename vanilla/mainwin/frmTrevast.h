@@ -53,10 +53,11 @@ public:
     // engine offers and asked when [General] QueryRestoreState is "1" or after an unclean
     // exit; "EXIT" ends the program, another document or a new one takes the name and the
     // state folder. Unless a state is restored, the state folder's working files are cleared
-    // and the standard databases copied in; TRANS.TXT goes, DocumentMode is written, and the
-    // map control's document opens it (a new document is created) and gets its databases.
-    // Raises when the file is no document or does not open. The view then shows the whole
-    // document.
+    // and the standard databases copied in; TRANS.TXT goes, DocumentMode is written, the
+    // components are checked (a check the user stops lets the document go), and the map
+    // control's document opens it (a new document is created) and gets its databases.
+    // Raises when the file is no document, does not open or the check stopped. The view then
+    // shows the whole document.
     void OpenDocument();
     // Runs the loop until the map control has nothing left to paint, and a few turns more
     // (posted work may invalidate again): what it shows is then completely painted.

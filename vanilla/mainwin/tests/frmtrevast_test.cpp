@@ -20,6 +20,7 @@
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/MDBGEN.h"
 #include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
@@ -158,6 +159,9 @@ protected:
                                                                            << "[Compatibility]\r\nPreDatasetVB=0\r\n";
         for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"})
             fs::copy_file(m::TrevastDir + file, m::StatePath + file, fs::copy_options::overwrite_existing);
+        // The component check's record, empty: the first opening records what it finds.
+        m::ExeDir = m::HomeDir;
+        if (!fs::exists(m::ExeDir + "COMPNTS.MDB")) MDBGEN::MakeComponentsDatabase(m::ExeDir + "COMPNTS.MDB");
         return path;
     }
     static std::string WholeFile(const std::string& file) {
@@ -431,6 +435,24 @@ TEST_F(MainWindowOptions, AWorkingStateIsOfferedForItsOwnDocumentOnly) {
     EXPECT_TRUE(offered);
     EXPECT_TRUE(std::filesystem::exists(m::StatePath + "VERSION.INF")) << "a state restored is not cleared";
     third.Unload();
+}
+
+TEST_F(MainWindowOptions, AComponentCheckThatFailsAbandonsTheOpening) {
+    namespace m = TREVAST_MODULE;
+    const std::string path = MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
+    std::filesystem::remove(m::ExeDir + "COMPNTS.MDB");
+    frmTrevast window(forms::ThisModule());
+    boxes().expect(1, "An error has occurred in CheckComponentsSetup: ");
+    boxes().expect(1, frmTrevast::kLoadFailure);
+    EXPECT_THROW(window.Load(), vanilla_testing::ProgramEnded);
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_FALSE(m::MapDocument) << "the map document is let go";
+    EXPECT_NE(m::DocumentFilePath, path);
+    EXPECT_FALSE(DBMGR_MODULE::TrevastDB);
+    if (window.loaded()) window.Unload();
+    m::CurrentMainForm = nullptr;
+    m::ClosingDown = false;
 }
 
 TEST_F(MainWindowOptions, AStandardDatabaseThatCannotBeCopiedFailsTheLoad) {
