@@ -1,5 +1,7 @@
 #include "vanilla/cliff/IOBOX_MODULE.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "platform/vb/error.h"
@@ -10,6 +12,9 @@ namespace IOBOX_MODULE {
 std::shared_ptr<platform::dao::Recordset> ExportListTable;
 std::shared_ptr<platform::dao::Recordset> RequestListTable;
 std::shared_ptr<platform::dao::Recordset> ConfigParametersTable;
+std::string ImportFilterList;
+std::string ExportFilterList;
+std::int16_t DefaultImportFilterIndex = 1;
 
 namespace {
 
@@ -55,6 +60,46 @@ void CloseIOBoxTables() {
     for (auto* own : {&ownTrevast, &ownConfig}) {
         if (*own) (*own)->close();
         own->reset();
+    }
+}
+
+namespace {
+
+void AddFilter(std::string& list, std::string_view description, std::string_view patterns) {
+    if (!list.empty()) list += '|';
+    list.append(description).append("|").append(patterns);
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+void RegisterImportFilter(std::string_view description, std::string_view patterns) {
+    AddFilter(ImportFilterList, description, patterns);
+}
+
+void RegisterExportFilter(std::string_view description, std::string_view patterns) {
+    AddFilter(ExportFilterList, description, patterns);
+}
+
+void SetDefaultImportFilter(std::string_view extension) {
+    if (extension.empty() || ImportFilterList.empty()) return;
+    const std::string wanted = "*." + std::string(extension);
+    // Parts alternate, description then patterns; pairs count from 1.
+    std::int32_t part = 0;
+    for (std::size_t start = 0;; ++part) {
+        const std::size_t bar = ImportFilterList.find('|', start);
+        const std::string_view text = std::string_view(ImportFilterList).substr(start, bar - start);
+        if (part % 2 == 1 && SameNoCase(text, wanted)) {
+            DefaultImportFilterIndex = static_cast<std::int16_t>(part / 2 + 1);
+            return;
+        }
+        if (bar == std::string::npos) return;
+        start = bar + 1;
     }
 }
 

@@ -7,12 +7,14 @@
 #include "platform/vb/strings.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
+#include "vanilla/cliff/IOBOX_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/host/clsShellExtensionManager.h"
@@ -56,6 +58,17 @@ void BroadcastCloseDatabases() {
     TREVAST_MODULE::Broadcast("CLOSEDATABASES");
     TREVAST_MODULE::SetDatabasesOpen(false);
 }
+
+void HookInitialiseDocument() {
+    // Rebuilt for each document, so that a second opening does not offer every filter twice.
+    IOBOX_MODULE::ImportFilterList.clear();
+    IOBOX_MODULE::ExportFilterList.clear();
+    TREVAST_MODULE::RegisterModules();
+    IOBOX_MODULE::SetDefaultImportFilter(INIFILE_MODULE::GetINIFileString("General", "DefaultImportFilter", "ntf"));
+    ShellExtensionManager().Fire("DocSink", "HookInitialiseDocument");
+}
+
+void HookInitialise() { ShellExtensionManager().Fire("DocSink", "HookInitialise"); }
 
 void EmptyHook0() {}
 

@@ -23,6 +23,13 @@ bool HookBeginCheckPointDatabases(std::string& files);
 // Broadcast OPENDATABASES or CLOSEDATABASES and mark the databases open or closed.
 void BroadcastOpenDatabases();
 void BroadcastCloseDatabases();
+// A document's initialisation: the built-in import and export filters (none yet) and the
+// modules' (RegisterModules) entered, [General] DefaultImportFilter ("ntf") made the default
+// import filter; DocSink told (HookInitialiseDocument).
+void HookInitialiseDocument();
+// After a document's settings: DocSink told (HookInitialise); annotation and the theme
+// palette come with their subsystems.
+void HookInitialise();
 // A hook point inside a new document's layer set-up; nothing.
 void EmptyHook0();
 // Hook points with no body: after an object validation (its result) and after a renumbering

@@ -6,6 +6,7 @@
 #include "platform/com/late.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "vanilla/host/DelicateOperation.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -145,15 +146,18 @@ void clsDatasources::QuilRemove(const std::string& pSourceName) {
 HRESULT CreateProgramObject(std::string_view progid, REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    const std::string_view ours = clsDatasources::kProgID;
-    const bool same = progid.size() == ours.size() &&
-                      std::equal(progid.begin(), progid.end(), ours.begin(), [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                      });
-    if (!same) return REGDB_E_CLASSNOTREG;
+    const auto same = [progid](std::string_view ours) {
+        return progid.size() == ours.size() &&
+               std::equal(progid.begin(), progid.end(), ours.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
     Ptr<IClassFactory> factory;
-    HRESULT hr = dsModule().get_class_object(CLSID_clsDatasources, IID_IClassFactory,
-                                             reinterpret_cast<void**>(factory.put()));
+    HRESULT hr = REGDB_E_CLASSNOTREG;
+    if (same(clsDatasources::kProgID))
+        hr = dsModule().get_class_object(CLSID_clsDatasources, IID_IClassFactory, reinterpret_cast<void**>(factory.put()));
+    else if (same(DelicateOperation::kProgID))
+        hr = DelicateOperation::GetClassObject(IID_IClassFactory, reinterpret_cast<void**>(factory.put()));
     if (FAILED(hr)) return hr;
     return factory->CreateInstance(nullptr, iid, out);
 }

@@ -50,7 +50,7 @@ private:
     platform::com::Ptr<clsIniFile> ini_;
 };
 
-// Makes an object of one of the program's own creatable classes by its ProgID (any case):
-// S_OK and the interface, REGDB_E_CLASSNOTREG for a ProgID the program does not serve, or the
-// creation's failure.
+// Makes an object of one of the program's own creatable classes (clsDatasources,
+// DelicateOperation) by its ProgID (any case): S_OK and the interface, REGDB_E_CLASSNOTREG for
+// a ProgID the program does not serve, or the creation's failure.
 platform::com::HRESULT CreateProgramObject(std::string_view progid, platform::com::REFIID iid, void** out);

@@ -117,11 +117,16 @@ bool QueryAutoSave() {
     return answer == kOK;
 }
 
-void RunAutoSaveCheck() { InitAutoSave(false, false); }
+void RunAutoSaveCheck() {
+    // A delicate operation skips this period's check; the periodic job comes round again.
+    if (TREVAST_MODULE::DelicateOperationLevel != 0) return;
+    InitAutoSave(false, false);
+}
 
 void RunAutoSaveJob(std::int16_t kind) {
-    // A save never starts inside a message box or a yield: it waits for them to end.
-    if (TREVAST_MODULE::InMsgBox || TREVAST_MODULE::InDoEvents) {
+    // A save never starts inside a message box, a yield or a delicate operation: it waits for
+    // them to end.
+    if (TREVAST_MODULE::InMsgBox || TREVAST_MODULE::InDoEvents || TREVAST_MODULE::DelicateOperationLevel != 0) {
         sj::SJAdd(com::Variant(PostponeDelayMs), kind);
         return;
     }

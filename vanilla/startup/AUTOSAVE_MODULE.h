@@ -42,8 +42,9 @@ void SetAutoSaveCheckInterval(std::int32_t periodMs);
 // begins with no number), else when the user answers OK.
 bool QueryAutoSave();
 
-// The jobs as the main window's runner runs them: the check, and a quick or full auto-save,
-// which waits 200 ms more while a message box is open or the program yields.
+// The jobs as the main window's runner runs them: the check, skipped while a delicate
+// operation is open, and a quick or full auto-save, which waits 200 ms more while a message
+// box is open, the program yields or a delicate operation is open.
 void RunAutoSaveCheck();
 void RunAutoSaveJob(std::int16_t kind);
 

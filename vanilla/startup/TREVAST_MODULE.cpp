@@ -400,7 +400,12 @@ void Broadcast(std::string_view word) {
         bool stillLoaded = false;
         for (std::int16_t i = 0; i < loaded.Count(); ++i) stillLoaded = stillLoaded || &loaded.Item(i) == form;
         if (!stillLoaded) continue;
-        platform::vb::resumeNext([&] { form->Signal().setText(text); });
+        if (platform::vb::resumeNext([&] { form->Signal().setText(text); })) continue;
+        // The walk goes on: the later windows and the extensions are still told.
+        platform::vb::resumeNext([&] {
+            MsgBoxSub(STDFMT_MODULE::StdFmtMsg("^1 Has No signal box", {platform::com::Variant::from_utf8(form->Caption())}),
+                      0);
+        });
     }
     platform::vb::resumeNext([&] { ShellExtensionManager().Broadcast(word); });
 }

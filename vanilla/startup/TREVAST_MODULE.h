@@ -229,7 +229,8 @@ void WriteTraceLine(std::string& fileName, const std::string& line);
 // ---- signals and document state ----
 
 // Writes the word into the Signal box of every loaded form, then hands it to every loaded
-// shell extension; nothing inside reaches the caller.
+// shell extension; nothing inside reaches the caller. A form without a Signal box is named in
+// the message "^1 Has No signal box" and the walk goes on.
 void Broadcast(std::string_view word);
 // Writes the key to DOCPROP.INI in the state folder.
 void SetDocumentProperty(std::string_view section, std::string_view key, std::string_view value);
@@ -243,6 +244,25 @@ void SetReadOnlyFlag(std::int32_t reasons, std::int16_t on);
 std::int16_t ReadOnlyReasons();
 // Marks the document's databases open or closed for the configuration sets.
 void SetDatabasesOpen(bool open);
+
+// ---- delicate operations and form housekeeping ----
+
+// The number of delicate operations open now; while it is not 0 the auto-save waits.
+extern std::int16_t DelicateOperationLevel;
+// One more open; at 32767 raises overflow (6) and the level stays.
+void StartDelicateOperation();
+// One fewer; below 0 says "Invalid 'Delicate Operation' Level. Reset to 0." and sets 0.
+void EndDelicateOperation();
+// True while the map engine unloads an area: some windows then ignore their signal words.
+extern bool AreaUnloading;
+// The serial of the mark that shows the GPS position; 0 while there is none.
+extern std::int32_t GPSMarkSerial;
+// Removes every mark of the open document but the GPS position mark while GPS is enabled.
+void ClearMarkers();
+// Shows the network tracer window above the main window, the same one while it exists.
+void ShowTracer();
+// The number of features in the open document's selection.
+std::int32_t SelectionCount();
 // Appends every Layers row of the home folder's CONFIG.MDB to the document database's.
 void CopyLayersTable();
 // True for every layer.
@@ -370,6 +390,22 @@ bool CheckDiskSpaceFor(std::string_view fileList, std::string_view operation);
 void EmptyHook2(const platform::com::Variant& first, const platform::com::Variant& second);
 // Whether UnloadOtherForms spares the window: never.
 bool KeepFormHook(platform::forms::Form& window);
+
+// ---- module and renderer registration ----
+
+// The upper-case file patterns of the import and export modules RegisterModules entered, run
+// together with no separator ("*.DGN*.DWG").
+extern std::string ModuleImportFormats, ModuleExportFormats;
+// Enters every import and export module of [MODULES] (a key holding IMPORT or EXPORT in any
+// case; the value's part before "," names the module) in the file dialogs' filter lists,
+// with the file formats the module registry gives it.
+void RegisterModules();
+// For every [MODULES] key holding "Renderer" (so written) whose module the component record
+// holds: the standard renderer added to the view's renderers, once per key.
+void RegisterExternalRenderers(const platform::com::Late& view);
+// The names of every style of every renderer of the main window's view, in order, Separator
+// between; empty without a main view.
+std::string GetRendererStyles();
 
 // ---- the gazetteer build the set-up dialog hands to the main window ----
 

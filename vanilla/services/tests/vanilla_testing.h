@@ -171,6 +171,7 @@ protected:
         for (SCHEDULER_MODULE::ScheduledJob& job : SCHEDULER_MODULE::Jobs) job = {};
         AUTOSAVE_MODULE::AutoSaveState = {};
         AUTOSAVE_MODULE::LastAutoSaveTime = 0;
+        m::DelicateOperationLevel = 0;
         m::SetEndProgramHook([] { throw ProgramEnded{}; });
         platform::forms::setUncaughtErrorHandler([](const platform::vb::VbError& e) {
             ADD_FAILURE() << "uncaught error in a handler: " << platform::forms::uncaughtReportText(e);

@@ -7,6 +7,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/win/loop.h"
 #include "vanilla/docdb/tests/feature_rows_testing.h"
+#include "vanilla/services/clsDatasources.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/startup/SCHEDULER_MODULE.h"
@@ -282,4 +283,36 @@ TEST_F(AutoSaveTest, TheMainWindowChecksAfterEachOperationAndItsTimerRunsTheSave
         EXPECT_FALSE(sj::IsJobScheduled(sj::SJAUTOSAVECHECK));
     }
     platform::com::CoUninitialize();
+}
+
+// While a client holds a DelicateOperation, the periodic check is skipped and a save waits
+// 200 ms at a time; once it lets go the check decides again and the save runs.
+TEST_F(AutoSaveTest, ADelicateOperationHoldsTheJobsBackUntilItIsLetGo) {
+    Set("AutoSaveCount", Variant(std::int16_t{1}));
+    CheckAt(0);
+    const platform::com::DATE checked = as::LastAutoSaveTime;
+    platform::com::Ptr<platform::com::IDispatch> held;
+    ASSERT_EQ(CreateProgramObject("orbelgis.DelicateOperation", platform::com::IID_IDispatch,
+                                  reinterpret_cast<void**>(held.put())),
+              platform::com::S_OK);
+    undo->values["Serial"] = Variant(std::int32_t{1});
+    as::RunAutoSaveCheck();
+    EXPECT_EQ(TakeSave(), "none");
+    EXPECT_EQ(as::AutoSaveState.LastSerial, 0);
+    for (const std::int16_t kind : {sj::SJAUTOSAVEQUICK, sj::SJAUTOSAVEFULL}) {
+        as::RunAutoSaveJob(kind);
+        ASSERT_TRUE(sj::IsJobScheduled(kind));
+        EXPECT_EQ(sj::Jobs[sj::SJNextDue()].Due - static_cast<std::int64_t>(platform::sys::tickCount64()),
+                  as::PostponeDelayMs);
+        sj::SJRemove(kind);
+    }
+    EXPECT_EQ(as::LastAutoSaveTime, checked);
+    held = {};
+    EXPECT_EQ(TREVAST_MODULE::DelicateOperationLevel, 0);
+    as::RunAutoSaveCheck();
+    EXPECT_EQ(TakeSave(), "quick");
+    platform::testing::scriptedPrompter().expect(2, "About to Auto-Save.");
+    Wait(1000);
+    as::RunAutoSaveJob(sj::SJAUTOSAVEQUICK);
+    EXPECT_EQ(as::LastAutoSaveTime, vb::Now());
 }

@@ -130,6 +130,9 @@ const std::vector<OutsideReceiver>& OutsideReceivers() {
         {"gazetteer", "the gazetteer extension, an outside component"},
         {"instance", "an extension's object (outside components)"},
         {"object", "an extension's object (outside components)"},
+        {"renderer", "an external renderer of a renderer module (outside components)"},
+        {"styles", "an external renderer's style collection (outside components)"},
+        {"style", "a style of an external renderer (outside components)"},
     };
     return table;
 }

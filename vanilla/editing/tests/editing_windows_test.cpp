@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/forms/app.h"
+#include "platform/forms/controls.h"
+#include "platform/testing/golden.h"
+#include "platform/window/window.h"
+#include "vanilla/editing/frmCalcArea.h"
+#include "vanilla/editing/frmCircleRadius.h"
+#include "vanilla/editing/frmTracer.h"
+#include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/tests/vanilla_testing.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace {
+
+namespace forms = platform::forms;
+
+class EditingWindows : public vanilla_testing::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        // Without the map engine the main window's load finds no map control (438).
+        forms::setUncaughtErrorHandler([](const platform::vb::VbError& e) {
+            if (e.number() != 438) ADD_FAILURE() << "uncaught error in a handler: " << forms::uncaughtReportText(e);
+        });
+    }
+    void TearDown() override {
+        TREVAST_MODULE::AreaUnloading = false;
+        for (forms::Form* form : {static_cast<forms::Form*>(&forms::ThisModule().instance<frmTracer>()),
+                                  static_cast<forms::Form*>(&forms::ThisModule().instance<frmCalcArea>()),
+                                  static_cast<forms::Form*>(&forms::ThisModule().instance<frmCircleRadius>()),
+                                  static_cast<forms::Form*>(&forms::ThisModule().instance<frmTrevast>())})
+            form->Unload();
+        AppTest::TearDown();
+    }
+};
+
+// The tracer opens not modal, owned by the main window; a second call shows the same window.
+TEST_F(EditingWindows, ShowTracerShowsOneTracerAboveTheMainWindow) {
+    TREVAST_MODULE::ShowTracer();
+    frmTracer& tracer = forms::ThisModule().instance<frmTracer>();
+    ASSERT_TRUE(tracer.loaded());
+    EXPECT_TRUE(tracer.Visible());
+    frmTrevast& main = forms::ThisModule().instance<frmTrevast>();
+    EXPECT_EQ(static_cast<platform::win::HWND>(platform::win::GetWindowLong(tracer.hWnd(), platform::win::GWL_HWNDPARENT)),
+              main.hWnd());
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(tracer.widget()), "tracer_shown"));
+
+    const std::int16_t count = forms::ThisModule().Forms().Count();
+    tracer.Hide();
+    TREVAST_MODULE::ShowTracer();
+    EXPECT_TRUE(tracer.Visible());
+    EXPECT_EQ(forms::ThisModule().Forms().Count(), count);
+}
+
+// While an area unloads, the area calculator and the circle-radius window neither read nor
+// empty their box; otherwise they take a word and empty the box, so it acts again.
+TEST_F(EditingWindows, AreaWindowsIgnoreTheirSignalWhileAnAreaUnloads) {
+    const std::function<forms::Form&()> windows[] = {
+        [] () -> forms::Form& { return forms::ThisModule().instance<frmCalcArea>(); },
+        [] () -> forms::Form& { return forms::ThisModule().instance<frmCircleRadius>(); },
+        [] () -> forms::Form& { return forms::ThisModule().instance<frmTracer>(); },
+    };
+    for (const auto& window : windows) {
+        forms::Form& form = window();
+        SCOPED_TRACE(form.Name());
+        const bool deaf = form.Name() != "frmTracer";
+        TREVAST_MODULE::AreaUnloading = true;
+        form.Signal().setText("Refresh");
+        EXPECT_EQ(form.Signal().Text(), deaf ? "Refresh" : "");
+        form.Signal().setText("");
+        TREVAST_MODULE::AreaUnloading = false;
+        form.Signal().setText("Refresh");
+        EXPECT_EQ(form.Signal().Text(), "");
+    }
+}
+
+}  // namespace
