@@ -5,7 +5,8 @@
 namespace ATTRMGR_MODULE {
 
 std::shared_ptr<platform::dao::Database> AttribsDB;
+std::string AttribsDBPath;
 
-void InitAttribDatabase() { FORMMGR_MODULE::OpenCustomDatabase(AttribsDB, "ATTRIBS.MDB"); }
+void InitAttribDatabase() { FORMMGR_MODULE::OpenCustomDatabase(AttribsDB, AttribsDBPath, "ATTRIBS.MDB"); }
 
 }  // namespace ATTRMGR_MODULE

@@ -4,14 +4,18 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/dao/dao.h"
 
 namespace ATTRMGR_MODULE {
 
 extern std::shared_ptr<platform::dao::Database> AttribsDB;
+// Its path in the document database folder, set by InitAttribDatabase.
+extern std::string AttribsDBPath;
 
-// Opens the attribute database when the file is there (shared, writable).
+// Sets the path and opens the attribute database when the file is there (shared; read-only
+// while the document's databases are).
 void InitAttribDatabase();
 
 }  // namespace ATTRMGR_MODULE

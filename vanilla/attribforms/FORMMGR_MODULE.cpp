@@ -13,11 +13,16 @@
 namespace FORMMGR_MODULE {
 
 std::shared_ptr<platform::dao::Database> FormsDB;
+std::shared_ptr<platform::dao::Database> TmpFormsDB;
+std::string FormsDBPath;
+std::string TmpFormsDBPath;
 
-void OpenCustomDatabase(std::shared_ptr<platform::dao::Database>& db, const char* file) {
+void OpenCustomDatabase(std::shared_ptr<platform::dao::Database>& db, std::string& path, const char* file) {
+    path = DBMGR_MODULE::DocDBPath + file;
     if (db) return;
-    const std::string path = DBMGR_MODULE::DocDBPath + file;
-    if (FILEPATH_MODULE::FileExists(path)) db = platform::dao::Engine::instance().open(path);
+    // A read-only document's folder may take no write: its forms are read as they are.
+    if (FILEPATH_MODULE::FileExists(path))
+        db = platform::dao::Engine::instance().open(path, {.read_only = DBMGR_MODULE::DocDBReadOnly});
 }
 
 void CloseCustomDatabase(std::shared_ptr<platform::dao::Database>& db) {
@@ -25,10 +30,14 @@ void CloseCustomDatabase(std::shared_ptr<platform::dao::Database>& db) {
     db.reset();
 }
 
-void InitFormsDatabase() { OpenCustomDatabase(FormsDB, "FORMS.MDB"); }
+void InitFormsDatabase() {
+    OpenCustomDatabase(FormsDB, FormsDBPath, "FORMS.MDB");
+    OpenCustomDatabase(TmpFormsDB, TmpFormsDBPath, "TMP_FORM.MDB");
+}
 
 void CloseCustomDatabases() {
     CloseCustomDatabase(FormsDB);
+    CloseCustomDatabase(TmpFormsDB);
     CloseCustomDatabase(ATTRMGR_MODULE::AttribsDB);
 }
 

@@ -17,15 +17,23 @@ public:
 namespace FORMMGR_MODULE {
 
 extern std::shared_ptr<platform::dao::Database> FormsDB;
+// The document's scratch forms database (TMP_FORM.MDB), open beside it when the file is there.
+extern std::shared_ptr<platform::dao::Database> TmpFormsDB;
+// Their paths in the document database folder, set by InitFormsDatabase; the other
+// subsystems that open the forms database themselves take its path from here.
+extern std::string FormsDBPath;
+extern std::string TmpFormsDBPath;
 
-// Opens the forms database when the file is there (shared, writable).
+// Sets both paths and opens both databases when their files are there (shared; read-only
+// while the document's databases are).
 void InitFormsDatabase();
-// Closes the forms database and the attribute database.
+// Closes the forms databases and the attribute database.
 void CloseCustomDatabases();
 
-// A database of the document database folder, opened when its file is there and left as it
-// is when already open; and closed. The attribute database goes the same way.
-void OpenCustomDatabase(std::shared_ptr<platform::dao::Database>& db, const char* file);
+// A database of the document database folder: its path set to the folder and `file`, opened
+// when the file is there and left as it is when already open; and closed. The attribute
+// database goes the same way.
+void OpenCustomDatabase(std::shared_ptr<platform::dao::Database>& db, std::string& path, const char* file);
 void CloseCustomDatabase(std::shared_ptr<platform::dao::Database>& db);
 
 // The form configured for the features of the layer (PerLayer, the name read with each "_" as

@@ -6,6 +6,7 @@
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 
 namespace MDBGEN {
 
@@ -219,6 +220,21 @@ void MakeConfigDatabase(const std::string& path) {
     tables.push_back(LayerGroupsTable());
     tables.push_back(LayerGroupMembersTable());
     {
+        // The configuration sets: a field per key of the default set, of its value's type.
+        TableDef t("UserPrefs");
+        t.add_field("Name", FieldType::Text, 50);
+        t.add_field("Current", FieldType::Boolean);
+        for (const CONFIG_MODULE::KeyValue& entry : CONFIG_MODULE::DefaultEntries()) {
+            const auto type = entry.Value().vt;
+            t.add_field(entry.Key(), type == platform::com::VT_BOOL ? FieldType::Boolean
+                                     : type == platform::com::VT_I2 ? FieldType::Integer
+                                                                    : FieldType::Long);
+        }
+        t.add_index(IndexDef::make("NameIDX", "Name", true));
+        t.add_index(IndexDef::make("CurrentIDX", "Current"));
+        tables.push_back(t);
+    }
+    {
         TableDef t("FeatureReferences");
         t.add_field("Database", FieldType::Text, 255);
         for (const char* f : {"Table", "AreaField", "FeatureField"}) t.add_field(f, FieldType::Text, 64);
@@ -252,6 +268,16 @@ void MakeConfigDatabase(const std::string& path) {
         layers->update();
     }
     layers->close();
+
+    // A new document loads the default set, as the one current set "Default".
+    auto prefs = db->open_recordset("UserPrefs");
+    prefs->add_new();
+    (*prefs)["Name"].set_value(Variant::from_utf8("Default"));
+    (*prefs)["Current"].set_value(Variant(true));
+    for (const CONFIG_MODULE::KeyValue& entry : CONFIG_MODULE::DefaultEntries())
+        (*prefs)[entry.Key()].set_value(entry.Value());
+    prefs->update();
+    prefs->close();
     db->close();
 }
 

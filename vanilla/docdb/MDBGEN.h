@@ -1,7 +1,9 @@
 // The template databases the program starts from, made through the database engine: EMPTY.MDB
 // (no tables), TREVAST.MDB (the document tables, no rows but area 1's empty table) and
-// CONFIG.MDB (the configuration tables, with the nine system layers as the start-up layers);
-// and the program's component record COMPNTS.MDB. Kept here so the stored layouts have one source; the program make_docdbs writes them.
+// CONFIG.MDB (the configuration tables, with the nine system layers as the start-up layers
+// and the default configuration set "Default" as the current one); and the program's
+// component record COMPNTS.MDB. Kept here so the stored layouts have one source; the
+// program make_docdbs writes them.
 #pragma once
 
 #include <string>

@@ -15,6 +15,8 @@ constexpr ParamDesc retText[] = {{"pVal", VT_BSTR, PARAM_RETVAL}};
 constexpr ParamDesc retShort[] = {{"pVal", VT_I2, PARAM_RETVAL}};
 constexpr ParamDesc inMessage[] = {{"Message", VT_BSTR}};
 constexpr ParamDesc inProperty[] = {{"Section", VT_BSTR}, {"Key", VT_BSTR}, {"Value", VT_BSTR}};
+constexpr ParamDesc getProperty[] = {
+    {"Section", VT_BSTR}, {"Key", VT_BSTR}, {"Default", VT_BSTR}, {"pVal", VT_VARIANT, PARAM_RETVAL}};
 
 constexpr FuncDesc funcs[] = {
     {"ExeDir", DISPID_AUTO, INVOKE_PROPERTYGET, retText},
@@ -27,6 +29,7 @@ constexpr FuncDesc funcs[] = {
     {"Broadcast", DISPID_AUTO, INVOKE_FUNC, inMessage},
     {"SetDocumentProperty", DISPID_AUTO, INVOKE_FUNC, inProperty},
     {"SetupClassProperties", DISPID_AUTO, INVOKE_FUNC, {}},
+    {"GetDocumentProperty", DISPID_AUTO, INVOKE_FUNC, getProperty},
 };
 constexpr InterfaceDesc trevastInterface{"_Trevast", IID__Trevast, InterfaceKind::Dual, funcs};
 
@@ -65,6 +68,12 @@ constexpr Member members[] = {
      }},
     {"SetupClassProperties", DISPID_AUTO, INVOKE_FUNC, {},
      [](void*, const Call&) { return run([] { m::SetupClassProperties(); }); }},
+    {"GetDocumentProperty", DISPID_AUTO, INVOKE_FUNC, getProperty,
+     [](void*, const Call& c) {
+         return run([&] {
+             m::GetDocumentProperty(textArg(c.arg(0)), textArg(c.arg(1)), textArg(c.arg(2))).detach(c.result);
+         });
+     }},
 };
 
 }  // namespace

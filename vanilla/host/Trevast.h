@@ -1,8 +1,8 @@
 // Trevast: the application object that start-up makes once and the extensions and libraries
 // are handed (IOrbelGISAPI with IConfigurationAPI). So far it holds the start-up folders,
 // the separator and the working mode, and the members that forward to the main module:
-// Broadcast (the units library reports a change of units through it), SetDocumentProperty
-// and SetupClassProperties.
+// Broadcast (the units library reports a change of units through it), GetDocumentProperty,
+// SetDocumentProperty and SetupClassProperties.
 #pragma once
 
 #include <string_view>

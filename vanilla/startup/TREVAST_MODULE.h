@@ -19,6 +19,7 @@ class Translator;
 }
 namespace platform::forms {
 class Form;
+class ListControl;
 }
 
 namespace TREVAST_MODULE {
@@ -360,6 +361,39 @@ extern std::int32_t TapDistanceCount;
 // the property sets 100, 102 and 3, and in set 2 hit-only (not selectable) at priority 0.
 // Nothing without a document.
 void SetupClassProperties();
+
+// ---- a document's settings ----
+
+// [General] settings of ORBELGIS.INI as a document's settings load them: symbols take their
+// layer from their name, the selection may become a compound, the views' zoom limits.
+extern bool MapSymbolsToLayers;
+extern bool AllowSelectionToCompound;
+extern double MinZoomScale;
+extern double MaxZoomScale;
+// The engine's version text, kept from the first document's view settings on.
+extern std::string VersionText;
+// Before a document's settings: the standard fonts at font units 1000, the colour schemes
+// with the dimension styles, the version text, [General] HitSize and SnapSize (at least 4),
+// then the document hook of the extensions.
+void LoadViewSettings();
+// The document's databases, the configuration, the list markers, the forms and attribute
+// databases with the form schema, the layers' reference properties, the extensions' hook,
+// the settings above, ClosingDown cleared, the resource monitor loaded (hidden), the
+// external renderers of the main view and the transaction level back at 0.
+void LoadDocumentSettings();
+// The key of DOCPROP.INI in the state folder as a text (at most 255 characters), else the
+// default.
+platform::com::Variant GetDocumentProperty(std::string_view section, std::string_view key,
+                                           std::string_view defaultValue);
+// The engine's standard font table (Arial, Times New Roman Bold, Times New Roman, Courier
+// New under their own names) at font units 1000.
+void MapStandardFonts();
+// The property sets of the colour schemes (100 by layer, 3 by timestamp, 102 deletions),
+// committed, then the dimension styles.
+void RegisterColourSchemes();
+// Adds the document's logical font names (physical ones when `logical` is false) to the
+// list; an empty font list adds nothing.
+void LoadFontList(platform::forms::ListControl& list, bool logical);
 
 // ---- the resource monitor ----
 

@@ -28,7 +28,12 @@ TEST_F(MdbgenTemplates, TheThreeFilesHoldTheirTablesAndTheStartupLayers) {
               "CompoundObjects ObjectTree ExportList RequestList");
     EXPECT_EQ(mdbgenTables(folder + "CONFIG.MDB"),
               "Errors LayerConfig ConfigParameters LayerSchemes Layers LayerGroups LayerGroupMembers "
-              "FeatureReferences");
+              "UserPrefs FeatureReferences");
+    // One configuration set, current, holding the defaults.
+    EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "CONFIG.MDB",
+                                         "SELECT Name || ':' || Current || ':' || GridMinorSpace || ':' || "
+                                         "ColourDimension FROM UserPrefs"),
+              "Default:-1:100000:16711935");
     // The document database has no layer rows; the start-up one the nine system layers.
     EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "TREVAST.MDB", "SELECT count(*) FROM Layers"), "0");
     EXPECT_EQ(docdb_testing::sqlite3_cli(folder + "CONFIG.MDB",
