@@ -169,10 +169,10 @@ void clsCoreDoc::SetIniFileName(const char* fileName) {
     m_strStateFolder = platform::sys::normalizeSeparators(GetConfigString("Paths", "State", "", file));
     if (!m_strStateFolder.empty() && m_strStateFolder.back() != '/') m_strStateFolder += '/';
     m_strWorkStoragePath =
-        m_strStateFolder + platform::sys::normalizeSeparators(GetConfigString("General", "WorkStorageName", "WORK.STG", file));
+        m_strStateFolder + platform::sys::normalizeSeparators(GetConfigString("General", "WorkStorageName", WORK_STORAGE_DEFAULT, file));
     m_strCheckpointStoragePath =
         m_strStateFolder +
-        platform::sys::normalizeSeparators(GetConfigString("General", "CheckpointStorageName", "CHKPT.STG", file));
+        platform::sys::normalizeSeparators(GetConfigString("General", "CheckpointStorageName", CHECKPOINT_STORAGE_DEFAULT, file));
     m_pWorkStorage = StorageOfType(GetConfigString("General", "WorkStorageType", "filesystem", file), true,
                                    "Unknown storage type specified for work storage");
     m_pCheckpointStorage = StorageOfType(GetConfigString("General", "CheckpointStorageType", "filesystem", file), true,

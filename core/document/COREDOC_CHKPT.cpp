@@ -21,14 +21,6 @@ using namespace cdfile;
 
 namespace {
 
-// Beside the working storage while a revert builds and swaps it: the reverted storage, the
-// old one during the swap, the unpacked external files and the state-folder files they
-// replace.
-constexpr const char* REVERT_STORAGE = "$REVERT$.STG";
-constexpr const char* REVERT_OLD_STORAGE = "$OLDWRK$.STG";
-constexpr const char* REVERT_FILES = "$REVERT$.EXT";
-constexpr const char* REVERT_BACKUP = "$REVERT$.BAK";
-
 // The type name of a storage ("filesystem", "qdf"): its descriptor up to the first ';'.
 std::string TypeName(const clsStorage& storage) {
     const std::string_view descriptor = storage.GetTypeDescriptor();

@@ -46,7 +46,6 @@ using namespace cdfile;
 
 namespace {
 
-constexpr const char* POSSIBLE_SIGNATURE_FILE = "POSSIBLE.SIG";
 constexpr std::int32_t OPEN_FAILED = -49;
 
 template <typename... Args>

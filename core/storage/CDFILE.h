@@ -52,6 +52,35 @@ inline constexpr const char* MARKER_STATE = "fubar.ss";
 inline constexpr const char* MARKER_CHECKPOINT = "fubar.chk";
 inline constexpr const char* SIGNATURE_FILE = "EXTERNAL.SIG";
 inline constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
+// The signature kept aside when the document's own cannot be written there.
+inline constexpr const char* POSSIBLE_SIGNATURE_FILE = "POSSIBLE.SIG";
+// The working and checkpoint storages' names in the state folder unless the settings give
+// others ([General] WorkStorageName, CheckpointStorageName).
+inline constexpr const char* WORK_STORAGE_DEFAULT = "WORK.STG";
+inline constexpr const char* CHECKPOINT_STORAGE_DEFAULT = "CHKPT.STG";
+// Beside the working storage while a revert builds and swaps it: the reverted storage, the
+// old one during the swap, the unpacked external files and the state-folder files they
+// replace.
+inline constexpr const char* REVERT_STORAGE = "$REVERT$.STG";
+inline constexpr const char* REVERT_OLD_STORAGE = "$OLDWRK$.STG";
+inline constexpr const char* REVERT_FILES = "$REVERT$.EXT";
+inline constexpr const char* REVERT_BACKUP = "$REVERT$.BAK";
+// In the state folder: the document being built by a compaction, and the old document while
+// the new one takes its place.
+inline constexpr const char* COMPACT_NEW_NAME = "$NEWCHK$.STG";
+inline constexpr const char* COMPACT_OLD_NAME = "$OLDDOC$.STG";
+
+// Every name the document's own work gives an entry of the state folder, beside the external
+// files it unpacks there: the working and checkpoint storages under the names the settings
+// give them, the markers, the signatures, the state's shapes, and the storages of a revert
+// and of a compaction. What the program clears of a state folder is asked of this list, so
+// that a file of the user's own is never taken for the engine's.
+inline std::vector<std::string> StateFolderEntryNames(std::string_view workStorageName,
+                                                      std::string_view checkpointStorageName) {
+    return {std::string(workStorageName), std::string(checkpointStorageName), UPDATE_MARKER, MARKER_STATE,
+            MARKER_CHECKPOINT, SIGNATURE_FILE, POSSIBLE_SIGNATURE_FILE, STATE_SYMBOL_FILE, REVERT_STORAGE,
+            REVERT_OLD_STORAGE, REVERT_FILES, REVERT_BACKUP, COMPACT_NEW_NAME, COMPACT_OLD_NAME};
+}
 
 // The bytes of the small streams.
 ORBEL_API std::string VersionStreamBytes();

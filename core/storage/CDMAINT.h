@@ -3,10 +3,11 @@
 // clsCoreDoc (core/document/COREDOC.h), built in core/document/COREDOC_MAINT.cpp.
 #pragma once
 
-// In the state folder: the document being built by a compaction, and the old document while
-// the new one takes its place.
-inline constexpr const char* COMPACT_NEW_NAME = "$NEWCHK$.STG";
-inline constexpr const char* COMPACT_OLD_NAME = "$OLDDOC$.STG";
+#include "core/storage/CDFILE.h"
+
+// The state folder's temporary names of a compaction are with the state folder's other
+// names (CDFILE.h).
+
 // Beside a converted storage: the copy being built, and the source while the copy takes its
 // place.
 inline constexpr const char* CONVERT_NEW_NAME = "CONVERT.$$$";

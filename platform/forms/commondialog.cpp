@@ -30,11 +30,15 @@ void CommonDialog::ShowOpen() {
     request.initialFile = fileName_;
     request.initialFolder = initDir_;
     request.flags = static_cast<std::uint32_t>(flags_);
+    const bool readOnlyBox = !(flags_ & cdlOFNHideReadOnly);
+    if (readOnlyBox) request.checks.push_back({"Open as &read-only", (flags_ & cdlOFNReadOnly) != 0});
     const ui::FileDialogAnswer answer = ui::prompter().fileDialog(request);
     if (answer.cancelled) {
         if (cancelError_) vb::raise(vb::err::CdlCancel);
         return;
     }
+    if (readOnlyBox && !answer.checks.empty())
+        flags_ = answer.checks.front() ? (flags_ | cdlOFNReadOnly) : (flags_ & ~cdlOFNReadOnly);
     std::string chosen = answer.file;
     const bool several = chosen.find('\0') != std::string::npos;
     // The selection and its closing NUL must fit the buffer the caller sized.

@@ -19,6 +19,10 @@ public:
     // The open-file flags the callers pass (the prompter receives them as given).
     static constexpr std::int32_t cdlOFNAllowMultiselect = 0x200;
     static constexpr std::int32_t cdlOFNExplorer = 0x80000;
+    // The dialog's read-only box is shown unless HideReadOnly is set; it starts ticked with
+    // ReadOnly set, and the show leaves ReadOnly as the user left the box.
+    static constexpr std::int32_t cdlOFNReadOnly = 0x1;
+    static constexpr std::int32_t cdlOFNHideReadOnly = 0x4;
 
     CommonDialog(Form& form, std::string name, Control* container);
     std::string typeName() const override { return "CommonDialog"; }

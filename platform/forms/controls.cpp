@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -404,6 +405,57 @@ const MemberMap& CheckBox::classMembers() {
     static const MemberMap table(&Control::classMembers(), {
         {"Caption", getter<&CheckBox::Caption>, putter<&CheckBox::setCaption>},
         {"Value", getter<&CheckBox::Value>, putter<&CheckBox::setValue>},
+    });
+    return table;
+}
+
+// --- OptionButton ---
+
+OptionButton::OptionButton(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), container) {
+    button_ = new QRadioButton;
+    // The group is kept here: Qt's own exclusivity refuses to clear the last checked button.
+    button_->setAutoExclusive(false);
+    QObject::connect(button_, &QRadioButton::clicked, button_, [this] { setValue(true); });
+    setWidget(button_);
+}
+
+void OptionButton::setCaption(const std::string& c) {
+    caption_ = c;
+    button_->setText(q(c));
+}
+
+void OptionButton::setValue(bool v) {
+    {
+        QSignalBlocker block(button_);
+        button_->setChecked(v);
+    }
+    value_ = v;
+    if (!v) return;
+    ControlsCollection& all = Parent().Controls();
+    for (std::int16_t i = 0; i < all.Count(); ++i) {
+        auto* other = dynamic_cast<OptionButton*>(&all.Item(i));
+        if (!other || other == this || other->Container() != Container() || !other->value_) continue;
+        other->value_ = false;
+        QSignalBlocker block(other->button_);
+        other->button_->setChecked(false);
+    }
+    Click.raise(indexOrNone());
+}
+
+void OptionButton::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& c = static_cast<const OptionButton&>(from);
+    copyIndexed(Click, c.Click);
+    setCaption(c.caption_);
+    // A new element of an array starts cleared, as the group allows one set button.
+    value_ = false;
+}
+
+const MemberMap& OptionButton::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"Caption", getter<&OptionButton::Caption>, putter<&OptionButton::setCaption>},
+        {"Value", getter<&OptionButton::Value>, putter<&OptionButton::setValue>},
     });
     return table;
 }

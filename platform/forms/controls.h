@@ -16,6 +16,7 @@ class QLineEdit;
 class QLabel;
 class QPushButton;
 class QCheckBox;
+class QRadioButton;
 class QGroupBox;
 class QListWidget;
 class QComboBox;
@@ -157,6 +158,33 @@ private:
     QCheckBox* box_;
     std::string caption_;
     std::int16_t value_ = 0;
+};
+
+// An option button: setting one True (from code or by a click) sets False the others of
+// the same container, the form's own controls counting as one container.
+class PLATFORM_FORMS_API OptionButton : public Control {
+public:
+    OptionButton(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "OptionButton"; }
+    std::string Caption() const { return caption_; }
+    void setCaption(const std::string& c);
+    bool Value() const { return value_; }
+    // True raises Click (also when it was already set, as a click does); False raises none.
+    void setValue(bool v);
+
+    Event<> Click;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<OptionButton>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    QRadioButton* button_;
+    std::string caption_;
+    bool value_ = false;
 };
 
 class PLATFORM_FORMS_API Frame : public Control {

@@ -99,6 +99,9 @@ bool WriteMainIni(const std::string& program, std::string* error) {
     // The document the main window opens: the working copy, never the tree's sample, since
     // opening writes its working state beside it and capture writes the document.
     ini.Set("General", "DocumentName", DocumentPath(program));
+    // The start-up options are prepared but not asked, so that the run opens the sample
+    // without waiting on a modal dialog; a run after an unclean exit still asks.
+    ini.Set("General", "QueryRestoreState", "0");
     ini.Set("Paths", "Databases", DatabasesFolder(program));
     ini.Set("Paths", "State", StateFolder(program));
     // The engine reads this file and reports new areas to the program only with 0.

@@ -47,10 +47,17 @@ public:
     void mnuFileCheckpoint_Click();
     void mnuFileExit_Click();
 
-    // The main window's document opening: the document [General] DocumentName names (none:
-    // nothing is opened) reads its engine settings from the main INI file, is opened by the
-    // map control's document and gets its databases. Raises when the file is no document or
-    // does not open. The view then shows the whole document.
+    // The main window's document opening: for the document [General] DocumentName names
+    // (none: nothing is opened or asked), the engine reads its settings from the main INI
+    // file; the start-up options are prepared from the working and auto-save states the
+    // engine offers and asked when [General] QueryRestoreState is "1" or after an unclean
+    // exit; "EXIT" ends the program, another document or a new one takes the name and the
+    // state folder. Unless a state is restored, the state folder's working files are cleared
+    // and the standard databases copied in; TRANS.TXT goes, DocumentMode is written, the
+    // components are checked (a check the user stops lets the document go), and the map
+    // control's document opens it (a new document is created) and gets its databases.
+    // Raises when the file is no document, does not open or the check stopped. The view then
+    // shows the whole document.
     void OpenDocument();
     // Runs the loop until the map control has nothing left to paint, and a few turns more
     // (posted work may invalidate again): what it shows is then completely painted.
@@ -126,6 +133,10 @@ protected:
 private:
     void tvxView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
 
+    // The start-up options, prepared and asked as OpenDocument says; `name` becomes the
+    // document chosen. False when the start ends here (EXIT, or a state of another document
+    // not to be given up).
+    bool AskStartupOptions(std::string& name, bool& newDocument, bool& restoring);
     // The view shows the whole of the open document's extent, centred.
     void ShowWholeDocument();
     // The engine object behind a number of the control's events; none for 0.

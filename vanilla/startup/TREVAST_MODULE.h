@@ -111,6 +111,23 @@ void DestroyCursors();
 // settings later in Main.
 void InitFolders();
 
+// The state folder's services of the document opening. CopyStandardDatabases copies
+// TREVAST.MDB and then CONFIG.MDB from the databases folder over the state folder's; the
+// first failure says so ("^1^ncopying ^2^nto ^3") and answers false with nothing more copied.
+bool CopyStandardDatabases();
+// Deletes the files of the state folder that the program and the engine make there (the
+// database copies with their side files, DOCPROP.INI, VERSION.INF, DBINUSE.XXX, the engine's
+// working, checkpoint and marker files), normal files only: folders, hidden files and every
+// other file stay, since the state folder may be a folder of the user's own documents. With
+// keepDocuments a ".QDF" file (any case) stays too. A failure stops the walk with a warning.
+// Nothing without a state folder.
+void ClearStateDirectory(bool keepDocuments);
+// Deletes the file of that name in the home folder; no such file, or any failure, is ignored.
+void KillHomeFile(std::string_view fileName);
+// The start-up options asked for the document to be opened read-only (the tag of their OK
+// button "TRUE" whatever its case); the read-only mode takes it from here.
+extern bool OpenDocumentReadOnly;
+
 // The translator; empty when no language database is loaded.
 extern std::shared_ptr<phrasebook::Translator> AppTranslator;
 

@@ -61,6 +61,39 @@ TEST_F(CommonDialogTest, TheRequestCarriesTitleFilterFlagsAndFolder) {
     EXPECT_EQ(d.FileTitle(), "a.ntf");
 }
 
+// The read-only box shows unless HideReadOnly is set; ReadOnly starts it ticked and comes
+// back as the user left it, a cancel leaving the flags alone.
+TEST_F(CommonDialogTest, TheReadOnlyBoxFollowsAndSetsTheFlag) {
+    CommonDialog& d = dialog();
+    const struct {
+        std::int32_t flags;
+        bool shown, startsTicked, ticked, cancel;
+        std::int32_t after;
+    } cases[] = {
+        {2, true, false, true, false, 3},
+        {3, true, true, false, false, 2},
+        {3, true, true, false, true, 3},
+        {4 | 2, false, false, false, false, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        d.setFlags(c.flags);
+        prompter().expectFileDialog([&c](const ui::FileDialogRequest& r) {
+            if (c.cancel) return ui::FileDialogAnswer::cancel();
+            ui::FileDialogAnswer a = ui::FileDialogAnswer::choose(r, "/maps/a.qdf");
+            if (!a.checks.empty()) a.checks[0] = c.ticked;
+            return a;
+        });
+        d.ShowOpen();
+        const ui::FileDialogRequest& r = prompter().fileDialogs().back();
+        ASSERT_EQ(r.checks.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(r.checks[0].checked, c.startsTicked);
+        }
+        EXPECT_EQ(d.Flags(), c.after);
+    }
+}
+
 // One file comes back as its path, several as the folder and the names between NULs; a
 // selection that does not fit the buffer with its closing NUL raises 20476.
 TEST_F(CommonDialogTest, OneThreeAndTooManyFiles) {

@@ -1,5 +1,6 @@
 // The intrinsic controls: events from code in one table, keys, captions, lists, timers,
 // menus, control arrays, late binding and the picture box's drawing.
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,6 +123,51 @@ TEST_F(ControlsTest, EventsFromCodeOncePerRealChange) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(errorOf([&] { f.chk->setValue(3); }), 380);
     EXPECT_EQ(errorOf([&] { f.lst->setListIndex(5); }), 380);
+}
+
+// Option buttons: one set per container, the form's own counting as one; True raises Click,
+// False none; a user's click sets the button.
+class frmOptionGroup : public Form {
+public:
+    frmOptionGroup(Module& m, Log& log) : Form("frmOptionGroup", m), log_(log) {}
+    OptionButton *optA = nullptr, *optB = nullptr, *optInner = nullptr;
+
+protected:
+    void createControls() override {
+        optA = &add<OptionButton>("optA");
+        optB = &add<OptionButton>("optB");
+        Frame& frame = add<Frame>("fraInner");
+        optInner = &add<OptionButton>("optInner", &frame);
+        for (OptionButton* o : {optA, optB, optInner})
+            o->Click = [this, o] { log_.push_back(o->Name() + " Click"); };
+    }
+
+private:
+    Log& log_;
+};
+
+TEST_F(ControlsTest, OptionButtonsSetOneOfTheirContainer) {
+    frmOptionGroup f(module, log);
+    f.Load();
+    f.Show();
+    f.optInner->setValue(true);
+    f.optA->setValue(true);
+    EXPECT_EQ(log, (Log{"optInner Click", "optA Click"}));
+    log.clear();
+    f.Controls("optB").put("Value", Variant(true));
+    EXPECT_FALSE(f.optA->Value());
+    EXPECT_TRUE(f.optB->Value());
+    EXPECT_TRUE(f.optInner->Value()) << "another container's button stays";
+    EXPECT_FALSE(static_cast<QAbstractButton*>(f.optA->widget())->isChecked());
+    f.optB->setValue(false);
+    EXPECT_EQ(log, (Log{"optB Click"}));
+    EXPECT_FALSE(static_cast<QAbstractButton*>(f.optB->widget())->isChecked());
+    log.clear();
+    static_cast<QAbstractButton*>(f.optA->widget())->click();
+    EXPECT_TRUE(f.optA->Value());
+    EXPECT_EQ(log, (Log{"optA Click"}));
+    f.optA->setCaption("&Alpha");
+    EXPECT_EQ(platform::vb::CStr(f.Controls("optA").get("Caption")), "&Alpha");
 }
 
 TEST_F(ControlsTest, TextBoxKeyAsciiByReferenceAndUserEdits) {

@@ -87,6 +87,7 @@ TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
                   "assert ini['Compatibility']['PreDatasetVB'] == '0', 'PreDatasetVB'\n"
                   "assert ini['Connections']['Registry'] == " + Py(program + "DSENROL.INI") + ", 'Registry'\n"
                   "assert ini['General']['DocumentName'] == " + Py(run_folder + "sample/sample.doc") + ", 'DocumentName'\n"
+                  "assert ini['General']['QueryRestoreState'] == '0', 'QueryRestoreState'\n"
                   "assert ini['Paths']['Databases'] == " + Py(run_folder + "databases/") + ", 'Databases'\n"
                   "assert ini['Paths']['State'] == " + Py(run_folder + "sample/state/") + ", 'State'\n"
                   // The engine's own settings name the working copy's files, not the tree's.

@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -19,12 +20,15 @@
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/MDBGEN.h"
 #include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
+#include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/frmStartupOptions.h"
 
 namespace {
 
@@ -148,12 +152,16 @@ protected:
         std::string settings = WholeFile((work / "sample.ini").string());
         for (std::size_t at; (at = settings.find("$app")) != std::string::npos;) settings.replace(at, 4, work.string());
         const std::string path = (work / "sample.doc").string();
+        // The start-up options are not asked: the preselected reopening goes on.
         settings.insert(settings.find('\n', settings.find("[General]")) + 1,
-                        "DocumentName=" + (name.empty() ? path : name) + "\r\n");
+                        "DocumentName=" + (name.empty() ? path : name) + "\r\nQueryRestoreState=0\r\n");
         std::ofstream(m::MainIniPath, std::ios::trunc | std::ios::binary) << settings
                                                                            << "[Compatibility]\r\nPreDatasetVB=0\r\n";
         for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"})
             fs::copy_file(m::TrevastDir + file, m::StatePath + file, fs::copy_options::overwrite_existing);
+        // The component check's record, empty: the first opening records what it finds.
+        m::ExeDir = m::HomeDir;
+        if (!fs::exists(m::ExeDir + "COMPNTS.MDB")) MDBGEN::MakeComponentsDatabase(m::ExeDir + "COMPNTS.MDB");
         return path;
     }
     static std::string WholeFile(const std::string& file) {
@@ -226,6 +234,240 @@ TEST_F(MainWindowOpening, ALoadThatFailsSaysSoAndEndsTheProgram) {
         if (window.loaded()) window.Unload();
         m::CurrentMainForm = nullptr;
     }
+    m::ClosingDown = false;
+}
+
+// The start-up options around the opening: asked when [General] QueryRestoreState is "1" or
+// after an unclean exit, their answers acted on, the state folder cleared of the program's
+// files and given the standard databases, TRANS.TXT gone and the document's mode written.
+class MainWindowOptions : public MainWindowOpening {
+protected:
+    void TearDown() override {
+        TREVAST_MODULE::CleanLastExit = true;
+        TREVAST_MODULE::OpenDocumentReadOnly = false;
+        MainWindowOpening::TearDown();
+    }
+    // The options dialog, whenever it is shown, is answered by `answer`; the shows counted.
+    void AnswerOptions(std::function<void(frmStartupOptions&)> answer) {
+        answerModal<frmStartupOptions>([this, answer](frmStartupOptions& options) {
+            ++shown;
+            answer(options);
+        });
+    }
+    int shown = 0;
+};
+
+TEST_F(MainWindowOptions, TheOptionsAreAskedByTheSettingOrAfterAnUncleanExit) {
+    namespace m = TREVAST_MODULE;
+    const struct {
+        const char* query;
+        bool clean;
+        bool asked;
+    } cases[] = {{"1", true, true}, {"0", true, false}, {"0", false, true}, {"", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("QueryRestoreState=") + c.query + (c.clean ? "" : ", safe mode"));
+        std::filesystem::remove_all(m::HomeDir + "work");
+        const std::string path = MakeDocument();
+        INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", c.query);
+        m::CleanLastExit = c.clean;
+        shown = 0;
+        std::string caption;
+        AnswerOptions([&](frmStartupOptions& options) {
+            caption = options.optReopenDocument().Caption();
+            EXPECT_TRUE(options.optReopenDocument().Value());
+            EXPECT_EQ(options.optReopenDocument().Tag(), path);
+            EXPECT_FALSE(options.optRestorePrevious().Visible()) << "no state of the document is there";
+            EXPECT_FALSE(options.optRestoreAutosave().Visible());
+            options.cmdOK().setValue(true);
+        });
+        Window().Show(forms::ShowMode::Modeless);
+        EXPECT_EQ(shown, c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(caption, "Reopen sample.doc");
+        }
+        EXPECT_EQ(vb::CStr(Document().get("FileName")), path) << "the preselected reopening";
+        EXPECT_FALSE(m::OpenDocumentReadOnly);
+        Window().Unload();
+        // The next opening copies the standard databases over these.
+        DBMGR_MODULE::CloseDocumentTables();
+    }
+}
+
+TEST_F(MainWindowOptions, ExitEndsTheStartWithoutOpening) {
+    namespace m = TREVAST_MODULE;
+    const std::string path = MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "1");
+    AnswerOptions([](frmStartupOptions& options) { options.cmdExit().setValue(true); });
+    EXPECT_THROW(Window().Show(forms::ShowMode::Modeless), vanilla_testing::ProgramEnded);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(m::ClosingDown);
+    EXPECT_NE(m::DocumentFilePath, path);
+    EXPECT_FALSE(DBMGR_MODULE::TrevastDB);
+    EXPECT_TRUE(std::filesystem::exists(m::StatePath + "TREVAST.MDB")) << "the state folder is left alone";
+    m::ClosingDown = false;
+}
+
+TEST_F(MainWindowOptions, TheOpeningClearsTheStateFolderOfTheProgramsFilesOnly) {
+    namespace m = TREVAST_MODULE;
+    MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
+    for (const char* name : {"DOCPROP.INI", "ATTRIBS.MDB", "DBINUSE.XXX", "notes.txt", "mine.qdf"})
+        std::ofstream(m::StatePath + name) << "[General]\r\nOld=1\r\n";
+    std::ofstream(m::HomeDir + "TRANS.TXT") << "\"trace\"\r\n";
+    Window().Show(forms::ShowMode::Modeless);
+    ASSERT_FALSE(vb::CStr(Document().get("FileName")).empty());
+    for (const char* gone : {"ATTRIBS.MDB", "DBINUSE.XXX"})
+        EXPECT_FALSE(std::filesystem::exists(m::StatePath + gone)) << gone;
+    for (const char* kept : {"notes.txt", "mine.qdf", "TREVAST.MDB", "CONFIG.MDB"})
+        EXPECT_TRUE(std::filesystem::exists(m::StatePath + kept)) << kept;
+    EXPECT_FALSE(std::filesystem::exists(m::HomeDir + "TRANS.TXT"));
+    // DOCPROP.INI is the document's afresh, with its mode.
+    EXPECT_EQ(vanilla_testing::configparserCheck(m::StatePath + "DOCPROP.INI",
+                                                 "assert ini.sections() == ['General'], ini.sections()\n"
+                                                 "assert dict(ini['General']) == {'DocumentMode': '1'}"),
+              "");
+}
+
+TEST_F(MainWindowOptions, BrowseOpensTheChosenDocumentInItsOwnFolder) {
+    namespace m = TREVAST_MODULE;
+    namespace fs = std::filesystem;
+    MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "1");
+    // Another copy of the sample in a folder of the user's own, beside the user's files.
+    const fs::path folder = m::HomeDir + "Maps";
+    fs::create_directories(folder / "sub");
+    fs::copy_file(m::HomeDir + "work/sample.doc", folder / "Other.doc");
+    std::ofstream(folder / "letter.txt") << "the user's";
+    std::ofstream(folder / "old.qdf") << "the user's";
+    const std::string other = (folder / "Other.doc").string();
+    AnswerOptions([&](frmStartupOptions& options) {
+        boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& request) {
+            auto answer = platform::ui::FileDialogAnswer::choose(request, other);
+            answer.checks.at(0) = true;
+            return answer;
+        });
+        options.cmdBrowse().setValue(true);
+        EXPECT_EQ(options.Tag(), "BROWSE");
+        options.cmdOK().setValue(true);
+    });
+    Window().Show(forms::ShowMode::Modeless);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(vb::CStr(Document().get("FileName")), other);
+    EXPECT_EQ(m::DocumentFilePath, other);
+    EXPECT_TRUE(m::OpenDocumentReadOnly) << "the read-only box was ticked";
+    const std::string state = (folder / "").string();
+    EXPECT_EQ(m::StatePath, state);
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("Paths", "State", ""), state);
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("MRU", "File0", ""), other);
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("General", "DocumentName", ""), other);
+    EXPECT_EQ(DBMGR_MODULE::TrevastPath, state + "TREVAST.MDB");
+    for (const char* kept : {"letter.txt", "old.qdf", "Other.doc", "sub"})
+        EXPECT_TRUE(fs::exists(folder / kept)) << kept;
+}
+
+TEST_F(MainWindowOptions, ANewDocumentIsCreatedUnderItsCompletedName) {
+    namespace m = TREVAST_MODULE;
+    namespace fs = std::filesystem;
+    MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "1");
+    const fs::path folder = m::HomeDir + "NewMaps";
+    fs::create_directories(folder);
+    // A new document connects the registered data sources: none here.
+    std::ofstream(m::HomeDir + "DSENROL.INI") << "";
+    INIFILE_MODULE::SetINIFileString("Connections", "Registry", m::HomeDir + "DSENROL.INI");
+    AnswerOptions([&](frmStartupOptions& options) {
+        boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& request) {
+            return platform::ui::FileDialogAnswer::choose(request, (folder / "Fresh.Map.qdf").string());
+        });
+        options.optCreateNewDocument().setValue(true);
+        options.cmdOK().setValue(true);
+    });
+    Window().Show(forms::ShowMode::Modeless);
+    const std::string name = (folder / "Fresh.qdf").string();
+    EXPECT_EQ(m::DocumentFilePath, name);
+    EXPECT_EQ(vb::CStr(Document().get("FileName")), name);
+    EXPECT_EQ(m::StatePath, (folder / "").string());
+    EXPECT_TRUE(fs::exists(folder / "TREVAST.MDB"));
+    EXPECT_FALSE(m::OpenDocumentReadOnly);
+}
+
+TEST_F(MainWindowOptions, AWorkingStateIsOfferedForItsOwnDocumentOnly) {
+    namespace m = TREVAST_MODULE;
+    const std::string path = MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
+    // A run that kept its working state for the next start.
+    {
+        frmTrevast first(forms::ThisModule());
+        first.Show(forms::ShowMode::Modeless);
+        ASSERT_EQ(vb::CStr(Document().get("FileName")), path);
+        ENGINECALL::Engine([&] { Document().call("SaveState"); });
+        first.Unload();
+        DBMGR_MODULE::CloseDocumentTables();
+    }
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "1");
+    bool offered = false;
+    AnswerOptions([&](frmStartupOptions& options) {
+        offered = options.optRestorePrevious().Visible() && options.optRestorePrevious().Value();
+        EXPECT_FALSE(options.optRestoreAutosave().Visible());
+        options.cmdOK().setValue(true);
+    });
+    // Another document named: the state would be lost; No ends the start.
+    const std::string other = m::HomeDir + "work/other.doc";
+    std::filesystem::copy_file(path, other);
+    INIFILE_MODULE::SetINIFileString("General", "DocumentName", other);
+    boxes().expect(7, "belongs to '" + path + "', not to '" + other + "'");
+    {
+        frmTrevast second(forms::ThisModule());
+        EXPECT_THROW(second.Show(forms::ShowMode::Modeless), vanilla_testing::ProgramEnded);
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(boxes().boxes().back().style(), 52u);
+        EXPECT_EQ(shown, 0);
+        if (second.loaded()) second.Unload();
+        m::CurrentMainForm = nullptr;
+        m::ClosingDown = false;
+    }
+    // Its own document: offered and preselected, and the state folder is not cleared.
+    INIFILE_MODULE::SetINIFileString("General", "DocumentName", path);
+    std::ofstream(m::StatePath + "VERSION.INF") << "the state's";
+    frmTrevast third(forms::ThisModule());
+    third.Show(forms::ShowMode::Modeless);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(std::filesystem::exists(m::StatePath + "VERSION.INF")) << "a state restored is not cleared";
+    third.Unload();
+}
+
+TEST_F(MainWindowOptions, AComponentCheckThatFailsAbandonsTheOpening) {
+    namespace m = TREVAST_MODULE;
+    const std::string path = MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
+    std::filesystem::remove(m::ExeDir + "COMPNTS.MDB");
+    frmTrevast window(forms::ThisModule());
+    boxes().expect(1, "An error has occurred in CheckComponentsSetup: ");
+    boxes().expect(1, frmTrevast::kLoadFailure);
+    EXPECT_THROW(window.Load(), vanilla_testing::ProgramEnded);
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_FALSE(m::MapDocument) << "the map document is let go";
+    EXPECT_NE(m::DocumentFilePath, path);
+    EXPECT_FALSE(DBMGR_MODULE::TrevastDB);
+    if (window.loaded()) window.Unload();
+    m::CurrentMainForm = nullptr;
+    m::ClosingDown = false;
+}
+
+TEST_F(MainWindowOptions, AStandardDatabaseThatCannotBeCopiedFailsTheLoad) {
+    namespace m = TREVAST_MODULE;
+    MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
+    std::filesystem::remove(m::TrevastDir + "CONFIG.MDB");
+    frmTrevast window(forms::ThisModule());
+    boxes().expect(1, "copying " + m::TrevastDir + "CONFIG.MDB");
+    boxes().expect(1, "Failure initialising standard databases");
+    boxes().expect(1, frmTrevast::kLoadFailure);
+    EXPECT_THROW(window.Load(), vanilla_testing::ProgramEnded);
+    EXPECT_EQ(boxes().pending(), 0u);
+    if (window.loaded()) window.Unload();
+    m::CurrentMainForm = nullptr;
     m::ClosingDown = false;
 }
 
