@@ -76,9 +76,23 @@ phrasebook::Translator& unitsTranslator() {
     return translator;
 }
 
+namespace {
+
+// UNITS.LRT beside the library, else beside the program: an installation keeps its libraries
+// in the program's folder, the build tree each in its own.
+std::filesystem::path LabelDatabase() {
+    const std::filesystem::path own = platform::sys::findPath(std::filesystem::path(vb::App().Path()) / "UNITS.LRT");
+    std::error_code missing;
+    if (std::filesystem::exists(own, missing)) return own;
+    const std::filesystem::path program =
+        platform::sys::findPath(std::filesystem::path(vb::appOf(nullptr).Path()) / "UNITS.LRT");
+    return std::filesystem::exists(program, missing) ? program : own;
+}
+
+}  // namespace
+
 cUnitsFunctions::cUnitsFunctions() {
-    const std::filesystem::path file = std::filesystem::path(vb::App().Path()) / "UNITS.LRT";
-    unitsTranslator().setDatabaseName(platform::sys::findPath(file).string());
+    unitsTranslator().setDatabaseName(LabelDatabase().string());
     Labels& l = state().labels;
     l.mm = label("mm");
     l.metres = label("metres");

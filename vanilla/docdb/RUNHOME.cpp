@@ -171,11 +171,11 @@ bool MakeComponentsRecord(const std::string& program, std::string* error) {
     return true;
 }
 
-// The translator's database, which start-up opens from the program's folder: English alone,
-// with no translations, so the program's texts show as written.
-bool MakeTranslationDatabase(const std::string& program, std::string* error) {
+// A translator's database: English alone, with no translations, so that the texts show as
+// written. Start-up opens ORBELGIS.LRT from the program's folder, the units library
+// UNITS.LRT from there too.
+bool MakeTranslationDatabase(const std::string& path, std::string* error) {
     namespace dao = platform::dao;
-    const std::string path = program + "ORBELGIS.LRT";
     std::error_code failed;
     fs::remove(path, failed);
     try {
@@ -285,7 +285,8 @@ bool MakeRunHome(const std::string& programFolder, const std::string& sampleFold
     fs::remove_all(state, failed);
     fs::create_directories(state, failed);
     if (failed) return Failed(error, "cannot make " + state + ": " + failed.message());
-    return MakeDatabases(program, error) && MakeUserDatabase(program, error) && MakeTranslationDatabase(program, error) &&
+    return MakeDatabases(program, error) && MakeUserDatabase(program, error) && MakeTranslationDatabase(program + "ORBELGIS.LRT", error) &&
+           MakeTranslationDatabase(program + "UNITS.LRT", error) &&
            MakeComponentsRecord(program, error) && WriteMainIni(program, error) && WriteSmallInis(program, error);
 }
 

@@ -323,7 +323,9 @@ void frmTrevast::OpenDocument() {
     if (vb::CStr(ENGINECALL::Engine([&] { return document.get("FileName"); })).empty())
         vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
                   STDFMT_MODULE::StdFmtMsg("^1 cannot be opened", {Variant::from_utf8(name)}));
-    DBMGR_MODULE::OpenDocumentDatabases();
+    // The view's settings, then the document's (its databases opened among them).
+    m::LoadViewSettings();
+    m::LoadDocumentSettings();
     ShowWholeDocument();
 }
 

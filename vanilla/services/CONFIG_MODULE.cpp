@@ -340,7 +340,8 @@ void InitialiseConfig() {
 
 void SetConfigLoaded() {
     loaded = true;
-    if (CurrentConfigSet.empty()) LoadCurrentConfigSet();
+    // Before the configuration start-up there is no store to load into: it loads the set.
+    if (CurrentConfigSet.empty() && ConfigCollection) LoadCurrentConfigSet();
 }
 
 void ClearConfigLoaded() { loaded = false; }

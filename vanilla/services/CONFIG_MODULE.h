@@ -60,7 +60,8 @@ std::vector<KeyValue> DefaultEntries();
 
 // A new empty collection, no current set, then the set marked current is loaded.
 void InitialiseConfig();
-// Set while the document's databases are open; the first opening loads the current set.
+// Set while the document's databases are open; the first opening loads the current set (once
+// the configuration start-up has made the store: before it, it only marks them open).
 void SetConfigLoaded();
 void ClearConfigLoaded();
 bool ConfigLoaded();

@@ -94,6 +94,8 @@ void LoadViewSettings() {
 
 void LoadDocumentSettings() {
     DBMGR_MODULE::OpenDocumentDatabases();
+    // The databases are open: the configuration start-up reads the current set from them.
+    SetDatabasesOpen(true);
     InitConfiguration();
     LISTMARKERS_MODULE::InitListMarkers();
     // The forms and attribute databases, then the form schema.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -176,6 +177,7 @@ protected:
     void SetUp() override {
         DocDbTest::SetUp();
         com::CoInitialize(nullptr);
+        makeUnitsLibraryOnce();
         ASSERT_EQ(DllRegisterServer(), com::S_OK);
         program = vanilla_testing::folderText(platform::testing::testHome() / "program");
         fs::create_directories(program);
@@ -273,14 +275,15 @@ namespace {
 
 // Pixels of the picture dark enough for the map's lines and names (the main window draws the
 // sample in the engine's default black; its frame and menus are grey and white).
-int DarkPixels(const QImage& picture) {
-    int dark = 0;
+// Pixels drawn in ink: one channel at least well below the window's light greys.
+int InkPixels(const QImage& picture) {
+    int ink = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y);
-            if (qRed(p) < 64 && qGreen(p) < 64 && qBlue(p) < 64) ++dark;
+            if (std::min({qRed(p), qGreen(p), qBlue(p)}) < 64) ++ink;
         }
-    return dark;
+    return ink;
 }
 
 std::string Git(const std::string& arguments) {
@@ -317,9 +320,9 @@ TEST(MakeRun, ShowsTheSampleInTheMainWindowUnderXvfb) {
     QImage picture;
     ASSERT_TRUE(picture.load(QString::fromStdString(shot.string()))) << said;
     EXPECT_GE(picture.width(), 400);
-    // The sheet's grid, streets and buildings: over 14,000 dark pixels; the window with an
+    // The sheet's grid, streets and buildings: over 12,000 pixels of ink; the window with an
     // empty map has under 2,000 (its frame, menus and scroll bars).
-    EXPECT_GT(DarkPixels(picture), 5000);
+    EXPECT_GT(InkPixels(picture), 5000);
     EXPECT_EQ(Git("status --porcelain testdata"), before);
     const std::string program = vanilla_testing::folderText(build / "vanilla");
     EXPECT_TRUE(fs::exists(RUNHOME::StateFolder(program) + "WORK.STG")) << RUNHOME::StateFolder(program);

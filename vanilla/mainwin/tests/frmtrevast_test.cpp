@@ -44,6 +44,7 @@ class MainWindow : public docdb_testing::DocDbTest {
 protected:
     void SetUp() override {
         DocDbTest::SetUp();
+        makeUnitsLibraryOnce();
         com::CoInitialize(nullptr);
         ASSERT_EQ(DllRegisterServer(), com::S_OK);
     }

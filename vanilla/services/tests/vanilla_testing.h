@@ -23,6 +23,7 @@
 #include "platform/testing/testing.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmMsgBox.h"
 #include "vanilla/startup/AUTOSAVE_MODULE.h"
 #include "vanilla/startup/SCHEDULER_MODULE.h"
@@ -219,6 +220,16 @@ protected:
     // The next message is answered `answer`, whichever box shows it (both go to the scripted
     // prompter). Call it just before the message comes.
     void answerNextMessage(int answer, const std::string& textContains = {}) { boxes().expect(answer, textContains); }
+    // The units library made once in the process, its box about the labels' translations
+    // (the build tree has no UNITS.LRT beside a test program) answered: for tests that open a
+    // document's settings, which start the configuration and the units.
+    void makeUnitsLibraryOnce() {
+        static bool made = false;
+        if (made) return;
+        answerNextMessage(1, "UNITS.LRT");
+        CONFIG_MODULE::UnitsLibrary();
+        made = true;
+    }
 };
 
 }  // namespace vanilla_testing
