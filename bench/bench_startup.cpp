@@ -23,6 +23,7 @@
 #include "platform/sys/clock.h"
 #include "platform/win/loop.h"
 #include "platform/window/application.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/RUNHOME.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/startup/LOGIN_MODULE.h"
@@ -69,6 +70,8 @@ void EndProgram() {
     m::MapDocument = {};
     m::CurrentMainForm = nullptr;
     m::DocumentFilePath.clear();
+    // The process's end closes them: the next start replaces the state folder's copies.
+    DBMGR_MODULE::CloseDocumentDatabases();
     win::MessageLoop::pumpOnce();
 }
 
