@@ -1,10 +1,9 @@
 #include "vanilla/cliff/IOBOX_MODULE.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "platform/vb/error.h"
+#include "platform/vb/strings.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 
 namespace IOBOX_MODULE {
@@ -70,12 +69,6 @@ void AddFilter(std::string& list, std::string_view description, std::string_view
     list.append(description).append("|").append(patterns);
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
 }  // namespace
 
 void RegisterImportFilter(std::string_view description, std::string_view patterns) {
@@ -88,13 +81,13 @@ void RegisterExportFilter(std::string_view description, std::string_view pattern
 
 void SetDefaultImportFilter(std::string_view extension) {
     if (extension.empty() || ImportFilterList.empty()) return;
-    const std::string wanted = "*." + std::string(extension);
+    const std::string wanted = platform::vb::UCase("*." + std::string(extension));
     // Parts alternate, description then patterns; pairs count from 1.
     std::int32_t part = 0;
     for (std::size_t start = 0;; ++part) {
         const std::size_t bar = ImportFilterList.find('|', start);
         const std::string_view text = std::string_view(ImportFilterList).substr(start, bar - start);
-        if (part % 2 == 1 && SameNoCase(text, wanted)) {
+        if (part % 2 == 1 && platform::vb::UCase(text) == wanted) {
             DefaultImportFilterIndex = static_cast<std::int16_t>(part / 2 + 1);
             return;
         }

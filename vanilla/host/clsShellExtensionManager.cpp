@@ -118,10 +118,8 @@ com::Ptr<com::IDispatch> clsShellExtensionManager::Load(std::string_view extensi
     com::Ptr<com::IDispatch> made = Create(ProgIDOf(extension));
     if (!made) return {};
     const com::Late object(made);
-    Variant application;
-    application.vt = VT_DISPATCH;
-    application.pdispVal = TREVAST_MODULE::TrevastApp.get();
-    if (application.pdispVal) application.pdispVal->AddRef();
+    // The application object, or Nothing while there is none.
+    const Variant application = Variant::adopt(com::Ptr<com::IDispatch>(TREVAST_MODULE::TrevastApp).detach());
     if (FAILED(com::failure_of([&] {
             object.put("ShellApplicationObject", application);
             object.call("Activate");

@@ -258,8 +258,7 @@ bool frmTrevast::AskStartupOptions(std::string& name, bool& newDocument, bool& r
     name = chosen;
     // The document's folder is the state folder from now on; clearing it later deletes only
     // the program's and the engine's own files, never the user's.
-    const std::size_t separator = chosen.find_last_of("/\\");
-    const std::string folder = separator == std::string::npos ? std::string() : chosen.substr(0, separator + 1);
+    const std::string folder = FILEPATH_MODULE::ParentDirectory(chosen);
     if (!folder.empty()) {
         INIFILE_MODULE::SetINIFileString("Paths", "State", folder);
         m::StatePath = folder;

@@ -51,10 +51,8 @@ bool ActivateExtension(std::string_view name) {
             wasLoaded ? ShellExtensionManager().GetInstance(name) : ShellExtensionManager().Load(name);
         if (found) {
             const com::Late instance(found);
-            Variant application;
-            application.vt = VT_DISPATCH;
-            application.pdispVal = TrevastApp.get();
-            if (application.pdispVal) application.pdispVal->AddRef();
+            // The application object, or Nothing while there is none.
+            const Variant application = Variant::adopt(com::Ptr<com::IDispatch>(TrevastApp).detach());
             try {
                 instance.put("ShellApplicationObject", application);
                 if (wasLoaded) instance.call("Activate");

@@ -231,9 +231,7 @@ void frmStartupOptions::ChooseNewDocumentName() {
     const std::string name = CompleteDocumentName(path, kDocumentPattern);
     INIFILE_MODULE::SetINIFileString("General", "DocumentName", name);
     INIFILE_MODULE::SetINIFileString("MRU", "File0", name);
-    const std::size_t separator = name.find_last_of("/\\");
-    INIFILE_MODULE::SetINIFileString("Paths", "State",
-                                     separator == std::string::npos ? std::string() : name.substr(0, separator + 1));
+    INIFILE_MODULE::SetINIFileString("Paths", "State", FILEPATH_MODULE::ParentDirectory(name));
     setTag(name);
 }
 
