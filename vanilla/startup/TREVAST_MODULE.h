@@ -248,6 +248,20 @@ std::int16_t ReadOnlyReasons();
 // Marks the document's databases open or closed for the configuration sets.
 void SetDatabasesOpen(bool open);
 
+// ---- loaded areas and the writable region ----
+
+// The number of data sources the open document has connected (its Datasources' Count).
+std::int32_t DatasourceCount();
+// With a data source connected: the update region emptied, then every loaded area of the
+// Areas table but the Default area walked: its area object made read-only as its row says,
+// and a writable one's sheet added to the region unless the document is read-only. A row the
+// document holds no area for is reported ("Database reports Area ^1 loaded, Core
+// disagrees!") and passed over.
+void CollectLoadedAreas();
+// Grows the area's sheet to enclose the feature's bounds and sets the writable region again;
+// a sheet that encloses them already, or an area the document does not hold, is left alone.
+void ExpandSheetToFeature(std::int32_t& areaID, const platform::com::Late& feature);
+
 // ---- delicate operations and form housekeeping ----
 
 // The number of delicate operations open now; while it is not 0 the auto-save waits.
