@@ -113,7 +113,7 @@ forms::ControlArray<forms::Label>& frmCurrentArea::lblUnits() { return touch(), 
 
 void frmCurrentArea::createControls() {
     setCaption("Select Current Area");
-    Move(forms::kOmitted, forms::kOmitted, 8520, 3900);
+    Move(forms::kOmitted, forms::kOmitted, 8520, 3600);
 
     c_.lstAreas = &add<forms::HostedControl>("lstAreas", nullptr, [] { return MakeFormControl("ObList.ObList"); });
     c_.lstAreas->setTypeName("ObList");
@@ -357,7 +357,7 @@ void frmCurrentArea::CreateNewArea() {
     c_.lstAreas->call("Clear");
     FillAreaList();
     VALUE_MODULE::SelectListItemsByData(*c_.lstAreas, areaID);
-    // WRITABLE-REGION
+    HOOKS_MODULE::SetWritableRegion();
     CollapseNewAreaPanel();
 }
 
