@@ -338,9 +338,12 @@ void frmCurrentArea::CreateNewArea() {
     com::Late area;
     if (m::MapDocument) {
         const com::Late document(m::MapDocument);
-        area = ENGINECALL::Engine([&] {
-            return ENGINECALL::ObjectOf(document.call(
-                "NewAreaIn", {Variant::from_utf8(name), Variant::from_utf8(source), Variant(std::int16_t{-1})}));
+        // An engine that fails the request has made no area either: the same message.
+        vb::resumeNext([&] {
+            area = ENGINECALL::Engine([&] {
+                return ENGINECALL::ObjectOf(document.call(
+                    "NewAreaIn", {Variant::from_utf8(name), Variant::from_utf8(source), Variant(std::int16_t{-1})}));
+            });
         });
     }
     if (!area) {

@@ -202,6 +202,28 @@ TEST_F(CurrentAreaTest, EdgeCases) {
              const Late source(Document().call("DatasourceFor", {Variant(id)}));
              EXPECT_EQ(vb::CStr(source.get("SourceName")), "Default");
          }},
+        {"a duplicate name refused by the user, or a source the document lacks: no area, the panel stays",
+         [this](frmCurrentArea& w) {
+             MakeArea("Twin", 0, 0, 10, 10);
+             w.cmdNewArea().setValue(true);
+             w.NewAreaBounds = {0, 0, 100, 100};
+             w.lblAreaName().setCaption("Twin");
+             answerNextMessage(7, "Area called 'Twin' already exists");
+             answerNextMessage(1, "A new area cannot be created.");
+             w.cmdCreate().setValue(true);
+             EXPECT_EQ(boxes().pending(), 0u);
+             EXPECT_TRUE(w.NewAreaPanelOpen);
+             EXPECT_EQ(AreaRowCount("Name = 'Twin'"), 1);
+             w.cmbDatasource().call("AddItem", {Variant::from_utf8("Nowhere (gone)")});
+             w.cmbDatasource().put("ItemData", Variant(std::int32_t{7}), {w.cmbDatasource().get("NewIndex")});
+             w.cmbDatasource().put("ListIndex", w.cmbDatasource().get("NewIndex"));
+             w.lblAreaName().setCaption("Lost");
+             answerNextMessage(1, "A new area cannot be created.");
+             w.cmdCreate().setValue(true);
+             EXPECT_EQ(boxes().pending(), 0u);
+             EXPECT_TRUE(w.NewAreaPanelOpen);
+             EXPECT_EQ(AreaRowCount("Name = 'Lost'"), 0);
+         }},
         {"areas gone from the document are skipped; all gone, Create refuses",
          [this](frmCurrentArea& w) {
              const std::int32_t id = MakeArea("Gone", 100, 100, 50, 50);
