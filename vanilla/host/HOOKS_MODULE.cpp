@@ -76,6 +76,23 @@ void EmptyHook1(platform::com::Variant&) {}
 
 void EmptyHook4(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) {}
 
+void SetWritableRegion() {
+    namespace m = TREVAST_MODULE;
+    m::CollectLoadedAreas();
+    // Read-only: the region stays as the walk left it, empty.
+    if (m::DocumentReadOnly || !m::MapDocument) return;
+    if (m::DatasourceCount() == 0) {
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Attempted to set writable region when no datasources connected."), 48);
+        return;
+    }
+    const platform::com::Late document(m::MapDocument);
+    ENGINECALL::Engine([&] {
+        using platform::com::Variant;
+        document.call("ClearUpdateRegion");
+        document.call("AddToUpdateRegion", {Variant(-1E11), Variant(-1E11), Variant(2E11), Variant(2E11)});
+    });
+}
+
 std::int32_t UpdateTriggerDepth = 0;
 
 namespace {

@@ -38,6 +38,14 @@ void EmptyHook1(platform::com::Variant& result);
 void EmptyHook4(std::int32_t& oldAreaID, std::int32_t& oldFeatureID, std::int32_t& newAreaID,
                 std::int32_t& newFeatureID);
 
+// ---- the writable region ----
+
+// The loaded areas collected (CollectLoadedAreas); then, unless the document is read-only,
+// the whole working plane made writable: the update region emptied and the square from
+// (-1E11, -1E11) with side 2E11 added. With no data source connected it says "Attempted to
+// set writable region when no datasources connected." instead. Nothing without a document.
+void SetWritableRegion();
+
 // ---- hooks around features and layers ----
 
 // How deep HookUpdateTrigger runs nested now.

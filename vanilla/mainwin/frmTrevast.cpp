@@ -33,6 +33,7 @@
 #include "vanilla/startup/SAVE_MODULE.h"
 #include "vanilla/startup/SCHEDULER_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/frmCurrentArea.h"
 #include "vanilla/startup/frmStartupOptions.h"
 
 namespace forms = platform::forms;
@@ -161,6 +162,9 @@ void frmTrevast::createControls() {
     mnuFileSave_->Click = [this] { mnuFileSave_Click(); };
     mnuFileCheckpoint_ = &addMenu("mnuFileCheckpoint", "&Checkpoint", mnuFile_);
     mnuFileCheckpoint_->Click = [this] { mnuFileCheckpoint_Click(); };
+    // File > Current Area.
+    mnuFileCurrentArea_ = &addMenu("mnuFileCurrentArea", "Current &Area...", mnuFile_);
+    mnuFileCurrentArea_->Click = [this] { mnuFileCurrentArea_Click(); };
     mnuFileExit_ = &addMenu("mnuFileExit", "E&xit", mnuFile_);
     mnuFileExit_->Click = [this] { mnuFileExit_Click(); };
     CurrentLayer_ = &add<forms::ComboBox>("CurrentLayer", nullptr, std::int16_t{2});
@@ -605,4 +609,17 @@ void frmTrevast::tvxView_AttrRecordRead(std::string& attName, std::int32_t& lpFi
 
 void frmTrevast::tvxView_AttrRecord(std::string& attName, std::string& fields, std::int32_t& featureID) {
     if (vb::UCase(attName) == "LAYERS") ATTRREC_MODULE::SetFeatureLayerFromFields(fields, featureID);
+}
+
+// ---- the current area ----
+
+forms::Menu& frmTrevast::mnuFileCurrentArea() {
+    touch();
+    return *mnuFileCurrentArea_;
+}
+
+void frmTrevast::mnuFileCurrentArea_Click() {
+    frmCurrentArea& window = forms::ThisModule().instance<frmCurrentArea>();
+    window.Load();
+    TOPMOST_MODULE::ShowTopmost(window);
 }

@@ -154,4 +154,13 @@ private:
     platform::forms::Menu* mnuFileExit_ = nullptr;
     platform::forms::ComboBox* CurrentLayer_ = nullptr;
     platform::forms::Timer* tmrSchedJob_ = nullptr;
+
+public:
+    // File > Current Area: the current area's window, loaded when needed, shown above the
+    // main window (not modal).
+    platform::forms::Menu& mnuFileCurrentArea();
+    void mnuFileCurrentArea_Click();
+
+private:
+    platform::forms::Menu* mnuFileCurrentArea_ = nullptr;
 };

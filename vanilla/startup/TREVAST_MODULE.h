@@ -20,6 +20,7 @@ class Translator;
 namespace platform::forms {
 class Form;
 class ListControl;
+class Object;
 }
 struct IStyleEditorLibrary;
 
@@ -247,6 +248,20 @@ std::int16_t ReadOnlyReasons();
 // Marks the document's databases open or closed for the configuration sets.
 void SetDatabasesOpen(bool open);
 
+// ---- loaded areas and the writable region ----
+
+// The number of data sources the open document has connected (its Datasources' Count).
+std::int32_t DatasourceCount();
+// With a data source connected: the update region emptied, then every loaded area of the
+// Areas table but the Default area walked: its area object made read-only as its row says,
+// and a writable one's sheet added to the region unless the document is read-only. A row the
+// document holds no area for is reported ("Database reports Area ^1 loaded, Core
+// disagrees!") and passed over.
+void CollectLoadedAreas();
+// Grows the area's sheet to enclose the feature's bounds and sets the writable region again;
+// a sheet that encloses them already, or an area the document does not hold, is left alone.
+void ExpandSheetToFeature(std::int32_t& areaID, const platform::com::Late& feature);
+
 // ---- delicate operations and form housekeeping ----
 
 // The number of delicate operations open now; while it is not 0 the auto-save waits.
@@ -351,6 +366,27 @@ void ReleaseStyleEditorLib();
 // last data source.
 void UndoDatasourceVisibility(const platform::com::Late& view, std::int32_t tag, const std::string& text);
 void UndoLastDatasource(const platform::com::Late& view, std::int32_t tag, const std::string& text);
+
+// ---- the current area's window and the layer combos ----
+
+// The document's data sources that have any of the capability bits (1: areas may be created
+// there, 4: its areas may be unloaded), in the document's order: for each its name, "|", its
+// description and "|". Empty when none qualifies or no document is open.
+std::string GetSourcesSupporting(std::int16_t capability);
+// Empties the combo (anything with Clear, AddItem, NewIndex, ItemData and ListIndex) and fills
+// it with those sources: the name, and " (description)" when there is one; each entry's data is
+// the name's length in characters. The first entry is selected.
+void FillDatasourceCombo(platform::forms::Object& combo, std::int16_t capability);
+// The source name of the combo's selected entry; "Default" when none is selected.
+std::string SelectedDatasourceName(platform::forms::Object& combo);
+// "REFRESHCREATIONDATE" to every loaded shell extension (not to the program's windows).
+void BroadcastRefreshCreationDate();
+// In every current-layer combo, the first entry of the layer gets the layer's description;
+// nothing else changes, and a combo without the layer is left alone.
+void RefreshLayerCombo(std::int32_t layerID);
+// The layer picked in a current-layer combo becomes the current layer; a locked one is
+// refused and the combo goes back to the current layer (when it lists it).
+void SelectCurrentLayer(platform::forms::Object& combo);
 
 // ---- the nested loop, the active view, signals and window placement ----
 

@@ -58,6 +58,15 @@ int main(int argc, char** argv) {
     if (!registerLayers || FAILED(registerLayers()))
         std::fprintf(stderr, "orbelgis: the layer dialog's library is not registered: %s\n",
                      missing.empty() ? "its registration failed" : missing.c_str());
+    // The form controls' library (the lists and combos of the program's dialogs) lies beside
+    // the program too; without it those dialogs show no list.
+    std::string absent;
+    auto* widgets = platform::com::ModuleLoader::load("formwidgets.so", &absent);
+    const auto registerWidgets =
+        widgets ? widgets->function<platform::com::DllRegisterServerFunction>("DllRegisterServer") : nullptr;
+    if (!registerWidgets || FAILED(registerWidgets()))
+        std::fprintf(stderr, "orbelgis: the form controls' library is not registered: %s\n",
+                     absent.empty() ? "its registration failed" : absent.c_str());
     try {
         TREVAST_MODULE::Main();
     } catch (const platform::vb::VbError& e) {
