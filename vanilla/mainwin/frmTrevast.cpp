@@ -769,15 +769,23 @@ void frmTrevast::SelectColourScheme(std::int32_t propertySet) {
 }
 
 void frmTrevast::EnableSelectionMenus() {
-    EnableMenuFor("&Tools", "SelectionSize");
-    EnableMenuFor("Ta&ps", "TapCount");
+    EnableToolsMenu();
+    EnableTapsMenu();
 }
 
-void frmTrevast::EnableMenuFor(const char* caption, const char* count) {
-    std::int32_t n = 0;
+void frmTrevast::EnableToolsMenu() {
+    std::int32_t selected = 0;
     if (TREVAST_MODULE::MapDocument)
-        n = vb::CLng(ENGINECALL::Engine([&] { return com::Late(TREVAST_MODULE::MapDocument).get(count); }));
-    SCREEN_MODULE::EnableMenuByCaption(*this, caption, n > 0);
+        selected = vb::CLng(
+            ENGINECALL::Engine([] { return com::Late(TREVAST_MODULE::MapDocument).get("SelectionSize"); }));
+    SCREEN_MODULE::EnableMenuByCaption(*this, "&Tools", selected > 0);
+}
+
+void frmTrevast::EnableTapsMenu() {
+    std::int32_t taps = 0;
+    if (TREVAST_MODULE::MapDocument)
+        taps = vb::CLng(ENGINECALL::Engine([] { return com::Late(TREVAST_MODULE::MapDocument).get("TapCount"); }));
+    SCREEN_MODULE::EnableMenuByCaption(*this, "Ta&ps", taps > 0);
 }
 
 void frmTrevast::FocusMap() {
@@ -820,9 +828,9 @@ bool frmTrevast::ViewSignal(const std::string& word) {
     if (word == "SHOWZOOM") {
         ShowScale();
     } else if (word == "TOOLSMENU") {
-        EnableMenuFor("&Tools", "SelectionSize");
+        EnableToolsMenu();
     } else if (word == "TAPSMENU") {
-        EnableMenuFor("Ta&ps", "TapCount");
+        EnableTapsMenu();
     } else if (word == "ShowRotation") {
         mnuViewShowRP().setChecked(TREVAST_MODULE::RotationPointShown);
     } else if (std::find(std::begin(toolWords), std::end(toolWords), word) != std::end(toolWords)) {

@@ -213,9 +213,10 @@ private:
     // The view words of the Signal box; false for a word that is not one of them.
     bool ViewSignal(const std::string& word);
     void ApplyToolCursor();
-    // The items of the menu enabled while the document's count (SelectionSize, TapCount) is
-    // above 0.
-    void EnableMenuFor(const char* caption, const char* count);
+    // The items of "&Tools" enabled while features are selected, those of "Ta&ps" while
+    // there are taps.
+    void EnableToolsMenu();
+    void EnableTapsMenu();
     void SelectColourScheme(std::int32_t propertySet);
     platform::forms::Menu* mnuView_ = nullptr;
     platform::forms::Menu* mnuViewFloatingview_ = nullptr;

@@ -75,7 +75,12 @@ void ToggleTransformationPoint(bool show) {
     if (!main || !main->loaded()) return;
     const com::Late view = main->View();
     if (!view) return;
-    ENGINECALL::Engine([&] { view.call(show ? "ShowTransformationPoint" : "HideTransformationPoint"); });
+    ENGINECALL::Engine([&] {
+        if (show)
+            view.call("ShowTransformationPoint");
+        else
+            view.call("HideTransformationPoint");
+    });
 }
 
 void DrawMarquee(bool enable, const platform::com::Late& client) {

@@ -352,6 +352,8 @@ TEST_F(Views, ToolWordsSetTheMapWindowsCursor) {
 // What the user sees: the main window over a few lines and a floating view beside it, its
 // caption marked, at twice the main view's scale.
 TEST_F(Views, AFloatingViewBesideTheMainWindowLooksAsTheGolden) {
+    // The colour schemes as a document's opening registers them, whatever ran before.
+    m::RegisterColourSchemes();
     for (int i = 0; i < 5; ++i) {
         const Variant made = Document().call("NewFeature", {Variant(std::int32_t{0xA0000})});
         const com::Late line(com::Ptr<com::IDispatch>::query(made.punkVal, com::IID_IDispatch));
