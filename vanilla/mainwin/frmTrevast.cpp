@@ -789,10 +789,12 @@ void frmTrevast::EnableTapsMenu() {
 }
 
 void frmTrevast::FocusMap() {
-    tvxView().SetFocus();
-    // The control's own window takes the keys, not its site.
-    const auto control = static_cast<platform::win::HWND>(tvxView_->controlWindow());
-    if (control) platform::win::SetFocus(control);
+    // The control's own window takes the keys, not its site: the site's focus would be
+    // handed on to nobody.
+    const auto control = static_cast<platform::win::HWND>(tvxView().controlWindow());
+    if (Visible() && tvxView_->Visible() && control) platform::win::SetFocus(control);
+    if (!control || platform::win::GetFocus() != control)
+        vb::Err().Raise(5, "frmTrevast", "Invalid procedure call or argument");
 }
 
 void frmTrevast::tvxView_KeyPress(std::int16_t& keyAscii) {

@@ -197,8 +197,9 @@ TEST_F(Views, ANewWindowIsPlacedAndCentredWhereItWasAskedFor) {
             // The map point under the pointer, as the main view converts it.
             win::POINT inView{c.pointerX, c.pointerY};
             win::ScreenToClient(static_cast<win::HWND>(Main().tvxView().controlWindow()), &inView);
-            atX = vb::CDbl(
-                MainView().call("ToMapXAt", {Variant(std::int32_t(inView.x)), Variant(std::int32_t(inView.y))}));
+            const Variant px(std::int32_t(inView.x)), py(std::int32_t(inView.y));
+            atX = vb::CDbl(MainView().call("ToMapXAt", {px, py}));
+            atY = vb::CDbl(MainView().call("ToMapYAt", {px, py}));
             PressF(Main(), c.pointerX, c.pointerY, c.key);
         } else {
             OpenFromMenu(Main());
@@ -213,9 +214,7 @@ TEST_F(Views, ANewWindowIsPlacedAndCentredWhereItWasAskedFor) {
         // The engine keeps its origin on whole pixels: the centre is the point within one.
         const double pixel = Number(shown, "Width") / (view.tvxView().Width() / 15);
         EXPECT_NEAR(Number(shown, "Left") + Number(shown, "Width") / 2, atX, pixel);
-        if (!c.byKey) {
-            EXPECT_NEAR(Number(shown, "Bottom") + Number(shown, "Height") / 2, atY, pixel);
-        }
+        EXPECT_NEAR(Number(shown, "Bottom") + Number(shown, "Height") / 2, atY, pixel);
         view.Unload();
         forms::doEvents();
     }
@@ -267,6 +266,7 @@ TEST_F(Views, TheMarkFollowsTheFocusAndComesBackWhenAViewCloses) {
     frmTrevast& view = Newest();
     EXPECT_EQ(m::ActiveViewForm, &view);
     EXPECT_EQ(view.Caption(), "Subview*");
+    EXPECT_EQ(win::GetFocus(), static_cast<win::HWND>(view.tvxView().controlWindow())) << "its map takes the keys";
     EXPECT_EQ(Main().Caption(), "Orbel GIS");
     m::GetActiveView();
     // The view found is the marked window's own.
