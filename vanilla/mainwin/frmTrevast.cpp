@@ -202,6 +202,8 @@ void frmTrevast::Form_Load() {
         m::ActiveMapView = View();
         OpenDocument();
         ShowScale();
+        // The colour scheme the view draws with carries the mark.
+        CheckColouringItems(vb::CLng(ENGINECALL::Engine([&] { return View().get("PropertySet"); })));
     } catch (const vb::VbError&) {
         m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kLoadFailure), 16);
         m::ClosingDown = true;

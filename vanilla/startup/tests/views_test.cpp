@@ -224,6 +224,7 @@ TEST_F(Views, ANewWindowIsPlacedAndCentredWhereItWasAskedFor) {
 // the words TOOLSMENU and TAPSMENU follow the selection and the taps; its Options and Trace
 // menus are absent, the main window's are there.
 TEST_F(Views, ToolsAndTapsFollowTheDocumentOptionsAndTraceAreAbsent) {
+    EXPECT_EQ(Main().mnuViewAttribByLayer().Checked(), vb::CLng(MainView().get("PropertySet")) == 100);
     OpenFromMenu(Main());
     frmTrevast& view = Newest();
     EXPECT_FALSE(view.mnuOptions().Visible());
@@ -267,6 +268,8 @@ TEST_F(Views, TheMarkFollowsTheFocusAndComesBackWhenAViewCloses) {
     EXPECT_EQ(m::ActiveViewForm, &view);
     EXPECT_EQ(view.Caption(), "Subview*");
     EXPECT_EQ(win::GetFocus(), static_cast<win::HWND>(view.tvxView().controlWindow())) << "its map takes the keys";
+    EXPECT_EQ(static_cast<win::HWND>(win::GetWindowLong(view.hWnd(), win::GWL_HWNDPARENT)), Main().hWnd())
+        << "owned by the main window, above it";
     EXPECT_EQ(Main().Caption(), "Orbel GIS");
     m::GetActiveView();
     // The view found is the marked window's own.
@@ -295,12 +298,15 @@ TEST_F(Views, TheMarkFollowsTheFocusAndComesBackWhenAViewCloses) {
     EXPECT_FALSE(m::ActiveMapView);
 }
 
-// A floating view's load binds its view to the one document and registers its renderers:
-// a feature drawn in the document is in the new view too.
+// A floating view's load binds its view to the one document and sets up its interface: a
+// feature drawn in the document is in the new view too.
 TEST_F(Views, AFloatingViewShowsTheOneDocument) {
     const com::Late symbol = host_testing::NewSymbol(Document(), 0, 10, 10);
     ASSERT_TRUE(symbol);
+    const auto docSink = host_testing::LoadFake("DocSink");
     OpenFromMenu(Main());
+    EXPECT_EQ(docSink->calls, (std::vector<std::string>{"Fire INITUSERINTERFACE " + std::to_string(Newest().hWnd())}))
+        << "the extensions set up their part of its interface";
     const com::Late shown(Newest().View().get("Document"));
     EXPECT_EQ(vb::CStr(shown.get("FileName")), vb::CStr(Document().get("FileName")));
     EXPECT_TRUE(ENGINECALL::ObjectOf(shown.call("Feature", {symbol.get("AreaID"), symbol.get("ID")})));
