@@ -130,11 +130,15 @@ HostedControl::HostedControl(Form& form, std::string name, Control* container, F
     // The site's window lives inside the form's client area, not as a window of its own.
     w->setParent(nullptr);
     setWidget(w);
+    site_->site().setFocusListener([this](bool gotFocus) {
+        if (gotFocus) GotFocus.raise(indexOrNone());
+    });
     if (factory) create(std::move(factory));
 }
 
 HostedControl::~HostedControl() {
     stopListening();
+    site_->site().setFocusListener({});
     // The site destroys its window (the widget) and closes the control.
     site_.reset();
 }
@@ -233,6 +237,7 @@ void HostedControl::copyFrom(const Control& from) {
     MouseDown.setIndexed(h.MouseDown.indexed());
     MouseUp.setIndexed(h.MouseUp.indexed());
     MouseMove.setIndexed(h.MouseMove.indexed());
+    GotFocus.setIndexed(h.GotFocus.indexed());
     ObjectEvent.setIndexed(h.ObjectEvent.indexed());
     typeName_ = h.typeName_;
     if (h.factory_) create(h.factory_);

@@ -45,6 +45,8 @@ public:
     Event<std::int16_t, std::int16_t, double, double> MouseDown;
     Event<std::int16_t, std::int16_t, double, double> MouseUp;
     Event<std::int16_t, std::int16_t, double, double> MouseMove;
+    // The control's own window has received the keyboard focus (the extender's GotFocus).
+    Event<> GotFocus;
     // An event of the control: its name and its arguments first to last. What a handler
     // stores in a by-reference argument goes back to the control.
     Event<const std::string&, std::vector<Variant>&> ObjectEvent;

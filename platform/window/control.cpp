@@ -84,6 +84,11 @@ HRESULT ControlSite::TransformCoords(com::POINTL* himetric, com::POINTF* contain
 
 HRESULT ControlSite::OnFocus(bool gotFocus) {
     focus_ = gotFocus;
+    // A copy: the listener may replace itself.
+    if (focusListener_) {
+        const std::function<void(bool)> listener = focusListener_;
+        listener(gotFocus);
+    }
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,8 @@ public:
     void setUnits(ContainerUnits u) { units_ = u; }
     // Whether the control's window has the focus, as OnFocus last said.
     bool controlHasFocus() const { return focus_; }
+    // Told of every OnFocus, after controlHasFocus has taken it (none: nobody is told).
+    void setFocusListener(std::function<void(bool)> listener) { focusListener_ = std::move(listener); }
     bool inPlaceActive() const { return active_; }
 
 private:
@@ -69,6 +72,7 @@ private:
     RECT position_{};
     bool focus_ = false;
     bool active_ = false;
+    std::function<void(bool)> focusListener_;
 };
 
 // A top-level window holding one control at the size of its client area.

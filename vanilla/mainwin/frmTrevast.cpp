@@ -1,6 +1,8 @@
 #include "vanilla/mainwin/frmTrevast.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
@@ -9,6 +11,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "platform/window/application.h"
+#include "platform/window/window.h"
 #include "phrasebook/TRANSLATOR.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/ATTRREC_MODULE.h"
@@ -18,6 +21,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/VALIDATE_MODULE.h"
+#include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/services/FILEPATH_MODULE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
@@ -175,16 +179,23 @@ void frmTrevast::createControls() {
     mnuEditUndo_->Click = [this] { mnuEditUndo_Click(); };
     tmrSchedJob_ = &add<forms::Timer>("tmrSchedJob");
     tmrSchedJob_->Tick = [this] { tmrSchedJob_Timer(); };
+    // The map window's views: the View, Options, Tools, Taps and Trace menus, the scale panel.
+    createViewControls();
 }
 
 void frmTrevast::Form_Load() {
     namespace m = TREVAST_MODULE;
     // The program registers its main window once; a window loaded later does not take over.
     if (!m::CurrentMainForm) m::CurrentMainForm = this;
+    floating_ = m::CurrentMainForm != this;
     // Jobs added before the window was there wait for its timer.
     if (m::CurrentMainForm == this) SCHEDULER_MODULE::SJSchedule();
     // Without the engine registered there is no map control, and so no document.
     if (!tvxView_->object()) return;
+    if (IsFloatingView()) {
+        LoadFloatingView();
+        return;
+    }
     try {
         const Variant document = ENGINECALL::Engine([&] {
             const com::Late view(tvxView_->get("View"));
@@ -192,7 +203,11 @@ void frmTrevast::Form_Load() {
         });
         const com::Late held(document);
         m::MapDocument = held ? com::Ptr<com::IDispatch>::retain_raw(held.object()) : com::Ptr<com::IDispatch>();
-        if (m::CurrentMainForm == this) OpenDocument();
+        m::ActiveMapView = View();
+        OpenDocument();
+        ShowScale();
+        // The colour scheme the view draws with carries the mark.
+        CheckColouringItems(vb::CLng(ENGINECALL::Engine([&] { return View().get("PropertySet"); })));
     } catch (const vb::VbError&) {
         m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kLoadFailure), 16);
         m::ClosingDown = true;
@@ -356,6 +371,12 @@ void frmTrevast::WaitForPaint() {
 
 void frmTrevast::Form_Unload(std::int16_t&) {
     namespace m = TREVAST_MODULE;
+    m::ActiveViewForm = nullptr;
+    // A floating view goes alone: the document and the main window stay.
+    if (IsFloatingView()) {
+        UnloadFloatingView();
+        return;
+    }
     if (m::CurrentMainForm == this) {
         SCHEDULER_MODULE::SJRemove(SCHEDULER_MODULE::SJAUTOSAVECHECK);
         m::DestroyCursors();
@@ -369,6 +390,11 @@ void frmTrevast::Form_Unload(std::int16_t&) {
 
 void frmTrevast::Signal_Change() {
     const std::string word = Signal().Text();
+    // A view word is taken and the box emptied, so that the same word again acts again.
+    if (ViewSignal(word)) {
+        Signal().setText("");
+        return;
+    }
     if (word == "NewCurrentLayer" || word == "RefreshLayers") LayerSignal = word;
     if (word == "RefreshLayers") {
         // Without a document's tables there are no layers to list.
@@ -457,6 +483,9 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
         std::int32_t lpFieldsList = vb::CLng(args[1]), featureID = vb::CLng(args[2]);
         if (relay([&] { tvxView_AttrRecordRead(attName, lpFieldsList, featureID); }))
             args[0] = Variant::from_utf8(attName);
+    } else if (is("KeyPress", 1)) {
+        std::int16_t keyAscii = vb::CInt(args[0]);
+        if (relay([&] { tvxView_KeyPress(keyAscii); })) args[0] = Variant(keyAscii);
     } else if (is("AttrRecord", 3)) {
         std::string attName = vb::CStr(args[0]), fields = vb::CStr(args[1]);
         std::int32_t featureID = vb::CLng(args[2]);
@@ -622,4 +651,230 @@ void frmTrevast::mnuFileCurrentArea_Click() {
     frmCurrentArea& window = forms::ThisModule().instance<frmCurrentArea>();
     window.Load();
     TOPMOST_MODULE::ShowTopmost(window);
+}
+
+// ---- the map window's views ----
+
+bool frmTrevast::IsFloatingView() const { return floating_; }
+
+void frmTrevast::createViewControls() {
+    mnuView_ = &addMenu("mnuView", "&View");
+    mnuViewFloatingview_ = &addMenu("mnuViewFloatingview", "&Sub View  F", mnuView_);
+    mnuViewFloatingview_->Click = [this] {
+        com::Late view = View();
+        TREVAST_MODULE::FloatingViewMenu(view);
+    };
+    mnuViewAttrib_ = &addMenu("mnuViewAttrib", "&Colour Scheme", mnuView_);
+    mnuViewAttribByLayer_ = &addMenu("mnuViewAttribByLayer", "By &Layer/Theme", mnuViewAttrib_);
+    mnuViewAttribByLayer_->Click = [this] { SelectColourScheme(100); };
+    mnuViewAttribDateRange_ = &addMenu("mnuViewAttribDateRange", "By &Timestamp", mnuViewAttrib_);
+    mnuViewAttribDateRange_->Click = [this] { SelectColourScheme(3); };
+    mnuViewAttribDeletions_ = &addMenu("mnuViewAttribDeletions", "D&eletions", mnuViewAttrib_);
+    mnuViewAttribDeletions_->Click = [this] { SelectColourScheme(102); };
+    mnuViewShowRP_ = &addMenu("mnuViewShowRP", "Show Rotation Point", mnuView_);
+    mnuViewShowRP_->setChecked(TREVAST_MODULE::RotationPointShown);
+    mnuViewShowRP_->Click = [] { TREVAST_MODULE::ToggleTransformationPoint(!TREVAST_MODULE::RotationPointShown); };
+    mnuOptions_ = &addMenu("mnuOptions", "&Options");
+    mnuTools_ = &addMenu("mnuTools", "&Tools");
+    mnuTaps_ = &addMenu("mnuTaps", "Ta&ps");
+    mnuTrace_ = &addMenu("mnuTrace", "Tra&ce");
+    ScalePanel_ = &add<forms::Label>("Scale");
+    ScalePanel_->Move(3060, 6630, 2000, 255);
+    tvxView_->GotFocus = [this] { tvxView_GotFocus(); };
+}
+
+forms::Menu& frmTrevast::mnuView() {
+    touch();
+    return *mnuView_;
+}
+forms::Menu& frmTrevast::mnuViewFloatingview() {
+    touch();
+    return *mnuViewFloatingview_;
+}
+forms::Menu& frmTrevast::mnuViewShowRP() {
+    touch();
+    return *mnuViewShowRP_;
+}
+forms::Menu& frmTrevast::mnuViewAttrib() {
+    touch();
+    return *mnuViewAttrib_;
+}
+forms::Menu& frmTrevast::mnuViewAttribByLayer() {
+    touch();
+    return *mnuViewAttribByLayer_;
+}
+forms::Menu& frmTrevast::mnuViewAttribDateRange() {
+    touch();
+    return *mnuViewAttribDateRange_;
+}
+forms::Menu& frmTrevast::mnuViewAttribDeletions() {
+    touch();
+    return *mnuViewAttribDeletions_;
+}
+forms::Menu& frmTrevast::mnuOptions() {
+    touch();
+    return *mnuOptions_;
+}
+forms::Menu& frmTrevast::mnuTools() {
+    touch();
+    return *mnuTools_;
+}
+forms::Menu& frmTrevast::mnuTaps() {
+    touch();
+    return *mnuTaps_;
+}
+forms::Menu& frmTrevast::mnuTrace() {
+    touch();
+    return *mnuTrace_;
+}
+forms::Label& frmTrevast::ScalePanel() {
+    touch();
+    return *ScalePanel_;
+}
+
+void frmTrevast::Form_Resize() {
+    constexpr double kStatusRow = 360;
+    if (!tvxView_ || !CurrentLayer_ || !ScalePanel_) return;
+    const double width = ScaleWidth(), height = ScaleHeight();
+    if (width <= 0 || height <= kStatusRow) return;
+    tvxView_->Move(0, 0, width, height - kStatusRow);
+    CurrentLayer_->Move(0, height - kStatusRow + 15, 3000);
+    ScalePanel_->Move(3060, height - kStatusRow + 60, 2000, 255);
+}
+
+void frmTrevast::LoadFloatingView() {
+    namespace m = TREVAST_MODULE;
+    const com::Late view = View();
+    if (m::MapDocument)
+        ENGINECALL::Engine([&] {
+            m::MapDocument->AddRef();
+            view.put("Document", Variant::adopt(m::MapDocument.get()));
+        });
+    // The extensions set up their part of the window's interface.
+    Variant window(static_cast<std::int32_t>(hWnd()));
+    ShellExtensionManager().Fire("DocSink", "INITUSERINTERFACE", &window, 1);
+    m::RegisterExternalRenderers(view);
+    m::EnableGroupButtonsAt(m::StoredPositionX, m::StoredPositionY, true);
+    ENGINECALL::Engine([&] { view.put("MinRenderSize", Variant(1.0)); });
+}
+
+void frmTrevast::UnloadFloatingView() {
+    namespace m = TREVAST_MODULE;
+    Variant window(static_cast<std::int32_t>(hWnd()));
+    TOPMOST_MODULE::HideTopmost(*this);
+    m::ActiveViewForm = m::CurrentMainForm;
+    m::SetActiveViewForm(m::CurrentMainForm);
+    ShellExtensionManager().Fire("DocSink", "UNLOAD_FORM", &window, 1);
+    m::ReleaseFloatingView(*this);
+}
+
+void frmTrevast::ShowScale() {
+    const com::Late view = View();
+    if (!view) return;
+    const double zoom = vb::CDbl(ENGINECALL::Engine([&] { return view.get("Zoom"); }));
+    ScalePanel().setCaption(STDFMT_MODULE::StdFmtMsg("1:^1", {Variant(std::nearbyint(zoom))}));
+}
+
+void frmTrevast::CheckColouringItems(std::int32_t propertySet) {
+    mnuViewAttribByLayer().setChecked(propertySet == 100);
+    mnuViewAttribDateRange().setChecked(propertySet == 3);
+    mnuViewAttribDeletions().setChecked(propertySet == 102);
+}
+
+void frmTrevast::SelectColourScheme(std::int32_t propertySet) {
+    CheckColouringItems(propertySet);
+    const com::Late view = View();
+    if (view) ENGINECALL::Engine([&] { view.put("PropertySet", Variant(propertySet)); });
+}
+
+void frmTrevast::EnableSelectionMenus() {
+    EnableToolsMenu();
+    EnableTapsMenu();
+}
+
+void frmTrevast::EnableToolsMenu() {
+    std::int32_t selected = 0;
+    if (TREVAST_MODULE::MapDocument)
+        selected = vb::CLng(
+            ENGINECALL::Engine([] { return com::Late(TREVAST_MODULE::MapDocument).get("SelectionSize"); }));
+    SCREEN_MODULE::EnableMenuByCaption(*this, "&Tools", selected > 0);
+}
+
+void frmTrevast::EnableTapsMenu() {
+    std::int32_t taps = 0;
+    if (TREVAST_MODULE::MapDocument)
+        taps = vb::CLng(ENGINECALL::Engine([] { return com::Late(TREVAST_MODULE::MapDocument).get("TapCount"); }));
+    SCREEN_MODULE::EnableMenuByCaption(*this, "Ta&ps", taps > 0);
+}
+
+void frmTrevast::FocusMap() {
+    // The control's own window takes the keys, not its site: the site's focus would be
+    // handed on to nobody.
+    const auto control = static_cast<platform::win::HWND>(tvxView().controlWindow());
+    if (Visible() && tvxView_->Visible() && control) platform::win::SetFocus(control);
+    if (!control || platform::win::GetFocus() != control)
+        vb::Err().Raise(5, "frmTrevast", "Invalid procedure call or argument");
+}
+
+void frmTrevast::tvxView_KeyPress(std::int16_t& keyAscii) {
+    namespace win = platform::win;
+    if (keyAscii != 'F' && keyAscii != 'f') return;
+    com::Late view = View();
+    if (!view) return;
+    win::POINT pointer{};
+    win::GetCursorPos(&pointer);
+    win::POINT inView = pointer;
+    win::ScreenToClient(static_cast<win::HWND>(tvxView_->controlWindow()), &inView);
+    const Variant px(static_cast<std::int32_t>(inView.x)), py(static_cast<std::int32_t>(inView.y));
+    const double x = vb::CDbl(view.call("ToMapXAt", {px, py}));
+    const double y = vb::CDbl(view.call("ToMapYAt", {px, py}));
+    TREVAST_MODULE::OpenFloatingView(view, x, y, vb::CInt(Variant(static_cast<std::int32_t>(pointer.x))),
+                                     vb::CInt(Variant(static_cast<std::int32_t>(pointer.y))));
+}
+
+void frmTrevast::tvxView_GotFocus() {
+    TREVAST_MODULE::SetActiveViewForm(this);
+    ShowScale();
+}
+
+void frmTrevast::SetAllPurposeMarquee(bool enable, const com::Late& client) {
+    MarqueeClient = client;
+    DragMode = enable ? kAllPurposeMarqueeArmed : 0;
+    Signal().setText("ALLUSEMARQUEE");
+}
+
+bool frmTrevast::ViewSignal(const std::string& word) {
+    static constexpr const char* toolWords[] = {"ANNOTATE",  "LASSOSELECT", "MARQUEESELECT", "MARQUEEZOOM",
+                                                "COPYVIEW", "NOCAPTURE",   "ALLUSEMARQUEE"};
+    if (word == "SHOWZOOM") {
+        ShowScale();
+    } else if (word == "TOOLSMENU") {
+        EnableToolsMenu();
+    } else if (word == "TAPSMENU") {
+        EnableTapsMenu();
+    } else if (word == "ShowRotation") {
+        mnuViewShowRP().setChecked(TREVAST_MODULE::RotationPointShown);
+    } else if (std::find(std::begin(toolWords), std::end(toolWords), word) != std::end(toolWords)) {
+        ApplyToolCursor();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void frmTrevast::ApplyToolCursor() {
+    const auto& cursors = SCREEN_MODULE::MapCursors;
+    std::uint32_t cursor = 0;
+    switch (DragMode) {
+        case 6: case 7: case 14: case 15: cursor = cursors[0]; break;
+        case 11: case 12: cursor = cursors[1]; break;
+        case 16: case 17: {
+            cursor = cursors[0];
+            const com::Late view = View();
+            if (view) ENGINECALL::Engine([&] { view.put("PenMode", Variant(std::int32_t{2})); });
+            break;
+        }
+        default: TREVAST_MODULE::RestoreViewClassCursor(); return;
+    }
+    TREVAST_MODULE::SetViewClassCursor(cursor);
 }

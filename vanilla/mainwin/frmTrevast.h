@@ -15,6 +15,7 @@
 
 namespace platform::forms {
 class ComboBox;
+class Label;
 class Menu;
 class Module;
 class Timer;
@@ -124,11 +125,61 @@ public:
     // not know does nothing.
     void RunScheduledJob(std::int16_t kind);
 
+    // ---- the map window's views: floating views, the active view, the colour schemes ----
+    // Every instance but the registered main window is a floating view: its load binds its
+    // view to the open document and sets it up (no document is opened), its unload hands the
+    // mark to the main window and leaves the document and the main window as they are.
+    bool IsFloatingView() const;
+    // The View menu: "&Sub View  F" opens a floating view of this window's view, "Show
+    // Rotation Point" shows or hides the main view's rotation point (its mark shows it), and
+    // the "&Colour Scheme" items choose the view's property set (100, 3, 102), the one
+    // chosen marked.
+    platform::forms::Menu& mnuView();
+    platform::forms::Menu& mnuViewFloatingview();
+    platform::forms::Menu& mnuViewShowRP();
+    platform::forms::Menu& mnuViewAttrib();
+    platform::forms::Menu& mnuViewAttribByLayer();
+    platform::forms::Menu& mnuViewAttribDateRange();
+    platform::forms::Menu& mnuViewAttribDeletions();
+    // The Options, Tools, Taps and Trace menus, empty until their commands come; a floating
+    // view has no Options or Trace menu.
+    platform::forms::Menu& mnuOptions();
+    platform::forms::Menu& mnuTools();
+    platform::forms::Menu& mnuTaps();
+    platform::forms::Menu& mnuTrace();
+    // The status panel "Scale": the view's scale as "1:^1", its zoom as a whole number.
+    platform::forms::Label& ScalePanel();
+    void ShowScale();
+    // The colour-scheme item of the property set gets the mark, the other two lose it (all
+    // three for a set that is none of theirs).
+    void CheckColouringItems(std::int32_t propertySet);
+    // The items of "&Tools" enabled while features are selected, those of "Ta&ps" while
+    // there are taps, greyed otherwise.
+    void EnableSelectionMenus();
+    // The keyboard focus to the map control's own window (5 while it cannot take it).
+    void FocusMap();
+    // The key F (either case) on the map opens a floating view of the point under the
+    // pointer, centred on the pointer.
+    void tvxView_KeyPress(std::int16_t& keyAscii);
+    // The map got the focus: this window becomes the active view and shows its scale.
+    void tvxView_GotFocus();
+    // The all-purpose marquee for the client: the client is kept and the marquee tool
+    // ("ALLUSEMARQUEE") switched on or off.
+    void SetAllPurposeMarquee(bool enable, const platform::com::Late& client);
+    platform::com::Late MarqueeClient;
+    // The program-wide tool mode the marquee tools set (0 none; 6/7 selection, 11/12 zoom,
+    // 14/15 copy view, 16/17 all-purpose, dragged or armed); the tool words set the map
+    // views' cursor from it.
+    inline static std::int16_t DragMode = 0;
+    static constexpr std::int16_t kAllPurposeMarqueeArmed = 17;
+
 protected:
     void createControls() override;
     void Form_Load() override;
     void Form_Unload(std::int16_t& cancel) override;
     void Signal_Change() override;
+    // The map fills the window above its status row (the layer combo, the scale panel).
+    void Form_Resize() override;
 
 private:
     void tvxView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
@@ -163,4 +214,30 @@ public:
 
 private:
     platform::forms::Menu* mnuFileCurrentArea_ = nullptr;
+    // The map window's views (see above).
+    void createViewControls();
+    void LoadFloatingView();
+    void UnloadFloatingView();
+    // The view words of the Signal box; false for a word that is not one of them.
+    bool ViewSignal(const std::string& word);
+    void ApplyToolCursor();
+    // The items of "&Tools" enabled while features are selected, those of "Ta&ps" while
+    // there are taps.
+    void EnableToolsMenu();
+    void EnableTapsMenu();
+    void SelectColourScheme(std::int32_t propertySet);
+    platform::forms::Menu* mnuView_ = nullptr;
+    platform::forms::Menu* mnuViewFloatingview_ = nullptr;
+    platform::forms::Menu* mnuViewShowRP_ = nullptr;
+    platform::forms::Menu* mnuViewAttrib_ = nullptr;
+    platform::forms::Menu* mnuViewAttribByLayer_ = nullptr;
+    platform::forms::Menu* mnuViewAttribDateRange_ = nullptr;
+    platform::forms::Menu* mnuViewAttribDeletions_ = nullptr;
+    platform::forms::Menu* mnuOptions_ = nullptr;
+    platform::forms::Menu* mnuTools_ = nullptr;
+    platform::forms::Menu* mnuTaps_ = nullptr;
+    platform::forms::Menu* mnuTrace_ = nullptr;
+    platform::forms::Label* ScalePanel_ = nullptr;
+    // Loaded while another window was the registered main window.
+    bool floating_ = false;
 };

@@ -17,7 +17,11 @@ namespace TOPMOST_MODULE {
 
 namespace {
 
-frmTrevast& mainWindow() { return forms::ThisModule().instance<frmTrevast>(); }
+// The registered main window, else the main window's default instance.
+forms::Form& mainWindow() {
+    if (forms::Form* main = TREVAST_MODULE::CurrentMainForm) return *main;
+    return forms::ThisModule().instance<frmTrevast>();
+}
 
 // Runs f; a run-time error it raises goes no further.
 template <class F>

@@ -451,17 +451,6 @@ bool InDoEvents = false;
 platform::forms::Form* ActiveViewForm = nullptr;
 bool SaveLayout = false;
 
-void SetActiveViewForm(platform::forms::Form* window) {
-    if (ActiveViewForm) {
-        const std::string caption = ActiveViewForm->Caption();
-        if (!caption.empty() && caption.back() == '*') ActiveViewForm->setCaption(caption.substr(0, caption.size() - 1));
-    }
-    ActiveViewForm = window;
-    if (!window) return;
-    const std::string caption = window->Caption();
-    if (caption.empty() || caption.back() != '*') window->setCaption(caption + "*");
-}
-
 void UnhandledSignal(std::string_view, platform::forms::Form& form) { (void)form.Signal().Text(); }
 
 namespace {
@@ -986,10 +975,7 @@ void UnloadOtherForms() {
 void DestroyCursors() {
     namespace win = platform::win;
     auto& cursors = SCREEN_MODULE::MapCursors;
-    if (auto* main = dynamic_cast<frmTrevast*>(CurrentMainForm); main && main->loaded()) {
-        const auto view = static_cast<win::HWND>(main->tvxView().controlWindow());
-        if (view && cursors[4]) win::SetClassLong(view, win::GCL_HCURSOR, static_cast<std::intptr_t>(cursors[4]));
-    }
+    RestoreViewClassCursor();
     for (int i = 0; i < 4; ++i) {
         if (cursors[static_cast<std::size_t>(i)]) win::DestroyCursor(cursors[static_cast<std::size_t>(i)]);
         cursors[static_cast<std::size_t>(i)] = 0;

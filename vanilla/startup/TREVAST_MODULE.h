@@ -395,7 +395,8 @@ extern bool InDoEvents;
 // The map window that carries the active-view mark ("*" at the end of its caption); null
 // while none does.
 extern platform::forms::Form* ActiveViewForm;
-// Moves the mark from the active view to the window, which becomes the active view.
+// Moves the mark from the active view to the window, which becomes the active view, then
+// finds the edition's visible group (FindVisibleDatasourceGroup).
 void SetActiveViewForm(platform::forms::Form* window);
 // For a signal word a form's handler does not take: reads the form's Signal text, nothing more.
 void UnhandledSignal(std::string_view formName, platform::forms::Form& form);
@@ -412,6 +413,78 @@ void SavePosition(platform::forms::Form& form, std::string_view key, std::string
 // that its top and left edges are not negative and its bottom and right edges lie on the
 // screen, the latter winning for a form larger than the screen.
 void KeepFormOnScreen(platform::forms::Form& form);
+// The view of the active map window as GetActiveView found it; empty while none is marked.
+// Its users let it go when they are done.
+extern platform::com::Late ActiveMapView;
+// ActiveMapView becomes the view of the first loaded map window (in the forms' order) whose
+// caption holds "*" anywhere; none found, or no map window, empties it.
+void GetActiveView();
+// The caption of a floating view, translated: a window whose caption begins with it counts
+// as one.
+std::string FloatingViewCaption();
+// At most this many floating views are open at a time.
+inline constexpr std::int16_t MaxFloatingViews = 10;
+// A new floating view showing the point (x, y) at its centre, the window centred on the
+// screen point (screenX, screenY) in pixels, with the source view's property set and zoom
+// (the zoom limits applied), its own view history empty, its Tools and Taps items enabled
+// as the selection and the taps allow, without the Options and Trace menus, shown above the
+// main window, wholly on the screen, marked active and given the focus. Ten open already:
+// says so and opens nothing. Positions are twips as doubles, so no screen is too wide.
+void OpenFloatingView(platform::com::Late& sourceView, double x, double y, std::int16_t screenX,
+                      std::int16_t screenY);
+// The View menu's floating view: the edition's stored position, centred on the screen.
+void FloatingViewMenu(platform::com::Late& sourceView);
+// OpenFloatingView at the map point, the window centred on the screen.
+void OpenCentredFloatingView(platform::com::Late& sourceView, float x, float y);
+// A new main-window instance, not loaded, not counted, captioned or set up. The instances
+// are this module's: each is deleted at the loop's turn after its unload.
+platform::forms::Form& FloatingViewCreate();
+// Called by a floating view's unload: the instance is deleted once the unload has returned
+// (at the loop's next turn). A window this module did not make is left alone.
+void ReleaseFloatingView(platform::forms::Form& window);
+// Repaints the window and every control on it but its map controls; a control that fails
+// is passed over.
+void RefreshFormControls(platform::forms::Form& window);
+// The class cursor of the map controls' windows (a cursor handle), set on the window of
+// every loaded map window's map control; Restore sets the standard arrow.
+void SetViewClassCursor(std::uint32_t& cursor);
+void RestoreViewClassCursor();
+
+// ---- view navigation ----
+
+// Zooms the view to the scale, held within MinZoomScale and MaxZoomScale, centred on (x, y),
+// byte alignment off around the zoom.
+void ZoomViewTo(const platform::com::Late& view, float scale, double x, double y);
+// Zooms the view so that the rectangle (south-west corner, width, height) fills it in its
+// binding dimension, the scale snapped through AllowedScale unless exact, then "SHOWZOOM"
+// to the main window. No zoom limits; nothing at all for an empty rectangle.
+void ZoomToShow(const platform::com::Late& view, double x, double y, double width, double height, bool exact);
+// Pans the view (one step of its history) to the centre of the feature's bounds, the
+// scale kept; a feature without bounds is told ("That object has no graphical feature").
+void PanToFeature(std::int32_t areaID, std::int32_t featureID, const platform::com::Late& view);
+// The main view shows its rotation point; false at start.
+extern bool RotationPointShown;
+// A change of the flag broadcasts "ShowRotation" and shows or hides the main view's
+// transformation point; the same value again does nothing.
+void ToggleTransformationPoint(bool show);
+// The all-purpose marquee of the first loaded map window marked active, switched for the
+// client; none marked: nothing.
+void DrawMarquee(bool enable, const platform::com::Late& client);
+
+// ---- the customer edition's groups and scales (least forms) ----
+
+// The current data-source group (empty at start) and the stored position (0, 0 at start).
+extern std::string CurrentDatasourceGroup;
+extern double StoredPositionX;
+extern double StoredPositionY;
+// A map window became the active view; nothing yet.
+void FindVisibleDatasourceGroup();
+// Shows the group's data sources only; nothing yet.
+void ShowDatasourceGroup(const std::string& group, bool zoomToDecision);
+// Enables the group buttons at the position; nothing yet (no group buttons).
+void EnableGroupButtonsAt(double x, double y, bool inMapUnits);
+// The permitted scale for a computed one: the scale itself until the edition's scale lists.
+double AllowedScale(double scale);
 
 // ---- what the configuration set hands the program ----
 

@@ -236,5 +236,27 @@ TEST_F(HostedTest, EventsArriveByNameAndByReferenceArgumentsGoBack) {
     EXPECT_EQ(heard.size(), 4u);
 }
 
+// The extender's GotFocus comes when the control's own window takes the focus, once per
+// arrival, for each element of an array under its Index.
+TEST_F(HostedTest, GotFocusWhenTheControlsWindowTakesTheFocus) {
+    frmBare f(module, "frmMap");
+    f.Load();
+    auto& views = f.addArray<HostedControl>("tvxView");
+    views(0).create(makeBlank);
+    HostedControl& v1 = views.Load(1);
+    v1.setVisible(true);
+    std::vector<std::int16_t> focused;
+    views.handle(&HostedControl::GotFocus, [&](std::int16_t index) { focused.push_back(index); });
+    const auto windowOf = [](const HostedControl& h) { return static_cast<win::HWND>(h.controlWindow()); };
+    win::SetFocus(windowOf(v1));
+    win::SetFocus(windowOf(v1));  // no change, no event
+    win::SetFocus(windowOf(views(0)));
+    win::SetFocus(win::GetParent(windowOf(views(0))));  // the site's own window is not the control's
+    win::SetFocus(windowOf(v1));
+    EXPECT_EQ(focused, (std::vector<std::int16_t>{1, 0, 1}));
+    views.Unload(1);
+    doEvents();
+}
+
 }  // namespace
 }  // namespace formstest
