@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "vanilla/host/STATIONS_MODULE.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/shapefile/ARCVIEW_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -276,6 +278,27 @@ TEST_F(FeatureServices, UndoDatasourceVisibilitySetsTheSourcesRecordInTheView) {
     }
 }
 
+
+// A reader's failure is told unless a batch of several files runs, whose summary counts it;
+// the shapefile import refuses every file so until its reader comes.
+TEST_F(FeatureServices, AnImportErrorIsToldOutsideBatchesOfSeveralFiles) {
+    for (const std::int16_t total : {std::int16_t{0}, std::int16_t{1}, std::int16_t{2}, std::int16_t{5}}) {
+        SCOPED_TRACE(total);
+        m::ImportTotal = total;
+        const std::size_t before = boxes().boxes().size();
+        if (total < 2) boxes().expect(1, "");
+        m::ReportImportError(Variant::from_utf8("/maps/a.ntf"), Variant::from_utf8("Bad header."), Variant());
+        ASSERT_EQ(boxes().boxes().size() - before, total < 2 ? 1u : 0u);
+        if (total < 2) {
+            EXPECT_EQ(boxes().boxes().back().text, "Error importing '/maps/a.ntf'. Bad header.\n");
+            EXPECT_EQ(boxes().boxes().back().style(), 64u);
+        }
+    }
+    m::ImportTotal = 0;
+    boxes().expect(1, "Error importing '/maps/roads.shp'. ");
+    EXPECT_EQ(ARCVIEW_MODULE::aiImportFile("/maps/roads.shp", "Default"), -1);
+}
+
 // ---- the services on the real road: the main window's map control enters every created
 // feature, and undoing in the engine hands the journal's entries back ----
 
@@ -441,6 +464,18 @@ TEST_F(FeatureRoad, TheFeatureServicesEdgeCases) {
              return MapTextOf(Text("Mill Lane"));
          },
          ""},
+        {"a text whose id clashes is listed under the id it keeps",
+         [&] {
+             const std::int32_t next = Id(Symbol()) + 1;
+             Sql("INSERT INTO Area0x00000001 (FeatureID, LayerID, StateFlags) VALUES (" + std::to_string(next) +
+                 ", 1, 0)");
+             DBMGR_MODULE::MoveIDClashesSetting = 1;
+             const Late text = Text("Clash Street");
+             DBMGR_MODULE::MoveIDClashesSetting = 0;
+             return std::to_string(Id(text) != next) + " " + MapTextOf(text) + " under the old id:" +
+                    Query("SELECT count(*) FROM MapText WHERE FeatureID = " + std::to_string(next));
+         },
+         "1 Clash Street:5.0:6.0:0 under the old id:0"},
         // Station set-ups.
         {"a Station symbol gets its set-up row", [&] { return StationOf(Symbol("Station")); }, "-1"},
         {"a station symbol (other case) does not",
@@ -646,6 +681,159 @@ TEST_F(FeatureRoad, TheFeatureServicesEdgeCases) {
         EXPECT_EQ(boxes().pending(), 0u);
         EXPECT_FALSE(vb::CBool(Undo().get("TransactionIsOpen")));
     }
+}
+
+// Each deletion is one step of the engine's undo history: undoing it puts every row of the
+// tables it touched back as it was, every column.
+TEST_F(FeatureRoad, EveryDeletionUndoneRestoresTheTables) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare, act;
+        bool changesRows = true;
+    };
+    Late a, b, laser, station, text, done;
+    std::int32_t backSight = 0;
+    const Case cases[] = {
+        {"one ordinary feature", [&] { a = Symbol(); }, [&] { m::DeleteFeature(1, Id(a)); }},
+        {"a text", [&] { text = Text("Mill Lane"); }, [&] { m::DeleteFeature(1, Id(text)); }},
+        {"a station with its back-sight",
+         [&] {
+             station = Symbol("Station");
+             FEATURES_MODULE::SetFeatureLayer(station, 0, 0, l::StationsLayerID);
+             for (double x : {200.0, 260.0}) document.call("TapAt", {Variant(x), Variant(200.0), Variant(1e308)});
+             backSight = Id(ENGINECALL::ObjectOf(document.call("CreateDimension", {Variant(std::int16_t{0})})));
+             Sql("UPDATE Stations SET BackSightAreaID = 1, BackSightFtrID = " + std::to_string(backSight) +
+                 ", BackSightBearing = 45.5, PrismHeight = 1.25 WHERE FeatureID = " + std::to_string(Id(station)));
+         },
+         [&] { m::DeleteFeature(1, Id(station)); }},
+        {"a feature deleted already",
+         [&] {
+             done = Symbol();
+             m::DeleteFeature(1, Id(done));
+         },
+         [&] { m::DeleteFeature(1, Id(done)); },
+         false},
+        {"a selection with a laser symbol",
+         [&] {
+             a = Symbol();
+             b = Symbol();
+             laser = Symbol("Laser");
+             Select({laser, a, b});
+         },
+         [&] {
+             boxes().expect(6, "Delete selected features?");
+             m::DeleteSelection();
+         }},
+        {"a selection of ordinary and deleted features",
+         [&] {
+             a = Symbol();
+             b = Symbol();
+             Select({a, b, done});
+         },
+         [&] {
+             boxes().expect(6, "Delete selected features?");
+             m::DeleteSelection();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const std::string before = Tables();
+        const std::int32_t serial = vb::CLng(Undo().get("Serial"));
+        c.act();
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(Tables() != before, c.changesRows);
+        EXPECT_GT(vb::CLng(Undo().get("Serial")), serial) << "one step of the history";
+        UndoOnce();
+        EXPECT_EQ(vb::CLng(Undo().get("Serial")), serial);
+        EXPECT_EQ(Tables(), before);
+    }
+    EXPECT_TRUE(InMap(backSight)) << "the back-sight is back too";
+    EXPECT_EQ(StationOf(station), "-1");
+}
+
+TEST_F(FeatureRoad, MixedSelectionsAskWheneverAnOrdinaryFeatureIsSelected) {
+    struct Case {
+        const char* what;
+        int ordinary, deleted, constructions;
+        const char* question;  // nullptr: none
+        bool ordinaryDeleted;
+    };
+    const Case cases[] = {
+        {"two ordinary and two deleted", 2, 2, 0, "Delete selected features? (4132)", true},
+        {"one ordinary and two deleted", 1, 2, 0, "Delete selected feature? (4132)", true},
+        {"deleted ones only", 0, 2, 0, nullptr, false},
+        {"a construction and a deleted one", 0, 1, 1, "Selection contains both construction and", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Late> ordinary, deleted;
+        std::vector<std::int32_t> constructions;
+        for (int i = 0; i < c.ordinary; ++i) ordinary.push_back(Symbol());
+        for (int i = 0; i < c.deleted; ++i) {
+            deleted.push_back(Symbol());
+            m::DeleteFeature(1, Id(deleted.back()));
+        }
+        document.call("SelectionClear");
+        for (int i = 0; i < c.constructions; ++i) {
+            const Late construction = Symbol();
+            OnConstructions(construction);
+            constructions.push_back(Id(construction));
+            document.call("SelectFeature", {Variant(std::int32_t{1}), Variant(constructions.back())});
+        }
+        for (const auto* list : {&ordinary, &deleted})
+            for (const Late& f : *list) document.call("SelectFeature", {f.get("AreaID"), f.get("ID")});
+        geomSink->calls.clear();
+        const std::size_t boxesBefore = boxes().boxes().size();
+        if (c.question) boxes().expect(6, "");
+        m::DeleteSelection();
+        ASSERT_EQ(boxes().boxes().size() - boxesBefore, c.question ? 1u : 0u);
+        if (c.question) {
+            EXPECT_EQ(LastBox().substr(0, std::string(c.question).size()), c.question);
+        }
+        for (const Late& f : ordinary) EXPECT_EQ(Row(f), c.ordinaryDeleted ? Deleted(roads) : std::to_string(roads) + ":4");
+        for (const Late& f : deleted) EXPECT_EQ(Row(f), Deleted(roads));
+        // Deleted ones are not recoded again; the ordinary ones are, once each.
+        const std::string recoded = Recoded();
+        const auto count = recoded.empty() ? 0 : std::count(recoded.begin(), recoded.end(), ' ') + 1;
+        EXPECT_EQ(count, c.ordinaryDeleted ? c.ordinary : 0);
+        for (std::int32_t id : constructions) EXPECT_FALSE(InMap(id)) << "the constructions went, Yes given";
+        EXPECT_EQ(SelectionSize(), 0);
+    }
+    // Nothing selected: told so, and that is all.
+    boxes().expect(1, "There is nothing selected to delete.");
+    const std::int32_t serial = vb::CLng(Undo().get("Serial"));
+    m::DeleteSelection();
+    EXPECT_EQ(boxes().boxes().back().style(), 48u);
+    EXPECT_EQ(vb::CLng(Undo().get("Serial")), serial);
+}
+
+// A step that fails is shown; what it wrote before stays, and the group is closed.
+TEST_F(FeatureRoad, AFailingDeletionIsToldAndClosesItsGroup) {
+    const Late station = Symbol("Station");
+    FEATURES_MODULE::SetFeatureLayer(station, 0, 0, l::StationsLayerID);
+    DBMGR_MODULE::CloseTable(DBMGR_MODULE::StationsTable);
+    DBMGR_MODULE::StationsTable.reset();
+    boxes().expect(1, "An error has occurred in DeleteFeature: ");
+    m::DeleteFeature(1, Id(station));
+    EXPECT_EQ(LastBox(), "An error has occurred in DeleteFeature: Object variable or With block variable not set. (48)");
+    EXPECT_FALSE(vb::CBool(Undo().get("TransactionIsOpen")));
+    EXPECT_EQ(Row(station), std::to_string(l::StationsLayerID) + ":-32762") << "recoded before the failure";
+    EXPECT_EQ(Recoded(), std::to_string(Id(station)));
+    // The next deletion runs as usual.
+    DBMGR_MODULE::OpenDocumentTables();
+    const Late other = Symbol();
+    m::DeleteFeature(1, Id(other));
+    EXPECT_EQ(Row(other), Deleted(roads));
+}
+
+TEST_F(FeatureRoad, TheDocumentKnowsItsShapesWhateverTheirCase) {
+    for (const char* known : {"Station", "LASER"}) EXPECT_TRUE(m::DocumentIncludesShape(known)) << known;
+    for (const char* unknown : {"Tree", ""}) EXPECT_FALSE(m::DocumentIncludesShape(unknown)) << unknown;
+    const platform::com::Ptr<platform::com::IDispatch> open = m::MapDocument;
+    m::MapDocument = {};
+    EXPECT_FALSE(m::DocumentIncludesShape("Station")) << "no document";
+    m::MapDocument = open;
 }
 
 }  // namespace road
