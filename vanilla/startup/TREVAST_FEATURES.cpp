@@ -240,6 +240,7 @@ void DeleteSelection() {
             if (onLasers) ShellExtensionManager().Unload("Laser");
             const Late undo = FeaturesUndoManager();
             FeaturesUndoCall(undo, "Begin", {Variant(UNDO_MODULE::TagDeleteFeatures)});
+            ObBeginTrans("TREVAST::DeleteSelection");
             try {
                 // The laser symbol goes last, after everything that may refer to it.
                 std::optional<std::pair<std::int32_t, std::int32_t>> laser;
@@ -253,10 +254,12 @@ void DeleteSelection() {
                 }
                 if (laser) DeleteFeature(laser->first, laser->second);
             } catch (...) {
+                vb::resumeNext([] { ObRollback("TREVAST::DeleteSelection"); });
                 vb::resumeNext([&] { FeaturesUndoCall(undo, "end"); });
                 FeaturesSelectionClear();
                 throw;
             }
+            ObCommitTrans("TREVAST::DeleteSelection");
             FeaturesUndoCall(undo, "end");
         }
     }

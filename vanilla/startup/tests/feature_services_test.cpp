@@ -680,6 +680,7 @@ TEST_F(FeatureRoad, TheFeatureServicesEdgeCases) {
         }
         EXPECT_EQ(boxes().pending(), 0u);
         EXPECT_FALSE(vb::CBool(Undo().get("TransactionIsOpen")));
+        EXPECT_EQ(m::TransactionLevel(), 0);
     }
 }
 
