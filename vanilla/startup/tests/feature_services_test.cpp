@@ -837,6 +837,21 @@ TEST_F(FeatureRoad, TheDocumentKnowsItsShapesWhateverTheirCase) {
     m::MapDocument = open;
 }
 
+// A created text's MapText row and a station's set-up row are journalled with the feature:
+// undoing the creation takes them away again.
+TEST_F(FeatureRoad, UndoingACreationTakesItsTextAndStationRows) {
+    const auto station = LoadFake("TotalStation");
+    for (const bool isText : {true, false}) {
+        SCOPED_TRACE(isText ? "text" : "station");
+        const std::string before = Tables();
+        const Late feature = isText ? Text("Mill Lane") : Symbol("Station");
+        EXPECT_NE(isText ? MapTextOf(feature) : StationOf(feature), "");
+        UndoOnce();
+        EXPECT_EQ(Tables(), before);
+    }
+    EXPECT_FALSE(ShellExtensionManager().isLoaded("TotalStation")) << "a station's undo lets the instrument go";
+}
+
 }  // namespace road
 
 }  // namespace
