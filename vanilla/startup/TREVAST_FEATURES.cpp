@@ -96,6 +96,13 @@ std::vector<SelectedFeature> FeaturesSelected() {
     return features;
 }
 
+// A symbol's shape name; a feature of a kind without one has none.
+std::string FeaturesShapeName(const Late& feature) {
+    std::string name;
+    vb::resumeNext([&] { ENGINECALL::Engine([&] { name = FeaturesText(feature.get("ShapeName")); }); });
+    return name;
+}
+
 std::int32_t FeaturesSelectionSize() {
     return ENGINECALL::Engine([] { return vb::CLng(FeaturesDocument().get("SelectionSize")); });
 }
@@ -238,28 +245,30 @@ void DeleteSelection() {
             StdFmtMsg("Delete selected ^1{feature?|features?}", {Variant(static_cast<std::int16_t>(ordinary > 1 ? 1 : 0))});
         if (MsgBoxFn(question, kSystemModalYesNoQuestion) == kYes) {
             if (onLasers) ShellExtensionManager().Unload("Laser");
+            constexpr const char* kTag = "TREVAST::DeleteSelection";
             const Late undo = FeaturesUndoManager();
             FeaturesUndoCall(undo, "Begin", {Variant(UNDO_MODULE::TagDeleteFeatures)});
-            ObBeginTrans("TREVAST::DeleteSelection");
+            bool inTransaction = false;
             try {
+                ObBeginTrans(kTag);
+                inTransaction = true;
                 // The laser symbol goes last, after everything that may refer to it.
                 std::optional<std::pair<std::int32_t, std::int32_t>> laser;
                 for (const SelectedFeature& s : selected) {
-                    const std::string shape =
-                        ENGINECALL::Engine([&] { return FeaturesText(s.feature.get("ShapeName")); });
-                    if (shape == "Laser")
+                    if (FeaturesShapeName(s.feature) == "Laser")
                         laser = {s.areaID, s.featureID};
                     else
                         DeleteFeature(s.areaID, s.featureID);
                 }
                 if (laser) DeleteFeature(laser->first, laser->second);
+                inTransaction = false;
+                ObCommitTrans(kTag);
             } catch (...) {
-                vb::resumeNext([] { ObRollback("TREVAST::DeleteSelection"); });
+                if (inTransaction) vb::resumeNext([&] { ObRollback(kTag); });
                 vb::resumeNext([&] { FeaturesUndoCall(undo, "end"); });
                 FeaturesSelectionClear();
                 throw;
             }
-            ObCommitTrans("TREVAST::DeleteSelection");
             FeaturesUndoCall(undo, "end");
         }
     }

@@ -608,7 +608,8 @@ TEST_F(FeatureRoad, TheFeatureServicesEdgeCases) {
          "1 box (4144) " + std::to_string(roads) + ":4 " + std::to_string(roads) + ":4 selected:0"},
         {"a laser symbol goes after every other feature",
          [&] {
-             const Late a = Symbol(), laser = Symbol("Laser"), b = Symbol();
+             // A text has no shape name to ask for.
+             const Late a = Symbol(), laser = Symbol("Laser"), b = Text("Beside the laser");
              Select({laser, a, b});
              geomSink->calls.clear();
              boxes().expect(6, "Delete selected features?");
