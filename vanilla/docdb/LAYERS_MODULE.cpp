@@ -50,6 +50,7 @@ std::int32_t AnnotationsLayerID = 0;
 std::int32_t CameraImageLayerID = 0;
 std::int32_t ReferenceLinesLayerID = 0;
 std::int32_t LasersLayerID = 0;
+std::int32_t SketchesLayerID = 0;
 
 std::int32_t OverrideStack[OverrideSlots]{};
 std::int16_t OverrideDepth = 0;

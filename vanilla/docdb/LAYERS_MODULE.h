@@ -60,6 +60,8 @@ extern std::int32_t AnnotationsLayerID;
 extern std::int32_t CameraImageLayerID;
 extern std::int32_t ReferenceLinesLayerID;
 extern std::int32_t LasersLayerID;
+// The sketches' layer: no look-up finds it, so it stays 0 (no layer).
+extern std::int32_t SketchesLayerID;
 
 // The stack of overridden current layers: 21 slots.
 inline constexpr int OverrideSlots = 21;

@@ -149,13 +149,44 @@ void MakeTrevastDatabase(const std::string& path) {
         t.add_field("Text", FieldType::Text, 100);
         t.add_field("X", FieldType::Double);
         t.add_field("Y", FieldType::Double);
+        t.add_field("Annotation", FieldType::Boolean);
         t.add_index(IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true, true));
         tables.push_back(t);
     }
     {
+        // A station symbol's set-up, keyed by the symbol for the journal; the observations
+        // name the station by its StationID.
         TableDef t("Stations");
+        t.add_field("AreaID", FieldType::Long);
+        t.add_field("FeatureID", FieldType::Long);
         t.add_field("StationID", FieldType::Long);
-        t.add_field("Name", FieldType::Text, 50);
+        t.add_field("Reference", FieldType::Text, 50);
+        t.add_field("InstrumentHeight", FieldType::Double);
+        t.add_field("Comments", FieldType::Text, 255);
+        t.add_field("BackSightBearing", FieldType::Double);
+        for (const char* f : {"BackSightAreaID", "BackSightFtrID"}) t.add_field(f, FieldType::Long);
+        t.add_field("BackSightMeasuredBearing", FieldType::Double);
+        t.add_field("BackSightGotReading", FieldType::Boolean);
+        for (const char* f : {"PrismHeight", "HorizontalReading", "VerticalReading", "SlopeDistanceReading"})
+            t.add_field(f, FieldType::Double);
+        t.add_field("AdjustmentDirection", FieldType::Integer);
+        for (const char* f : {"Adjustment", "TrueBearing", "HorizontalDistance", "VerticalDistance"})
+            t.add_field(f, FieldType::Double);
+        t.add_field("GotReading", FieldType::Boolean);
+        t.add_index(IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true, true));
+        t.add_index(IndexDef::make("StationIDIDX", "StationID"));
+        tables.push_back(t);
+    }
+    {
+        // The total station's readings, in the order they were taken.
+        TableDef t("Observations");
+        t.add_field("Sequence", FieldType::Long);
+        t.add_field("Type", FieldType::Integer);
+        t.add_field("StationID", FieldType::Long);
+        t.add_field("PointID", FieldType::Text, 50);
+        for (const char* f : {"Vertical", "Horizontal", "distance", "Height"}) t.add_field(f, FieldType::Double);
+        t.add_field("Description", FieldType::Text, 255);
+        t.add_index(IndexDef::make("SequenceIDX", "Sequence", true, true));
         t.add_index(IndexDef::make("StationIDIDX", "StationID"));
         tables.push_back(t);
     }

@@ -39,6 +39,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
 #include "vanilla/host/INew.h"
+#include "vanilla/host/STATIONS_MODULE.h"
 #include "vanilla/host/Trevast.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/mainwin/frmTrevast.h"
@@ -554,7 +555,10 @@ bool FindEnquiry(std::int32_t areaID, std::int32_t featureID) {
 }
 
 void AddFeatureToDB(const com::Late& feature, const com::Late& parent) {
+    constexpr std::int32_t kText = 0x3E0000, kSymbol = 0xB0000;
     std::int32_t areaID = 0, featureID = 0, classID = 0;
+    bool isText = false;
+    std::string shapeName;
     ENGINECALL::Engine([&] {
         areaID = vb::CLng(feature.get("AreaID"));
         // An import that ignores the file's ids numbers its features 1, 2, 3 ... as they come.
@@ -564,8 +568,18 @@ void AddFeatureToDB(const com::Late& feature, const com::Late& parent) {
         }
         featureID = vb::CLng(feature.get("ID"));
         classID = vb::CLng(feature.get("ClassID"));
+        // Annotations are texts too.
+        isText = vb::CBool(feature.call("IsKindOf", {com::Variant(kText)}));
+        if (!isText && classID == kSymbol) shapeName = vb::CStr(feature.get("ShapeName"));
     });
+    // The row first: a clashing id is moved there, and the text and station rows must name
+    // the feature by the id it keeps.
     FEATURES_MODULE::AddFeatureRecord(feature, parent, areaID, featureID, classID);
+    if (isText) {
+        if (ImportRunning ? AddTextOnImport : AddTextOnUpdate) AddMapTextRecord(areaID, featureID, feature);
+    } else if (shapeName == "Station") {
+        STATIONS_MODULE::AddToStations(areaID, featureID);
+    }
 }
 
 void NotifyFeatureDeleted(const com::Late& feature, std::int32_t areaID, std::int32_t featureID) {

@@ -22,6 +22,9 @@ class Form;
 class ListControl;
 class Object;
 }
+namespace platform::dao {
+class Recordset;
+}
 struct IStyleEditorLibrary;
 
 namespace TREVAST_MODULE {
@@ -336,6 +339,44 @@ void RebuildEnquiry(const platform::com::Late& feature, std::int32_t areaID, std
 // its Activate with the message; the first one loads it and calls its Initialize. Dropped
 // when it cannot be loaded.
 void GPSMessage(std::string_view message);
+// While an import's reader runs (ImportRunning) its texts have MapText rows only when it
+// asked for them; outside imports AddTextOnUpdate decides.
+extern bool AddTextOnImport;
+// The debug flag: false at start-up, set by nothing else; DebugState answers it.
+extern bool DebugFlag;
+bool DebugState();
+// The MapText row of a text feature: its first 30 characters, its first point and whether it
+// is an annotation. A text that is only a number has none unless AddPureNumerics. Database
+// errors reach the caller, the row not added.
+void AddMapTextRecord(std::int32_t areaID, std::int32_t featureID, const platform::com::Late& feature);
+// One undo group (-1, "Delete Features"): the feature recoded to the deletions layer unless it
+// is there already, a station symbol's observations, back-sight and Stations row gone, its
+// enquiry form or extension told, the feature refreshed and redrawn. A failing step is shown
+// and ends the operation; the group is always closed.
+void DeleteFeature(std::int32_t areaID, std::int32_t featureID);
+// The user's delete command on the selection: refuses locked features, asks before deleting
+// ordinary ones (all in one undo group, a laser symbol last), deletes constructions from the
+// map alone when asked or when nothing else is selected; the selection ends empty, unless it
+// was empty to start with.
+void DeleteSelection();
+// A copy of the attribute row the source stands on, in the table of that name of the
+// attribute database, with AreaID and FeatureID 0, journalled. False after a failure, which
+// is shown.
+bool DuplicateAttribRecord(std::string_view tableName, platform::dao::Recordset& source);
+// The time stamp of the feature or compound object becomes now and its row is updated.
+void TouchObject(std::int32_t areaID, std::int32_t featureID);
+// The layer a new symbol of the kind goes on: the stations or camera layer, the layer named
+// as the kind when MapSymbolsToLayers, else (and for a sketch) the current layer.
+std::int32_t LayerForSymbolKind(std::string_view kind);
+// The document's shape collection knows the shape; false without a document or collection.
+bool DocumentIncludesShape(std::string_view name);
+// The number of files of the running import batch; 0 while none runs.
+extern std::int16_t ImportTotal;
+// A reader's own report of a failed import ("Error importing '<file>'. ", the first text, a
+// line feed, the second): shown unless the batch has several files, whose summary counts it;
+// every window is repainted in both cases.
+void ReportImportError(const platform::com::Variant& fileName, const platform::com::Variant& first,
+                       const platform::com::Variant& second);
 // ---- shell extensions and the tool window ----
 // Whether the extension manager has the extension loaded.
 bool IsExtensionLoaded(std::string_view name);

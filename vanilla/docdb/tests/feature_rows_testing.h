@@ -121,7 +121,8 @@ inline constexpr Shape kShapes[] = {
     {"Fire", com::INVOKE_FUNC, 6},          {"GetResult", com::INVOKE_FUNC, 0},
     {"GetReferenceProperty", com::INVOKE_FUNC, 1}, {"SelectionClear", com::INVOKE_FUNC, 0},
     {"TapsClear", com::INVOKE_FUNC, 0},     {"ClearTransactions", com::INVOKE_FUNC, 0},
-    {"Serial", com::INVOKE_PROPERTYGET, 0},
+    {"Serial", com::INVOKE_PROPERTYGET, 0},  {"IsKindOf", com::INVOKE_FUNC, 1},
+    {"ShapeName", com::INVOKE_PROPERTYGET, 0},
 };
 inline constexpr std::size_t kCount = std::size(kShapes);
 

@@ -25,7 +25,7 @@ TEST_F(MdbgenTemplates, TheThreeFilesHoldTheirTablesAndTheStartupLayers) {
     EXPECT_EQ(mdbgenTables(folder + "EMPTY.MDB"), "");
     EXPECT_EQ(mdbgenTables(folder + "TREVAST.MDB"),
               "Areas Area0x00000001 Layers LayerGroups LayerGroupMembers GroupLayer Groups MapText Stations "
-              "CompoundObjects ObjectTree ExportList RequestList");
+              "Observations CompoundObjects ObjectTree ExportList RequestList");
     EXPECT_EQ(mdbgenTables(folder + "CONFIG.MDB"),
               "Errors LayerConfig ConfigParameters LayerSchemes Layers LayerGroups LayerGroupMembers "
               "UserPrefs FeatureReferences");

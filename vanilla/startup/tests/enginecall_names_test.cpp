@@ -152,6 +152,7 @@ const std::vector<Forwarder>& Forwarders() {
     static const std::vector<Forwarder> table = {
         {"vanilla/services/CONFIG_MODULE.cpp", "Member", 1, "get"},
         {"vanilla/docdb/RECODE_MODULE.cpp", "RecodeUndoCall", 1, "call"},
+        {"vanilla/startup/TREVAST_FEATURES.cpp", "FeaturesUndoCall", 1, "call"},
     };
     return table;
 }
@@ -167,6 +168,7 @@ const std::vector<KnownComputed>& KnownComputedNames() {
     static const std::vector<KnownComputed> table = {
         {"vanilla/services/CONFIG_MODULE.cpp", "object", "name", "inside Member, a forwarder"},
         {"vanilla/docdb/RECODE_MODULE.cpp", "undo", "member", "inside RecodeUndoCall, a forwarder"},
+        {"vanilla/startup/TREVAST_FEATURES.cpp", "undo", "member", "inside FeaturesUndoCall, a forwarder"},
         {"vanilla/services/TOPMOST_MODULE.cpp", "reference", "name", "a form control's place and size"},
         {"vanilla/services/TEXTIP_MODULE.cpp", "c", "name", "a form control's Value, Text or Caption"},
         {"vanilla/host/clsShellExtensionManager.cpp", "object", "member", "an extension's Deactivate and Terminate"},
