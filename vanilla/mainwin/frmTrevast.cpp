@@ -161,6 +161,11 @@ void frmTrevast::createControls() {
     mnuFileSave_->Click = [this] { mnuFileSave_Click(); };
     mnuFileCheckpoint_ = &addMenu("mnuFileCheckpoint", "&Checkpoint", mnuFile_);
     mnuFileCheckpoint_->Click = [this] { mnuFileCheckpoint_Click(); };
+    // File > Read-Only: the user's reason of read-only mode, switched over.
+    mnuFileReadonly_ = &addMenu("mnuFileReadonly", "&Read-Only", mnuFile_);
+    mnuFileReadonly_->setChecked(TREVAST_MODULE::DocumentReadOnly);
+    mnuFileReadonly_->setEnabled((TREVAST_MODULE::ReadOnlyReasons() & ~TREVAST_MODULE::ReadOnlyReasonConfig) == 0);
+    mnuFileReadonly_->Click = [this] { mnuFileReadonly_Click(); };
     mnuFileExit_ = &addMenu("mnuFileExit", "E&xit", mnuFile_);
     mnuFileExit_->Click = [this] { mnuFileExit_Click(); };
     CurrentLayer_ = &add<forms::ComboBox>("CurrentLayer", nullptr, std::int16_t{2});
@@ -605,4 +610,17 @@ void frmTrevast::tvxView_AttrRecordRead(std::string& attName, std::int32_t& lpFi
 
 void frmTrevast::tvxView_AttrRecord(std::string& attName, std::string& fields, std::int32_t& featureID) {
     if (vb::UCase(attName) == "LAYERS") ATTRREC_MODULE::SetFeatureLayerFromFields(fields, featureID);
+}
+
+// ---- read-only mode ----
+
+forms::Menu& frmTrevast::mnuFileReadonly() {
+    touch();
+    return *mnuFileReadonly_;
+}
+
+void frmTrevast::mnuFileReadonly_Click() {
+    namespace m = TREVAST_MODULE;
+    const bool chosen = (m::ReadOnlyReasons() & m::ReadOnlyReasonConfig) != 0;
+    m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, chosen ? 0 : -1);
 }

@@ -124,6 +124,11 @@ public:
     // not know does nothing.
     void RunScheduledJob(std::int16_t kind);
 
+    // File > "&Read-Only": checked while the document is read-only, enabled while no reason but
+    // the user's holds; a click switches the user's reason over.
+    platform::forms::Menu& mnuFileReadonly();
+    void mnuFileReadonly_Click();
+
 protected:
     void createControls() override;
     void Form_Load() override;
@@ -154,4 +159,5 @@ private:
     platform::forms::Menu* mnuFileExit_ = nullptr;
     platform::forms::ComboBox* CurrentLayer_ = nullptr;
     platform::forms::Timer* tmrSchedJob_ = nullptr;
+    platform::forms::Menu* mnuFileReadonly_ = nullptr;
 };

@@ -122,6 +122,8 @@ inline constexpr Shape kShapes[] = {
     {"GetReferenceProperty", com::INVOKE_FUNC, 1}, {"SelectionClear", com::INVOKE_FUNC, 0},
     {"TapsClear", com::INVOKE_FUNC, 0},     {"ClearTransactions", com::INVOKE_FUNC, 0},
     {"Serial", com::INVOKE_PROPERTYGET, 0},
+    // The document's data sources as the writable region counts them.
+    {"Datasources", com::INVOKE_PROPERTYGET, 0}, {"Count", com::INVOKE_PROPERTYGET, 0},
 };
 inline constexpr std::size_t kCount = std::size(kShapes);
 
