@@ -559,12 +559,19 @@ void frmTrevast::mnuEditUndo_Click() {
 void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaName, std::int32_t& areaID) {
     namespace m = TREVAST_MODULE;
     constexpr const char* tag = "TREVAST::tvxView_UpdateArea";
+    // The engine reports its system area's unload twice: the removal, then under the new
+    // area's code the same area once more. That second report is no new area.
+    const bool systemAreaUnloaded = updateInfo == kAreaCreated && SystemAreaRemoved && areaID == kSystemAreaID;
+    SystemAreaRemoved = updateInfo == kAreaRemoved && areaID == kSystemAreaID;
     switch (updateInfo) {
         case kAreaCreated:
-            if (AREAS_MODULE::CreateAreaOK(areaName, areaID))
+            if (systemAreaUnloaded) break;
+            if (AREAS_MODULE::CreateAreaOK(areaName, areaID)) {
+                SCREEN_MODULE::OrbelDoEvents();
                 AREAS_MODULE::AddAreaRecord(areaName, areaID);
-            else
+            } else {
                 areaID = 0;
+            }
             AreaReportOK = areaID > 0;
             break;
         case kAreaRemoved: {
@@ -579,6 +586,8 @@ void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaN
                 throw;
             }
             if (importing) m::ObBeginTrans(tag);
+            HOOKS_MODULE::HookUnloadArea(areaID);
+            HOOKS_MODULE::SetWritableRegion();
             break;
         }
         default:

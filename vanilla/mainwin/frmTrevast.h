@@ -83,8 +83,10 @@ public:
     static constexpr std::int32_t kUndoStarted = 0x110003;
 
     // The area report as the window handles it: a new area is checked and set up (the id
-    // goes back as 0 when it may not be made), a removed one loses its records, any other
-    // report opens the area's table.
+    // goes back as 0 when it may not be made); a removed one loses its records and its
+    // attribute rows, and the writable region is set again; the new-area report that follows
+    // the system area's removal is its unload report, passed over with the id unchanged; any
+    // other report opens the area's table.
     void tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaName, std::int32_t& areaID);
     // A feature report: a created feature gets its row and is marked new, one the engine frees
     // loses its records, one an undo frees is let go by its forms and extensions; annotations
@@ -160,4 +162,10 @@ private:
     platform::forms::ComboBox* CurrentLayer_ = nullptr;
     platform::forms::Timer* tmrSchedJob_ = nullptr;
     platform::forms::Menu* mnuFileReadonly_ = nullptr;
+
+public:
+    // The engine's system area, the one it reports unloaded twice.
+    static constexpr std::int32_t kSystemAreaID = 1;
+    // The last area report was the system area's removal.
+    bool SystemAreaRemoved = false;
 };
