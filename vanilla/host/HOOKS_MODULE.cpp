@@ -112,6 +112,18 @@ void HookUnloadArea(std::int32_t areaID) {
     ShellExtensionManager().Fire("DocSink", "HookUnloadArea", &area, 1);
 }
 
+void HookAssignFeature(std::int32_t& areaID, const platform::com::Late& feature) {
+    TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
+}
+
+void HookFeatureTransformed(std::int32_t& areaID, const platform::com::Late& feature) {
+    TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
+}
+
+void HookFeatureExtentChanged(std::int32_t& areaID, const platform::com::Late& feature) {
+    TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
+}
+
 std::int32_t UpdateTriggerDepth = 0;
 
 namespace {

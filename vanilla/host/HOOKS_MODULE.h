@@ -53,6 +53,12 @@ void HookUnloadArea(std::int32_t areaID);
 
 // ---- hooks around features and layers ----
 
+// The engine assigns a new feature to the area, has transformed a feature, or has changed a
+// feature's extent: the area's sheet grows to enclose the feature (ExpandSheetToFeature).
+void HookAssignFeature(std::int32_t& areaID, const platform::com::Late& feature);
+void HookFeatureTransformed(std::int32_t& areaID, const platform::com::Late& feature);
+void HookFeatureExtentChanged(std::int32_t& areaID, const platform::com::Late& feature);
+
 // How deep HookUpdateTrigger runs nested now.
 extern std::int32_t UpdateTriggerDepth;
 

@@ -453,6 +453,12 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("RenumberFeature", 3)) {
         std::int32_t lpFeature = vb::CLng(args[0]), oldAreaID = vb::CLng(args[1]), oldFeatureID = vb::CLng(args[2]);
         relay([&] { tvxView_RenumberFeature(lpFeature, oldAreaID, oldFeatureID); });
+    } else if (is("AssignFeature", 3)) {
+        std::int32_t lpAreasList = vb::CLng(args[0]), lpFeature = vb::CLng(args[1]), lpParent = vb::CLng(args[2]);
+        relay([&] { tvxView_AssignFeature(lpAreasList, lpFeature, lpParent); });
+    } else if (is("FeatureTransformed", 1)) {
+        std::int32_t lpFeature = vb::CLng(args[0]);
+        relay([&] { tvxView_FeatureTransformed(lpFeature); });
     } else if (is("AttrRecordRead", 3)) {
         std::string attName = vb::CStr(args[0]);
         std::int32_t lpFieldsList = vb::CLng(args[1]), featureID = vb::CLng(args[2]);
@@ -632,4 +638,32 @@ void frmTrevast::mnuFileReadonly_Click() {
     namespace m = TREVAST_MODULE;
     const bool chosen = (m::ReadOnlyReasons() & m::ReadOnlyReasonConfig) != 0;
     m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, chosen ? 0 : -1);
+}
+
+// ---- sheets that grow with their features ----
+
+void frmTrevast::tvxView_AssignFeature(std::int32_t&, std::int32_t& lpFeature, std::int32_t& lpParent) {
+    namespace m = TREVAST_MODULE;
+    const com::Late feature = EventObject(lpFeature);
+    if (!feature) return;
+    // Left to itself the engine puts every new feature into its system area.
+    std::int32_t areaID = kSystemAreaID;
+    const bool dimension = vb::CLng(feature.get("ClassID")) == kDimensionClassID;
+    if (!dimension && lpParent == 0 && !m::DocumentReadOnly) {
+        const std::int32_t current = AREAS_MODULE::GetCurrentArea();
+        const com::Late document(m::MapDocument);
+        if (current != kSystemAreaID && com::Late(ENGINECALL::ObjectOf(document.get("Area", {Variant(current)})))) {
+            // Given its area here, the feature goes straight into it; its sheet grows below.
+            feature.put("AreaID", Variant(current));
+            areaID = current;
+        }
+    }
+    HOOKS_MODULE::HookAssignFeature(areaID, feature);
+}
+
+void frmTrevast::tvxView_FeatureTransformed(std::int32_t& lpFeature) {
+    const com::Late feature = EventObject(lpFeature);
+    if (!feature) return;
+    std::int32_t areaID = vb::CLng(feature.get("AreaID"));
+    HOOKS_MODULE::HookFeatureTransformed(areaID, feature);
 }

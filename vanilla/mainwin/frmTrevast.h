@@ -168,4 +168,15 @@ public:
     static constexpr std::int32_t kSystemAreaID = 1;
     // The last area report was the system area's removal.
     bool SystemAreaRemoved = false;
+
+    // The engine assigns a new feature: one of the user's (no dimension, no parent) goes into
+    // the current area while the document is writable, other features where the engine puts
+    // them (its system area); the area's sheet then grows to enclose it (HookAssignFeature).
+    void tvxView_AssignFeature(std::int32_t& lpAreasList, std::int32_t& lpFeature, std::int32_t& lpParent);
+    // A transformed feature's area grows its sheet to enclose it (HookFeatureTransformed). The
+    // engine reports no change of a feature's extent of its own, so HookFeatureExtentChanged
+    // has no event to come by.
+    void tvxView_FeatureTransformed(std::int32_t& lpFeature);
+    // The engine's class of dimensions.
+    static constexpr std::int32_t kDimensionClassID = 0x290000;
 };
