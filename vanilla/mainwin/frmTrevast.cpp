@@ -330,6 +330,14 @@ void frmTrevast::OpenDocument() {
     // The view's settings, then the document's (its databases opened among them).
     m::LoadViewSettings();
     m::LoadDocumentSettings();
+    // Read-only mode: the start-up options' read-only choice is the user's reason; without it
+    // the document's own state is.
+    if (m::OpenDocumentReadOnly) {
+        m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, -1);
+    } else {
+        const bool locked = vb::CBool(ENGINECALL::Engine([&] { return document.get("ReadOnly"); }));
+        m::SetReadOnlyFlag(m::ReadOnlyReasonDocument, locked ? -1 : 0);
+    }
     ShowWholeDocument();
 }
 
