@@ -657,7 +657,8 @@ void frmTrevast::tvxView_AssignFeature(std::int32_t&, std::int32_t& lpFeature, s
     // Left to itself the engine puts every new feature into its system area.
     std::int32_t areaID = kSystemAreaID;
     const bool dimension = vb::CLng(feature.get("ClassID")) == kDimensionClassID;
-    if (!dimension && lpParent == 0 && !m::DocumentReadOnly) {
+    // An import's features go where the engine puts them, as they always have.
+    if (!dimension && lpParent == 0 && !m::DocumentReadOnly && !m::ImportRunning && !m::DemandLoadRunning) {
         const std::int32_t current = AREAS_MODULE::GetCurrentArea();
         const com::Late document(m::MapDocument);
         if (current != kSystemAreaID && com::Late(ENGINECALL::ObjectOf(document.get("Area", {Variant(current)})))) {

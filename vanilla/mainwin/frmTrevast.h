@@ -170,8 +170,9 @@ public:
     bool SystemAreaRemoved = false;
 
     // The engine assigns a new feature: one of the user's (no dimension, no parent) goes into
-    // the current area while the document is writable, other features where the engine puts
-    // them (its system area); the area's sheet then grows to enclose it (HookAssignFeature).
+    // the current area while the document is writable and no import runs, other features
+    // where the engine puts them (its system area); the area's sheet then grows to enclose
+    // it (HookAssignFeature).
     void tvxView_AssignFeature(std::int32_t& lpAreasList, std::int32_t& lpFeature, std::int32_t& lpParent);
     // A transformed feature's area grows its sheet to enclose it (HookFeatureTransformed). The
     // engine reports no change of a feature's extent of its own, so HookFeatureExtentChanged
