@@ -79,15 +79,17 @@ TEST_F(SheetGrowth, TheUsersNewFeatureGoesIntoTheCurrentAreaWhoseSheetGrows) {
         const char* what;
         bool current;      // the new area is the current one (else the Default area is)
         bool readOnly;     // the document is read-only
+        bool importing;    // a file import runs
         double x, y;
         bool intoArea;     // the feature lands in the new area (else in area 1)
         bool grows;
     } const cases[] = {
-        {"the Default area current", false, false, 1200, 1200, false, false},
-        {"inside the current area's sheet", true, false, 1200, 1200, true, false},
-        {"across its edge", true, false, 1490, 1200, true, true},
-        {"far from it", true, false, 8000, -3000, true, true},
-        {"a read-only document", true, true, 8000, 8000, false, false},
+        {"the Default area current", false, false, false, 1200, 1200, false, false},
+        {"inside the current area's sheet", true, false, false, 1200, 1200, true, false},
+        {"across its edge", true, false, false, 1490, 1200, true, true},
+        {"far from it", true, false, false, 8000, -3000, true, true},
+        {"a read-only document", true, true, false, 8000, 8000, false, false},
+        {"an import running", true, false, true, 8000, 8000, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +97,9 @@ TEST_F(SheetGrowth, TheUsersNewFeatureGoesIntoTheCurrentAreaWhoseSheetGrows) {
         ASSERT_EQ(AREAS_MODULE::GetCurrentArea(), c.current ? area : 1);
         m::SetReadOnlyFlag(m::ReadOnlyReasonDocument, c.readOnly ? -1 : 0);
         SetSheet(kSheet);
+        m::ImportRunning = c.importing;
         const Late line = NewLine(c.x, c.y);
+        m::ImportRunning = false;
         const std::int32_t landed = vb::CLng(line.get("AreaID"));
         EXPECT_EQ(landed, c.intoArea ? area : 1);
         EXPECT_TRUE(InDocument(landed, line));
