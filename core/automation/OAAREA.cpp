@@ -345,14 +345,15 @@ private:
             return ChangeSheet(area, bounds);
         });
     }
-    // Stores the new sheet and tells the document, which takes the old bounds as the place
-    // to redraw and works its extent out again.
+    // Stores the new sheet and tells the document, which works its extent out again; the
+    // notice carries the old bounds, then the new, since its views read two rectangles and
+    // redraw both.
     HRESULT ChangeSheet(clsArea& area, const Rectangle& bounds) {
-        Rectangle old = area.GetSheetBounds();
+        Rectangle sheets[2] = {area.GetSheetBounds(), bounds};
         area.SetSheetBounds(bounds);
         if (clsCoreDoc* doc = m_Link.GetDoc()) {
             bool handled = false;
-            clsNotifyObject::GetNotifyCallback()(NOTIFY_SHEET_CHANGED, &old, static_cast<IMapArea*>(this),
+            clsNotifyObject::GetNotifyCallback()(NOTIFY_SHEET_CHANGED, sheets, static_cast<IMapArea*>(this),
                                                  static_cast<clsNotifyObject*>(doc), &handled);
         }
         return S_OK;

@@ -47,7 +47,7 @@ struct IMapRectangle;
 
 // In the published slot order. Lengths and coordinates are interface units; values are
 // stored without a range check. A change of the sheet bounds tells the area's document
-// (notification 0x2000D, the old bounds, this object as sender).
+// (notification 0x2000D, the old bounds then the new, this object as sender).
 struct IMapArea : IDispatch {
     virtual HRESULT get_SheetName(BSTR* pVal) = 0;
     virtual HRESULT put_SheetName(BSTR value) = 0;

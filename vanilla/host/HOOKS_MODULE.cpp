@@ -1,5 +1,7 @@
 #include "vanilla/host/HOOKS_MODULE.h"
 
+#include <algorithm>
+
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/convert.h"
@@ -91,6 +93,35 @@ void SetWritableRegion() {
         document.call("ClearUpdateRegion");
         document.call("AddToUpdateRegion", {Variant(-1E11), Variant(-1E11), Variant(2E11), Variant(2E11)});
     });
+}
+
+void HookUnloadArea(std::int32_t areaID) {
+    platform::dao::Database* attributes = ATTRMGR_MODULE::AttribsDB.get();
+    if (attributes && attributes->is_open()) {
+        platform::dao::TableList tables = attributes->tables();
+        for (int i = 0; i < tables.count(); ++i) {
+            const platform::dao::TableDef table = tables.at(i);
+            const bool keyed = std::any_of(table.fields.begin(), table.fields.end(), [](const auto& field) {
+                return platform::vb::StrComp(field.name, "AreaID", platform::vb::CompareMethod::Text) == 0;
+            });
+            if (keyed)
+                attributes->execute("DELETE FROM [" + table.name + "] WHERE AreaID = " + std::to_string(areaID));
+        }
+    }
+    platform::com::Variant area(areaID);
+    ShellExtensionManager().Fire("DocSink", "HookUnloadArea", &area, 1);
+}
+
+void HookAssignFeature(std::int32_t& areaID, const platform::com::Late& feature) {
+    TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
+}
+
+void HookFeatureTransformed(std::int32_t& areaID, const platform::com::Late& feature) {
+    TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
+}
+
+void HookFeatureExtentChanged(std::int32_t& areaID, const platform::com::Late& feature) {
+    TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
 }
 
 std::int32_t UpdateTriggerDepth = 0;

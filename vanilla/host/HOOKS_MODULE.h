@@ -46,7 +46,18 @@ void EmptyHook4(std::int32_t& oldAreaID, std::int32_t& oldFeatureID, std::int32_
 // set writable region when no datasources connected." instead. Nothing without a document.
 void SetWritableRegion();
 
+// The map engine removed the area: its rows go from every table of the attribute database
+// that has an AreaID column (the sketches' packed files come with the unloading of areas),
+// then DocSink is told (HookUnloadArea). Nothing of the database while it is not open.
+void HookUnloadArea(std::int32_t areaID);
+
 // ---- hooks around features and layers ----
+
+// The engine assigns a new feature to the area, has transformed a feature, or has changed a
+// feature's extent: the area's sheet grows to enclose the feature (ExpandSheetToFeature).
+void HookAssignFeature(std::int32_t& areaID, const platform::com::Late& feature);
+void HookFeatureTransformed(std::int32_t& areaID, const platform::com::Late& feature);
+void HookFeatureExtentChanged(std::int32_t& areaID, const platform::com::Late& feature);
 
 // How deep HookUpdateTrigger runs nested now.
 extern std::int32_t UpdateTriggerDepth;

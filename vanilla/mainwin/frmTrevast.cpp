@@ -169,6 +169,11 @@ void frmTrevast::createControls() {
     // File > Current Area.
     mnuFileCurrentArea_ = &addMenu("mnuFileCurrentArea", "Current &Area...", mnuFile_);
     mnuFileCurrentArea_->Click = [this] { mnuFileCurrentArea_Click(); };
+    // File > Read-Only: the user's reason of read-only mode, switched over.
+    mnuFileReadonly_ = &addMenu("mnuFileReadonly", "&Read-Only", mnuFile_);
+    mnuFileReadonly_->setChecked(TREVAST_MODULE::DocumentReadOnly);
+    mnuFileReadonly_->setEnabled((TREVAST_MODULE::ReadOnlyReasons() & ~TREVAST_MODULE::ReadOnlyReasonConfig) == 0);
+    mnuFileReadonly_->Click = [this] { mnuFileReadonly_Click(); };
     mnuFileExit_ = &addMenu("mnuFileExit", "E&xit", mnuFile_);
     mnuFileExit_->Click = [this] { mnuFileExit_Click(); };
     CurrentLayer_ = &add<forms::ComboBox>("CurrentLayer", nullptr, std::int16_t{2});
@@ -344,6 +349,14 @@ void frmTrevast::OpenDocument() {
     // The view's settings, then the document's (its databases opened among them).
     m::LoadViewSettings();
     m::LoadDocumentSettings();
+    // Read-only mode: the start-up options' read-only choice is the user's reason; without it
+    // the document's own state is.
+    if (m::OpenDocumentReadOnly) {
+        m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, -1);
+    } else {
+        const bool locked = vb::CBool(ENGINECALL::Engine([&] { return document.get("ReadOnly"); }));
+        m::SetReadOnlyFlag(m::ReadOnlyReasonDocument, locked ? -1 : 0);
+    }
     ShowWholeDocument();
 }
 
@@ -478,6 +491,12 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("RenumberFeature", 3)) {
         std::int32_t lpFeature = vb::CLng(args[0]), oldAreaID = vb::CLng(args[1]), oldFeatureID = vb::CLng(args[2]);
         relay([&] { tvxView_RenumberFeature(lpFeature, oldAreaID, oldFeatureID); });
+    } else if (is("AssignFeature", 3)) {
+        std::int32_t lpAreasList = vb::CLng(args[0]), lpFeature = vb::CLng(args[1]), lpParent = vb::CLng(args[2]);
+        relay([&] { tvxView_AssignFeature(lpAreasList, lpFeature, lpParent); });
+    } else if (is("FeatureTransformed", 1)) {
+        std::int32_t lpFeature = vb::CLng(args[0]);
+        relay([&] { tvxView_FeatureTransformed(lpFeature); });
     } else if (is("AttrRecordRead", 3)) {
         std::string attName = vb::CStr(args[0]);
         std::int32_t lpFieldsList = vb::CLng(args[1]), featureID = vb::CLng(args[2]);
@@ -587,12 +606,19 @@ void frmTrevast::mnuEditUndo_Click() {
 void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaName, std::int32_t& areaID) {
     namespace m = TREVAST_MODULE;
     constexpr const char* tag = "TREVAST::tvxView_UpdateArea";
+    // The engine reports its system area's unload twice: the removal, then under the new
+    // area's code the same area once more. That second report is no new area.
+    const bool systemAreaUnloaded = updateInfo == kAreaCreated && SystemAreaRemoved && areaID == kSystemAreaID;
+    SystemAreaRemoved = updateInfo == kAreaRemoved && areaID == kSystemAreaID;
     switch (updateInfo) {
         case kAreaCreated:
-            if (AREAS_MODULE::CreateAreaOK(areaName, areaID))
+            if (systemAreaUnloaded) break;
+            if (AREAS_MODULE::CreateAreaOK(areaName, areaID)) {
+                SCREEN_MODULE::OrbelDoEvents();
                 AREAS_MODULE::AddAreaRecord(areaName, areaID);
-            else
+            } else {
                 areaID = 0;
+            }
             AreaReportOK = areaID > 0;
             break;
         case kAreaRemoved: {
@@ -607,6 +633,8 @@ void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaN
                 throw;
             }
             if (importing) m::ObBeginTrans(tag);
+            HOOKS_MODULE::HookUnloadArea(areaID);
+            HOOKS_MODULE::SetWritableRegion();
             break;
         }
         default:
@@ -877,4 +905,46 @@ void frmTrevast::ApplyToolCursor() {
         default: TREVAST_MODULE::RestoreViewClassCursor(); return;
     }
     TREVAST_MODULE::SetViewClassCursor(cursor);
+}
+
+// ---- read-only mode ----
+
+forms::Menu& frmTrevast::mnuFileReadonly() {
+    touch();
+    return *mnuFileReadonly_;
+}
+
+void frmTrevast::mnuFileReadonly_Click() {
+    namespace m = TREVAST_MODULE;
+    const bool chosen = (m::ReadOnlyReasons() & m::ReadOnlyReasonConfig) != 0;
+    m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, chosen ? 0 : -1);
+}
+
+// ---- sheets that grow with their features ----
+
+void frmTrevast::tvxView_AssignFeature(std::int32_t&, std::int32_t& lpFeature, std::int32_t& lpParent) {
+    namespace m = TREVAST_MODULE;
+    const com::Late feature = EventObject(lpFeature);
+    if (!feature) return;
+    // Left to itself the engine puts every new feature into its system area.
+    std::int32_t areaID = kSystemAreaID;
+    const bool dimension = vb::CLng(feature.get("ClassID")) == kDimensionClassID;
+    // An import's features go where the engine puts them, as they always have.
+    if (!dimension && lpParent == 0 && !m::DocumentReadOnly && !m::ImportRunning && !m::DemandLoadRunning) {
+        const std::int32_t current = AREAS_MODULE::GetCurrentArea();
+        const com::Late document(m::MapDocument);
+        if (current != kSystemAreaID && com::Late(ENGINECALL::ObjectOf(document.get("Area", {Variant(current)})))) {
+            // Given its area here, the feature goes straight into it; its sheet grows below.
+            feature.put("AreaID", Variant(current));
+            areaID = current;
+        }
+    }
+    HOOKS_MODULE::HookAssignFeature(areaID, feature);
+}
+
+void frmTrevast::tvxView_FeatureTransformed(std::int32_t& lpFeature) {
+    const com::Late feature = EventObject(lpFeature);
+    if (!feature) return;
+    std::int32_t areaID = vb::CLng(feature.get("AreaID"));
+    HOOKS_MODULE::HookFeatureTransformed(areaID, feature);
 }

@@ -84,8 +84,10 @@ public:
     static constexpr std::int32_t kUndoStarted = 0x110003;
 
     // The area report as the window handles it: a new area is checked and set up (the id
-    // goes back as 0 when it may not be made), a removed one loses its records, any other
-    // report opens the area's table.
+    // goes back as 0 when it may not be made); a removed one loses its records and its
+    // attribute rows, and the writable region is set again; the new-area report that follows
+    // the system area's removal is its unload report, passed over with the id unchanged; any
+    // other report opens the area's table.
     void tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaName, std::int32_t& areaID);
     // A feature report: a created feature gets its row and is marked new, one the engine frees
     // loses its records, one an undo frees is let go by its forms and extensions; annotations
@@ -172,6 +174,10 @@ public:
     // views' cursor from it.
     inline static std::int16_t DragMode = 0;
     static constexpr std::int16_t kAllPurposeMarqueeArmed = 17;
+    // File > "&Read-Only": checked while the document is read-only, enabled while no reason but
+    // the user's holds; a click switches the user's reason over.
+    platform::forms::Menu& mnuFileReadonly();
+    void mnuFileReadonly_Click();
 
 protected:
     void createControls() override;
@@ -240,4 +246,23 @@ private:
     platform::forms::Label* ScalePanel_ = nullptr;
     // Loaded while another window was the registered main window.
     bool floating_ = false;
+    platform::forms::Menu* mnuFileReadonly_ = nullptr;
+
+public:
+    // The engine's system area, the one it reports unloaded twice.
+    static constexpr std::int32_t kSystemAreaID = 1;
+    // The last area report was the system area's removal.
+    bool SystemAreaRemoved = false;
+
+    // The engine assigns a new feature: one of the user's (no dimension, no parent) goes into
+    // the current area while the document is writable and no import runs, other features
+    // where the engine puts them (its system area); the area's sheet then grows to enclose
+    // it (HookAssignFeature).
+    void tvxView_AssignFeature(std::int32_t& lpAreasList, std::int32_t& lpFeature, std::int32_t& lpParent);
+    // A transformed feature's area grows its sheet to enclose it (HookFeatureTransformed). The
+    // engine reports no change of a feature's extent of its own, so HookFeatureExtentChanged
+    // has no event to come by.
+    void tvxView_FeatureTransformed(std::int32_t& lpFeature);
+    // The engine's class of dimensions.
+    static constexpr std::int32_t kDimensionClassID = 0x290000;
 };

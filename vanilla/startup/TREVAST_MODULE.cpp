@@ -38,6 +38,7 @@
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
+#include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/host/INew.h"
 #include "vanilla/host/STATIONS_MODULE.h"
 #include "vanilla/host/Trevast.h"
@@ -324,6 +325,8 @@ namespace {
 
 std::int16_t transactionLevel = 0;
 std::int16_t readOnlyReasons = 0;
+// True while SetReadOnlyFlag commits the configuration set, which applies it again.
+bool committingReadOnly = false;
 
 // One traced call, when [Debug] DebugLevel is above 1.
 void Trace(std::string_view operation, std::string_view tag) {
@@ -417,12 +420,43 @@ void SetDocumentProperty(std::string_view section, std::string_view key, std::st
 }
 
 void SetReadOnlyFlag(std::int32_t reasons, std::int16_t on) {
+    // The set being committed holds the state just stored: applied back now it would undo a
+    // clearing of the user's reason at once; it counts from the next load of a set.
+    if (committingReadOnly) return;
     const std::int16_t old = readOnlyReasons;
     const auto mask = static_cast<std::int16_t>(reasons);
     readOnlyReasons = static_cast<std::int16_t>(on ? (old | mask) : (old & ~mask));
     // Every change of the reasons brings the rest into line, also when the state stays.
     if (readOnlyReasons == old) return;
     DocumentReadOnly = readOnlyReasons != 0;
+    // The user may switch it only while no other reason holds.
+    if (auto* window = dynamic_cast<frmTrevast*>(CurrentMainForm); window && window->loaded()) {
+        window->mnuFileReadonly().setChecked(DocumentReadOnly);
+        window->mnuFileReadonly().setEnabled((readOnlyReasons & ~ReadOnlyReasonConfig) == 0);
+    }
+    if ((mask & ReadOnlyReasonConfig) != 0) {
+        CONFIG_MODULE::SetConfigProperty("ReadOnly", platform::com::Variant(DocumentReadOnly));
+        committingReadOnly = true;
+        try {
+            CONFIG_MODULE::CommitConfig();
+        } catch (...) {
+            committingReadOnly = false;
+            throw;
+        }
+        committingReadOnly = false;
+    }
+    if (GPSEnabled) {
+        if (DocumentReadOnly) {
+            UseGPSState = false;
+            if (ObctrlsLibrary)
+                platform::com::Late(ObctrlsLibrary)
+                    .call("ObSetFunctionState", {platform::com::Variant::adopt(static_cast<platform::com::IDispatch*>(nullptr)),
+                                                 platform::com::Variant::from_utf8("USEGPS"), platform::com::Variant(false)});
+            GPSMessage("STOP");
+        } else {
+            GPSMessage("START");
+        }
+    }
     Broadcast("ReadOnly");
     if (DocumentReadOnly && MapDocument) {
         ENGINECALL::Engine([] {
@@ -432,6 +466,7 @@ void SetReadOnlyFlag(std::int32_t reasons, std::int16_t on) {
         });
     }
     REFPROPS_MODULE::UpdatePropertiesForReadOnly();
+    HOOKS_MODULE::SetWritableRegion();
 }
 
 std::int16_t ReadOnlyReasons() { return readOnlyReasons; }
@@ -501,6 +536,8 @@ void KeepFormOnScreen(platform::forms::Form& form) {
 std::int32_t ImportNextFeatureID = 0;
 bool AddPureNumerics = true;
 bool GPSEnabled = false;
+bool UseGPSState = false;
+platform::com::Ptr<platform::com::IDispatch> ObctrlsLibrary;
 std::string aString;
 platform::com::Variant aValue;
 std::int32_t anAreaID = 2147483647;

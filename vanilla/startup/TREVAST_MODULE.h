@@ -243,8 +243,15 @@ void SetDocumentProperty(std::string_view section, std::string_view key, std::st
 // Reason 1: the configuration set's read-only mode; reason 4: the current area's.
 inline constexpr std::int32_t ReadOnlyReasonConfig = 1;
 inline constexpr std::int32_t ReadOnlyReasonArea = 4;
-// Sets or clears the reasons; on every change of them broadcasts "ReadOnly", clears the
-// selection and the taps when read-only, and renews the layers' properties.
+// Reason 2: the opened document cannot be written.
+inline constexpr std::int32_t ReadOnlyReasonDocument = 2;
+// Sets or clears the reasons (the low 16 bits). On every change of them, also when the state
+// stays: DocumentReadOnly follows; the main window's File > Read-Only is checked while
+// read-only and enabled while no reason but 1 holds; a change that involves reason 1 stores
+// the state (the overall one) as the configuration's "ReadOnly" and commits the set; with GPS
+// enabled the GPS extension is told "STOP" (the USEGPS function released first) or "START";
+// "ReadOnly" is broadcast; becoming read-only clears the selection and the taps; the layers'
+// properties and the writable region follow. Failures reach the caller, the bits kept.
 void SetReadOnlyFlag(std::int32_t reasons, std::int16_t on);
 // The reasons now set.
 std::int16_t ReadOnlyReasons();
@@ -298,6 +305,11 @@ extern std::int32_t ImportNextFeatureID;
 extern bool AddPureNumerics;
 // The GPS functions are enabled for the open document.
 extern bool GPSEnabled;
+// The toolbar's USEGPS function is pressed; released when the document becomes read-only.
+extern bool UseGPSState;
+// The toolbar library object (its ObSetFunctionState sets a function's pressed state on the
+// bars); none until the main window's toolbars come, and a state then goes to no bar.
+extern platform::com::Ptr<platform::com::IDispatch> ObctrlsLibrary;
 // What the application object hands the extensions: a text and a value (the laser extension
 // reads an undo text and its tag back from them), and the object a VALIDATE_OBJECT broadcast
 // is about (NoID while none).

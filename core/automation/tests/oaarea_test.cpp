@@ -54,6 +54,7 @@ protected:
     struct Notice {
         std::int32_t code;
         Rectangle bounds;
+        Rectangle after;  // a sheet change's second rectangle, the new bounds
     };
 
     void SetUp() override {
@@ -84,7 +85,9 @@ protected:
 private:
     static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
         if ((code != NOTIFY_SHEET_CHANGED && code != NOTIFY_REDRAW) || !parameter) return;
-        static_cast<AreaMembers*>(context)->heard.push_back({code, *static_cast<Rectangle*>(parameter)});
+        const auto* rects = static_cast<Rectangle*>(parameter);
+        static_cast<AreaMembers*>(context)->heard.push_back(
+            {code, rects[0], code == NOTIFY_SHEET_CHANGED ? rects[1] : Rectangle()});
     }
 };
 
@@ -119,8 +122,9 @@ TEST_F(AreaMembers, NextFeatureIDsComeFromTheCounterOrThePool) {
     EXPECT_EQ(Late(counted.get()).get("NextFeatureID").lVal, 2);
 }
 
-// Each sheet change stores the new bounds and tells the document once, with the old bounds;
-// a redraw of the annotation carries the sheet as it stands. Values in interface units.
+// Each sheet change stores the new bounds and tells the document once, with the old bounds
+// and then the new (the views redraw both); a redraw of the annotation carries the sheet as it
+// stands. Values in interface units.
 TEST_F(AreaMembers, SheetChangesTellTheDocumentWithTheOldBounds) {
     struct Case {
         const char* name;
@@ -176,6 +180,7 @@ TEST_F(AreaMembers, SheetChangesTellTheDocumentWithTheOldBounds) {
         for (const Notice& n : heard) {
             codes.push_back(n.code);
             ExpectSameRect(n.bounds, kSheet);
+            if (n.code == NOTIFY_SHEET_CHANGED) ExpectSameRect(n.after, c.sheet);
         }
         EXPECT_EQ(codes, c.codes);
     }

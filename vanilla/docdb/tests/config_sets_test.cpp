@@ -81,12 +81,7 @@ protected:
         for (std::int32_t set : {2, 3, 100, 102}) document.call("RegisterPropertySet", {Variant(set)});
         document.call("CommitPropertySets");
         // The units library looks for its labels' translations once; the build tree has none.
-        static bool unitsMade = false;
-        if (!unitsMade) {
-            answerNextMessage(1, "UNITS.LRT");
-            CONFIG_MODULE::UnitsLibrary();
-            unitsMade = true;
-        }
+        makeUnitsLibraryOnce();
         Fresh();
     }
     void TearDown() override {

@@ -123,6 +123,8 @@ inline constexpr Shape kShapes[] = {
     {"TapsClear", com::INVOKE_FUNC, 0},     {"ClearTransactions", com::INVOKE_FUNC, 0},
     {"Serial", com::INVOKE_PROPERTYGET, 0},  {"IsKindOf", com::INVOKE_FUNC, 1},
     {"ShapeName", com::INVOKE_PROPERTYGET, 0},
+    // The document's data sources as the writable region counts them.
+    {"Datasources", com::INVOKE_PROPERTYGET, 0}, {"Count", com::INVOKE_PROPERTYGET, 0},
 };
 inline constexpr std::size_t kCount = std::size(kShapes);
 

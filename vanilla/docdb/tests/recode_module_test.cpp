@@ -352,13 +352,27 @@ TEST_F(Recode, IsReadOnlyFeatureFollowsTheConfigurationAndTheLocalTables) {
         {"fallback, table elsewhere", false, true, 9, true},
         {"fallback, no feature", false, true, 0, false},
     };
+    // Switching the user's reason stores the configuration and applies it, and leaving
+    // read-only mode sets the writable region: the scripted document has nothing the
+    // configuration applies to and no data source, which each switch reports.
+    const com::Ptr<ScriptedObject> none = com::make_object<ScriptedObject>();
+    none->values["Count"] = Variant(std::int32_t{0});
+    document->values["Datasources"] = none->value();
+    const auto switchTo = [&](bool readOnly) {
+        const bool chosen = (TREVAST_MODULE::ReadOnlyReasons() & TREVAST_MODULE::ReadOnlyReasonConfig) != 0;
+        if (chosen == readOnly) return TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonConfig, readOnly ? -1 : 0);
+        boxes().expect(1, "An error has occurred in UpdateConfig");
+        if (!readOnly) boxes().expect(1, "Attempted to set writable region when no datasources connected.");
+        TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonConfig, readOnly ? -1 : 0);
+        EXPECT_EQ(boxes().pending(), 0u);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonConfig, c.configReadOnly ? -1 : 0);
+        switchTo(c.configReadOnly);
         DBMGR_MODULE::DocDBReadOnly = c.docDBReadOnly;
         EXPECT_EQ(r::IsReadOnlyFeature(c.area ? ScriptedFeature(c.area, 1)->late() : Late()), c.expected);
     }
-    TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonConfig, 0);
+    switchTo(false);
 }
 
 TEST_F(Recode, FeatureIsUpdatableRefusesALockedFeature) {

@@ -41,6 +41,8 @@ protected:
     void SetUp() override {
         DocDbTest::SetUp();
         control_ = std::make_unique<docdb_testing::MapControl>();
+        // A document with its data source, so that leaving read-only mode sets the region.
+        docdb_testing::CreateMapDocument(control_->Document());
         OpenNewDocumentTables();
         // Only the rows a test adds.
         DBMGR_MODULE::TrevastDB->execute("DELETE FROM Layers");
@@ -242,7 +244,8 @@ TEST_F(RefProps, ReadOnlyModeMasksEveryLayerAndLeavesTheLockedCopies) {
     ASSERT_EQ(Flags(two), "--LR");
     copyOne.call("SetFlags", {Variant(true), Variant(true), Variant(false), Variant(false)});
 
-    TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonConfig, 1);
+    // The document's own reason: the user's would store the configuration too.
+    TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonDocument, 1);
     EXPECT_TRUE(TREVAST_MODULE::DocumentReadOnly);
     EXPECT_EQ(Flags(one), "-HL-");
     EXPECT_EQ(Flags(two), "--LR");
@@ -257,7 +260,7 @@ TEST_F(RefProps, ReadOnlyModeMasksEveryLayerAndLeavesTheLockedCopies) {
 
     // A second reason keeps the mode when the first goes.
     TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonArea, 1);
-    TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonConfig, 0);
+    TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonDocument, 0);
     EXPECT_EQ(Flags(one), "-HL-");
     TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonArea, 0);
     EXPECT_FALSE(TREVAST_MODULE::DocumentReadOnly);
@@ -274,7 +277,7 @@ TEST_F(RefProps, ReadOnlyFailuresAreShownAndStopTheWalk) {
     // In name order the failing row stands between the other two.
     DBMGR_MODULE::LayersTable->set_index("NameIDX");
     boxes().expect(1);
-    EXPECT_EQ(raisedError([] { TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonConfig, 1); }), 0);
+    EXPECT_EQ(raisedError([] { TREVAST_MODULE::SetReadOnlyFlag(TREVAST_MODULE::ReadOnlyReasonDocument, 1); }), 0);
     ASSERT_EQ(boxes().boxes().size(), 1u);
     EXPECT_EQ(boxes().boxes()[0].text.rfind("Error in UpdatePropertiesForReadOnly: ", 0), 0u) << boxes().boxes()[0].text;
     EXPECT_EQ(boxes().boxes()[0].style(), 48u);

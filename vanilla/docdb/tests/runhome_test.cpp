@@ -26,6 +26,8 @@
 #include "platform/vb/convert.h"
 #include "userkeeper/USERKEEPER_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/docdb/RUNHOME.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/mainwin/frmTrevast.h"
@@ -326,4 +328,116 @@ TEST(MakeRun, ShowsTheSampleInTheMainWindowUnderXvfb) {
     EXPECT_EQ(Git("status --porcelain testdata"), before);
     const std::string program = vanilla_testing::folderText(build / "vanilla");
     EXPECT_TRUE(fs::exists(RUNHOME::StateFolder(program) + "WORK.STG")) << RUNHOME::StateFolder(program);
+}
+
+// ---- the main window's area relay on the engine of the generated home ----
+
+namespace {
+
+// The document databases' tables as their files hold them, the working database's after
+// TREVAST.MDB's.
+std::string DocumentTables() {
+    std::string dump = dao_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, ".dump");
+    if (!DBMGR_MODULE::LocalPath.empty() && fs::exists(DBMGR_MODULE::LocalPath))
+        dump += "\n-- working database\n" + dao_testing::sqlite3_cli(DBMGR_MODULE::LocalPath, ".dump");
+    return dump;
+}
+
+// The area reports the relay answered while it lives ("code name id", the id as answered),
+// and the tables as they stood after each removal was handled.
+class AreaReports {
+public:
+    explicit AreaReports(frmTrevast& window) : window_(window), relay_(window.tvxView().ObjectEvent) {
+        window.tvxView().ObjectEvent = [this](const std::string& name, std::vector<com::Variant>& args) {
+            relay_.raise(-1, name, args);
+            if (name != "UpdateArea" || args.size() != 3) return;
+            const std::int32_t code = platform::vb::CLng(args[0]);
+            heard.push_back(std::to_string(code) + " " + platform::vb::CStr(args[1]) + " " +
+                            std::to_string(platform::vb::CLng(args[2])));
+            if (code == frmTrevast::kAreaRemoved) afterRemoval = DocumentTables();
+        };
+    }
+    ~AreaReports() { window_.tvxView().ObjectEvent = relay_; }
+    std::vector<std::string> heard;
+    std::string afterRemoval;
+
+private:
+    frmTrevast& window_;
+    decltype(std::declval<frmTrevast&>().tvxView().ObjectEvent) relay_;
+};
+
+bool HasAreasRow(std::int32_t id) {
+    return dao_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
+                                    "SELECT COUNT(*) FROM Areas WHERE AreaID = " + std::to_string(id)) == "1";
+}
+
+}  // namespace
+
+TEST_F(RunHomeProgram, TheSystemAreasSecondUnloadReportAddsNothing) {
+    m::Main();
+    auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+    ASSERT_NE(window, nullptr);
+    const com::Late document(m::MapDocument);
+    LoadDefaultConfigSet();
+    const com::Late system(document.get("Area", {com::Variant(std::int32_t{1})}));
+    ASSERT_TRUE(system);
+    // The sample's system area, and one whose sheet has a name of its own (no Default area's
+    // name for the records to pass over).
+    system.put("SheetName", com::Variant::from_utf8("Base"));
+    AreaReports reports(*window);
+    document.call("UnloadArea", {com::Variant(std::int32_t{1})});
+    EXPECT_EQ(reports.heard, (std::vector<std::string>{std::to_string(frmTrevast::kAreaRemoved) + " Base 1",
+                                                       std::to_string(frmTrevast::kAreaCreated) + " Base 1"}))
+        << "the engine's two reports, the id answered unchanged";
+    EXPECT_EQ(DocumentTables(), reports.afterRemoval) << "the second report added nothing";
+    EXPECT_FALSE(HasAreasRow(1));
+}
+
+TEST_F(RunHomeProgram, AnOrdinaryAreasIdGivenAgainIsANewArea) {
+    m::Main();
+    auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+    ASSERT_NE(window, nullptr);
+    const com::Late document(m::MapDocument);
+    LoadDefaultConfigSet();
+    constexpr std::int32_t kSourceOfTheDocument = 0, kNextFreeNumber = 65535;
+    const com::Late first(document.call("NewAreaIn", {com::Variant::from_utf8("Survey"), com::Variant(kSourceOfTheDocument),
+                                                      com::Variant(kNextFreeNumber)}));
+    ASSERT_TRUE(first);
+    const std::int32_t id = platform::vb::CLng(first.get("AreaID"));
+    ASSERT_TRUE(HasAreasRow(id));
+    AreaReports reports(*window);
+    document.call("UnloadArea", {com::Variant(id)});
+    EXPECT_FALSE(HasAreasRow(id));
+    // The same number asked for again: the engine gives the area the same id.
+    const com::Late again(document.call("NewAreaIn", {com::Variant::from_utf8("Resurvey"),
+                                                      com::Variant(kSourceOfTheDocument), com::Variant(id & 0xFFFF)}));
+    ASSERT_TRUE(again);
+    ASSERT_EQ(platform::vb::CLng(again.get("AreaID")), id);
+    EXPECT_EQ(reports.heard, (std::vector<std::string>{std::to_string(frmTrevast::kAreaRemoved) + " Survey " + std::to_string(id),
+                                                       std::to_string(frmTrevast::kAreaCreated) + " Resurvey " +
+                                                           std::to_string(id)}));
+    EXPECT_TRUE(window->AreaReportOK);
+    EXPECT_TRUE(HasAreasRow(id));
+    EXPECT_EQ(AREAS_MODULE::GetAreaName(id), "Resurvey");
+    EXPECT_TRUE(DBMGR_MODULE::TrevastDB->tables().contains(AREAS_MODULE::AreaTableName(id)));
+}
+
+TEST_F(RunHomeProgram, ANewAreaOfTheEditableSourceIsWritable) {
+    m::Main();
+    auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+    ASSERT_NE(window, nullptr);
+    const com::Late document(m::MapDocument);
+    LoadDefaultConfigSet();
+    constexpr std::int32_t kSourceOfTheDocument = 0, kNextFreeNumber = 65535;
+    ASSERT_EQ(AttributesOfArea(document, 1), RUNHOME::EditableAttributes);
+    const com::Late area(document.call("NewAreaIn", {com::Variant::from_utf8("Survey"), com::Variant(kSourceOfTheDocument),
+                                                     com::Variant(kNextFreeNumber)}));
+    ASSERT_TRUE(area);
+    const std::int32_t id = platform::vb::CLng(area.get("AreaID"));
+    EXPECT_FALSE(AREAS_MODULE::AreaIsReadOnly(id));
+    // The writable region brings the area object in line with its row.
+    area.put("ReadOnly", com::Variant(true));
+    HOOKS_MODULE::SetWritableRegion();
+    EXPECT_FALSE(platform::vb::CBool(area.get("ReadOnly")));
+    EXPECT_TRUE(boxes().boxes().empty() || boxes().boxes().back().text.find("writable region") == std::string::npos);
 }

@@ -235,3 +235,40 @@ TEST_F(Hooks, InitialiseDocumentEntersTheModulesFiltersAndTellsDocSink) {
 }
 
 }  // namespace
+
+namespace {
+
+// An unloaded area's rows leave every attribute table keyed by area, the other areas' rows
+// and the tables without an AreaID column stay, and DocSink hears of it.
+TEST_F(Hooks, UnloadAreaClearsTheAreasAttributeRowsAndTellsDocSink) {
+    OpenNewDocumentTables();
+    MakeFormsDatabase({});
+    {
+        const auto db = dao::Engine::instance().create(DBMGR_MODULE::DocDBPath + "ATTRIBS.MDB");
+        db->tables().append(dao::TableDef("Sketches").add_field("AreaID", dao::FieldType::Long).add_field(
+            "TIFF", dao::FieldType::Text, 64));
+        db->tables().append(dao::TableDef("Pipes").add_field("areaid", dao::FieldType::Long).add_field(
+            "FeatureID", dao::FieldType::Long));
+        db->tables().append(dao::TableDef("Codes").add_field("Code", dao::FieldType::Long));
+        for (const char* row : {"INSERT INTO Sketches VALUES (7, 'a.tif')", "INSERT INTO Sketches VALUES (8, 'b.tif')",
+                                "INSERT INTO Pipes VALUES (7, 1)", "INSERT INTO Pipes VALUES (7, 2)",
+                                "INSERT INTO Codes VALUES (7)"})
+            db->execute(row);
+        db->close();
+    }
+    ATTRMGR_MODULE::InitAttribDatabase();
+    const auto sink = LoadFake("DocSink");
+    HOOKS_MODULE::HookUnloadArea(7);
+    const std::string file = DBMGR_MODULE::DocDBPath + "ATTRIBS.MDB";
+    EXPECT_EQ(docdb_testing::sqlite3_cli(file, "SELECT AreaID FROM Sketches"), "8");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(file, "SELECT COUNT(*) FROM Pipes"), "0");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(file, "SELECT COUNT(*) FROM Codes"), "1");
+    EXPECT_EQ(sink->calls, (std::vector<std::string>{"Fire HookUnloadArea 7"}));
+
+    // Without the attribute database only DocSink is told.
+    FORMMGR_MODULE::CloseCustomDatabases();
+    HOOKS_MODULE::HookUnloadArea(8);
+    EXPECT_EQ(sink->calls.back(), "Fire HookUnloadArea 8");
+}
+
+}  // namespace

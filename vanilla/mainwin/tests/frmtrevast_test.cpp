@@ -294,6 +294,27 @@ TEST_F(MainWindowOptions, TheOptionsAreAskedByTheSettingOrAfterAnUncleanExit) {
     }
 }
 
+TEST_F(MainWindowOptions, TheReadOnlyChoiceIsTheUsersReasonAndOtherwiseTheDocumentsState) {
+    namespace m = TREVAST_MODULE;
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "opened read-only" : "opened for changes");
+        std::filesystem::remove_all(m::HomeDir + "work");
+        MakeDocument();
+        INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "1");
+        AnswerOptions([&](frmStartupOptions& options) {
+            options.cmdOK().setTag(chosen ? "True" : "False");
+            options.cmdOK().setValue(true);
+        });
+        Window().Show(forms::ShowMode::Modeless);
+        EXPECT_EQ(m::ReadOnlyReasons(), chosen ? m::ReadOnlyReasonConfig : 0);
+        EXPECT_EQ(Window().mnuFileReadonly().Checked(), chosen);
+        EXPECT_TRUE(Window().mnuFileReadonly().Enabled());
+        if (m::ReadOnlyReasons() != 0) m::SetReadOnlyFlag(m::ReadOnlyReasons(), 0);
+        Window().Unload();
+        DBMGR_MODULE::CloseDocumentTables();
+    }
+}
+
 TEST_F(MainWindowOptions, ExitEndsTheStartWithoutOpening) {
     namespace m = TREVAST_MODULE;
     const std::string path = MakeDocument();

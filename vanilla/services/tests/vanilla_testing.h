@@ -224,11 +224,16 @@ protected:
     // (the build tree has no UNITS.LRT beside a test program) answered: for tests that open a
     // document's settings, which start the configuration and the units.
     void makeUnitsLibraryOnce() {
-        static bool made = false;
-        if (made) return;
+        if (unitsLibraryMade()) return;
         answerNextMessage(1, "UNITS.LRT");
         CONFIG_MODULE::UnitsLibrary();
-        made = true;
+        unitsLibraryMade() = true;
+    }
+    // Whether a test of this process made the units library: one flag for every test, since
+    // the library is made once whichever test asks first.
+    static bool& unitsLibraryMade() {
+        static bool made = false;
+        return made;
     }
 };
 

@@ -130,6 +130,7 @@ const std::vector<OutsideReceiver>& OutsideReceivers() {
         {"combo", "a combo control of the program's forms"},
         {"Signal", "a form's Signal box, which takes words"},
         {"gps", "the GPS extension, an outside component"},
+        {"ObctrlsLibrary", "the toolbar library, a component of its own"},
         {"gazetteer", "the gazetteer extension, an outside component"},
         {"instance", "an extension's object (outside components)"},
         {"object", "an extension's object (outside components)"},

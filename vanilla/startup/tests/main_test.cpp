@@ -136,9 +136,6 @@ protected:
 };
 
 constexpr const char* kSafeMode = "did not exit cleanly";
-// The units library looks for its labels' translations once in the process; the build tree
-// has none.
-bool mainTestUnitsLibraryMade = false;
 
 TEST_F(MainTest, EdgeCasesOfTheStartUpSequence) {
     SavedVariable tmp("TMP"), tempVariable("TEMP");
@@ -357,9 +354,8 @@ TEST_F(MainTest, TheApplicationObjectGivesTheStartUpStateAndHearsTheUnits) {
     EXPECT_EQ(platform::vb::CInt(app.get("OpMode")), 3);
 
     // The units library looks for its labels' translations once; the build tree has none.
-    if (!mainTestUnitsLibraryMade) answerNextMessage(1, "UNITS.LRT");
+    makeUnitsLibraryOnce();
     auto& units = CONFIG_MODULE::UnitsLibrary();
-    mainTestUnitsLibraryMade = true;
     units.setCurrentDistanceUnits(units::DistanceType{2});
     m::InitUnits();
     EXPECT_EQ(units.CurrentDistanceUnits(), units::DISTANCE_METERS);
