@@ -49,24 +49,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orbelgis: cannot register the map engine\n");
         return 1;
     }
-    // The layer dialog's library lies beside the program and registers itself; without it
-    // only the layer dialog is missing.
-    std::string missing;
-    auto* layers = platform::com::ModuleLoader::load("layerpanel.so", &missing);
-    const auto registerLayers =
-        layers ? layers->function<platform::com::DllRegisterServerFunction>("DllRegisterServer") : nullptr;
-    if (!registerLayers || FAILED(registerLayers()))
-        std::fprintf(stderr, "orbelgis: the layer dialog's library is not registered: %s\n",
-                     missing.empty() ? "its registration failed" : missing.c_str());
-    // The form controls' library (the lists and combos of the program's dialogs) lies beside
-    // the program too; without it those dialogs show no list.
-    std::string absent;
-    auto* widgets = platform::com::ModuleLoader::load("formwidgets.so", &absent);
-    const auto registerWidgets =
-        widgets ? widgets->function<platform::com::DllRegisterServerFunction>("DllRegisterServer") : nullptr;
-    if (!registerWidgets || FAILED(registerWidgets()))
-        std::fprintf(stderr, "orbelgis: the form controls' library is not registered: %s\n",
-                     absent.empty() ? "its registration failed" : absent.c_str());
+    // Libraries beside the program that register themselves; without one only what it serves
+    // is missing: the layer dialog, or the lists and combos of the program's dialogs.
+    const auto registerBeside = [](const char* file, const char* what) {
+        std::string missing;
+        auto* library = platform::com::ModuleLoader::load(file, &missing);
+        const auto entry =
+            library ? library->function<platform::com::DllRegisterServerFunction>("DllRegisterServer") : nullptr;
+        if (!entry || FAILED(entry()))
+            std::fprintf(stderr, "orbelgis: %s is not registered: %s\n", what,
+                         missing.empty() ? "its registration failed" : missing.c_str());
+    };
+    registerBeside("layerpanel.so", "the layer dialog's library");
+    registerBeside("formwidgets.so", "the form controls' library");
     try {
         TREVAST_MODULE::Main();
     } catch (const platform::vb::VbError& e) {

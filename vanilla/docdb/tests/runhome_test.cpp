@@ -16,14 +16,20 @@
 #include <QImage>
 
 #include "platform/com/late.h"
+#include "platform/com/factory.h"
+#include "platform/com/loader.h"
 #include "platform/com/runtime.h"
 #include "platform/com/variant.h"
 #include "platform/dao/tests/dao_testing.h"
 #include "platform/forms/app.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
 #include "platform/sys/atomicfile.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
+#include "platform/window/host.h"
+#include "platform/window/window.h"
 #include "userkeeper/USERKEEPER_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -36,6 +42,7 @@
 #include "vanilla/startup/COMPNTS_MODULE.h"
 #include "vanilla/startup/LOGIN_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/frmCurrentArea.h"
 #include "vanilla/startup/frmLogin.h"
 
 extern "C" platform::com::HRESULT DllRegisterServer();
@@ -43,6 +50,7 @@ extern "C" platform::com::HRESULT DllRegisterServer();
 namespace {
 
 namespace fs = std::filesystem;
+namespace forms = platform::forms;
 
 // What the generator program prints, and its exit code.
 struct GeneratorRun {
@@ -440,4 +448,68 @@ TEST_F(RunHomeProgram, ANewAreaOfTheEditableSourceIsWritable) {
     HOOKS_MODULE::SetWritableRegion();
     EXPECT_FALSE(platform::vb::CBool(area.get("ReadOnly")));
     EXPECT_TRUE(boxes().boxes().empty() || boxes().boxes().back().text.find("writable region") == std::string::npos);
+}
+
+namespace {
+
+// The form controls' library beside the program, registered as the program registers it.
+void RegisterFormControls() {
+    std::string error;
+    auto* library = com::ModuleLoader::load(ORBEL_BINARY_ROOT "/vanilla/formwidgets.so", &error);
+    ASSERT_NE(library, nullptr) << error;
+    ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+}
+
+}  // namespace
+
+// What a user of `make run` does first: File > Current Area makes a new area over the
+// document and makes it current, a line drawn then lands in it (its row on disk), and F on
+// the map opens a floating view.
+TEST_F(RunHomeProgram, ANewAreaIsMadeCurrentAndDrawnIntoAndFOpensAFloatingView) {
+    RegisterFormControls();
+    m::Main();
+    auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+    ASSERT_NE(window, nullptr);
+    const com::Late document(m::MapDocument);
+    LoadDefaultConfigSet();
+
+    window->mnuFileCurrentArea().click();
+    frmCurrentArea& areas = forms::ThisModule().instance<frmCurrentArea>();
+    ASSERT_TRUE(areas.loaded());
+    areas.cmdNewArea().setValue(true);
+    areas.lblAreaName().setCaption("Survey");
+    areas.cmdCreate().setValue(true);
+    std::int16_t loaded = 0;
+    const std::int32_t id = AREAS_MODULE::GetAreaByName("Survey", loaded);
+    ASSERT_GT(id, 1);
+    areas.cmdOK1().setValue(true);
+    EXPECT_FALSE(areas.loaded());
+    ASSERT_EQ(AREAS_MODULE::GetCurrentArea(), id);
+    EXPECT_EQ(m::ReadOnlyReasons(), 0);
+
+    const com::Variant made = document.call("NewFeature", {com::Variant(std::int32_t{0xA0000})});
+    const com::Late line(com::Ptr<com::IDispatch>::query(made.punkVal, com::IID_IDispatch));
+    const double x = platform::vb::CDbl(document.get("Left")) + 10, y = platform::vb::CDbl(document.get("Bottom")) + 10;
+    line.call("AppendPoint", {com::Variant(x), com::Variant(y), com::Variant(0.0)});
+    line.call("AppendPoint", {com::Variant(x + 50), com::Variant(y + 50), com::Variant(0.0)});
+    document.call("AddFeature", {made});
+    EXPECT_EQ(platform::vb::CLng(line.get("AreaID")), id);
+    EXPECT_EQ(dao_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT COUNT(*) FROM " +
+                                                                      AREAS_MODULE::AreaTableName(id) +
+                                                                      " WHERE FeatureID = " +
+                                                                      std::to_string(platform::vb::CLng(line.get("ID")))),
+              "1");
+
+    window->Show();
+    platform::win::setInjectedCursorPos({200, 200});
+    platform::win::SendMessage(static_cast<platform::win::HWND>(window->tvxView().controlWindow()),
+                               platform::win::WM_CHAR, static_cast<std::uintptr_t>('F'), 0);
+    frmTrevast* floating = nullptr;
+    forms::FormsCollection& forms = forms::ThisModule().Forms();
+    for (std::int16_t i = 0; i < forms.Count(); ++i)
+        if (auto* view = dynamic_cast<frmTrevast*>(&forms.Item(i)); view && view->IsFloatingView()) floating = view;
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(floating->Caption(), "Subview*");
+    EXPECT_EQ(m::ActiveViewForm, floating);
+    floating->Unload();
 }
