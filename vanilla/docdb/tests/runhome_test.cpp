@@ -210,6 +210,14 @@ protected:
         m::SetProgramFolder("");
         com::CoUninitialize();
     }
+    // Main on the home, then the default configuration set the document tests read; the main
+    // window, or none.
+    frmTrevast* StartOnHome() {
+        m::Main();
+        auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+        if (window) LoadDefaultConfigSet();
+        return window;
+    }
     std::string program;
 };
 
@@ -217,6 +225,13 @@ std::vector<std::int32_t> AreaIDs(const com::Late& document) {
     std::vector<std::int32_t> ids;
     com::Late(document.get("Areas")).for_each([&](const com::Variant& id) { ids.push_back(platform::vb::CLng(id)); });
     return ids;
+}
+
+// A new area of the document's own source (0) made through the engine's face, numbered as
+// asked (65535: the next free number).
+com::Late NewAreaOfTheDocument(const com::Late& document, const char* name, std::int32_t number = 65535) {
+    return com::Late(document.call("NewAreaIn", {com::Variant::from_utf8(name), com::Variant(std::int32_t{0}),
+                                                 com::Variant(number)}));
 }
 
 std::int32_t AttributesOfArea(const com::Late& document, std::int32_t areaID) {
@@ -252,9 +267,7 @@ TEST_F(RunHomeProgram, TheSampleOpensWhereItsAreasAndANewOneMayBeEdited) {
             heard.push_back(std::to_string(platform::vb::CLng(args[0])) + " " + platform::vb::CStr(args[1]));
         relay.raise(-1, name, args);
     };
-    constexpr std::int32_t kSourceOfTheDocument = 0, kNextFreeNumber = 65535;
-    const com::Late area(document.call("NewAreaIn", {com::Variant::from_utf8("Survey"), com::Variant(kSourceOfTheDocument),
-                                                     com::Variant(kNextFreeNumber)}));
+    const com::Late area = NewAreaOfTheDocument(document, "Survey");
     window->tvxView().ObjectEvent = relay;
     ASSERT_TRUE(area);
     const std::int32_t id = platform::vb::CLng(area.get("AreaID"));
@@ -382,11 +395,9 @@ bool HasAreasRow(std::int32_t id) {
 }  // namespace
 
 TEST_F(RunHomeProgram, TheSystemAreasSecondUnloadReportAddsNothing) {
-    m::Main();
-    auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+    frmTrevast* window = StartOnHome();
     ASSERT_NE(window, nullptr);
     const com::Late document(m::MapDocument);
-    LoadDefaultConfigSet();
     const com::Late system(document.get("Area", {com::Variant(std::int32_t{1})}));
     ASSERT_TRUE(system);
     // The sample's system area, and one whose sheet has a name of its own (no Default area's
@@ -402,14 +413,10 @@ TEST_F(RunHomeProgram, TheSystemAreasSecondUnloadReportAddsNothing) {
 }
 
 TEST_F(RunHomeProgram, AnOrdinaryAreasIdGivenAgainIsANewArea) {
-    m::Main();
-    auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+    frmTrevast* window = StartOnHome();
     ASSERT_NE(window, nullptr);
     const com::Late document(m::MapDocument);
-    LoadDefaultConfigSet();
-    constexpr std::int32_t kSourceOfTheDocument = 0, kNextFreeNumber = 65535;
-    const com::Late first(document.call("NewAreaIn", {com::Variant::from_utf8("Survey"), com::Variant(kSourceOfTheDocument),
-                                                      com::Variant(kNextFreeNumber)}));
+    const com::Late first = NewAreaOfTheDocument(document, "Survey");
     ASSERT_TRUE(first);
     const std::int32_t id = platform::vb::CLng(first.get("AreaID"));
     ASSERT_TRUE(HasAreasRow(id));
@@ -417,8 +424,7 @@ TEST_F(RunHomeProgram, AnOrdinaryAreasIdGivenAgainIsANewArea) {
     document.call("UnloadArea", {com::Variant(id)});
     EXPECT_FALSE(HasAreasRow(id));
     // The same number asked for again: the engine gives the area the same id.
-    const com::Late again(document.call("NewAreaIn", {com::Variant::from_utf8("Resurvey"),
-                                                      com::Variant(kSourceOfTheDocument), com::Variant(id & 0xFFFF)}));
+    const com::Late again = NewAreaOfTheDocument(document, "Resurvey", id & 0xFFFF);
     ASSERT_TRUE(again);
     ASSERT_EQ(platform::vb::CLng(again.get("AreaID")), id);
     EXPECT_EQ(reports.heard, (std::vector<std::string>{std::to_string(frmTrevast::kAreaRemoved) + " Survey " + std::to_string(id),
@@ -431,15 +437,11 @@ TEST_F(RunHomeProgram, AnOrdinaryAreasIdGivenAgainIsANewArea) {
 }
 
 TEST_F(RunHomeProgram, ANewAreaOfTheEditableSourceIsWritable) {
-    m::Main();
-    auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+    frmTrevast* window = StartOnHome();
     ASSERT_NE(window, nullptr);
     const com::Late document(m::MapDocument);
-    LoadDefaultConfigSet();
-    constexpr std::int32_t kSourceOfTheDocument = 0, kNextFreeNumber = 65535;
     ASSERT_EQ(AttributesOfArea(document, 1), RUNHOME::EditableAttributes);
-    const com::Late area(document.call("NewAreaIn", {com::Variant::from_utf8("Survey"), com::Variant(kSourceOfTheDocument),
-                                                     com::Variant(kNextFreeNumber)}));
+    const com::Late area = NewAreaOfTheDocument(document, "Survey");
     ASSERT_TRUE(area);
     const std::int32_t id = platform::vb::CLng(area.get("AreaID"));
     EXPECT_FALSE(AREAS_MODULE::AreaIsReadOnly(id));
@@ -467,11 +469,9 @@ void RegisterFormControls() {
 // the map opens a floating view.
 TEST_F(RunHomeProgram, ANewAreaIsMadeCurrentAndDrawnIntoAndFOpensAFloatingView) {
     RegisterFormControls();
-    m::Main();
-    auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+    frmTrevast* window = StartOnHome();
     ASSERT_NE(window, nullptr);
     const com::Late document(m::MapDocument);
-    LoadDefaultConfigSet();
 
     window->mnuFileCurrentArea().click();
     frmCurrentArea& areas = forms::ThisModule().instance<frmCurrentArea>();
