@@ -186,6 +186,8 @@ void frmTrevast::createControls() {
     tmrSchedJob_->Tick = [this] { tmrSchedJob_Timer(); };
     // The map window's views: the View, Options, Tools, Taps and Trace menus, the scale panel.
     createViewControls();
+    // The status panels of the selection and the taps.
+    createStatusCountPanels();
 }
 
 void frmTrevast::Form_Load() {
@@ -505,6 +507,12 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("KeyPress", 1)) {
         std::int16_t keyAscii = vb::CInt(args[0]);
         if (relay([&] { tvxView_KeyPress(keyAscii); })) args[0] = Variant(keyAscii);
+    } else if (is("TapStackChanged", 1)) {
+        std::int32_t newCount = vb::CLng(args[0]);
+        relay([&] { tvxView_TapStackChanged(newCount); });
+    } else if (is("SelectionChanged", 1)) {
+        std::int32_t newCount = vb::CLng(args[0]);
+        relay([&] { tvxView_SelectionChanged(newCount); });
     } else if (is("AttrRecord", 3)) {
         std::string attName = vb::CStr(args[0]), fields = vb::CStr(args[1]);
         std::int32_t featureID = vb::CLng(args[2]);
@@ -768,6 +776,8 @@ void frmTrevast::Form_Resize() {
     tvxView_->Move(0, 0, width, height - kStatusRow);
     CurrentLayer_->Move(0, height - kStatusRow + 15, 3000);
     ScalePanel_->Move(3060, height - kStatusRow + 60, 2000, 255);
+    if (SelCountPanel_) SelCountPanel_->Move(5120, height - kStatusRow + 60, 1200, 255);
+    if (TapCountPanel_) TapCountPanel_->Move(6380, height - kStatusRow + 60, 1200, 255);
 }
 
 void frmTrevast::LoadFloatingView() {
@@ -874,12 +884,17 @@ void frmTrevast::SetAllPurposeMarquee(bool enable, const com::Late& client) {
 bool frmTrevast::ViewSignal(const std::string& word) {
     static constexpr const char* toolWords[] = {"ANNOTATE",  "LASSOSELECT", "MARQUEESELECT", "MARQUEEZOOM",
                                                 "COPYVIEW", "NOCAPTURE",   "ALLUSEMARQUEE"};
+    // The menu words come from broadcasts in any case.
+    const std::string upper = vb::UCase(word);
     if (word == "SHOWZOOM") {
         ShowScale();
-    } else if (word == "TOOLSMENU") {
+    } else if (upper == "TOOLSMENU") {
         EnableToolsMenu();
-    } else if (word == "TAPSMENU") {
+    } else if (upper == "TAPSMENU" || upper == "TAPSPOLYGON") {
+        // The polygon commands of the Taps menu come with its commands.
         EnableTapsMenu();
+    } else if (upper == "EDITMENU") {
+        // The Edit menu's selection commands come later; its Undo item follows the undo steps.
     } else if (word == "ShowRotation") {
         mnuViewShowRP().setChecked(TREVAST_MODULE::RotationPointShown);
     } else if (std::find(std::begin(toolWords), std::end(toolWords), word) != std::end(toolWords)) {
@@ -948,3 +963,26 @@ void frmTrevast::tvxView_FeatureTransformed(std::int32_t& lpFeature) {
     std::int32_t areaID = vb::CLng(feature.get("AreaID"));
     HOOKS_MODULE::HookFeatureTransformed(areaID, feature);
 }
+
+// ---- the taps and the selection ----
+
+void frmTrevast::createStatusCountPanels() {
+    SelCountPanel_ = &add<forms::Label>("SelCount");
+    SelCountPanel_->Move(5120, 6630, 1200, 255);
+    TapCountPanel_ = &add<forms::Label>("TapCount");
+    TapCountPanel_->Move(6380, 6630, 1200, 255);
+}
+
+forms::Label& frmTrevast::SelCountPanel() {
+    touch();
+    return *SelCountPanel_;
+}
+
+forms::Label& frmTrevast::TapCountPanel() {
+    touch();
+    return *TapCountPanel_;
+}
+
+void frmTrevast::tvxView_TapStackChanged(std::int32_t& newCount) { TREVAST_MODULE::UpdateTapsStatus(newCount); }
+
+void frmTrevast::tvxView_SelectionChanged(std::int32_t& newCount) { TREVAST_MODULE::UpdateSelectionStatus(newCount); }

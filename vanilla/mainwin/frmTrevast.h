@@ -265,4 +265,17 @@ public:
     void tvxView_FeatureTransformed(std::int32_t& lpFeature);
     // The engine's class of dimensions.
     static constexpr std::int32_t kDimensionClassID = 0x290000;
+
+    // ---- the taps and the selection ----
+    // The status panels "SelCount" and "TapCount", right of the scale.
+    platform::forms::Label& SelCountPanel();
+    platform::forms::Label& TapCountPanel();
+    // The map's taps or its selection changed: the counters and the menus follow.
+    void tvxView_TapStackChanged(std::int32_t& newCount);
+    void tvxView_SelectionChanged(std::int32_t& newCount);
+
+private:
+    void createStatusCountPanels();
+    platform::forms::Label* SelCountPanel_ = nullptr;
+    platform::forms::Label* TapCountPanel_ = nullptr;
 };

@@ -258,6 +258,30 @@ std::int16_t ReadOnlyReasons();
 // Marks the document's databases open or closed for the configuration sets.
 void SetDatabasesOpen(bool open);
 
+// ---- taps: the status counters and the measures ----
+
+// Writes the text into the status panel `pan` of the window (the main window when none): the
+// window's label of that name, repainted at once when updateNow, else at its next paint. A
+// window without that panel, or no window, shows nothing.
+void StatusMsg(platform::forms::Form* f, std::string_view pan, std::string_view msg, bool updateNow);
+// The tap count (-1: the document's) as "Taps: ^1" in the panel "TapCount". The Taps menu's Tag
+// keeps the count last announced: a change between none and some broadcasts "TapsMenu", one
+// across three taps "TAPSPOLYGON"; none left disables the TAPSCLEARLAST buttons.
+void UpdateTapsStatus(std::int32_t count);
+// The selection size (-1: the document's) as "Sel: ^1" in the panel "SelCount"; a change
+// between empty and not empty broadcasts "ToolsMenu" and "EditMEnu" once each (the Tools and
+// Edit menus' Tags keep "-1" or "0").
+void UpdateSelectionStatus(std::int32_t count);
+// The direction from the last but one tap to the last, in degrees counter-clockwise from east
+// (0 up to 360), cut to one decimal; 0 with fewer than two taps or, after a message, for two
+// taps on one spot. With clear the two taps go (after they were read).
+double TapsAngle(bool& clear);
+// The length of the line through the last n taps (n negative or above the count: all of them);
+// 0 with fewer than two taps. With clear the last n - 1 taps go, the line's first stays.
+double TapsDistance(bool& clear, std::int16_t n);
+// Removes every tap of the document.
+void ClearTaps();
+
 // ---- loaded areas and the writable region ----
 
 // The number of data sources the open document has connected (its Datasources' Count).

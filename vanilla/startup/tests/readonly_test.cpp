@@ -47,6 +47,14 @@ public:
                                                   " " + host_testing::ArgText(c.arg(1)) + " " +
                                                   host_testing::ArgText(c.arg(2)));
                                               return S_OK;
+                                          }},
+                                         // The taps cleared disable their button.
+                                         {"ObSetButtonEnable", DISPID_AUTO, INVOKE_FUNC, state,
+                                          [](void* s, const Call& c) {
+                                              static_cast<FakeLibrary*>(s)->calls.push_back(
+                                                  "ObSetButtonEnable " + host_testing::ArgText(c.arg(1)) + " " +
+                                                  host_testing::ArgText(c.arg(2)));
+                                              return S_OK;
                                           }}};
         static const MemberTable table(members);
         return table;
@@ -113,23 +121,36 @@ TEST_F(ReadOnlyMode, EveryChangeOfTheReasonsBringsTheRestIntoLine) {
         Calls libraryCalls;
         bool useGPSAfter;        // UseGPSState, pressed before
         bool selectionCleared;
-    } const cases[] = {
+    };
+    // The selection and the taps cleared announce it, and the TAPSCLEARLAST button goes grey.
+    const auto tapsCleared = [](Calls calls) {
+        for (const char* word : {"Signal ToolsMenu|", "Signal EditMEnu|", "Signal TapsMenu|"}) calls.push_back(word);
+        return calls;
+    };
+    const auto buttonOff = [](Calls calls) {
+        calls.push_back("ObSetButtonEnable TAPSCLEARLAST False");
+        return calls;
+    };
+    const Case cases[] = {
         {"setting a bit already set does nothing", 1, 1, true, true, 1, true, true, "", {}, {}, true, false},
         {"clearing a bit already clear does nothing", 0, 4, false, true, 0, false, true, "", {}, {}, true, false},
         {"the document's reason checks and disables the item", 0, 2, true, true, 2, true, false, "",
-         {"Activate STOP", "Signal ReadOnly|"}, {"ObSetFunctionState Nothing USEGPS False"}, false, true},
+         tapsCleared({"Activate STOP", "Signal ReadOnly|"}),
+         buttonOff({"ObSetFunctionState Nothing USEGPS False"}), false, true},
         {"the document's reason cleared under the user's: checked and enabled", 3, 2, false, true, 1, true, true, "",
-         {"Activate STOP", "Signal ReadOnly|"}, {"ObSetFunctionState Nothing USEGPS False"}, false, true},
+         tapsCleared({"Activate STOP", "Signal ReadOnly|"}),
+         buttonOff({"ObSetFunctionState Nothing USEGPS False"}), false, true},
         {"the user's reason cleared under the area's stores true", 5, 1, false, false, 4, true, false, "-1",
-         {"Signal Units|", "Signal UpdateSel|", "Signal Update|", "Signal ReadOnly|"}, {}, true, true},
+         tapsCleared({"Signal Units|", "Signal UpdateSel|", "Signal Update|", "Signal ReadOnly|"}), buttonOff({}),
+         true, true},
         {"the user's reason set stores true", 0, 1, true, true, 1, true, true, "-1",
-         {"Signal Units|", "Signal UpdateSel|", "Signal Update|", "Activate STOP", "Signal ReadOnly|"},
-         {"ObSetFunctionState Nothing USEGPS False"}, false, true},
+         tapsCleared({"Signal Units|", "Signal UpdateSel|", "Signal Update|", "Activate STOP", "Signal ReadOnly|"}),
+         buttonOff({"ObSetFunctionState Nothing USEGPS False"}), false, true},
         {"becoming writable starts GPS and keeps the selection", 1, 1, false, true, 0, false, true, "0",
          {"Signal Units|", "Signal UpdateSel|", "Signal Update|", "Activate START", "Signal ReadOnly|"}, {}, true,
          false},
         {"without GPS no message and USEGPS left alone", 0, 4, true, false, 4, true, false, "",
-         {"Signal ReadOnly|"}, {}, true, true},
+         tapsCleared({"Signal ReadOnly|"}), buttonOff({}), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
