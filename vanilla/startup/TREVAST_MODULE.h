@@ -432,6 +432,9 @@ std::string GetSourcesSupporting(std::int16_t capability);
 void FillDatasourceCombo(platform::forms::Object& combo, std::int16_t capability);
 // The source name of the combo's selected entry; "Default" when none is selected.
 std::string SelectedDatasourceName(platform::forms::Object& combo);
+// A new instance of a control of the form controls' library (ObList.ObList, ObCombo.ObCombo);
+// none when it is not registered.
+platform::com::Ptr<platform::com::IUnknown> MakeFormControl(const char* progID);
 // "REFRESHCREATIONDATE" to every loaded shell extension (not to the program's windows).
 void BroadcastRefreshCreationDate();
 // In every current-layer combo, the first entry of the layer gets the layer's description;
@@ -440,6 +443,14 @@ void RefreshLayerCombo(std::int32_t layerID);
 // The layer picked in a current-layer combo becomes the current layer; a locked one is
 // refused and the combo goes back to the current layer (when it lists it).
 void SelectCurrentLayer(platform::forms::Object& combo);
+
+// ---- the areas dialog and unloading areas ----
+
+// The areas dialog (frmAreas) shown modally under that caption, listing the areas of sources
+// that share a capability bit (0: every source); the first chosen area in the Areas table's
+// order, or NoID after Cancel or with nothing chosen. A failure to show the dialog or to give
+// the focus back is shown by the word of that step ("frmAreas", "setfocus") and gives NoID.
+std::int32_t PickAreas(const std::string& caption, std::int32_t capabilities);
 
 // ---- the nested loop, the active view, signals and window placement ----
 
