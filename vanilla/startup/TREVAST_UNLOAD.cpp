@@ -97,7 +97,11 @@ void UnloadAreas() {
         // The unloaded area's row has gone: the walk from the start finds the next chosen one.
         if (!Statement(stage, [&] { id = AREAS_MODULE::NextSelectedArea(NoID); })) id = NoID;
     }
-    Statement(stage, [] { forms::ThisModule().instance<frmTrevast>().tvxView().call("Refresh"); });
+    Statement(stage, [] {
+        // Only a main window that is there: asking for its control would load it.
+        frmTrevast& main = forms::ThisModule().instance<frmTrevast>();
+        if (main.loaded()) main.tvxView().call("Refresh");
+    });
 }
 
 bool UnloadArea(std::int32_t& areaID, bool& mappingFiles) {
