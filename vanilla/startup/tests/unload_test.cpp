@@ -4,8 +4,10 @@
 #include "vanilla/startup/tests/areas_testing.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 
+#include "platform/com/object.h"
 #include "platform/dao/dao.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
@@ -30,6 +32,38 @@ protected:
         frmPleaseWait& wait = forms::ThisModule().instance<frmPleaseWait>();
         shown = wait.loaded() && wait.Visible() ? wait.lblMessage().Caption() : "(no please-wait window)";
     }
+};
+
+// The document as the program reaches it, every call passed on to the real one but the
+// member named, which fails.
+class FailingDocument final : public com::ObjectBase<FailingDocument, com::IDispatch> {
+public:
+    FailingDocument(com::Ptr<com::IDispatch> document, std::string failing)
+        : document_(std::move(document)), failing_(std::move(failing)) {}
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<FailingDocument, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    com::HRESULT GetTypeInfoCount(com::UINT* count) override { return document_->GetTypeInfoCount(count); }
+    com::HRESULT GetTypeInfo(com::UINT index, com::LCID lcid, com::ITypeInfo** out) override {
+        return document_->GetTypeInfo(index, lcid, out);
+    }
+    com::HRESULT GetIDsOfNames(com::REFIID iid, com::LPOLESTR* names, com::UINT count, com::LCID lcid,
+                               com::DISPID* ids) override {
+        const com::HRESULT hr = document_->GetIDsOfNames(iid, names, count, lcid, ids);
+        if (hr == com::S_OK && count > 0) names_[ids[0]] = com::utf8_from_utf16(names[0]);
+        return hr;
+    }
+    com::HRESULT Invoke(com::DISPID id, com::REFIID iid, com::LCID lcid, com::WORD flags, com::DISPPARAMS* params,
+                        com::VARIANT* result, com::EXCEPINFO* exception, com::UINT* argError) override {
+        if (names_.count(id) && names_[id] == failing_) return com::E_FAIL;
+        return document_->Invoke(id, iid, lcid, flags, params, result, exception, argError);
+    }
+
+private:
+    com::Ptr<com::IDispatch> document_;
+    std::string failing_;
+    std::map<com::DISPID, std::string> names_;
 };
 
 class UnloadTest : public AreasTest {
@@ -237,6 +271,38 @@ TEST_F(UnloadTest, UnloadAreaNamesTheAreaOrTheMappingFilesAndRefusesWhatItCannot
         if (probe.loaded()) probe.Unload();
     }
     EXPECT_EQ(AreaRows(), "1");
+}
+
+TEST_F(UnloadTest, AFailingStepIsShownWithItsStageAndTheRunGoesOnOrEnds) {
+    struct Case {
+        const char* failing;
+        std::vector<const char*> messages;
+        bool unloaded;
+    } cases[] = {
+        // The dimensions cannot be searched: said, and the unload goes on. The stage word is the
+        // last one set: the second area's search fails under the first one's "refresh".
+        {"FeaturesIntersecting", {"while: select an area - done", "while: refresh"}, true},
+        // The engine's unload fails: said, then the failure, and the run ends.
+        {"UnloadArea", {"while: unload area", "Error occurred while attempting to unload area!"}, false},
+    };
+    const com::Ptr<com::IDispatch> real = m::MapDocument;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        const std::int32_t harbour = MakeArea("Harbour"), quay = MakeArea("Quay");
+        const auto failing = com::make_object<FailingDocument>(real, c.failing);
+        m::MapDocument = com::Ptr<com::IDispatch>::retain_raw(failing.get());
+        for (const char* message : c.messages) answerNextMessage(1, message);
+        UnloadThrough({harbour, quay});
+        m::MapDocument = real;
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(Holds(harbour), !c.unloaded);
+        EXPECT_EQ(Holds(quay), !c.unloaded);
+        EXPECT_FALSE(m::AreaUnloading);
+        frmPleaseWait& wait = forms::ThisModule().instance<frmPleaseWait>();
+        EXPECT_FALSE(wait.loaded() && wait.Visible());
+        for (const std::int32_t id : {harbour, quay})
+            if (Holds(id)) Document().call("UnloadArea", {Variant(id)});
+    }
 }
 
 }  // namespace
