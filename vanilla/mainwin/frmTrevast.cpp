@@ -524,6 +524,8 @@ com::Late frmTrevast::EventObject(std::int32_t lp) {
 
 void frmTrevast::tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& lpFeature, std::int32_t& lpParent,
                                        std::int32_t&) {
+    // An unloading area's features go with its tables and rows as a whole.
+    if (TREVAST_MODULE::AreaUnloading) return;
     const com::Late feature = EventObject(lpFeature);
     if (!feature) return;
     const com::Late parent = EventObject(lpParent);
