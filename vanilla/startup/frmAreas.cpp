@@ -29,9 +29,8 @@ namespace {
 
 constexpr const char* kAreaIndex = "AreaIDIDX";
 
-// Whether the document holds the area and, under a capability filter, its
-// source shares a bit with it. A source the document cannot name does not keep
-// the area out.
+// Whether the document holds the area and, under a capability filter, its source shares a bit with
+// it. A source the document cannot name does not keep the area out.
 bool Listable(const com::Late& document, std::int32_t id, std::int32_t capabilities) {
     if (!document) return false;
     return ENGINECALL::Engine([&] {

@@ -1,6 +1,5 @@
-// The areas dialog over the real main window and engine document, with the form
-// controls' list: PickAreas answered through the modal hook, the Selected
-// column read back from disk.
+// The areas dialog over the real main window and engine document, with the form controls' list:
+// PickAreas answered through the modal hook, the Selected column read back from disk.
 #include "vanilla/startup/tests/areas_testing.h"
 
 namespace {
