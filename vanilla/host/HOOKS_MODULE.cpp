@@ -96,6 +96,8 @@ void SetWritableRegion() {
 }
 
 void HookUnloadArea(std::int32_t areaID) {
+    // The sketches first: their rows name the packed files that go with them.
+    TREVAST_MODULE::DeleteAreaSketches(areaID);
     platform::dao::Database* attributes = ATTRMGR_MODULE::AttribsDB.get();
     if (attributes && attributes->is_open()) {
         platform::dao::TableList tables = attributes->tables();

@@ -46,9 +46,10 @@ void EmptyHook4(std::int32_t& oldAreaID, std::int32_t& oldFeatureID, std::int32_
 // set writable region when no datasources connected." instead. Nothing without a document.
 void SetWritableRegion();
 
-// The map engine removed the area: its rows go from every table of the attribute database
-// that has an AreaID column (the sketches' packed files come with the unloading of areas),
-// then DocSink is told (HookUnloadArea). Nothing of the database while it is not open.
+// The map engine removed the area: its sketches go (TREVAST_MODULE::DeleteAreaSketches, their
+// packed files with them), then its rows from every table of the attribute database that has
+// an AreaID column, then DocSink is told (HookUnloadArea). Nothing of the database while it
+// is not open.
 void HookUnloadArea(std::int32_t areaID);
 
 // ---- hooks around features and layers ----

@@ -169,6 +169,9 @@ void frmTrevast::createControls() {
     // File > Current Area.
     mnuFileCurrentArea_ = &addMenu("mnuFileCurrentArea", "Current &Area...", mnuFile_);
     mnuFileCurrentArea_->Click = [this] { mnuFileCurrentArea_Click(); };
+    // File > Unload: the areas the user picks taken out of the document.
+    mnuFileUnload_ = &addMenu("mnuFileUnload", "&Unload...", mnuFile_);
+    mnuFileUnload_->Click = [this] { mnuFileUnload_Click(); };
     // File > Read-Only: the user's reason of read-only mode, switched over.
     mnuFileReadonly_ = &addMenu("mnuFileReadonly", "&Read-Only", mnuFile_);
     mnuFileReadonly_->setChecked(TREVAST_MODULE::DocumentReadOnly);
@@ -529,6 +532,8 @@ com::Late frmTrevast::EventObject(std::int32_t lp) {
 
 void frmTrevast::tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& lpFeature, std::int32_t& lpParent,
                                        std::int32_t&) {
+    // An unloading area's features go with its tables and rows as a whole.
+    if (TREVAST_MODULE::AreaUnloading) return;
     const com::Late feature = EventObject(lpFeature);
     if (!feature) return;
     const com::Late parent = EventObject(lpParent);
@@ -687,6 +692,16 @@ void frmTrevast::mnuFileCurrentArea_Click() {
     frmCurrentArea& window = forms::ThisModule().instance<frmCurrentArea>();
     window.Load();
     TOPMOST_MODULE::ShowTopmost(window);
+}
+
+forms::Menu& frmTrevast::mnuFileUnload() {
+    touch();
+    return *mnuFileUnload_;
+}
+
+void frmTrevast::mnuFileUnload_Click() {
+    TREVAST_MODULE::UnloadAreas();
+    Refresh();
 }
 
 // ---- the map window's views ----

@@ -218,8 +218,13 @@ public:
     platform::forms::Menu& mnuFileCurrentArea();
     void mnuFileCurrentArea_Click();
 
+    // File > Unload: UnloadAreas, then the window repainted.
+    platform::forms::Menu& mnuFileUnload();
+    void mnuFileUnload_Click();
+
 private:
     platform::forms::Menu* mnuFileCurrentArea_ = nullptr;
+    platform::forms::Menu* mnuFileUnload_ = nullptr;
     // The map window's views (see above).
     void createViewControls();
     void LoadFloatingView();

@@ -7,6 +7,7 @@
 
 #include "lib/string/STRING_MODULE.h"
 #include "platform/com/late.h"
+#include "platform/com/runtime.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
@@ -56,6 +57,14 @@ std::int32_t EntryOfData(forms::Object& list, std::int32_t value) {
 }
 
 }  // namespace
+
+com::Ptr<com::IUnknown> MakeFormControl(const char* progID) {
+    com::Ptr<com::IUnknown> control;
+    if (com::Runtime::create_by_progid(progID, nullptr, com::IID_IUnknown,
+                                       reinterpret_cast<void**>(control.put())) != com::S_OK)
+        control = {};
+    return control;
+}
 
 std::string GetSourcesSupporting(std::int16_t capability) {
     std::string sources;

@@ -456,6 +456,9 @@ std::string GetSourcesSupporting(std::int16_t capability);
 void FillDatasourceCombo(platform::forms::Object& combo, std::int16_t capability);
 // The source name of the combo's selected entry; "Default" when none is selected.
 std::string SelectedDatasourceName(platform::forms::Object& combo);
+// A new instance of a control of the form controls' library (ObList.ObList, ObCombo.ObCombo);
+// none when it is not registered.
+platform::com::Ptr<platform::com::IUnknown> MakeFormControl(const char* progID);
 // "REFRESHCREATIONDATE" to every loaded shell extension (not to the program's windows).
 void BroadcastRefreshCreationDate();
 // In every current-layer combo, the first entry of the layer gets the layer's description;
@@ -464,6 +467,31 @@ void RefreshLayerCombo(std::int32_t layerID);
 // The layer picked in a current-layer combo becomes the current layer; a locked one is
 // refused and the combo goes back to the current layer (when it lists it).
 void SelectCurrentLayer(platform::forms::Object& combo);
+
+// ---- the areas dialog and unloading areas ----
+
+// The areas dialog (frmAreas) shown modally under that caption, listing the areas of sources
+// that share a capability bit (0: every source); the first chosen area in the Areas table's
+// order, or NoID after Cancel or with nothing chosen. A failure to show the dialog or to give
+// the focus back is shown by the word of that step ("frmAreas", "setfocus") and gives NoID.
+std::int32_t PickAreas(const std::string& caption, std::int32_t capabilities);
+// Asks which areas to unload ("Unload Area...", sources that allow unloading) and unloads them
+// in the Areas table's order: the Default area ends the run ("Default area cannot be
+// unloaded"); the current area is first replaced by the Default area; each area loses its
+// dimensions, then goes through UnloadArea, whose failure ends the run. An error of a step is
+// shown as "^1 while: ^2" with the stage word and the next step runs. The main window's map
+// control is refreshed when the walk has run out of areas.
+void UnloadAreas();
+// One area out of the map document, the shell extensions suspended and the please-wait window
+// shown ("Unloading area '^1'..." or, with the mapping-files text, "Building mapping
+// files..."); the enquiry windows are closed and AreaUnloading is set around the engine's own
+// unload. False for the Default area, NoID and an area the document does not hold.
+bool UnloadArea(std::int32_t& areaID, bool& mappingFiles);
+// Deletes every dimension that has a point on the area's feature extent, borders included.
+void RemoveAreaDimensions(std::int32_t& areaID);
+// The packed files of the area's sketches deleted from the document's storage, then its
+// Sketches rows; nothing without the attribute database or its Sketches table.
+void DeleteAreaSketches(std::int32_t& areaID);
 
 // ---- the nested loop, the active view, signals and window placement ----
 

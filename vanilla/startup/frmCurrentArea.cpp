@@ -39,15 +39,6 @@ namespace {
 constexpr std::int16_t kExclamation = 48;
 constexpr std::int16_t kCreatable = 1;  // the capability bit of sources that take new areas
 
-// A new instance of a control of the form controls' library; none when it is not registered.
-com::Ptr<com::IUnknown> MakeFormControl(const char* progID) {
-    com::Ptr<com::IUnknown> control;
-    if (com::Runtime::create_by_progid(progID, nullptr, com::IID_IUnknown,
-                                       reinterpret_cast<void**>(control.put())) != com::S_OK)
-        control = {};
-    return control;
-}
-
 // The list's icon strip: slot 0 unused (a marker code 0 ends a text), 1 a writable area (an
 // open padlock), 2 a read-only one (a closed padlock); magenta is transparent.
 constexpr int kIconWidth = 16, kIconHeight = 15;
@@ -115,7 +106,8 @@ void frmCurrentArea::createControls() {
     setCaption("Select Current Area");
     Move(forms::kOmitted, forms::kOmitted, 8520, 3600);
 
-    c_.lstAreas = &add<forms::HostedControl>("lstAreas", nullptr, [] { return MakeFormControl("ObList.ObList"); });
+    c_.lstAreas = &add<forms::HostedControl>("lstAreas", nullptr,
+                                             [] { return TREVAST_MODULE::MakeFormControl("ObList.ObList"); });
     c_.lstAreas->setTypeName("ObList");
     c_.lstAreas->Move(120, 120, 2895, 2895);
     // Several areas may be picked at once for an overlay; a plain click adds to the selection.
@@ -186,7 +178,8 @@ void frmCurrentArea::createControls() {
     c_.Label6->setCaption("Create Area In:");
     c_.Label6->Move(4680, 2760, 3600, 255);
     c_.cmbDatasource =
-        &add<forms::HostedControl>("cmbDatasource", nullptr, [] { return MakeFormControl("ObCombo.ObCombo"); });
+        &add<forms::HostedControl>("cmbDatasource", nullptr,
+                                   [] { return TREVAST_MODULE::MakeFormControl("ObCombo.ObCombo"); });
     c_.cmbDatasource->setTypeName("ObCombo");
     c_.cmbDatasource->Move(4680, 3030, 3600, 315);
     // A drop-down list: only the listed sources can be chosen.
