@@ -1,4 +1,4 @@
-// The areas dialog's and the unloading's tests: the real main window over a new engine
+// The area windows' and the unloading's tests: the real main window over a new engine
 // document, its databases and layers, with the form controls' library registered; areas made
 // through the engine (the main window's report adds their rows) and the dialog answered
 // through the modal hook.
@@ -40,17 +40,23 @@ using com::Late;
 using com::Variant;
 constexpr std::int32_t NoID = DBMGR_MODULE::NoID;
 
-class AreasTest : public docdb_testing::DocDbTest {
+// The real main window (the default instance, which owns the dialogs) over a new engine
+// document, its databases and layers, the form controls' classes registered; area 1's source
+// lets areas be made and unloaded.
+class ProgramWindowTest : public docdb_testing::DocDbTest {
 protected:
     void SetUp() override {
         DocDbTest::SetUp();
         com::CoInitialize(nullptr);
         ASSERT_EQ(DllRegisterServer(), com::S_OK);
+        // The form controls' classes, registered again for every test as the map engine's are.
         std::string error;
         auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
         ASSERT_NE(library, nullptr) << error;
         ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
         makeUnitsLibraryOnce();
+        // Another test of the program may have made the units library first: its question
+        // then never came, and the answer kept for it is let go here.
         if (boxes().pending() > 0) boxes().messageBox(platform::ui::MessageBoxRequest::fromStyle("UNITS.LRT", "", 0));
         OpenNewDocumentTables();
         main_ = &forms::ThisModule().instance<frmTrevast>();
@@ -58,6 +64,7 @@ protected:
         docdb_testing::CreateMapDocument(Late(m::MapDocument));
         LAYERS_MODULE::InitLayersTable();
         LAYERS_MODULE::FindSystemLayers();
+        // A new document's database has no row for the Default area yet.
         if (AREAS_MODULE::GetAreaName(1) == "Unknown")
             DBMGR_MODULE::TrevastDB->execute(
                 "INSERT INTO Areas (Name, AreaID, NextObjectID, loaded, Selected) "
@@ -73,6 +80,10 @@ protected:
     frmTrevast* main_ = nullptr;
     static Late Document() { return Late(m::MapDocument); }
     static Late Source() { return Late(Document().call("DatasourceFor", {Variant(std::int32_t{1})})); }
+};
+
+class AreasTest : public ProgramWindowTest {
+protected:
     std::int32_t MakeArea(const std::string& name) {
         const Late area(Document().call(
             "NewAreaIn", {Variant::from_utf8(name), Source().get("SourceName"), Variant(std::int16_t{-1})}));

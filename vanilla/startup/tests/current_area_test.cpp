@@ -28,6 +28,7 @@
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/startup/frmCurrentArea.h"
+#include "vanilla/startup/tests/areas_testing.h"
 
 namespace {
 
@@ -38,48 +39,18 @@ namespace m = TREVAST_MODULE;
 using com::Late;
 using com::Variant;
 
-// The program's main window (the default instance, which owns the dialogs) over a new
-// document of the engine, its databases and layers.
-class CurrentAreaTest : public docdb_testing::DocDbTest {
+// The current area's window over the program's main window, the distances in metres.
+class CurrentAreaTest : public areas_testing::ProgramWindowTest {
 protected:
     void SetUp() override {
-        DocDbTest::SetUp();
-        com::CoInitialize(nullptr);
-        ASSERT_EQ(DllRegisterServer(), com::S_OK);
-        // The form controls' classes, registered again for every test as the map engine's are.
-        std::string error;
-        auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
-        ASSERT_NE(library, nullptr) << error;
-        ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
-        makeUnitsLibraryOnce();
-        // Another test of the program may have made the units library first: its question
-        // then never came, and the answer kept for it is let go here.
-        if (boxes().pending() > 0)
-            boxes().messageBox(platform::ui::MessageBoxRequest::fromStyle("UNITS.LRT", "", 0));
+        ProgramWindowTest::SetUp();
         CONFIG_MODULE::UnitsLibrary().setCurrentDistanceUnits(units::DISTANCE_METERS);
-        OpenNewDocumentTables();
-        main_ = &forms::ThisModule().instance<frmTrevast>();
-        main_->Load();
-        docdb_testing::CreateMapDocument(Late(m::MapDocument));
-        LAYERS_MODULE::InitLayersTable();
-        LAYERS_MODULE::FindSystemLayers();
-        // A new document's database has no row for the Default area yet.
-        if (AREAS_MODULE::GetAreaName(1) == "Unknown")
-            DBMGR_MODULE::TrevastDB->execute(
-                "INSERT INTO Areas (Name, AreaID, NextObjectID, loaded, Selected) VALUES ('Default', 1, -1, True, False)");
-        Source().put("Capabilities", Variant(std::int16_t{5}));
     }
     void TearDown() override {
-        host_testing::UnloadAll({"Recorder"});
         vb::pinClock(std::nullopt);
         CONFIG_MODULE::UnitsLibrary().setCurrentDistanceUnits(units::DISTANCE_METERS);
-        if (main_ && main_->loaded()) main_->Unload();
-        DocDbTest::TearDown();
-        com::CoUninitialize();
+        ProgramWindowTest::TearDown();
     }
-    frmTrevast* main_ = nullptr;
-    static Late Document() { return Late(m::MapDocument); }
-    static Late Source() { return Late(Document().call("DatasourceFor", {Variant(std::int32_t{1})})); }
     static std::string SourceName() { return vb::CStr(Source().get("SourceName")); }
     frmCurrentArea& Window() {
         frmCurrentArea& window = forms::ThisModule().instance<frmCurrentArea>();

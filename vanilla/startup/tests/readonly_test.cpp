@@ -15,6 +15,7 @@
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/tests/toolbar_testing.h"
 
 namespace {
 
@@ -25,41 +26,6 @@ using com::Late;
 using com::Variant;
 using Calls = std::vector<std::string>;
 
-// The toolbar library as read-only mode drives it: every function state it is given.
-class FakeLibrary final : public com::ObjectBase<FakeLibrary, com::DispatchImpl<FakeLibrary, com::IDispatch>> {
-public:
-    Calls calls;
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<FakeLibrary, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
-    static const com::MemberTable& member_table() {
-        using namespace platform::com;
-        static constexpr ParamDesc state[] = {
-            {"frm", VT_VARIANT}, {"fn", VT_BSTR}, {"Value", VT_BOOL}};
-        static const Member members[] = {{"ObSetFunctionState", DISPID_AUTO, INVOKE_FUNC, state,
-                                          [](void* s, const Call& c) {
-                                              const VARIANT& form = c.arg(0);
-                                              const bool none = (form.vt == VT_DISPATCH || form.vt == VT_UNKNOWN) &&
-                                                                !form.pdispVal;
-                                              static_cast<FakeLibrary*>(s)->calls.push_back(
-                                                  std::string("ObSetFunctionState ") + (none ? "Nothing" : "form") +
-                                                  " " + host_testing::ArgText(c.arg(1)) + " " +
-                                                  host_testing::ArgText(c.arg(2)));
-                                              return S_OK;
-                                          }},
-                                         // The taps cleared disable their button.
-                                         {"ObSetButtonEnable", DISPID_AUTO, INVOKE_FUNC, state,
-                                          [](void* s, const Call& c) {
-                                              static_cast<FakeLibrary*>(s)->calls.push_back(
-                                                  "ObSetButtonEnable " + host_testing::ArgText(c.arg(1)) + " " +
-                                                  host_testing::ArgText(c.arg(2)));
-                                              return S_OK;
-                                          }}};
-        static const MemberTable table(members);
-        return table;
-    }
-};
 
 class ReadOnlyMode : public mainwin_testing::MainWindowTest {
 protected:
@@ -71,7 +37,7 @@ protected:
         // The property sets as the main window registers them, for the configuration to apply.
         for (std::int32_t set : {2, 3, 100, 102}) document.call("RegisterPropertySet", {Variant(set)});
         document.call("CommitPropertySets");
-        library = com::make_object<FakeLibrary>();
+        library = com::make_object<toolbar_testing::RecordingLibrary>();
         m::ObctrlsLibrary = com::Ptr<com::IDispatch>::retain_raw(library.get());
         gps = host_testing::LoadFake("Gps");
     }
@@ -103,7 +69,7 @@ protected:
         ASSERT_EQ(m::SelectionCount(), 1);
     }
     Late document;
-    com::Ptr<FakeLibrary> library;
+    com::Ptr<toolbar_testing::RecordingLibrary> library;
     com::Ptr<host_testing::FakeExtension> gps;
 };
 

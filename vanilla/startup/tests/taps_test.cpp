@@ -16,6 +16,7 @@
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/tests/toolbar_testing.h"
 
 namespace {
 
@@ -27,28 +28,6 @@ using com::Late;
 using com::Variant;
 using Words = std::vector<std::string>;
 
-// The toolbar library as far as the taps use it: each ObSetButtonEnable recorded.
-class ButtonLibrary final : public com::ObjectBase<ButtonLibrary, com::DispatchImpl<ButtonLibrary, com::IDispatch>> {
-public:
-    std::vector<std::string> calls;
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<ButtonLibrary, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
-    static const com::MemberTable& member_table() {
-        using namespace platform::com;
-        static constexpr ParamDesc enable[] = {{"frm", VT_VARIANT}, {"fn", VT_BSTR}, {"Value", VT_BOOL}};
-        static const Member members[] = {{"ObSetButtonEnable", DISPID_AUTO, INVOKE_FUNC, enable,
-                                          [](void* s, const Call& c) {
-                                              static_cast<ButtonLibrary*>(s)->calls.push_back(
-                                                  host_testing::ArgText(c.arg(1)) + " " +
-                                                  host_testing::ArgText(c.arg(2)));
-                                              return S_OK;
-                                          }}};
-        static const MemberTable table(members);
-        return table;
-    }
-};
 
 class Taps : public mainwin_testing::MainWindowTest {
 protected:
@@ -57,7 +36,7 @@ protected:
         makeUnitsLibraryOnce();
         OpenWindowDocument();
         document = Late(m::MapDocument);
-        library = com::make_object<ButtonLibrary>();
+        library = com::make_object<toolbar_testing::RecordingLibrary>();
         m::ObctrlsLibrary = com::Ptr<com::IDispatch>::retain_raw(library.get());
         listener = host_testing::LoadFake("DocSink");
         listener->onSignal = [this](const std::string& word) { heard.push_back(word); };
@@ -76,7 +55,7 @@ protected:
     forms::Menu& Probe(forms::Menu& menu) { return window_->addMenu(menu.Name() + "Probe", "Probe", &menu); }
 
     Late document;
-    com::Ptr<ButtonLibrary> library;
+    com::Ptr<toolbar_testing::RecordingLibrary> library;
     com::Ptr<host_testing::FakeExtension> listener;
     Words heard;
 };
@@ -111,7 +90,7 @@ TEST_F(Taps, TheTapCountAnnouncesNoneToSomeAndTheThresholdOfThree) {
         EXPECT_EQ(window_->TapCountPanel().Caption(), "Taps: " + std::to_string(c.taps));
         EXPECT_EQ(window_->mnuTaps().Tag(), std::to_string(c.taps));
         EXPECT_EQ(tapItem.Enabled(), c.taps > 0);
-        EXPECT_EQ(library->calls, c.buttonDisabled ? Words{"TAPSCLEARLAST False"} : Words{});
+        EXPECT_EQ(library->calls, c.buttonDisabled ? Words{"ObSetButtonEnable TAPSCLEARLAST False"} : Words{});
         library->calls.clear();
     }
 }
