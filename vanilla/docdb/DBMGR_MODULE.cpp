@@ -39,6 +39,10 @@ std::string StartupConfigPath;
 std::string LocalPath;
 bool DocDBReadOnly = false;
 
+void DropPendingRow(dao::Recordset& table) {
+    if (table.edit_mode() != dao::EditMode::None) vb::resumeNext([&] { table.cancel_update(); });
+}
+
 DatabasePtr TrevastDB;
 DatabasePtr WorkDB;
 DatabasePtr ConfigDB;
@@ -596,7 +600,7 @@ void RenumberFeature(std::int32_t& oldAreaID, std::int32_t& oldFeatureID, std::i
                 to->update();
             } catch (...) {
                 // A move cut short leaves neither table changed.
-                if (to->edit_mode() != dao::EditMode::None) vb::resumeNext([&] { to->cancel_update(); });
+                DropPendingRow(*to);
                 vb::resumeNext([] { TREVAST_MODULE::ObRollback("DBMGR3::RenumberFeature"); });
                 from->close();
                 to->close();

@@ -63,6 +63,9 @@ T& Opened(const std::shared_ptr<T>& handle) {
     if (!handle) platform::vb::raise(platform::vb::err::ObjectNotSet);
     return *handle;
 }
+// A row being added or edited that could not be stored is dropped before the error leaves,
+// so the shared recordset is not left in the middle of an edit.
+void DropPendingRow(platform::dao::Recordset& table);
 
 // ---- opening and closing ----
 

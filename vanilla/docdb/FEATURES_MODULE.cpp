@@ -84,11 +84,6 @@ void FeatStartRow(dao::Recordset& table, std::int32_t featureID, std::int32_t la
     table["StateFlags"].set_value(Variant(std::int16_t{0}));
 }
 
-// A pending add or edit goes before an error leaves, so the recordset holds nothing stale.
-void FeatDropPending(dao::Recordset& table) {
-    if (table.edit_mode() != dao::EditMode::None) vb::resumeNext([&] { table.cancel_update(); });
-}
-
 void FeatSetID(const Late& feature, std::int32_t featureID) {
     if (!feature) return;
     ENGINECALL::Engine([&] { feature.put("ID", Variant(featureID)); });
@@ -109,7 +104,7 @@ void FeatStore(dao::Database& db, dao::Recordset& table) {
     try {
         UNDO_MODULE::AddNewRecordUpdate(db, table);
     } catch (const vb::VbError&) {
-        FeatDropPending(table);
+        DBMGR_MODULE::DropPendingRow(table);
         throw;
     }
 }
@@ -128,7 +123,7 @@ void FeatStoreAsNext(dao::Database& db, dao::Recordset& table, const Late& featu
 void FeatHandleClash(dao::Database& db, dao::Recordset& table, const Late& feature, std::int32_t areaID,
                      std::int32_t& featureID, std::int32_t layerID, const vb::VbError& clash) {
     namespace m = TREVAST_MODULE;
-    FeatDropPending(table);
+    DBMGR_MODULE::DropPendingRow(table);
     if (DBMGR_MODULE::MoveIDClashesSetting != 0) {
         const std::int64_t moved = std::int64_t{featureID} + kClashOffset;
         if (moved <= INT32_MAX) {
@@ -139,7 +134,7 @@ void FeatHandleClash(dao::Database& db, dao::Recordset& table, const Late& featu
                 UNDO_MODULE::AddNewRecordUpdate(db, table);
                 return;
             } catch (const vb::VbError& e) {
-                FeatDropPending(table);
+                DBMGR_MODULE::DropPendingRow(table);
                 if (!FeatIsDuplicate(e)) throw;
             }
         }
@@ -172,7 +167,7 @@ void FeatHandleClash(dao::Database& db, dao::Recordset& table, const Late& featu
     try {
         table.update();
     } catch (const vb::VbError&) {
-        FeatDropPending(table);
+        DBMGR_MODULE::DropPendingRow(table);
         throw;
     }
 }
@@ -221,7 +216,7 @@ void AddFeatureRecord(const Late& feature, const Late& parent, std::int32_t area
         } catch (const vb::VbError& e) {
             // Only a clash of ids is handled here; any other failure is the caller's.
             if (!FeatIsDuplicate(e)) {
-                FeatDropPending(table);
+                DBMGR_MODULE::DropPendingRow(table);
                 throw;
             }
             FeatHandleClash(db, table, feature, areaID, featureID, layer, e);
@@ -242,7 +237,7 @@ void UpdateFeatureRecord(const Late& feature, std::int32_t areaID, std::int32_t 
     try {
         table.update();
     } catch (const vb::VbError&) {
-        FeatDropPending(table);
+        DBMGR_MODULE::DropPendingRow(table);
         throw;
     }
     if (!modified) return;
@@ -267,7 +262,7 @@ void FeatEditRow(const Late& feature, std::int32_t areaID, std::int32_t featureI
     try {
         table.update();
     } catch (const vb::VbError&) {
-        FeatDropPending(table);
+        DBMGR_MODULE::DropPendingRow(table);
         throw;
     }
 }
@@ -376,7 +371,7 @@ void UpdateTextRecord(const Late& feature) {
     try {
         mapText.update();
     } catch (const vb::VbError&) {
-        FeatDropPending(mapText);
+        DBMGR_MODULE::DropPendingRow(mapText);
         throw;
     }
 }

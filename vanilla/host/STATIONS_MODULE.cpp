@@ -28,12 +28,6 @@ Late StationsUndoManager() {
     return ENGINECALL::Engine([] { return Late(Late(TREVAST_MODULE::MapDocument).get("Undo")); });
 }
 
-// A row being added or edited that could not be stored is dropped, so the shared recordset is
-// not left in the middle of an edit.
-void StationsDropPending(dao::Recordset& table) {
-    if (table.edit_mode() != dao::EditMode::None) vb::resumeNext([&] { table.cancel_update(); });
-}
-
 // The next provisional station number: one below the lowest when that is negative, else -1.
 std::int32_t StationsNextProvisionalID(dao::Database& db) {
     // A dynaset reads on the handle's connection, so a row added in the open transaction counts.
@@ -73,7 +67,7 @@ void AddToStations(std::int32_t areaID, std::int32_t featureID) {
         for (const char* field : {"BackSightGotReading", "GotReading"}) set(field, Variant(false));
         UNDO_MODULE::AddNewRecordUpdate(db, stations);
     } catch (...) {
-        StationsDropPending(stations);
+        DBMGR_MODULE::DropPendingRow(stations);
         throw;
     }
     if (UNDO_MODULE::GetUndoState() != 1) return;
@@ -117,7 +111,7 @@ void DeleteBacksight(std::int32_t areaID, std::int32_t featureID) {
                 set("StationID", Variant(std::int32_t{1}));
                 stations.update();
             } catch (...) {
-                StationsDropPending(stations);
+                DBMGR_MODULE::DropPendingRow(stations);
                 throw;
             }
         }

@@ -16,6 +16,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -46,14 +47,6 @@ std::vector<forms::ListControl*> CurrentLayerCombos() {
         }
     }
     return combos;
-}
-
-// The index of the first entry whose data is the value; -1 when none.
-std::int32_t EntryOfData(forms::Object& list, std::int32_t value) {
-    const std::int32_t count = vb::CLng(list.get("ListCount"));
-    for (std::int32_t i = 0; i < count; ++i)
-        if (vb::CLng(list.get("ItemData", {Variant(i)})) == value) return i;
-    return -1;
 }
 
 }  // namespace
@@ -109,7 +102,7 @@ void BroadcastRefreshCreationDate() { ShellExtensionManager().Broadcast("REFRESH
 
 void RefreshLayerCombo(std::int32_t layerID) {
     for (forms::ListControl* combo : CurrentLayerCombos()) {
-        const std::int32_t entry = EntryOfData(*combo, layerID);
+        const std::int32_t entry = VALUE_MODULE::FindListItemData(*combo, layerID);
         if (entry < 0) continue;
         combo->setList(static_cast<std::int16_t>(entry), LAYERS_MODULE::GetLayerDescription(layerID, LAYERS_MODULE::LayerDescSample));
     }
@@ -124,7 +117,7 @@ void SelectCurrentLayer(forms::Object& combo) {
                       "Layer '^1' is locked and cannot be selected.^nTap OK to revert to the previously selected layer",
                       {Variant::from_utf8(LAYERS_MODULE::GetLayerName(layerID))}),
                   kInformation);
-        const std::int32_t current = EntryOfData(combo, LAYERS_MODULE::GetCurrentLayer());
+        const std::int32_t current = VALUE_MODULE::FindListItemData(combo, LAYERS_MODULE::GetCurrentLayer());
         if (current >= 0) {
             combo.put("ListIndex", Variant(static_cast<std::int16_t>(current)));
             return;

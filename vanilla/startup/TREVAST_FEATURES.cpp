@@ -25,6 +25,7 @@
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/services/SCREEN_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -53,18 +54,6 @@ constexpr std::int16_t kSystemModalYesNoQuestion = 4132;
 constexpr std::int16_t kYes = 6;
 
 Late FeaturesDocument() { return Late(MapDocument); }
-
-// A variant as a text; Null and Empty read as "".
-std::string FeaturesText(const Variant& value) {
-    if (value.vt == com::VT_NULL || value.vt == com::VT_EMPTY) return {};
-    return vb::CStr(value);
-}
-
-// A row being added that could not be stored is dropped, so the recordset is not left in the
-// middle of an edit.
-void FeaturesDropPending(dao::Recordset& table) {
-    if (table.edit_mode() != dao::EditMode::None) vb::resumeNext([&] { table.cancel_update(); });
-}
 
 // The document's undo manager, its group opened with the tag; `end` closes one level.
 Late FeaturesUndoManager() {
@@ -99,7 +88,7 @@ std::vector<SelectedFeature> FeaturesSelected() {
 // A symbol's shape name; a feature of a kind without one has none.
 std::string FeaturesShapeName(const Late& feature) {
     std::string name;
-    vb::resumeNext([&] { ENGINECALL::Engine([&] { name = FeaturesText(feature.get("ShapeName")); }); });
+    vb::resumeNext([&] { ENGINECALL::Engine([&] { name = VALUE_MODULE::ChangeNul(feature.get("ShapeName")); }); });
     return name;
 }
 
@@ -117,7 +106,7 @@ bool DebugState() { return DebugFlag; }
 
 void AddMapTextRecord(std::int32_t areaID, std::int32_t featureID, const Late& feature) {
     std::string text;
-    ENGINECALL::Engine([&] { text = FeaturesText(feature.get("Text")); });
+    ENGINECALL::Engine([&] { text = VALUE_MODULE::ChangeNul(feature.get("Text")); });
     if (vb::IsNumeric(Variant::from_utf8(text)) && !AddPureNumerics) return;
     double x = 0, y = 0;
     bool annotation = false;
@@ -139,7 +128,7 @@ void AddMapTextRecord(std::int32_t areaID, std::int32_t featureID, const Late& f
         // Stores the row, journals it and makes it the current row.
         UNDO_MODULE::AddNewRecordUpdate(db, mapText);
     } catch (...) {
-        FeaturesDropPending(mapText);
+        DBMGR_MODULE::DropPendingRow(mapText);
         throw;
     }
 }
@@ -296,7 +285,7 @@ bool DuplicateAttribRecord(std::string_view tableName, dao::Recordset& source) {
             (*copy)["FeatureID"].set_value(Variant(std::int32_t{0}));
             UNDO_MODULE::AddNewRecordUpdate(db, *copy);
         } catch (...) {
-            FeaturesDropPending(*copy);
+            DBMGR_MODULE::DropPendingRow(*copy);
             throw;
         }
         copy->close();
@@ -335,8 +324,8 @@ bool DocumentIncludesShape(std::string_view name) {
 void ReportImportError(const Variant& fileName, const Variant& first, const Variant& second) {
     // A batch of several files counts the failure in its summary instead.
     if (ImportTotal < 2)
-        MsgBoxSub(StdFmtMsg("Error importing '^1'. ", {Variant::from_utf8(FeaturesText(fileName))}) +
-                      FeaturesText(first) + "\n" + FeaturesText(second),
+        MsgBoxSub(StdFmtMsg("Error importing '^1'. ", {Variant::from_utf8(VALUE_MODULE::ChangeNul(fileName))}) +
+                      VALUE_MODULE::ChangeNul(first) + "\n" + VALUE_MODULE::ChangeNul(second),
                   kInformation);
     SCREEN_MODULE::UpdateAllWindows();
 }
