@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/docdb_bench.h"
+#include "bench/mainwin_bench.h"
 #include "bench/qt_widget_app.h"
 #include "bench/scratch_folder.h"
 #include "core/document/tests/symbol_files.h"
@@ -32,8 +33,6 @@
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmMsgBox.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
-
-extern "C" platform::com::HRESULT DllRegisterServer();
 
 namespace {
 
@@ -89,15 +88,7 @@ void OpenDocument() {
         LAYERS_MODULE::InitLayersTable();
         LAYERS_MODULE::FindSystemLayers();
 
-        com::CoInitialize(nullptr);
-        if (DllRegisterServer() != com::S_OK) std::abort();
-        forms::ThisModule().instance<frmTrevast>().Load();
-        if (!m::MapDocument) std::abort();
-        std::atexit([] {
-            DBMGR_MODULE::CloseDocumentTables();
-            forms::ThisModule().instance<frmTrevast>().Unload();
-            com::CoUninitialize();
-        });
+        LoadBenchMainWindow();
         for (const char* folder : {"symbols", "bitmaps", "corestate", "docs"}) fs::create_directories(home + folder);
         for (const std::string& name : symtest::SystemBitmapFiles()) symtest::WriteOnePixelBmp(home + "bitmaps/" + name);
         for (const char* name : {"orbelgis.sym", "markers.sym", "template.sym"})

@@ -16,6 +16,7 @@
 
 #include "bench/qt_widget_app.h"
 #include "bench/docdb_bench.h"
+#include "bench/mainwin_bench.h"
 #include "bench/scratch_folder.h"
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
@@ -29,8 +30,6 @@
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
-
-extern "C" platform::com::HRESULT DllRegisterServer();
 
 namespace {
 
@@ -50,16 +49,7 @@ void OpenDocument() {
         OpenBenchDocumentTables(benchFolder("bench_journal").string() + "/");
         LAYERS_MODULE::CurrentLayerID = kLayer;
 
-        com::CoInitialize(nullptr);
-        if (DllRegisterServer() != com::S_OK) std::abort();
-        forms::ThisModule().instance<frmTrevast>().Load();
-        if (!TREVAST_MODULE::MapDocument) std::abort();
-        // The forms and the control go before the engine's own statics do.
-        std::atexit([] {
-            DBMGR_MODULE::CloseDocumentTables();
-            forms::ThisModule().instance<frmTrevast>().Unload();
-            com::CoUninitialize();
-        });
+        LoadBenchMainWindow();
         return true;
     }();
     (void)opened;
