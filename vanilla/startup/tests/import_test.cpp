@@ -11,7 +11,13 @@
 #include <set>
 #include <sstream>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/sys/clock.h"
+#include "platform/sys/faults.h"
 #include "platform/win/loop.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
@@ -24,6 +30,8 @@
 #include "vanilla/startup/IMPORT_MODULE.h"
 #include "vanilla/startup/SCHEDULER_MODULE.h"
 #include "vanilla/startup/frmPleaseWait.h"
+
+extern char** environ;
 
 namespace {
 
@@ -136,7 +144,7 @@ private:
 class ImportTest : public ProgramWindowTest {
 protected:
     void SetUp() override {
-        Loop::useManualClock(true);
+        Loop::useManualClock(manualClock);
         // A batch makes the state folder current; the next test's home is elsewhere.
         startFolder = fs::current_path();
         ProgramWindowTest::SetUp();
@@ -236,6 +244,7 @@ protected:
                                                                          " ORDER BY FeatureID);");
     }
     std::string folder, source;
+    bool manualClock = true;
     fs::path startFolder;
     com::Ptr<ProxyDocument> proxy;
     com::Ptr<com::IDispatch> real;
@@ -653,4 +662,191 @@ TEST_F(ImportTest, AFileDroppedOnTheMapIsImported) {
     std::vector<Variant> none{Variant::from_utf8(missing)};
     main_->tvxView().ObjectEvent.raise(-1, "DropFile", none);
     EXPECT_EQ(AreaNames(), "SHEET3000");
+}
+
+// A batch on the running loop: the files come in one per timer tick, and the loop runs posted
+// work between them.
+class ImportOnTheLoopTest : public ImportTest {
+protected:
+    void SetUp() override {
+        manualClock = false;
+        ImportTest::SetUp();
+    }
+};
+
+TEST_F(ImportOnTheLoopTest, TheBatchRunsOnTheLoopBetweenItsFiles) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 3; ++i) {
+        names.push_back("loop" + std::to_string(i) + ".ntf");
+        Ntf(names.back(), 2, 1000 * i);
+    }
+    std::vector<std::int16_t> ranAt;
+    OnAreaCreated([&](const std::string&) { Loop::post([&] { ranAt.push_back(im::ImportDone); }); });
+    boxes().expect(1, "File import finished after 3 files of 3.");
+    ASSERT_TRUE(im::StartFileImport(Selection(names), source, false, false));
+    const std::uint64_t start = platform::sys::tickCount64();
+    while (im::ImportTotal != 0 && platform::sys::tickCount64() - start < 20000) Loop::advance(10);
+    EXPECT_EQ(im::ImportTotal, 0);
+    EXPECT_EQ(im::ImportLoaded, 3);
+    // The work posted while a file came in ran before the next file.
+    EXPECT_EQ(ranAt, (std::vector<std::int16_t>{1, 2, 3}));
+    EXPECT_EQ(AreaNames(), "SHEET1000,SHEET2000,SHEET3000");
+}
+
+// ---- a process cut during a batch ----
+
+constexpr const char* kCrashMarker = "ORBEL_IMPORT_CRASH_MARKER";
+constexpr const char* kCrashCut = "ORBEL_IMPORT_CRASH_CUT";
+constexpr const char* kCrashDocument = "ORBEL_IMPORT_CRASH_DOCUMENT";
+
+// This program again with one test and the variables, its output dropped; -1 when it could not
+// be started.
+pid_t SpawnChild(const std::string& test, const std::vector<std::string>& variables) {
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=" + test;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    environment.insert(environment.end(), variables.begin(), variables.end());
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+
+int WaitChild(pid_t child) {
+    if (child < 0) return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> ReportLines(const std::string& path, const std::string& key) {
+    std::vector<std::string> values;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + " ", 0) == 0 || line == key) values.push_back(line.size() > key.size() ? line.substr(key.size() + 1) : "");
+    return values;
+}
+
+// The child: a batch of four files saved every second file, cut while the third comes in
+// ("file") or at the first write of the save after the fourth ("save"); the process then ends
+// at once, as a dead one would.
+TEST_F(ImportTest, DISABLED_BatchWorkload) {
+    const char* marker = std::getenv(kCrashMarker);
+    if (!marker) GTEST_SKIP() << "run by ACutDuringABatchLosesNoFileSavedBefore";
+    const std::string cut = std::getenv(kCrashCut) ? std::getenv(kCrashCut) : "file";
+    CONFIG_MODULE::SetConfigProperty("GeneralImportFCInterval", Variant(std::int16_t{2}));
+    std::vector<std::string> names;
+    for (int i = 1; i <= 4; ++i) {
+        names.push_back("cut" + std::to_string(i) + ".ntf");
+        Ntf(names.back(), 2, 1000 * i);
+    }
+    std::ofstream out(marker);
+    out << "DOCUMENT " << vb::CStr(Document().get("FileName")) << "\n";
+    out.flush();
+    const auto end = [&] {
+        out << "CUT\n";
+        out.flush();
+        std::_Exit(0);
+    };
+    OnAreaCreated([&](const std::string& name) {
+        out << "CREATED " << name << "\n";
+        out.flush();
+        if (cut == "file" && im::ImportDone == 3) end();
+    });
+    if (cut == "save") {
+        Proxy().answers["UpdateDocument"] = [&](const std::vector<Variant>& args) {
+            if (im::ImportDone < 4) return Late(real).call("UpdateDocument", {args.at(0)});
+            // The engine reports the failed writes in boxes of its own: answered as a batch run does.
+            platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
+            platform::sys::FaultPlan plan;
+            plan.failAt = 1;
+            plan.cut = true;
+            plan.crash = true;
+            {
+                platform::sys::ScopedFaults faults(plan);
+                try {
+                    Late(real).call("UpdateDocument", {args.at(0)});
+                } catch (...) {
+                }
+                faults.loseUnflushedWrites();
+            }
+            end();
+            return Variant();
+        };
+    }
+    ASSERT_TRUE(im::StartFileImport(Selection(names), source, false, false));
+    RunBatch();
+    out << "ENDED\n";
+}
+
+class ImportReopen : public docdb_testing::DocDbTest {};
+
+// The other child: the document copied into its own home and opened there; says which areas
+// it holds.
+TEST_F(ImportReopen, DISABLED_OpenAfresh) {
+    const char* marker = std::getenv(kCrashMarker);
+    const char* document = std::getenv(kCrashDocument);
+    if (!marker || !document) GTEST_SKIP() << "run by ACutDuringABatchLosesNoFileSavedBefore";
+    std::ofstream out(marker);
+    const std::string home = m::HomeDir;
+    const std::string copy = home + "copy.doc";
+    fs::copy(document, copy, fs::copy_options::recursive);
+    WithMapDocument();
+    fs::create_directories(home + "corestate");
+    std::ofstream(home + "sources.ini");
+    std::ofstream(home + "core.ini") << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nBitmaps="
+                                     << symtest::BitmapFolder() << "\nState=" << home << "corestate\n"
+                                     << "[Connections]\nRegistry=" << home << "sources.ini\n"
+                                     << "[Compatibility]\nPreDatasetVB=0\n";
+    const Late doc = map->Document();
+    doc.call("SetIniFileName", {Variant::from_utf8(home + "core.ini")});
+    // What the engine says of the copy is answered as a batch run does.
+    auto scripted = platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
+    doc.call("OpenDocument", {Variant::from_utf8(copy)});
+    out << "OPENED " << vb::CStr(doc.get("FileName")) << "\n";
+    for (std::int32_t id = 2; id <= 20; ++id) {
+        const Late area = ENGINECALL::ObjectOf(doc.get("Area", {Variant(id)}));
+        if (area) out << "HAS " << vb::Trim(vb::CStr(area.get("SheetName"))) << "\n";
+    }
+    platform::ui::installPrompter(std::move(scripted));
+}
+
+TEST_F(ImportReopen, ACutDuringABatchLosesNoFileSavedBefore) {
+    for (const std::string cut : {"file", "save"}) {
+        SCOPED_TRACE(cut);
+        const std::string run = m::HomeDir + "run-" + cut + ".txt", open = m::HomeDir + "open-" + cut + ".txt";
+        ASSERT_EQ(WaitChild(SpawnChild("ImportTest.DISABLED_BatchWorkload",
+                                       {std::string(kCrashMarker) + "=" + run, std::string(kCrashCut) + "=" + cut})),
+                  0);
+        ASSERT_EQ(ReportLines(run, "CUT").size(), 1u) << "the batch was not cut";
+        const std::vector<std::string> created = ReportLines(run, "CREATED");
+        EXPECT_EQ(created.size(), cut == "file" ? 3u : 4u);
+        const std::string document = ReportLines(run, "DOCUMENT").at(0);
+        ASSERT_EQ(WaitChild(SpawnChild("ImportReopen.DISABLED_OpenAfresh",
+                                       {std::string(kCrashMarker) + "=" + open, std::string(kCrashDocument) + "=" + document})),
+                  0);
+        ASSERT_EQ(ReportLines(open, "OPENED").size(), 1u);
+        EXPECT_FALSE(ReportLines(open, "OPENED")[0].empty()) << "the document no longer opens";
+        const std::vector<std::string> has = ReportLines(open, "HAS");
+        const std::set<std::string> found(has.begin(), has.end());
+        // Both files of the save after the second are there; the cut file is not, and the
+        // save cut at its first write left the document as the save before had it.
+        EXPECT_TRUE(found.count("SHEET1000") && found.count("SHEET2000")) << has.size() << " areas";
+        EXPECT_FALSE(found.count("SHEET3000") || found.count("SHEET4000")) << has.size() << " areas";
+        // The children end without cleaning up after themselves.
+        fs::path root = fs::path(document);
+        while (root.has_parent_path() && root != root.parent_path() && root.filename().string().rfind("orbel-test-", 0) != 0)
+            root = root.parent_path();
+        if (root.filename().string().rfind("orbel-test-", 0) == 0) fs::remove_all(root);
+    }
 }
