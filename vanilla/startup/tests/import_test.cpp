@@ -154,6 +154,8 @@ protected:
         m::SetFreeSpaceSource([] { return 1e12; });
         source = vb::CStr(Source().get("SourceName"));
         relay = main_->tvxView().ObjectEvent;
+        zoomLimits[0] = m::MinZoomScale;
+        zoomLimits[1] = m::MaxZoomScale;
         im::ImpSource = source;
         // The engine's success has an empty message, as in the program's own Errors table.
         DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
@@ -172,6 +174,8 @@ protected:
         main_->tvxView().ObjectEvent = relay;
         host_testing::UnloadAll({"DocSink"});
         INIFILE_MODULE::SetINIFileString("FileFilters", "IgnoreIDs", "0");
+        m::MinZoomScale = zoomLimits[0];
+        m::MaxZoomScale = zoomLimits[1];
         im::ImportTotal = 0;
         im::ImportFileList.clear();
         im::SuppressImportPan = false;
@@ -245,6 +249,7 @@ protected:
     }
     std::string folder, source;
     bool manualClock = true;
+    double zoomLimits[2] = {};
     fs::path startFolder;
     com::Ptr<ProxyDocument> proxy;
     com::Ptr<com::IDispatch> real;
@@ -406,6 +411,10 @@ TEST_F(ImportTest, TheBatchTakesAFilePerTickAndCountsEveryOutcome) {
 // A single file: "Loading file" and its name, no cancel button, and no summary box at all.
 TEST_F(ImportTest, ASingleFileShowsNoSummary) {
     const std::string path = Ntf("Single.ntf");
+    m::MinZoomScale = 100;
+    m::MaxZoomScale = 1e7;
+    const Late view = main_->View();
+    view.put("Zoom", Variant(2500.0));
     ASSERT_TRUE(im::StartFileImport(path, source, false, false));
     frmPleaseWait& wait = forms::ThisModule().instance<frmPleaseWait>();
     std::string shown;
@@ -419,6 +428,39 @@ TEST_F(ImportTest, ASingleFileShowsNoSummary) {
     EXPECT_FALSE(cancellable);
     EXPECT_EQ(im::ImportLoaded, 1);
     EXPECT_EQ(AreaNames(), "SHEET1000");
+    // The view is back at the scale it had.
+    EXPECT_NEAR(vb::CDbl(view.get("Zoom")), 2500, 1);
+}
+
+// The demand-load set-up's steps: quiet imports under "Building layer list...", without a
+// cancel button, saves or summary, and the view's scale as the user left it.
+TEST_F(ImportTest, ASetUpBatchImportsQuietly) {
+    const Late view = main_->View();
+    view.put("Zoom", Variant(4000.0));
+    im::ImportFolder = folder;
+    im::ImportFileList = "s1.ntf" + std::string(1, '\0') + "s2.ntf";
+    Ntf("s1.ntf", 1, 1000);
+    Ntf("s2.ntf", 1, 2000);
+    im::ImportTotal = 2;
+    im::ImportDone = im::ImportLoaded = im::ImportAlreadyLoaded = im::ImportFailed = 0;
+    im::ImportScale = 100;
+    ProxyDocument& document = Proxy();
+    document.recorded = {"UpdateDocument"};
+    frmPleaseWait& wait = forms::ThisModule().instance<frmPleaseWait>();
+    std::vector<std::string> shown;
+    OnAreaCreated([&](const std::string&) {
+        shown.push_back(wait.lblMessage().Caption() + (wait.cmdCancel().Visible() ? " (cancel)" : ""));
+    });
+    im::ImportFiles(true);
+    EXPECT_TRUE(sj::IsJobScheduled(sj::SJIMPORTFILES));
+    sj::SJRemove(sj::SJIMPORTFILES);
+    im::ImportFiles(true);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Building layer list...", "Building layer list..."}));
+    EXPECT_EQ(im::ImportTotal, 0);
+    EXPECT_EQ(im::ImportLoaded, 2);
+    EXPECT_EQ(document.calls, std::vector<std::string>{});
+    EXPECT_EQ(vb::CDbl(view.get("Zoom")), 4000);
+    EXPECT_EQ(AreaNames(), "SHEET1000,SHEET2000");
 }
 
 // The saves of a batch of five: every "GeneralImportFCInterval" imported files, at the last
@@ -510,6 +552,16 @@ TEST_F(ImportTest, TheExtensionChoosesTheReader) {
         {"a sink that does not", "notes.txt", "", "", false, -1, nullptr,
          "No ASCII definition is registered for this kind of file.", -1},
     };
+    // A shapefile GDAL wrote, for the shapefile import's part.
+    if (std::system("command -v ogr2ogr > /dev/null 2>&1") == 0) {
+        std::ofstream(folder + "roads.geojson")
+            << R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"NAME":"High St"},)"
+               R"("geometry":{"type":"LineString","coordinates":[[0,0],[10,10]]}}]})";
+        std::system(("ogr2ogr -f 'ESRI Shapefile' '" + folder + "roads.shp' '" + folder + "roads.geojson' > /dev/null 2>&1").c_str());
+        const std::string info = OgrInfo(folder + "roads.shp");
+        EXPECT_NE(info.find("ESRI Shapefile"), std::string::npos) << info;
+        EXPECT_NE(info.find("Feature Count: 1"), std::string::npos) << info;
+    }
     // A DXF file GDAL takes, for the engine's part.
     std::ofstream(folder + "ROADS.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nRoads\n10\n0\n20\n0\n11\n10\n21\n10\n"
                                            "0\nENDSEC\n0\nEOF\n";
