@@ -32,6 +32,7 @@
 #include "vanilla/services/frmConnections.h"
 #include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/AUTOSAVE_MODULE.h"
+#include "vanilla/startup/IMPORT_MODULE.h"
 #include "vanilla/startup/COMPNTS_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/SAVE_MODULE.h"
@@ -450,6 +451,7 @@ void frmTrevast::RunScheduledJob(std::int16_t kind) {
         case sj::SJAUTOSAVECHECK: AUTOSAVE_MODULE::RunAutoSaveCheck(); break;
         case sj::SJAUTOSAVEQUICK:
         case sj::SJAUTOSAVEFULL: AUTOSAVE_MODULE::RunAutoSaveJob(kind); break;
+        case sj::SJIMPORTFILES: IMPORT_MODULE::ImportFiles(false); break;
         default: break;
     }
 }
@@ -520,7 +522,16 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
         std::string attName = vb::CStr(args[0]), fields = vb::CStr(args[1]);
         std::int32_t featureID = vb::CLng(args[2]);
         relay([&] { tvxView_AttrRecord(attName, fields, featureID); });
+    } else if (is("DropFile", 1)) {
+        std::string fileName = vb::CStr(args[0]);
+        relay([&] { tvxView_DropFile(fileName); });
     }
+}
+
+void frmTrevast::tvxView_DropFile(std::string& fileName) {
+    if (IMPORT_MODULE::ImportFile(fileName, false, false) != 0)
+        TREVAST_MODULE::MsgBoxSub(
+            STDFMT_MODULE::StdFmtMsg("Unable to load ^1", {Variant::from_utf8(fileName)}), 0);
 }
 
 com::Late frmTrevast::EventObject(std::int32_t lp) {
@@ -633,6 +644,8 @@ void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaN
                 areaID = 0;
             }
             AreaReportOK = areaID > 0;
+            // The import that runs learns which area its file made (0: refused).
+            IMPORT_MODULE::LoadedArea = areaID;
             break;
         case kAreaRemoved: {
             COMPOUND_MODULE::DeleteAreaCompounds(areaID);
