@@ -132,10 +132,13 @@ std::int32_t clsDataset::ImportIntoArea(const char* path, clsNamedValueArray* op
                 clsNTFReader reader;
                 if (reader.OpenWithProgress(file.c_str(), 0) == 0) {
                     reader.AddHandler(this, GetNotifyCallback());
-                    reader.ReadIntoArea(doc, area);
+                    const std::int32_t read = reader.ReadIntoArea(doc, area);
                     reader.RemoveHandler(this);
                     std::unique_ptr<clsList> features(reader.TakeCreatedFeatures());
                     result = AddImportedFeatures(features.get(), area);
+                    // A file the reader could not read to its end is a failed import: the
+                    // features before the fault are kept, the caller decides on the area.
+                    if (read != 0 && result == DS_OK) result = DS_FAILED;
                     DestroyUntaken(this, features.get());
                 }
             }

@@ -172,7 +172,9 @@ void AddAreaRecord(std::string& name, std::int32_t& areaID) {
         areas["AreaID"].set_value(Variant(areaID));
         areas["NextObjectID"].set_value(Variant(std::int32_t{-1}));
         if (!m::DocumentRestoring) areas["exported"].set_value(now);
-        areas["ReadOnly"].set_value(Variant(m::ImportReadOnly || readOnly));
+        // The import's request for the file it reads now; a batch's flag outlives its batch.
+        const bool importAsked = m::ImportRunning && IMPORT_MODULE::ImportAreaReadOnly;
+        areas["ReadOnly"].set_value(Variant(importAsked || readOnly));
         areas["loaded"].set_value(Variant(true));
         areas["Created"].set_value(now);
         areas.update();

@@ -9,6 +9,8 @@
 #include "platform/vb/strings.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
+#include "vanilla/cliff/ASCII_MODULE.h"
+#include "vanilla/cliff/CLIFF_MODULE.h"
 #include "vanilla/cliff/IOBOX_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -68,6 +70,15 @@ void HookInitialiseDocument() {
     TREVAST_MODULE::RegisterModules();
     IOBOX_MODULE::SetDefaultImportFilter(INIFILE_MODULE::GetINIFileString("General", "DefaultImportFilter", "ntf"));
     ShellExtensionManager().Fire("DocSink", "HookInitialiseDocument");
+}
+
+std::int32_t HookReadFile(std::string_view fileName, std::string_view options, std::string_view importSource) {
+    if (platform::vb::UCase(platform::vb::Right(fileName, 4)) == ".CLI")
+        return CLIFF_MODULE::ImportCLIFF(fileName, false, importSource);
+    platform::com::Variant values[2] = {platform::com::Variant::from_utf8(fileName),
+                                        platform::com::Variant::from_utf8(options)};
+    if (ShellExtensionManager().Fire("DocSink", "HookReadFile", values, 2) != -1) return 0;
+    return ASCII_MODULE::importASCIIFile(fileName);
 }
 
 void HookInitialise() { ShellExtensionManager().Fire("DocSink", "HookInitialise"); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/com/late.h"
 #include "platform/com/variant.h"
@@ -27,6 +28,11 @@ void BroadcastCloseDatabases();
 // modules' (RegisterModules) entered, [General] DefaultImportFilter ("ntf") made the default
 // import filter; DocSink told (HookInitialiseDocument).
 void HookInitialiseDocument();
+// Reads a file the map engine does not read itself: ".CLI" (any case) goes to the CLIFF
+// import, any other file to DocSink (HookReadFile with the name and the options), whose
+// answer other than -1 means it read the file (0), else to the ASCII import. The import's
+// result.
+std::int32_t HookReadFile(std::string_view fileName, std::string_view options, std::string_view importSource);
 // After a document's settings: DocSink told (HookInitialise); annotation and the theme
 // palette come with their subsystems.
 void HookInitialise();

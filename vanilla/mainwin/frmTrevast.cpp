@@ -456,6 +456,7 @@ void frmTrevast::RunScheduledJob(std::int16_t kind) {
         case sj::SJAUTOSAVECHECK: AUTOSAVE_MODULE::RunAutoSaveCheck(); break;
         case sj::SJAUTOSAVEQUICK:
         case sj::SJAUTOSAVEFULL: AUTOSAVE_MODULE::RunAutoSaveJob(kind); break;
+        case sj::SJIMPORTFILES: IMPORT_MODULE::ImportFiles(false); break;
         case sj::SJDEMANDLOADSETUP: RunDemandLoadSetup(); break;
         default: break;
     }
@@ -531,7 +532,16 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
         std::string attName = vb::CStr(args[0]), fields = vb::CStr(args[1]);
         std::int32_t featureID = vb::CLng(args[2]);
         relay([&] { tvxView_AttrRecord(attName, fields, featureID); });
+    } else if (is("DropFile", 1)) {
+        std::string fileName = vb::CStr(args[0]);
+        relay([&] { tvxView_DropFile(fileName); });
     }
+}
+
+void frmTrevast::tvxView_DropFile(std::string& fileName) {
+    if (IMPORT_MODULE::ImportFile(fileName, false, false) != 0)
+        TREVAST_MODULE::MsgBoxSub(
+            STDFMT_MODULE::StdFmtMsg("Unable to load ^1", {Variant::from_utf8(fileName)}), 0);
 }
 
 com::Late frmTrevast::EventObject(std::int32_t lp) {
@@ -644,6 +654,8 @@ void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaN
                 areaID = 0;
             }
             AreaReportOK = areaID > 0;
+            // The import that runs learns which area its file made (0: refused).
+            IMPORT_MODULE::LoadedArea = areaID;
             break;
         case kAreaRemoved: {
             COMPOUND_MODULE::DeleteAreaCompounds(areaID);

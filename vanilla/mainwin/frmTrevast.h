@@ -124,8 +124,8 @@ public:
     // one moves on) and runs by its kind, then the timer is armed for the one after.
     platform::forms::Timer& tmrSchedJob();
     void tmrSchedJob_Timer();
-    // The job runner: the auto-save check and the quick and full auto-saves; a kind it does
-    // not know does nothing.
+    // The job runner: the auto-save check, the quick and full auto-saves and the next file of
+    // an import batch; a kind it does not know does nothing.
     void RunScheduledJob(std::int16_t kind);
 
     // ---- the map window's views: floating views, the active view, the colour schemes ----
@@ -282,6 +282,14 @@ public:
 
 private:
     void createStatusCountPanels();
+
+public:
+    // ---- the file import ----
+    // A file dropped on the map is imported as it stands; one that does not come in is told
+    // ("Unable to load ^1").
+    void tvxView_DropFile(std::string& fileName);
+
+private:
     platform::forms::Label* SelCountPanel_ = nullptr;
     platform::forms::Label* TapCountPanel_ = nullptr;
 

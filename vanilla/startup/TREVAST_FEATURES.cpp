@@ -40,7 +40,6 @@ using STDFMT_MODULE::StdFmtMsg;
 
 bool AddTextOnImport = false;
 bool DebugFlag = false;
-std::int16_t ImportTotal = 0;
 
 namespace {
 

@@ -757,6 +757,14 @@ void CheckDiskSpace() {
     SCREEN_MODULE::UpdateAllWindows();
 }
 
+double DocumentFolderFreeSpace() {
+    namespace sys = platform::sys;
+    if (freeSpaceSource()) return freeSpaceSource()();
+    std::uint64_t bytes = 0;
+    if (sys::freeSpace(sys::findPath(sys::fromText(DBMGR_MODULE::DocDBPath)), bytes) != 0) return -1;
+    return static_cast<double>(bytes);
+}
+
 bool CheckDiskSpaceFor(std::string_view fileList, std::string_view operation) {
     namespace sys = platform::sys;
     double needed = 0;
@@ -771,16 +779,9 @@ bool CheckDiskSpaceFor(std::string_view fileList, std::string_view operation) {
         start = end + 1;
     }
     needed = needed * 1.2 + 1000000;
-    double available = 0;
-    if (freeSpaceSource()) {
-        available = freeSpaceSource()();
-    } else {
-        // The listed files lie in the document database folder, not in the current one.
-        std::uint64_t bytes = 0;
-        if (sys::freeSpace(sys::findPath(sys::fromText(DBMGR_MODULE::DocDBPath)), bytes) != 0) return true;
-        available = static_cast<double>(bytes);
-    }
-    if (available >= needed) return true;
+    // The listed files lie in the document database folder, not in the current one.
+    const double available = DocumentFolderFreeSpace();
+    if (available < 0 || available >= needed) return true;
     platform::win::MessageBeep(0);
     constexpr std::int16_t kYesNoWarning = 4 + 48;
     constexpr std::int16_t kNo = 7;

@@ -14,6 +14,7 @@
 #include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
+#include "vanilla/startup/IMPORT_MODULE.h"
 
 namespace phrasebook {
 class Translator;
@@ -407,8 +408,8 @@ void TouchObject(std::int32_t areaID, std::int32_t featureID);
 std::int32_t LayerForSymbolKind(std::string_view kind);
 // The document's shape collection knows the shape; false without a document or collection.
 bool DocumentIncludesShape(std::string_view name);
-// The number of files of the running import batch; 0 while none runs.
-extern std::int16_t ImportTotal;
+// The number of files of the running import batch; 0 while none runs (the import's own).
+using IMPORT_MODULE::ImportTotal;
 // A reader's own report of a failed import ("Error importing '<file>'. ", the first text, a
 // line feed, the second): shown unless the batch has several files, whose summary counts it;
 // every window is repainted in both cases.
@@ -709,6 +710,9 @@ void CheckDiskSpace();
 // (an empty function restores the drive's own answer).
 double CurrentDriveFreeSpace();
 void SetFreeSpaceSource(std::function<double()> source);
+// The bytes free on the file system of the document database folder (the free-space source
+// answers when one is set); -1 when it cannot be measured.
+double DocumentFolderFreeSpace();
 // Before an operation that writes the listed files (full paths, ";" between, empty entries
 // skipped): when the file system of the document database folder has less free than their
 // sizes x 1.2 + 1,000,000 bytes, beeps and asks whether to cancel (the operation's name in

@@ -338,14 +338,15 @@ TEST_F(AreasWithDocument, ReadOnlyComesFromTheSourceTheImportAndItsRequest) {
                           {"source of other attributes", 2, false, "VIEW", false, true},
                           {"import outside capture", 3, true, "VIEW", false, true},
                           {"import in capture", 3, true, "CAPTURE", false, false},
-                          {"import asked for read-only", 3, true, "CAPTURE", true, true}};
+                          {"import asked for read-only", 3, true, "CAPTURE", true, true},
+                          {"a request outside an import", 3, false, "VIEW", true, false}};
     std::int32_t id = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         com::Late(Document().call("DatasourceFor", {Variant(id)})).put("Attributes", Variant(c.attributes));
         TREVAST_MODULE::ImportRunning = c.importRunning;
         TREVAST_MODULE::WorkingMode = c.mode;
-        TREVAST_MODULE::ImportReadOnly = c.importReadOnly;
+        IMPORT_MODULE::ImportAreaReadOnly = c.importReadOnly;
         std::string name = c.what;
         std::int32_t areaID = id;
         AREAS_MODULE::AddAreaRecord(name, areaID);

@@ -125,6 +125,8 @@ protected:
         m::ImportRunning = m::ImportReadOnly = m::DemandLoadRunning = m::DemandLoadOK = false;
         m::WorkingMode = "VIEW";
         m::NoChkDupLayer = false;
+        IMPORT_MODULE::ImportAreaReadOnly = false;
+        IMPORT_MODULE::LoadedArea = IMPORT_MODULE::NoArea;
         m::AllowReimportLayerInfo = 0;
         DBMGR_MODULE::LocalPath.clear();
         DBMGR_MODULE::DocDBReadOnly = false;

@@ -1,0 +1,16 @@
+// The ASCII exchange: plain text files read and written through the definitions the
+// installation registers by extension. The reader is not here yet: the import refuses every
+// file through the import's error report.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace ASCII_MODULE {
+
+// Reads the file into a new area named after it: 0 read to its end, -39 an area of its name
+// exists already, -1 no definition for its extension or an error ended it (reported through
+// ReportImportError). For now every file is refused so.
+std::int32_t importASCIIFile(std::string_view filePath);
+
+}  // namespace ASCII_MODULE
