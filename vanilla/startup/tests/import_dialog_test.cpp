@@ -2,6 +2,7 @@
 // prompter's file dialogs, the main window's Import command over it, the IO box settings and
 // the import of the request list's available entries.
 #include "vanilla/startup/tests/areas_testing.h"
+#include "vanilla/startup/tests/ntf_testing.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/cliff/IOBOX_MODULE.h"
 #include "vanilla/startup/IMPORT_MODULE.h"
 #include "vanilla/startup/SCHEDULER_MODULE.h"
@@ -199,6 +202,10 @@ protected:
         im::ImportTotal = 0;
         im::ImportFileList.clear();
         ResetDialogSettings();
+        m::AvailableRequests.reset();
+        // A batch's save reopens the forms and attribute databases beside the others.
+        FORMMGR_MODULE::CloseCustomDatabases();
+        ATTRMGR_MODULE::AttribsDB.reset();
         ProgramWindowTest::TearDown();
     }
     std::string File(const std::string& name, const std::string& text = "x") {
@@ -328,6 +335,16 @@ protected:
         DBMGR_MODULE::TrevastDB->execute("INSERT INTO RequestList (Name, Status) VALUES ('" + name + "', '" + status +
                                          "')");
     }
+    // What a batch's import needs: the engine's success has an empty message, the databases a
+    // save packs lie beside the others, and areas an import makes are writable in CAPTURE.
+    void ReadyToImport() {
+        DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
+        for (const char* file : {"FORMS.MDB", "ATTRIBS.MDB"})
+            docdb_testing::sqlite3_cli(DBMGR_MODULE::DocDBPath + file, "CREATE TABLE Kept (ID INTEGER)");
+        m::WorkingMode = "CAPTURE";
+        m::AssociatedExtensions.clear();
+        m::ModuleImportFormats.clear();
+    }
     static std::string Statuses() {
         return docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
                                           "SELECT group_concat(Name || '=' || Status, ',') FROM "
@@ -347,6 +364,31 @@ TEST_F(InBoxTest, NoAvailableEntryIsTold) {
     EXPECT_FALSE(sj::IsJobScheduled(sj::SJIMPORTFILES));
     EXPECT_EQ(im::ImportTotal, 0);
     EXPECT_EQ(Statuses(), "A.NTF=PENDING,B.NTF=IMPORTED");
+}
+
+// Two available entries: the one that imports becomes IMPORTED, the broken one FAILED, and
+// an entry of another status stays as it was.
+TEST_F(InBoxTest, EachAvailableEntryTakesItsOutcome) {
+    ReadyToImport();
+    File("GOOD.NTF", ntf_testing::NtfText("SHEET1000", 1000, 0, 2));
+    File("BROKEN.NTF", "01 this is no transfer\r\n");
+    Request("BROKEN.NTF", "AVAILABLE");
+    Request("GOOD.NTF", "AVAILABLE");
+    Request("LATER.NTF", "PENDING");
+    answerNextMessage(1, "Unidentified error! (-1)");
+    answerNextMessage(1, "File import finished after 2 files of 2.");
+    main_->mnuFileBatchImport_Click();
+    EXPECT_NE(boxes().boxes().back().text.find("1 file could not be imported."), std::string::npos);
+    EXPECT_EQ(Statuses(), "BROKEN.NTF=FAILED,GOOD.NTF=IMPORTED,LATER.NTF=PENDING");
+    EXPECT_EQ(im::ImportLoaded, 1);
+    EXPECT_EQ(im::ImportFailed, 1);
+    EXPECT_EQ(im::ImportTotal, 0);
+    EXPECT_FALSE(sj::IsJobScheduled(sj::SJIMPORTFILES));
+    // The batch's save closed the snapshot with the databases; the next run replaces it.
+    EXPECT_TRUE(m::AvailableRequests);
+    EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
+                                         "SELECT count(*) FROM Areas WHERE AreaID <> 1 AND loaded <> 0;"),
+              "1");
 }
 
 }  // namespace
