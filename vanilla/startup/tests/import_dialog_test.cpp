@@ -208,6 +208,16 @@ protected:
         ATTRMGR_MODULE::AttribsDB.reset();
         ProgramWindowTest::TearDown();
     }
+    // What a batch's import needs: the engine's success has an empty message, the databases a
+    // save packs lie beside the others, and areas an import makes are writable in CAPTURE.
+    void ReadyToImport() {
+        DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
+        for (const char* file : {"FORMS.MDB", "ATTRIBS.MDB"})
+            docdb_testing::sqlite3_cli(DBMGR_MODULE::DocDBPath + file, "CREATE TABLE Kept (ID INTEGER)");
+        m::WorkingMode = "CAPTURE";
+        m::AssociatedExtensions.clear();
+        m::ModuleImportFormats.clear();
+    }
     std::string File(const std::string& name, const std::string& text = "x") {
         std::ofstream(folder + name, std::ios::binary) << text;
         return folder + name;
@@ -229,6 +239,12 @@ protected:
         main_->FileImport(result);
         return result;
     }
+    // The set-up's job as the scheduler's tick runs it: taken off the table, then run.
+    void RunSetUpJob() {
+        ASSERT_TRUE(sj::IsJobScheduled(sj::SJDEMANDLOADSETUP));
+        sj::SJRemove(sj::SJDEMANDLOADSETUP);
+        main_->RunScheduledJob(sj::SJDEMANDLOADSETUP);
+    }
     std::vector<ui::FileDialogRequest> requests;
     std::string folder;
 };
@@ -236,6 +252,7 @@ protected:
 // A valid selection starts the batch of its files, in the case given, and keeps the folder and
 // the format for the next time.
 TEST_F(ImportCommandTest, AValidSelectionStartsTheBatch) {
+    ReadyToImport();  // a batch of several files saves the document first
     const std::string one = File("Roads.ntf");
     File("b.dxf");
     const std::string bare = folder.substr(0, folder.size() - 1);
@@ -247,8 +264,9 @@ TEST_F(ImportCommandTest, AValidSelectionStartsTheBatch) {
         std::string defaultPath;  // a multiple selection's folder as the dialog gave it
     } cases[] = {
         {"one file", one, folder, "Roads.ntf", 1, "NTF", folder},
-        // (A batch of several files saves the document first: the import's own tests show it.)
         {"a multiple selection", Selection({"b.dxf"}), folder, "b.dxf", 1, "DXF", bare},
+        {"two files", Selection({"b.dxf", "Roads.ntf"}), folder, std::string("b.dxf\0Roads.ntf", 15), 2, "DXF",
+         bare},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -335,16 +353,6 @@ protected:
         DBMGR_MODULE::TrevastDB->execute("INSERT INTO RequestList (Name, Status) VALUES ('" + name + "', '" + status +
                                          "')");
     }
-    // What a batch's import needs: the engine's success has an empty message, the databases a
-    // save packs lie beside the others, and areas an import makes are writable in CAPTURE.
-    void ReadyToImport() {
-        DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
-        for (const char* file : {"FORMS.MDB", "ATTRIBS.MDB"})
-            docdb_testing::sqlite3_cli(DBMGR_MODULE::DocDBPath + file, "CREATE TABLE Kept (ID INTEGER)");
-        m::WorkingMode = "CAPTURE";
-        m::AssociatedExtensions.clear();
-        m::ModuleImportFormats.clear();
-    }
     static std::string Statuses() {
         return docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
                                           "SELECT group_concat(Name || '=' || Status, ',') FROM "
@@ -389,6 +397,37 @@ TEST_F(InBoxTest, EachAvailableEntryTakesItsOutcome) {
     EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
                                          "SELECT count(*) FROM Areas WHERE AreaID <> 1 AND loaded <> 0;"),
               "1");
+}
+
+// The demand-load set-up: the file imported quietly, its area unloaded again, the outcome
+// told; a file imported already is refused and the set-up cannot complete. The flag of the
+// running set-up is down afterwards either way.
+TEST_F(ImportCommandTest, TheDemandLoadSetUpJob) {
+    ReadyToImport();
+    const std::string tile = File("Tile.ntf", ntf_testing::NtfText("TILE1", 1000, 0, 2));
+    const std::string areas = "SELECT count(*) FROM Areas WHERE AreaID <> 1 AND loaded <> 0;";
+    const std::int32_t current = AREAS_MODULE::GetCurrentArea();
+    EXPECT_TRUE(m::DemandLoadSetup(tile, "Default", false, true));
+    answerNextMessage(1, "Demand Load Setup is now complete.");
+    RunSetUpJob();
+    EXPECT_EQ(boxes().boxes().back().style(), 64u);
+    EXPECT_TRUE(m::DemandLoadOK);
+    EXPECT_FALSE(m::DemandLoadRunning);
+    EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, areas), "0");
+    EXPECT_EQ(AREAS_MODULE::GetCurrentArea(), current);
+
+    // Imported as usual first, the file's area name is taken.
+    EXPECT_EQ(im::ImportFile(tile, false, true), 0);
+    EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, areas), "1");
+    m::DemandLoadSetup(tile, "Default", false, true);
+    answerNextMessage(1, "Demand Load Setup cannot use a file that has already been used for import.");
+    answerNextMessage(1, "(-39)");  // the engine's result, which this Errors table does not name
+    answerNextMessage(1, "Demand Load Setup could not be completed.");
+    RunSetUpJob();
+    EXPECT_EQ(boxes().boxes().back().style(), 48u);
+    EXPECT_FALSE(m::DemandLoadOK);
+    EXPECT_FALSE(m::DemandLoadRunning);
+    EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, areas), "1");
 }
 
 }  // namespace
