@@ -430,4 +430,34 @@ TEST_F(ImportCommandTest, TheDemandLoadSetUpJob) {
     EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, areas), "1");
 }
 
+// File > Demand Load Setup: the open-file dialog over the modules' formats; Cancel ends it
+// quietly, a chosen file is prepared and its job scheduled.
+TEST_F(ImportCommandTest, TheDemandLoadSetUpCommand) {
+    IOBOX_MODULE::ImportFilterList = "CLIFF files (*.cli)|*.cli|NTF files (*.ntf)|*.ntf";
+    INIFILE_MODULE::SetINIFileString("General", "DefaultImportPath", folder);
+    boxes().expectFileDialog([this](const ui::FileDialogRequest& r) {
+        requests.push_back(r);
+        return ui::FileDialogAnswer::cancel();
+    });
+    m::DemandLoadRunning = true;
+    main_->mnuFileDemandLoadSetup_Click();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Select File For Demand Load Setup");
+    EXPECT_EQ(requests[0].filter, "NTF files (*.ntf)|*.ntf|");
+    EXPECT_EQ(requests[0].initialFolder, folder);
+    EXPECT_FALSE(m::DemandLoadRunning);
+    EXPECT_FALSE(sj::IsJobScheduled(sj::SJDEMANDLOADSETUP));
+
+    const std::string tile = File("Tile.ntf");
+    Choose(tile);
+    main_->mnuFileDemandLoadSetup_Click();
+    EXPECT_TRUE(sj::IsJobScheduled(sj::SJDEMANDLOADSETUP));
+    EXPECT_EQ(im::ImportFolder + im::ImportFileList, tile);
+    EXPECT_EQ(im::ImpSource, "Default");
+    EXPECT_FALSE(m::ImportReadOnly);
+    EXPECT_TRUE(m::AddTextOnImport);
+    sj::SJRemove(sj::SJDEMANDLOADSETUP);
+    IOBOX_MODULE::ImportFilterList.clear();
+}
+
 }  // namespace
