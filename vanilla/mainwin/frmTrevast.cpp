@@ -1164,7 +1164,8 @@ void frmTrevast::FileImport(std::int32_t& result) {
         }
         const bool readOnly = (m::IDFlags & 1) != 0;
         const bool addText = (m::IDFlags & 0x100000) != 0;
-        INIFILE_MODULE::SetINIFileString("General", "DefaultImportPath", FILEPATH_MODULE::ExtractFilePath(specification));
+        INIFILE_MODULE::SetINIFileString("General", "DefaultImportPath",
+                                         FILEPATH_MODULE::ExtractFilePath(specification));
         const std::size_t dot = specification.find('.');
         INIFILE_MODULE::SetINIFileString("General", "DefaultImportFilter",
                                          dot == std::string::npos ? std::string()

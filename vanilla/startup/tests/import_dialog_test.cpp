@@ -24,7 +24,9 @@ namespace ui = platform::ui;
 namespace im = IMPORT_MODULE;
 namespace sj = SCHEDULER_MODULE;
 
-std::string Padded(const std::string& text) { return text + std::string(m::ImportDialogBufferSize - text.size(), '\0'); }
+std::string Padded(const std::string& text) {
+    return text + std::string(m::ImportDialogBufferSize - text.size(), '\0');
+}
 
 // The dialog's settings as a fresh process has them, and back again after each test.
 void ResetDialogSettings() {

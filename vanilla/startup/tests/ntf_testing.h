@@ -1,6 +1,7 @@
 // NTF files as the engine's reader and GDAL take them, written by the import tests.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace ntf_testing {
@@ -10,7 +11,9 @@ inline std::string Num(long long v, int width) {
     return std::string(width > static_cast<int>(digits.size()) ? width - digits.size() : 0, '0') + digits;
 }
 inline std::string Co(long long v, int width) { return (v < 0 ? "-" : "0") + Num(v, width - 1); }
-inline std::string Pad(const std::string& s, std::size_t width) { return (s + std::string(width, ' ')).substr(0, width); }
+inline std::string Pad(const std::string& s, std::size_t width) {
+    return (s + std::string(width, ' ')).substr(0, width);
+}
 inline std::string Rec(const std::string& data, char mark = '0') { return data + mark + "%\r\n"; }
 
 // A level-2 transfer with one section at (ox, oy) metres and one line feature per entry of
