@@ -2,6 +2,8 @@
 // boxes, bound from the engine's library by name) with its settings, and the import of the
 // IO box's available requests.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,19 +53,28 @@ using ShowImportDialogFunction = std::int32_t (*)(void* owner, const char* title
                                                   std::uint16_t sourceSize);
 
 // The dialog's entry, bound at the first call from the library as named then; a library or
-// export not found raises and is looked for again at the next call.
+// export not found raises and is looked for again at the next call. Libraries stay loaded,
+// as the module loader keeps its modules.
 ShowImportDialogFunction BoundDialog() {
-    static sys::NativeLibrary library;
     static std::string boundFrom;
     static ShowImportDialogFunction bound = nullptr;
     if (bound && boundFrom == ImportDialogLibrary) return bound;
     bound = nullptr;
     // A module file the loader finds (beside the program, on the module path), else the
     // system's search, which also finds the engine the program is linked with.
-    const auto file = com::ModuleLoader::resolve(ImportDialogLibrary);
-    if (!library.open(file ? file->string() : com::ModuleLoader::alias(ImportDialogLibrary)))
+    sys::NativeLibrary* library = nullptr;
+    if (const auto file = com::ModuleLoader::resolve(ImportDialogLibrary)) {
+        library = com::ModuleLoader::open(*file);
+    } else {
+        static std::map<std::string, std::unique_ptr<sys::NativeLibrary>> searched;
+        const std::string name = com::ModuleLoader::alias(ImportDialogLibrary);
+        std::unique_ptr<sys::NativeLibrary>& held = searched[name];
+        if (!held) held = std::make_unique<sys::NativeLibrary>();
+        if (held->isOpen() || held->open(name)) library = held.get();
+    }
+    if (!library)
         vb::Err().Raise(vb::err::FileNotFound, "ImportDialog", "File not found: " + ImportDialogLibrary);
-    bound = library.function<ShowImportDialogFunction>("ShowImportDialog2");
+    bound = library->function<ShowImportDialogFunction>("ShowImportDialog2");
     if (!bound)
         vb::Err().Raise(453, "ImportDialog",
                         "Can't find DLL entry point ShowImportDialog2 in " + ImportDialogLibrary);
