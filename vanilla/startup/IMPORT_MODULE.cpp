@@ -107,20 +107,7 @@ std::int32_t EngineImport(const Late& document, const std::string& path, const s
     return result;
 }
 
-void ShowArea(const Late& document, bool quiet);
-
-// What follows a file that made an area: the area current unless it is read-only, shown and
-// panned to (not in a quiet import), the transaction committed.
-void FinishArea(const Late& document, bool quiet) {
-    try {
-        ShowArea(document, quiet);
-    } catch (...) {
-        DBMGR_MODULE::CloseDBForImport(false);
-        throw;
-    }
-    DBMGR_MODULE::CloseDBForImport(false);
-}
-
+// A new area: current unless it is read-only; shown and panned to unless the import is quiet.
 void ShowArea(const Late& document, bool quiet) {
     const bool readOnly = AREAS_MODULE::AreaIsReadOnly(LoadedArea);
     if (!readOnly) AREAS_MODULE::SetCurrentArea(LoadedArea);
@@ -143,6 +130,18 @@ void ShowArea(const Late& document, bool quiet) {
             });
         }
     }
+}
+
+// What follows a file that made an area; the import's transaction is committed whatever
+// showing it did.
+void FinishArea(const Late& document, bool quiet) {
+    try {
+        ShowArea(document, quiet);
+    } catch (...) {
+        DBMGR_MODULE::CloseDBForImport(false);
+        throw;
+    }
+    DBMGR_MODULE::CloseDBForImport(false);
 }
 
 // No area: the import's changes go and the tables are as they were before it.

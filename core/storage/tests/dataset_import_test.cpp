@@ -284,6 +284,23 @@ TEST_F(DatasetImport, NTFFilesFallBackToTheReaderWhateverTheCaseOfTheExtension) 
     EXPECT_EQ(refusing.calls, 1);
 }
 
+// A file the reader cannot read to its end fails the import; what came before the fault is
+// handed to the dataset all the same.
+TEST_F(DatasetImport, AnNTFFileCutShortFailsWithWhatCameBefore) {
+    RegisterFilter("FAIL", FAIL, "*.*");
+    CurrentDocument doc("");
+    const std::string bytes = FileBytes(NTFFixture());
+    // Cut inside the last line feature, past the features before it.
+    const std::size_t last = bytes.rfind("\n23");
+    ASSERT_NE(last, std::string::npos);
+    SetFileBytes(PathIn("cut.ntf"), bytes.substr(0, last + 30));
+    ImportingDataset ds;
+    clsArea area("", IMPORT_AREA, false);
+    EXPECT_EQ(ds.ImportIntoArea(PathIn("cut.ntf").c_str(), nullptr, &area, nullptr), DS_FAILED);
+    EXPECT_FALSE(ds.kept.empty());
+    EXPECT_EQ(ds.calls, 1);
+}
+
 TEST_F(DatasetImport, AZipMemberIsImportedFromAFileThatIsRemovedAfterwards) {
     for (const int filter : {LINES, FAIL}) {
         SCOPED_TRACE(filter);

@@ -12,7 +12,13 @@
 #include <set>
 #include <sstream>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/sys/clock.h"
+#include "platform/sys/faults.h"
 #include "platform/win/loop.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
@@ -25,6 +31,8 @@
 #include "vanilla/startup/IMPORT_MODULE.h"
 #include "vanilla/startup/SCHEDULER_MODULE.h"
 #include "vanilla/startup/frmPleaseWait.h"
+
+extern char** environ;
 
 namespace {
 
@@ -78,8 +86,11 @@ public:
         if (named != names_.end()) {
             std::vector<Variant> args;
             for (com::UINT i = params ? params->cArgs : 0; i-- > 0;) args.emplace_back(params->rgvarg[i]);
-            if (recorded.count(named->second))
-                calls.push_back(named->second + (args.empty() ? "" : " " + vb::CStr(args[0])));
+            if (recorded.count(named->second)) {
+                std::string line = named->second;
+                for (const Variant& arg : args) line += " " + vb::CStr(arg);
+                calls.push_back(line);
+            }
             const auto answer = answers.find(named->second);
             if (answer != answers.end()) {
                 Variant value = answer->second(args);
@@ -98,7 +109,7 @@ private:
 class ImportTest : public ProgramWindowTest {
 protected:
     void SetUp() override {
-        Loop::useManualClock(true);
+        Loop::useManualClock(manualClock);
         // A batch makes the state folder current; the next test's home is elsewhere.
         startFolder = fs::current_path();
         ProgramWindowTest::SetUp();
@@ -108,6 +119,8 @@ protected:
         m::SetFreeSpaceSource([] { return 1e12; });
         source = vb::CStr(Source().get("SourceName"));
         relay = main_->tvxView().ObjectEvent;
+        zoomLimits[0] = m::MinZoomScale;
+        zoomLimits[1] = m::MaxZoomScale;
         im::ImpSource = source;
         // The engine's success has an empty message, as in the program's own Errors table.
         DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
@@ -126,6 +139,8 @@ protected:
         main_->tvxView().ObjectEvent = relay;
         host_testing::UnloadAll({"DocSink"});
         INIFILE_MODULE::SetINIFileString("FileFilters", "IgnoreIDs", "0");
+        m::MinZoomScale = zoomLimits[0];
+        m::MaxZoomScale = zoomLimits[1];
         im::ImportTotal = 0;
         im::ImportFileList.clear();
         im::SuppressImportPan = false;
@@ -151,10 +166,17 @@ protected:
         for (const std::string& name : names) text += std::string(1, '\0') + name;
         return text;
     }
-    // An NTF file of `lines` line features in the import folder; its path.
-    std::string Ntf(const std::string& name, int lines = 2, long long ox = 1000) {
+    // An NTF file of `lines` line features in the import folder, its section named after its
+    // origin; its path.
+    std::string Ntf(const std::string& name, int lines = 2, long long ox = 1000, int firstID = 1) {
         const std::string path = folder + name;
-        std::ofstream(path, std::ios::binary) << NtfText("SHEET" + std::to_string(ox), ox, 0, lines);
+        std::ofstream(path, std::ios::binary) << NtfText("SHEET" + std::to_string(ox), ox, 0, lines, firstID);
+        return path;
+    }
+    // A file of that many bytes in the import folder; its path.
+    std::string FileOf(const std::string& name, std::size_t bytes = 0) {
+        const std::string path = folder + name;
+        std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
         return path;
     }
     static std::string AreaNames() {
@@ -191,6 +213,8 @@ protected:
                                                                          " ORDER BY FeatureID);");
     }
     std::string folder, source;
+    bool manualClock = true;
+    double zoomLimits[2] = {};
     fs::path startFolder;
     com::Ptr<ProxyDocument> proxy;
     com::Ptr<com::IDispatch> real;
@@ -352,6 +376,10 @@ TEST_F(ImportTest, TheBatchTakesAFilePerTickAndCountsEveryOutcome) {
 // A single file: "Loading file" and its name, no cancel button, and no summary box at all.
 TEST_F(ImportTest, ASingleFileShowsNoSummary) {
     const std::string path = Ntf("Single.ntf");
+    m::MinZoomScale = 100;
+    m::MaxZoomScale = 1e7;
+    const Late view = main_->View();
+    view.put("Zoom", Variant(2500.0));
     ASSERT_TRUE(im::StartFileImport(path, source, false, false));
     frmPleaseWait& wait = forms::ThisModule().instance<frmPleaseWait>();
     std::string shown;
@@ -365,4 +393,477 @@ TEST_F(ImportTest, ASingleFileShowsNoSummary) {
     EXPECT_FALSE(cancellable);
     EXPECT_EQ(im::ImportLoaded, 1);
     EXPECT_EQ(AreaNames(), "SHEET1000");
+    // The view is back at the scale it had.
+    EXPECT_NEAR(vb::CDbl(view.get("Zoom")), 2500, 1);
+}
+
+// The demand-load set-up's steps: quiet imports under "Building layer list...", without a
+// cancel button, saves or summary, and the view's scale as the user left it.
+TEST_F(ImportTest, ASetUpBatchImportsQuietly) {
+    const Late view = main_->View();
+    view.put("Zoom", Variant(4000.0));
+    im::ImportFolder = folder;
+    im::ImportFileList = "s1.ntf" + std::string(1, '\0') + "s2.ntf";
+    Ntf("s1.ntf", 1, 1000);
+    Ntf("s2.ntf", 1, 2000);
+    im::ImportTotal = 2;
+    im::ImportDone = im::ImportLoaded = im::ImportAlreadyLoaded = im::ImportFailed = 0;
+    im::ImportScale = 100;
+    ProxyDocument& document = Proxy();
+    document.recorded = {"UpdateDocument"};
+    frmPleaseWait& wait = forms::ThisModule().instance<frmPleaseWait>();
+    std::vector<std::string> shown;
+    OnAreaCreated([&](const std::string&) {
+        shown.push_back(wait.lblMessage().Caption() + (wait.cmdCancel().Visible() ? " (cancel)" : ""));
+    });
+    im::ImportFiles(true);
+    EXPECT_TRUE(sj::IsJobScheduled(sj::SJIMPORTFILES));
+    sj::SJRemove(sj::SJIMPORTFILES);
+    im::ImportFiles(true);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Building layer list...", "Building layer list..."}));
+    EXPECT_EQ(im::ImportTotal, 0);
+    EXPECT_EQ(im::ImportLoaded, 2);
+    EXPECT_EQ(document.calls, std::vector<std::string>{});
+    EXPECT_EQ(vb::CDbl(view.get("Zoom")), 4000);
+    EXPECT_EQ(AreaNames(), "SHEET1000,SHEET2000");
+}
+
+// The saves of a batch of five: every "GeneralImportFCInterval" imported files, at the last
+// file and at a cancel (once, when files came in since the last save); each save drops the
+// pending quick auto-save. A cancel lets its file finish and ends the batch.
+TEST_F(ImportTest, TheBatchSavesAtItsIntervalAtItsEndAndAtACancel) {
+    struct Case {
+        const char* what;
+        std::int16_t interval;
+        std::int16_t cancelIn;  // 0: none
+        const char* savedAfter;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"every second file and the last", 2, 0, "2 4 5", "File import finished after 5 files of 5."},
+        {"a cancel right after an interval's save", 2, 2, "2", "File import cancelled after 2 files of 5."},
+        {"a cancel between the interval's saves", 2, 3, "2 3", "File import cancelled after 3 files of 5."},
+        {"no interval: the last file only", 0, 0, "5", "File import finished after 5 files of 5."},
+        {"a cancel in the first file", 10, 1, "1", "File import cancelled after 1 file of 5."},
+    };
+    ProxyDocument& document = Proxy();
+    document.recorded = {"UpdateDocument", "CheckpointState"};
+    long long origin = 10000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CONFIG_MODULE::SetConfigProperty("GeneralImportFCInterval", Variant(c.interval));
+        std::vector<std::string> names;
+        for (int i = 1; i <= 5; ++i) {
+            names.push_back("f" + std::to_string(i) + ".ntf");
+            Ntf(names.back(), 1, origin += 100);
+        }
+        document.calls.clear();
+        ASSERT_TRUE(im::StartFileImport(Selection(names), source, false, false));
+        // The auto-save before a batch of several files.
+        EXPECT_EQ(document.calls.size(), 1u);
+        document.calls.clear();
+        std::string saves;
+        document.answers["UpdateDocument"] = [&](const std::vector<Variant>& args) {
+            saves += (saves.empty() ? "" : " ") + std::to_string(im::ImportDone);
+            return real ? Late(real).call("UpdateDocument", {args.at(0)}) : Variant();
+        };
+        OnAreaCreated([&](const std::string&) {
+            if (im::ImportDone == c.cancelIn) pw::PleaseWaitCancelled = true;
+        });
+        sj::SJAdd(Variant(std::int32_t{60000}), sj::SJAUTOSAVEQUICK);
+        boxes().expect(1, c.summary);
+        ASSERT_TRUE(RunBatch());
+        EXPECT_EQ(saves, c.savedAfter);
+        EXPECT_EQ(im::ImportSavedAt, im::ImportLoaded);
+        EXPECT_FALSE(sj::IsJobScheduled(sj::SJAUTOSAVEQUICK));
+        EXPECT_EQ(im::ImportDone, c.cancelIn ? c.cancelIn : 5);
+        document.answers.erase("UpdateDocument");
+        main_->tvxView().ObjectEvent = relay;
+    }
+}
+
+// The reader by the extension's last four characters, upper-cased: the engine's own formats
+// (a substring of ".TVX.NTF.DXF.ICF.ZIP", so "X.NT" too) and the modules' into the associated
+// source when it is connected, else the batch's; shapefiles to the shapefile import; the rest
+// to the read-file hook: CLIFF files to the CLIFF import, others to DocSink, else the ASCII
+// import.
+TEST_F(ImportTest, TheExtensionChoosesTheReader) {
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* associated;
+        const char* modules;
+        bool dxfConnected;
+        int docSink;  // -2: none loaded; else its answer
+        const char* engineSource;  // null: the engine is not asked
+        const char* message;       // the reader's own report after the path
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"DXF, nothing associated", "ROADS.dxf", "", "", true, -2, "*", nullptr, 0},
+        {"DXF, associated and connected", "ROADS.dxf", ".DXF.NTF", "", true, -2, "DXFData", nullptr, 0},
+        {"DXF, associated, not connected", "ROADS.dxf", ".DXF", "", false, -2, "*", nullptr, 0},
+        {"NTF, another extension associated", "roads.ntf", ".DXF", "", true, -2, "*", nullptr, 0},
+        {"an ending across two entries", "MAPX.NT", "", "", false, -2, "*", nullptr, 0},
+        {"an ending across two entries, again", "MAPF.IC", "", "", false, -2, "*", nullptr, 0},
+        {"a module's format", "plan.dgn", "", "*.DGN*.DWG", false, -2, "*", nullptr, 0},
+        {"a module for every file", "notes.txt", "", "*.*", false, -2, "*", nullptr, 0},
+        {"a shapefile", "roads.shp", "", "", false, -2, nullptr, "Shapefiles cannot be imported yet.", -1},
+        {"a shapefile's index", "roads.SHX", "", "", false, -2, nullptr, "Shapefiles cannot be imported yet.", -1},
+        {"a CLIFF file, whatever the sink", "survey.Cli", "", "", false, 0, nullptr, "CLIFF files cannot be imported yet.", -1},
+        {"a format of no module, no sink", "plan.dgn", "", "", false, -2, nullptr,
+         "No ASCII definition is registered for this kind of file.", -1},
+        {"a sink that reads it", "notes.txt", "", "", false, 0, nullptr, nullptr, 0},
+        {"a sink that does not", "notes.txt", "", "", false, -1, nullptr,
+         "No ASCII definition is registered for this kind of file.", -1},
+    };
+    // A shapefile GDAL wrote, for the shapefile import's part.
+    if (std::system("command -v ogr2ogr > /dev/null 2>&1") == 0) {
+        std::ofstream(folder + "roads.geojson")
+            << R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"NAME":"High St"},)"
+               R"("geometry":{"type":"LineString","coordinates":[[0,0],[10,10]]}}]})";
+        std::system(("ogr2ogr -f 'ESRI Shapefile' '" + folder + "roads.shp' '" + folder + "roads.geojson' > /dev/null 2>&1").c_str());
+        const std::string info = OgrInfo(folder + "roads.shp");
+        EXPECT_NE(info.find("ESRI Shapefile"), std::string::npos) << info;
+        EXPECT_NE(info.find("Feature Count: 1"), std::string::npos) << info;
+    }
+    // A DXF file GDAL takes, for the engine's part.
+    std::ofstream(folder + "ROADS.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nRoads\n10\n0\n20\n0\n11\n10\n21\n10\n"
+                                           "0\nENDSEC\n0\nEOF\n";
+    if (const std::string info = OgrInfo(folder + "ROADS.dxf"); !info.empty()) {
+        EXPECT_NE(info.find("DXF"), std::string::npos) << info;
+    }
+    ProxyDocument& document = Proxy();
+    document.recorded = {"ImportFileTo"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder + c.name;
+        if (!fs::exists(path)) FileOf(c.name, 10);
+        m::AssociatedExtensions = c.associated;
+        m::ModuleImportFormats = c.modules;
+        document.calls.clear();
+        document.answers["IsConnected"] = [&](const std::vector<Variant>& args) {
+            return Variant(c.dxfConnected && vb::CStr(args.at(0)) == "DXFData");
+        };
+        document.answers["ImportFileTo"] = [](const std::vector<Variant>&) { return Variant(std::int32_t{0}); };
+        com::Ptr<host_testing::FakeExtension> sink;
+        if (c.docSink != -2) {
+            sink = host_testing::LoadFake("DocSink");
+            sink->fireAnswer = c.docSink;
+        }
+        const std::size_t before = boxes().boxes().size();
+        if (c.message) boxes().expect(1);
+        EXPECT_EQ(im::ImportFile(path, false, false), c.result);
+        const std::string engineSource = c.engineSource && std::string(c.engineSource) == "*" ? source : std::string(c.engineSource ? c.engineSource : "");
+        EXPECT_EQ(document.calls, c.engineSource ? std::vector<std::string>{"ImportFileTo " + path + " " + engineSource + " -1"}
+                                                 : std::vector<std::string>{});
+        ASSERT_EQ(boxes().boxes().size() - before, c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(boxes().boxes().back().text, "Error importing '" + path + "'. " + c.message + "\n");
+        }
+        if (sink) {
+            const bool told = std::find(sink->calls.begin(), sink->calls.end(), "Fire HookReadFile " + path + " ") !=
+                              sink->calls.end();
+            EXPECT_EQ(told, std::string(c.name) == "notes.txt");
+            host_testing::UnloadAll({"DocSink"});
+        }
+        EXPECT_EQ(m::TransactionLevel(), 0);
+        EXPECT_FALSE(m::ImportRunning || im::Importing);
+    }
+}
+
+// The disk guard measures the document database folder's file system (here the free-space
+// source): at least 1 MB and twice the file.
+TEST_F(ImportTest, TheDiskGuardWantsAMegabyteAndTwiceTheFile) {
+    struct Case {
+        double free;
+        std::size_t size;
+        const char* refused;  // the message's figure; null: the import runs
+    };
+    const Case cases[] = {
+        {1048576, 524288, nullptr}, {1048575, 100, "1023"}, {2000000, 1000001, "1953"},
+        {2000002, 1000001, nullptr}, {-1, 100, nullptr},  // not measured: no guard
+    };
+    ProxyDocument& document = Proxy();
+    document.recorded = {"ImportFileTo"};
+    document.answers["ImportFileTo"] = [](const std::vector<Variant>&) { return Variant(std::int32_t{0}); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.free) + " free, " + std::to_string(c.size) + " bytes");
+        const double free = c.free;
+        m::SetFreeSpaceSource([free] { return free; });
+        const std::string path = FileOf("big.ntf", c.size);
+        document.calls.clear();
+        if (c.refused)
+            boxes().expect(1, std::string("File import cancelled due to low disk space (only ") + c.refused + " KB left.)");
+        EXPECT_EQ(im::ImportFile(path, false, false), c.refused ? -1 : 0);
+        EXPECT_EQ(document.calls.size(), c.refused ? 0u : 1u);
+        EXPECT_EQ(m::TransactionLevel(), 0);
+        if (c.refused) {
+            EXPECT_EQ(boxes().boxes().back().style(), 4144u);
+        }
+    }
+}
+
+// [FileFilters] IgnoreIDs "1" numbers the file's features from 1 in their order; any other
+// value keeps the file's own.
+TEST_F(ImportTest, IgnoreIDsNumbersTheFeaturesAfresh) {
+    struct Case {
+        const char* value;
+        const char* ids;
+    };
+    const Case cases[] = {{"1", "1,2,3"}, {"0", "101,102,103"}, {"yes", "101,102,103"}};
+    long long origin = 5000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        INIFILE_MODULE::SetINIFileString("FileFilters", "IgnoreIDs", c.value);
+        origin += 100;
+        const std::string path = Ntf("ids" + std::to_string(origin) + ".ntf", 3, origin, 101);
+        ASSERT_EQ(im::ImportFile(path, false, true), 0);
+        EXPECT_EQ(FeatureRows(im::LoadedArea), c.ids);
+        EXPECT_EQ(m::ImportNextFeatureID, 0);
+    }
+}
+
+// What follows a file that made an area: a writable one becomes current; unless the import is
+// quiet the area object follows its row's read-only state, the view pans to its sheet's centre
+// (not when the pan is suppressed) and its history is cleared.
+TEST_F(ImportTest, TheNewAreaIsMadeCurrentShownAndPannedTo) {
+    struct Case {
+        const char* what;
+        bool readOnly, quiet, suppressPan;
+        bool current, panned, historyCleared;
+    };
+    const Case cases[] = {
+        {"writable", false, false, false, true, true, true},
+        {"read-only", true, false, false, false, true, true},
+        {"pan suppressed", false, false, true, true, false, true},
+        {"quiet", false, true, false, true, false, false},
+    };
+    const Late view = main_->View();
+    long long origin = 20000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AREAS_MODULE::SetCurrentArea(1);
+        view.call("PanTo", {Variant(-5000.0), Variant(-5000.0)});
+        const std::int32_t serial = vb::CLng(Late(view.get("Undo")).get("Serial"));
+        im::SuppressImportPan = c.suppressPan;
+        origin += 1000;
+        ASSERT_EQ(im::ImportFile(Ntf("area" + std::to_string(origin) + ".ntf", 2, origin), c.readOnly, c.quiet), 0);
+        const std::int32_t id = im::LoadedArea;
+        EXPECT_EQ(AREAS_MODULE::GetCurrentArea() == id, c.current);
+        EXPECT_EQ(AREAS_MODULE::AreaIsReadOnly(id), c.readOnly);
+        const Late area(Document().get("Area", {Variant(id)}));
+        if (!c.quiet) {
+            EXPECT_EQ(vb::CBool(area.get("ReadOnly")), c.readOnly);
+        }
+        const double x = vb::CDbl(view.get("Left")) + vb::CDbl(view.get("Width")) / 2;
+        const double sheetX = vb::CDbl(area.get("SheetLeft")) + vb::CDbl(area.get("SheetWidth")) / 2;
+        // The view centres on whole pixels.
+        EXPECT_EQ(std::abs(x - sheetX) < vb::CDbl(view.get("Width")) / 100, c.panned) << x << " against " << sheetX;
+        const std::int32_t after = vb::CLng(Late(view.get("Undo")).get("Serial"));
+        EXPECT_EQ(after == 0, c.historyCleared) << serial << " then " << after;
+    }
+}
+
+// A file dropped on the map comes in as it stands; one that does not is told twice: by the
+// import and by the window.
+TEST_F(ImportTest, AFileDroppedOnTheMapIsImported) {
+    const std::string path = Ntf("dropped.ntf", 2, 3000);
+    std::vector<Variant> args{Variant::from_utf8(path)};
+    main_->tvxView().ObjectEvent.raise(-1, "DropFile", args);
+    EXPECT_EQ(AreaNames(), "SHEET3000");
+    EXPECT_EQ(boxes().boxes().size(), 0u);
+    const std::string missing = folder + "missing.ntf";
+    boxes().expect(1, "The file " + missing + " does not exist and could therefore not be opened, try again.");
+    boxes().expect(1, "Unable to load " + missing);
+    std::vector<Variant> none{Variant::from_utf8(missing)};
+    main_->tvxView().ObjectEvent.raise(-1, "DropFile", none);
+    EXPECT_EQ(AreaNames(), "SHEET3000");
+}
+
+// A batch on the running loop: the files come in one per timer tick, and the loop runs posted
+// work between them.
+class ImportOnTheLoopTest : public ImportTest {
+protected:
+    void SetUp() override {
+        manualClock = false;
+        ImportTest::SetUp();
+    }
+};
+
+TEST_F(ImportOnTheLoopTest, TheBatchRunsOnTheLoopBetweenItsFiles) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 3; ++i) {
+        names.push_back("loop" + std::to_string(i) + ".ntf");
+        Ntf(names.back(), 2, 1000 * i);
+    }
+    std::vector<std::int16_t> ranAt;
+    OnAreaCreated([&](const std::string&) { Loop::post([&] { ranAt.push_back(im::ImportDone); }); });
+    boxes().expect(1, "File import finished after 3 files of 3.");
+    ASSERT_TRUE(im::StartFileImport(Selection(names), source, false, false));
+    const std::uint64_t start = platform::sys::tickCount64();
+    while (im::ImportTotal != 0 && platform::sys::tickCount64() - start < 20000) Loop::advance(10);
+    EXPECT_EQ(im::ImportTotal, 0);
+    EXPECT_EQ(im::ImportLoaded, 3);
+    // The work posted while a file came in ran before the next file.
+    EXPECT_EQ(ranAt, (std::vector<std::int16_t>{1, 2, 3}));
+    EXPECT_EQ(AreaNames(), "SHEET1000,SHEET2000,SHEET3000");
+}
+
+// ---- a process cut during a batch ----
+
+constexpr const char* kCrashMarker = "ORBEL_IMPORT_CRASH_MARKER";
+constexpr const char* kCrashCut = "ORBEL_IMPORT_CRASH_CUT";
+constexpr const char* kCrashDocument = "ORBEL_IMPORT_CRASH_DOCUMENT";
+
+// This program again with one test and the variables, its output dropped; -1 when it could not
+// be started.
+pid_t SpawnChild(const std::string& test, const std::vector<std::string>& variables) {
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=" + test;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    environment.insert(environment.end(), variables.begin(), variables.end());
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+
+int WaitChild(pid_t child) {
+    if (child < 0) return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> ReportLines(const std::string& path, const std::string& key) {
+    std::vector<std::string> values;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + " ", 0) == 0 || line == key) values.push_back(line.size() > key.size() ? line.substr(key.size() + 1) : "");
+    return values;
+}
+
+// The child: a batch of four files saved every second file, cut while the third comes in
+// ("file") or at the first write of the save after the fourth ("save"); the process then ends
+// at once, as a dead one would.
+TEST_F(ImportTest, DISABLED_BatchWorkload) {
+    const char* marker = std::getenv(kCrashMarker);
+    if (!marker) GTEST_SKIP() << "run by ACutDuringABatchLosesNoFileSavedBefore";
+    const std::string cut = std::getenv(kCrashCut) ? std::getenv(kCrashCut) : "file";
+    CONFIG_MODULE::SetConfigProperty("GeneralImportFCInterval", Variant(std::int16_t{2}));
+    std::vector<std::string> names;
+    for (int i = 1; i <= 4; ++i) {
+        names.push_back("cut" + std::to_string(i) + ".ntf");
+        Ntf(names.back(), 2, 1000 * i);
+    }
+    std::ofstream out(marker);
+    out << "DOCUMENT " << vb::CStr(Document().get("FileName")) << "\n";
+    out.flush();
+    const auto end = [&] {
+        out << "CUT\n";
+        out.flush();
+        std::_Exit(0);
+    };
+    OnAreaCreated([&](const std::string& name) {
+        out << "CREATED " << name << "\n";
+        out.flush();
+        if (cut == "file" && im::ImportDone == 3) end();
+    });
+    if (cut == "save") {
+        Proxy().answers["UpdateDocument"] = [&](const std::vector<Variant>& args) {
+            if (im::ImportDone < 4) return Late(real).call("UpdateDocument", {args.at(0)});
+            // The engine reports the failed writes in boxes of its own: answered as a batch run does.
+            platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
+            platform::sys::FaultPlan plan;
+            plan.failAt = 1;
+            plan.cut = true;
+            plan.crash = true;
+            {
+                platform::sys::ScopedFaults faults(plan);
+                try {
+                    Late(real).call("UpdateDocument", {args.at(0)});
+                } catch (...) {
+                }
+                faults.loseUnflushedWrites();
+            }
+            end();
+            return Variant();
+        };
+    }
+    ASSERT_TRUE(im::StartFileImport(Selection(names), source, false, false));
+    RunBatch();
+    out << "ENDED\n";
+}
+
+class ImportReopen : public docdb_testing::DocDbTest {};
+
+// The other child: the document copied into its own home and opened there; says which areas
+// it holds.
+TEST_F(ImportReopen, DISABLED_OpenAfresh) {
+    const char* marker = std::getenv(kCrashMarker);
+    const char* document = std::getenv(kCrashDocument);
+    if (!marker || !document) GTEST_SKIP() << "run by ACutDuringABatchLosesNoFileSavedBefore";
+    std::ofstream out(marker);
+    const std::string home = m::HomeDir;
+    const std::string copy = home + "copy.doc";
+    fs::copy(document, copy, fs::copy_options::recursive);
+    WithMapDocument();
+    fs::create_directories(home + "corestate");
+    std::ofstream(home + "sources.ini");
+    std::ofstream(home + "core.ini") << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nBitmaps="
+                                     << symtest::BitmapFolder() << "\nState=" << home << "corestate\n"
+                                     << "[Connections]\nRegistry=" << home << "sources.ini\n"
+                                     << "[Compatibility]\nPreDatasetVB=0\n";
+    const Late doc = map->Document();
+    doc.call("SetIniFileName", {Variant::from_utf8(home + "core.ini")});
+    // What the engine says of the copy is answered as a batch run does.
+    auto scripted = platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
+    doc.call("OpenDocument", {Variant::from_utf8(copy)});
+    out << "OPENED " << vb::CStr(doc.get("FileName")) << "\n";
+    for (std::int32_t id = 2; id <= 20; ++id) {
+        const Late area = ENGINECALL::ObjectOf(doc.get("Area", {Variant(id)}));
+        if (area) out << "HAS " << vb::Trim(vb::CStr(area.get("SheetName"))) << "\n";
+    }
+    platform::ui::installPrompter(std::move(scripted));
+}
+
+TEST_F(ImportReopen, ACutDuringABatchLosesNoFileSavedBefore) {
+    for (const std::string cut : {"file", "save"}) {
+        SCOPED_TRACE(cut);
+        const std::string run = m::HomeDir + "run-" + cut + ".txt", open = m::HomeDir + "open-" + cut + ".txt";
+        ASSERT_EQ(WaitChild(SpawnChild("ImportTest.DISABLED_BatchWorkload",
+                                       {std::string(kCrashMarker) + "=" + run, std::string(kCrashCut) + "=" + cut})),
+                  0);
+        ASSERT_EQ(ReportLines(run, "CUT").size(), 1u) << "the batch was not cut";
+        const std::vector<std::string> created = ReportLines(run, "CREATED");
+        EXPECT_EQ(created.size(), cut == "file" ? 3u : 4u);
+        const std::string document = ReportLines(run, "DOCUMENT").at(0);
+        ASSERT_EQ(WaitChild(SpawnChild("ImportReopen.DISABLED_OpenAfresh",
+                                       {std::string(kCrashMarker) + "=" + open, std::string(kCrashDocument) + "=" + document})),
+                  0);
+        ASSERT_EQ(ReportLines(open, "OPENED").size(), 1u);
+        EXPECT_FALSE(ReportLines(open, "OPENED")[0].empty()) << "the document no longer opens";
+        const std::vector<std::string> has = ReportLines(open, "HAS");
+        const std::set<std::string> found(has.begin(), has.end());
+        // Both files of the save after the second are there; the cut file is not, and the
+        // save cut at its first write left the document as the save before had it.
+        EXPECT_TRUE(found.count("SHEET1000") && found.count("SHEET2000")) << has.size() << " areas";
+        EXPECT_FALSE(found.count("SHEET3000") || found.count("SHEET4000")) << has.size() << " areas";
+        // The children end without cleaning up after themselves.
+        fs::path root = fs::path(document);
+        while (root.has_parent_path() && root != root.parent_path() && root.filename().string().rfind("orbel-test-", 0) != 0)
+            root = root.parent_path();
+        if (root.filename().string().rfind("orbel-test-", 0) == 0) fs::remove_all(root);
+    }
 }
