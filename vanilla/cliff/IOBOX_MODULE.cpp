@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace IOBOX_MODULE {
 
@@ -52,6 +54,31 @@ void OpenIOBoxTables() {
     Open(ConfigParametersTable, Opened(ConfigDB, ownConfig, ConfigPath), "ConfigParameters");
 }
 
+std::string UnitID, HostControl_Path, CurrentHostControl_Path, HostIn_Path, HostOut_Path, IOBox_Path, Lock_Path,
+    Import_Path, Export_Path, IOBox_Log;
+
+void LoadIOBoxPaths() {
+    if (!ConfigParametersTable) OpenIOBoxTables();
+    platform::dao::Recordset& table = *ConfigParametersTable;
+    table.move_first();
+    if (table.eof()) platform::vb::Err().Raise(3021, "IOBOX", "No current record.");
+    // All read before any is kept, so a row that fails leaves the settings whole.
+    const auto text = [&](const char* field) { return platform::vb::CStr(table[field].value()); };
+    std::string values[] = {text("UnitID"),     text("HostControl_Path"), text("HostIn_Path"),
+                            text("HostOut_Path"), text("IOBox_Path"),     text("Lock_Path"),
+                            text("Import_Path"),  text("Export_Path"),    text("IOBox_Log")};
+    UnitID = std::move(values[0]);
+    HostControl_Path = values[1];
+    CurrentHostControl_Path = std::move(values[1]);
+    HostIn_Path = std::move(values[2]);
+    HostOut_Path = std::move(values[3]);
+    IOBox_Path = std::move(values[4]);
+    Lock_Path = std::move(values[5]);
+    Import_Path = std::move(values[6]);
+    Export_Path = std::move(values[7]);
+    IOBox_Log = std::move(values[8]);
+}
+
 void CloseIOBoxTables() {
     Close(ExportListTable);
     Close(RequestListTable);
@@ -89,6 +116,7 @@ void SetDefaultImportFilter(std::string_view extension) {
         const std::string_view text = std::string_view(ImportFilterList).substr(start, bar - start);
         if (part % 2 == 1 && platform::vb::UCase(text) == wanted) {
             DefaultImportFilterIndex = static_cast<std::int16_t>(part / 2 + 1);
+            TREVAST_MODULE::IDFilterIndex = DefaultImportFilterIndex;
             return;
         }
         if (bar == std::string::npos) return;

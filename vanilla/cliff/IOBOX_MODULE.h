@@ -21,6 +21,23 @@ extern std::shared_ptr<platform::dao::Recordset> ConfigParametersTable;
 void OpenIOBoxTables();
 void CloseIOBoxTables();
 
+// The IO box settings, the texts of ConfigParameters' first row: this installation's id
+// towards the host system, the host's control (held twice, the second the current one), input
+// and output folders, the IO box, lock, import and export folders and the IO box's log file.
+extern std::string UnitID;
+extern std::string HostControl_Path;
+extern std::string CurrentHostControl_Path;
+extern std::string HostIn_Path;
+extern std::string HostOut_Path;
+extern std::string IOBox_Path;
+extern std::string Lock_Path;
+extern std::string Import_Path;
+extern std::string Export_Path;
+extern std::string IOBox_Log;
+// Reads the settings from ConfigParameters' first row, opening the IO box tables when they are
+// not open. An empty table raises 3021 and a Null value 94, the settings then as they were.
+void LoadIOBoxPaths();
+
 // The file dialogs' filter lists: description and patterns pairs, "|" between every part
 // ("CLIFF files (*.CLI)|*.CLI|..."); empty while nothing is registered.
 extern std::string ImportFilterList;
@@ -32,7 +49,7 @@ extern std::int16_t DefaultImportFilterIndex;
 void RegisterImportFilter(std::string_view description, std::string_view patterns);
 void RegisterExportFilter(std::string_view description, std::string_view patterns);
 // The first import pair whose patterns are "*." and the extension (whatever its case) becomes
-// the default; with none, or an empty extension, the default stays.
+// the default, and the import dialog's filter; with none, or an empty extension, both stay.
 void SetDefaultImportFilter(std::string_view extension);
 
 }  // namespace IOBOX_MODULE

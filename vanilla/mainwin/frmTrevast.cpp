@@ -6,9 +6,11 @@
 
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
+#include "platform/forms/commondialog.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "platform/vb/files.h"
 #include "platform/vb/strings.h"
 #include "platform/window/application.h"
 #include "platform/window/window.h"
@@ -21,6 +23,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/VALIDATE_MODULE.h"
+#include "vanilla/cliff/IOBOX_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/services/FILEPATH_MODULE.h"
@@ -32,9 +35,9 @@
 #include "vanilla/services/frmConnections.h"
 #include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/AUTOSAVE_MODULE.h"
-#include "vanilla/startup/IMPORT_MODULE.h"
 #include "vanilla/startup/COMPNTS_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/IMPORT_MODULE.h"
 #include "vanilla/startup/SAVE_MODULE.h"
 #include "vanilla/startup/SCHEDULER_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -192,6 +195,8 @@ void frmTrevast::createControls() {
     createViewControls();
     // The status panels of the selection and the taps.
     createStatusCountPanels();
+    // The import commands, the demand-load set-up and the DLD menu.
+    createImportControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -452,6 +457,7 @@ void frmTrevast::RunScheduledJob(std::int16_t kind) {
         case sj::SJAUTOSAVEQUICK:
         case sj::SJAUTOSAVEFULL: AUTOSAVE_MODULE::RunAutoSaveJob(kind); break;
         case sj::SJIMPORTFILES: IMPORT_MODULE::ImportFiles(false); break;
+        case sj::SJDEMANDLOADSETUP: RunDemandLoadSetup(); break;
         default: break;
     }
 }
@@ -518,6 +524,10 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("SelectionChanged", 1)) {
         std::int32_t newCount = vb::CLng(args[0]);
         relay([&] { tvxView_SelectionChanged(newCount); });
+    } else if (is("Tap", 4)) {
+        std::int32_t count = vb::CLng(args[0]), x = vb::CLng(args[2]), y = vb::CLng(args[3]);
+        bool hold = vb::CBool(args[1]);
+        relay([&] { tvxView_Tap(count, hold, x, y); });
     } else if (is("AttrRecord", 3)) {
         std::string attName = vb::CStr(args[0]), fields = vb::CStr(args[1]);
         std::int32_t featureID = vb::CLng(args[2]);
@@ -1014,3 +1024,241 @@ forms::Label& frmTrevast::TapCountPanel() {
 void frmTrevast::tvxView_TapStackChanged(std::int32_t& newCount) { TREVAST_MODULE::UpdateTapsStatus(newCount); }
 
 void frmTrevast::tvxView_SelectionChanged(std::int32_t& newCount) { TREVAST_MODULE::UpdateSelectionStatus(newCount); }
+
+// ---- the import and demand loading ----
+
+void frmTrevast::createImportControls() {
+    mnuFileImport_ = &addMenu("mnuFileImport", "&Import...", mnuFile_);
+    mnuFileImport_->Click = [this] { mnuFileImport_Click(); };
+    mnuFileBatchImport_ = &addMenu("mnuFileBatchImport", "&Import From InBox", mnuFile_);
+    mnuFileBatchImport_->Click = [this] { mnuFileBatchImport_Click(); };
+    mnuFileDemandLoadSetup_ = &addMenu("mnuFileDemandLoadSetup", "&Demand Load Setup...", mnuFile_);
+    mnuFileDemandLoadSetup_->Click = [this] { mnuFileDemandLoadSetup_Click(); };
+    // The DLD menu is a hidden pop-up, disabled when the window is made.
+    mnuDLD_ = &addMenu("mnuDLD", "D&LD");
+    mnuDLD_->setVisible(false);
+    mnuDLD_->setEnabled(false);
+    mnuDLDLoadFiles_ = &addMenu("mnuDLDLoadFiles", "&Load Files", mnuDLD_);
+    mnuDLDLoadFiles_->Click = [this] { mnuDLDLoadFiles_Click(); };
+    com_ = &add<forms::CommonDialog>("com");
+}
+
+forms::Menu& frmTrevast::mnuFileImport() {
+    touch();
+    return *mnuFileImport_;
+}
+
+forms::Menu& frmTrevast::mnuFileBatchImport() {
+    touch();
+    return *mnuFileBatchImport_;
+}
+
+forms::Menu& frmTrevast::mnuFileDemandLoadSetup() {
+    touch();
+    return *mnuFileDemandLoadSetup_;
+}
+
+forms::Menu& frmTrevast::mnuDLD() {
+    touch();
+    return *mnuDLD_;
+}
+
+forms::Menu& frmTrevast::mnuDLDLoadFiles() {
+    touch();
+    return *mnuDLDLoadFiles_;
+}
+
+forms::CommonDialog& frmTrevast::com() {
+    touch();
+    return *com_;
+}
+
+void frmTrevast::mnuFileImport_Click() {
+    if (TREVAST_MODULE::GPSEnabled) TREVAST_MODULE::GPSMessage("DISABLEGPS");
+    std::int32_t result = 0;
+    FileImport(result);
+}
+
+namespace {
+
+constexpr std::int16_t kCriticalStop = 16, kExclamationIcon = 48, kInformationIcon = 64;
+constexpr char kTooManyFiles[] = "Too Many files selected. Try again with less";
+constexpr char kUnexpectedOpenError[] = "An unexpected error occurred^nwhile opening a file:^n^1";
+
+bool IsFolder(const std::string& path) {
+    if (path.empty()) return false;
+    try {
+        return (vb::GetAttr(path) & vb::vbDirectory) != 0;
+    } catch (const vb::VbError&) {
+        vb::Err().Clear();
+        return false;
+    }
+}
+
+// The folder and a name in it as one path.
+std::string InFolder(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && FILEPATH_MODULE::IsSeparator(folder.back())) return folder + name;
+    return folder + (folder.find('\\') != std::string::npos ? "\\" : "/") + name;
+}
+
+}  // namespace
+
+void frmTrevast::FileImport(std::int32_t& result) {
+    namespace m = TREVAST_MODULE;
+    result = 0;
+    try {
+        m::IDFlags = 768;
+        if (INIFILE_MODULE::GetINIFileString("Gazetteer", "AddTextOnImport", "1") == "1") m::IDFlags += 1048576;
+        m::IDDialogTitle = STDFMT_MODULE::StdFmtMsg("Import File(s)");
+        m::IDFileName.clear();
+        m::IDFilters = IOBOX_MODULE::ImportFilterList;
+        m::IDSources = m::GetSourcesSupporting(2);
+        m::IDSourceIndex = 0;
+        m::IDInitDir = INIFILE_MODULE::GetINIFileString("General", "DefaultImportPath", "");
+        std::string specification;
+        for (;;) {
+            bool onError = true;
+            try {
+                m::ImportDialog(onError);
+            } catch (const vb::VbError& e) {
+                if (e.number() == vb::err::CdlCancel) {
+                    vb::Err().Clear();
+                    return;
+                }
+                if (e.number() != vb::err::CdlBufferTooSmall) throw;
+                vb::Err().Clear();
+                m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kTooManyFiles), kCriticalStop);
+                return;
+            }
+            // One path, then NULs; or the folder, a NUL and the names, each ended by a NUL.
+            const std::string& text = m::IDFileName;
+            const std::size_t nul = text.find('\0');
+            const std::string first = text.substr(0, nul);
+            const std::string rest = nul == std::string::npos ? std::string() : text.substr(nul + 1);
+            bool valid = false;
+            if (FILEPATH_MODULE::FileExists(first)) {
+                specification = first;
+                valid = rest.empty() || rest.front() == '\0';
+            } else {
+                std::string names;
+                bool all = true;
+                std::size_t count = 0;
+                for (std::size_t start = 0; start < rest.size();) {
+                    const std::size_t end = std::min(rest.find('\0', start), rest.size());
+                    const std::string name = rest.substr(start, end - start);
+                    if (name.empty()) break;
+                    if (!FILEPATH_MODULE::FileExists(InFolder(first, name))) all = false;
+                    names += '\0' + name;
+                    ++count;
+                    start = end + 1;
+                }
+                valid = all && count > 0;
+                specification = first + names;
+            }
+            if (valid) break;
+            // A folder opens the dialog again in it; the path keeps its case.
+            if (IsFolder(first)) {
+                m::IDInitDir = first;
+                m::IDFileName.clear();
+            }
+        }
+        const bool readOnly = (m::IDFlags & 1) != 0;
+        const bool addText = (m::IDFlags & 0x100000) != 0;
+        INIFILE_MODULE::SetINIFileString("General", "DefaultImportPath",
+                                         FILEPATH_MODULE::ExtractFilePath(specification));
+        const std::size_t dot = specification.find('.');
+        INIFILE_MODULE::SetINIFileString("General", "DefaultImportFilter",
+                                         dot == std::string::npos ? std::string()
+                                                                  : vb::UCase(specification.substr(dot + 1, 3)));
+        IOBOX_MODULE::DefaultImportFilterIndex = m::IDFilterIndex;
+        result = IMPORT_MODULE::StartFileImport(specification, m::IDSource, readOnly, addText) ? -1 : 0;
+        // A window that cannot take the focus (hidden, say) keeps the batch all the same.
+        vb::resumeNext([this] { FocusMap(); });
+        m::ClearTaps();
+        std::int32_t constructions = LAYERS_MODULE::ConstructionsLayerID;
+        LAYERS_MODULE::SetDefaultLayer(constructions);
+    } catch (const vb::VbError& e) {
+        vb::Err().Clear();
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kUnexpectedOpenError, {Variant::from_utf8(e.description())}),
+                     kExclamationIcon);
+        result = 0;
+    }
+}
+
+void frmTrevast::mnuFileBatchImport_Click() { TREVAST_MODULE::ImportAvailableRequests(View()); }
+
+void frmTrevast::mnuFileDemandLoadSetup_Click() {
+    namespace m = TREVAST_MODULE;
+    forms::CommonDialog& dialog = *com_;
+    try {
+        dialog.setFileName("");
+        dialog.setFilter(m::BuildImportFilterList());
+        dialog.setFilterIndex(0);
+        dialog.setFlags(2052);
+        dialog.setCancelError(true);
+        dialog.setDialogTitle(STDFMT_MODULE::StdFmtMsg("Select File For Demand Load Setup"));
+        dialog.setInitDir(INIFILE_MODULE::GetINIFileString("General", "DefaultImportPath", ""));
+        dialog.ShowOpen();
+    } catch (const vb::VbError& e) {
+        vb::Err().Clear();
+        if (e.number() == vb::err::CdlBufferTooSmall)
+            m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kTooManyFiles), kCriticalStop);
+        else if (e.number() != vb::err::CdlCancel)
+            m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kUnexpectedOpenError, {Variant::from_utf8(e.description())}),
+                         kExclamationIcon);
+        m::DemandLoadRunning = false;
+        return;
+    }
+    try {
+        const bool addText =
+            vb::CInt(Variant::from_utf8(INIFILE_MODULE::GetINIFileString("Gazetteer", "AddTextOnImport", "1"))) != 0;
+        m::DemandLoadSetup(dialog.FileName(), "Default", false, addText);
+    } catch (const vb::VbError&) {
+        vb::Err().Clear();
+        m::DemandLoadRunning = false;
+    }
+}
+
+void frmTrevast::mnuDLDLoadFiles_Click() {
+    namespace m = TREVAST_MODULE;
+    const com::Late view = View();
+    if (!view) return;
+    const double scale = vb::CDbl(ENGINECALL::Engine([&] { return view.get("Zoom"); }));
+    if (scale >= m::MaxDLDImportScale) {
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Scale is above ^1", {Variant(m::MaxDLDImportScale)}), kExclamationIcon);
+        return;
+    }
+    m::LoadDLDFilesInView(view);
+}
+
+void frmTrevast::RunDemandLoadSetup() {
+    namespace m = TREVAST_MODULE;
+    const std::int32_t current = AREAS_MODULE::GetCurrentArea();
+    m::DemandLoadOK = true;
+    m::DemandLoadRunning = true;
+    // Whatever fails, the set-up is over when the job is: a flag left set would refuse every
+    // later area of a name in use.
+    struct Over {
+        ~Over() { TREVAST_MODULE::DemandLoadRunning = false; }
+    } over;
+    IMPORT_MODULE::ImportFiles(true);
+    WriteMappingFiles();
+    AREAS_MODULE::SetCurrentArea(current);
+    std::int32_t area = IMPORT_MODULE::LoadedArea;
+    bool mappingFiles = true;
+    const bool ok = m::UnloadArea(area, mappingFiles);
+    m::DemandLoadOK = ok;
+    m::DemandLoadRunning = false;
+    m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(ok ? "Demand Load Setup is now complete."
+                                             : "Demand Load Setup could not be completed."),
+                 ok ? kInformationIcon : kExclamationIcon);
+}
+
+// The mapping files come with the layer tables' export; until then the set-up writes none.
+void frmTrevast::WriteMappingFiles() {}
+
+void frmTrevast::tvxView_Tap(std::int32_t& count, bool& hold, std::int32_t& x, std::int32_t& y) {
+    // Only the double tap's demand loading is the window's yet.
+    if (count == 2 && !hold && TREVAST_MODULE::DLDImportSwitches[0] == 1)
+        TREVAST_MODULE::LoadDLDFilesAtTap(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+}

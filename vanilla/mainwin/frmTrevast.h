@@ -15,6 +15,7 @@
 
 namespace platform::forms {
 class ComboBox;
+class CommonDialog;
 class Label;
 class Menu;
 class Module;
@@ -291,4 +292,43 @@ public:
 private:
     platform::forms::Label* SelCountPanel_ = nullptr;
     platform::forms::Label* TapCountPanel_ = nullptr;
+
+public:
+    // ---- the import and demand loading ----
+    // File > Import: the import dialog until a valid selection (or Cancel), then the batch of
+    // the chosen files into the chosen data source; Result -1 when a batch was started, else 0.
+    platform::forms::Menu& mnuFileImport();
+    void mnuFileImport_Click();
+    void FileImport(std::int32_t& result);
+    // File > Import From InBox: the request list's available entries.
+    platform::forms::Menu& mnuFileBatchImport();
+    void mnuFileBatchImport_Click();
+    // File > Demand Load Setup: a file chosen in the open-file dialog set up for demand loading.
+    platform::forms::Menu& mnuFileDemandLoadSetup();
+    void mnuFileDemandLoadSetup_Click();
+    // The hidden DLD menu's Load Files: the demand-load files under the view, refused at or
+    // above the scale [General] maxDLDimportscale gives.
+    platform::forms::Menu& mnuDLD();
+    platform::forms::Menu& mnuDLDLoadFiles();
+    void mnuDLDLoadFiles_Click();
+    // The window's open-file dialog (the demand-load set-up's).
+    platform::forms::CommonDialog& com();
+    // The demand-load set-up's job: the prepared file imported quietly to build the layer list,
+    // the mapping files written, the current area made current again and the new area
+    // unloaded; the outcome is told.
+    void RunDemandLoadSetup();
+    // The layer mapping files of a demand-load set-up: a least form that writes nothing yet.
+    void WriteMappingFiles();
+    // A tap on the map: a double tap loads the demand-load files under it while the first
+    // switch of [General] DLDimports is 1.
+    void tvxView_Tap(std::int32_t& count, bool& hold, std::int32_t& x, std::int32_t& y);
+
+private:
+    void createImportControls();
+    platform::forms::Menu* mnuFileImport_ = nullptr;
+    platform::forms::Menu* mnuFileBatchImport_ = nullptr;
+    platform::forms::Menu* mnuFileDemandLoadSetup_ = nullptr;
+    platform::forms::Menu* mnuDLD_ = nullptr;
+    platform::forms::Menu* mnuDLDLoadFiles_ = nullptr;
+    platform::forms::CommonDialog* com_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/late.h"
@@ -493,6 +494,61 @@ void RemoveAreaDimensions(std::int32_t& areaID);
 // The packed files of the area's sketches deleted from the document's storage, then its
 // Sketches rows; nothing without the attribute database or its Sketches table.
 void DeleteAreaSketches(std::int32_t& areaID);
+
+// ---- the import dialog and demand loading ----
+
+// The import dialog's settings, one set for the process, kept from one call to the next. Given:
+// the title, the open-file flags (bit 0 the "Read Only" box, bit 20 the "Add to Gazetteer"
+// box; both come back with the user's choice), the filter ("description|pattern" pairs), the
+// filter's pair from 1 (the one chosen comes back), the data sources offered (name and
+// description, each followed by "|"), the one selected at the start (from 0) and the folder
+// the dialog opens in. Returned: the whole file buffer (the path, or the folder, a NUL and the
+// names each followed by a NUL, then NULs up to ImportDialogBufferSize characters), the file
+// title and the chosen data source's name ("Default" when none was chosen).
+extern std::string IDDialogTitle;
+extern std::int32_t IDFlags;
+extern std::string IDFilters;
+extern std::int16_t IDFilterIndex;
+extern std::string IDSources;
+extern std::int32_t IDSourceIndex;
+extern std::string IDInitDir;
+extern std::string IDFileName;
+extern std::string IDFileTitle;
+extern std::string IDSource;
+inline constexpr std::size_t ImportDialogBufferSize = 1024;
+// The library the dialog is bound from at the first call ("TREVAST.OCX", the engine's).
+extern std::string ImportDialogLibrary;
+// Shows the import dialog with the settings: -1 OK, 0 cancelled, 1 failed (a selection too
+// long for the buffer). With OnError a result other than -1 is raised instead, 32755 for a
+// cancel and 20476 for a failure, and the returned settings keep their earlier values. A
+// library or export that cannot be found raises (53, 453).
+std::int32_t ImportDialog(bool& OnError);
+// The names of the request list's AVAILABLE entries as the last InBox import read them, open
+// read-only at its first entry until the next one.
+extern std::shared_ptr<platform::dao::Recordset> AvailableRequests;
+// File > Import From InBox: the request list's AVAILABLE entries, each a file of the IO box's
+// import folder, imported as one batch at once; an entry imported (or already loaded) becomes
+// "IMPORTED", one that failed "FAILED". None available: "No available files to import!". The
+// argument is not used.
+void ImportAvailableRequests(const platform::com::Late& unused);
+
+// Prepares the demand-load set-up of the file (the batch of one file into the data source) and
+// schedules the set-up job; always true.
+bool DemandLoadSetup(std::string_view path, std::string_view datasourceName, bool readOnly, bool addText);
+// The set-up dialog's filter: the registered import formats but the ICF, shapefile, CLIFF and
+// all-files entries, each "description|pattern|".
+std::string BuildImportFilterList();
+// Imports the demand-load files under the view's corners, its centre and its edges' middles.
+void LoadDLDFilesInView(const platform::com::Late& view);
+// Imports the demand-load files under the map control's pixel (x, y) of the main view.
+void LoadDLDFilesAtTap(std::int16_t x, std::int16_t y);
+// Imports the demand-load files under the points (x then y each): the areas the document has
+// there that the Areas table does not know, each once, at most MaxDemandLoadAreas a call (the
+// rest wait for the next), in the order they are met. A hidden data source's area is passed
+// over; an empty file name, or one whose area exists, ends the loading. ImpSource is "Default"
+// afterwards.
+void LoadDLDFilesAtPoints(const std::vector<double>& points, std::int16_t count);
+inline constexpr std::size_t MaxDemandLoadAreas = 11;
 
 // ---- the nested loop, the active view, signals and window placement ----
 
