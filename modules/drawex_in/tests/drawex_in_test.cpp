@@ -475,3 +475,29 @@ TEST_F(DXFImportModule, TheDocumentsSettingsFindTheModuleAndAFileBecomesANewArea
     EXPECT_EQ(p.x, 100e6);
     EXPECT_EQ(p.y, 200e6);
 }
+
+TEST_F(DXFImportModule, TheSamplesDrawingLandsOnTheSheet) {
+    Reports reports;
+    ModuleDocument d;
+    ASSERT_TRUE(d.created);
+    const std::string drawing = (fs::path(ORBEL_SAMPLE_FOLDER) / "roads.dxf").string();
+    ASSERT_EQ(d.doc->ImportFile(drawing.c_str(), 0, ANY_AREA_NUMBER, true), 0);
+    clsDataset* world = d.doc->GetWorldDataSource();
+    clsArea* area = nullptr;
+    for (clsArea* a = world->GetNextArea(nullptr); a; a = world->GetNextArea(a))
+        if (world->GetFeatureCount(a->GetAreaID()) > 0) area = a;
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(world->GetFeatureCount(area->GetAreaID()), 6);
+    // Every feature within the 1 km sheet of micro-units.
+    for (std::int32_t id = 2; id <= 7; ++id) {
+        SCOPED_TRACE(id);
+        clsDrawnObject* feature = world->FindFeature(id, area->GetAreaID(), nullptr);
+        ASSERT_NE(feature, nullptr);
+        Rectangle bounds;
+        feature->GetExtent(&bounds);
+        EXPECT_GE(bounds.MinX(), 0.0);
+        EXPECT_GE(bounds.MinY(), 0.0);
+        EXPECT_LE(bounds.MaxX(), 1e9);
+        EXPECT_LE(bounds.MaxY(), 1e9);
+    }
+}
