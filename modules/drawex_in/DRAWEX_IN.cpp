@@ -320,8 +320,6 @@ private:
             if (!reader.Read(delivery)) {
                 CORE_REPORT(CORE_ERROR, "%s", reader.ErrorText().c_str());
                 hr = E_FAIL;
-            } else if (status) {
-                status->SetProgress(100);
             }
         }
         if (status) status->Release();

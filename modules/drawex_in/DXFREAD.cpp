@@ -180,6 +180,8 @@ bool clsDXFReader::ReadLine(bool raw) {
 }
 
 bool clsDXFReader::ReadPair(bool rawText) {
+    // A number that was no finite value ends the reading at the next pair.
+    if (m_bBadNumber) return false;
     if (m_bHeld) {
         m_bHeld = false;
         return true;
@@ -189,10 +191,17 @@ bool clsDXFReader::ReadPair(bool rawText) {
     return ReadLine(rawText && m_nCode == 1);
 }
 
-double clsDXFReader::Real() const { return std::atof(m_strLine.c_str()); }
-double clsDXFReader::X() const { return Real() * m_Options.scale + m_Options.translation.x; }
-double clsDXFReader::Y() const { return Real() * m_Options.scale + m_Options.translation.y; }
-double clsDXFReader::Z() const { return m_Options.readZ ? Real() * m_Options.scale : UNASSIGNED_DOUBLE; }
+double clsDXFReader::Checked(double value) const {
+    if (!std::isfinite(value) || std::fabs(value) >= MAX_ORDINATE) {
+        m_bBadNumber = true;
+        return 0.0;
+    }
+    return value;
+}
+double clsDXFReader::Real() const { return Checked(std::atof(m_strLine.c_str())); }
+double clsDXFReader::X() const { return Checked(Real() * m_Options.scale + m_Options.translation.x); }
+double clsDXFReader::Y() const { return Checked(Real() * m_Options.scale + m_Options.translation.y); }
+double clsDXFReader::Z() const { return m_Options.readZ ? Checked(Real() * m_Options.scale) : UNASSIGNED_DOUBLE; }
 
 std::uint32_t clsDXFReader::Handle() const {
     std::uint32_t value = 0;
@@ -623,6 +632,14 @@ clsDPoint clsDXFReader::Relative(const clsDPoint& p) const {
 }
 
 bool clsDXFReader::Place(clsDXFEntity& e, bool first, const std::vector<std::string>& attributes) {
+    // A copy scaled far enough leaves the numbers the map can hold.
+    const auto bad = [](const clsDPoint& p) {
+        return (!IsNullOrdinate(p.x) && !(std::fabs(p.x) < MAX_ORDINATE)) ||
+               (!IsNullOrdinate(p.y) && !(std::fabs(p.y) < MAX_ORDINATE));
+    };
+    if (bad(e.position) || std::any_of(e.points.begin(), e.points.end(), bad) || !std::isfinite(e.radius) ||
+        !std::isfinite(e.height) || !std::isfinite(e.scaleX) || !std::isfinite(e.scaleY))
+        return false;
     if (m_bInBlock) {
         if (!m_pBlock) return true;  // a block read past
         for (clsDPoint& p : e.points) p = Relative(p);

@@ -104,6 +104,8 @@ public:
     // inserts itself on the way down; one INSERT gives at most MAX_EXPLODED features.
     static constexpr int MAX_BLOCK_DEPTH = 16;
     static constexpr std::size_t MAX_EXPLODED = 100000;
+    // Coordinates (after scaling) at or beyond this are refused as no place on a map.
+    static constexpr double MAX_ORDINATE = 1e18;
 
 private:
     struct Block {
@@ -124,6 +126,8 @@ private:
     // Line level.
     bool ReadLine(bool raw);
     bool ReadPair(bool rawText = false);
+    // The value, or 0 with the bad-number mark set when it is no finite number within range.
+    double Checked(double value) const;
     double Real() const;
     double X() const;
     double Y() const;
@@ -182,6 +186,7 @@ private:
     clsStringDictionary m_Blocks;
     std::vector<std::unique_ptr<Block>> m_BlockStore;
     bool m_bHeld = false;  // the current pair is to be read again
+    mutable bool m_bBadNumber = false;
 };
 
 }  // namespace drawex

@@ -374,3 +374,20 @@ TEST(DXFReader, LineEndsOfEveryKindAndProgressEvery750Lines) {
     // The last line may lack its end.
     EXPECT_EQ(ReadText("0\nEOF").second, "");
 }
+
+TEST(DXFReader, NumbersThatAreNoPlaceOnAMapFailTheSection) {
+    drawex::clsDXFReaderOptions options;
+    options.scale = 1e6;
+    for (const char* value : {"nan", "inf", "-1e400", "1e13"}) {
+        SCOPED_TRACE(value);
+        const auto [out, message] = ReadText(Entities(Dxf({{0, "LINE"}, {10, value}, {20, "1"}})), options);
+        EXPECT_EQ(message, "Error reading section ENTITIES");
+        EXPECT_TRUE(out.entities.empty());
+    }
+    // A block's member scaled out of range.
+    const std::string scaled =
+        Section("BLOCKS", Dxf({{0, "BLOCK"}, {2, "B"}, {0, "POINT"}, {10, "1000"}, {0, "ENDBLK"}})) +
+        Entities(Dxf({{0, "INSERT"}, {2, "B"}, {41, "1e17"}}));
+    EXPECT_EQ(ReadText(scaled, options).second, "Error reading section ENTITIES");
+    EXPECT_EQ(ReadText(Entities(Dxf({{0, "LINE"}, {10, "1e11"}})), options).second, "");
+}
