@@ -46,8 +46,7 @@ namespace {
 
 // The settings: every file named from the current folder, the document a single file, the
 // working state in a folder beside it. Polygons are outlined so that the buildings show
-// their edges. The one symbol file serves as vector, marker and template file. The import
-// modules are those the program's folder offers: the DXF importer.
+// their edges. The one symbol file serves as vector, marker and template file.
 constexpr const char* SETTINGS_TEXT =
     "[Paths]\r\n"
     "Symbols=$app\r\n"
@@ -61,9 +60,7 @@ constexpr const char* SETTINGS_TEXT =
     "WorkStorageType=filesystem\r\n"
     "CheckpointStorageType=filesystem\r\n"
     "OutlinePolygons=1\r\n"
-    "Default Symbol=Tree\r\n"
-    "[Modules]\r\n"
-    "Import.1=DRAWEX_IN\r\n";
+    "Default Symbol=Tree\r\n";
 
 // The section of the settings that gives the sample's styles: "ID=colour,thickness,fill,priority"
 // (colour 0x00BBGGRR, thickness in millimetres or, negative, pixels; fill 15 none). The
@@ -185,7 +182,7 @@ platform::gdi::Dib SystemBitmap() {
 }
 
 // The sample's files that are not the document.
-// The drawing to import, in metres: footpaths across the empty ground east of Mill Lane and
+// The drawing to import (through the DXF import module), in metres: footpaths across the empty ground east of Mill Lane and
 // south of High Street, a pond, its name and a bench, on the layers Footpaths and Water.
 std::string DrawingText() {
     std::string text;

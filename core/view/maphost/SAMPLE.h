@@ -20,7 +20,7 @@ inline constexpr const char* SAMPLE_DOCUMENT = "sample.doc";
 inline constexpr const char* SAMPLE_SYMBOLS = "sample.sym";
 inline constexpr const char* SAMPLE_BITMAPS = "bitmaps";
 // A drawing to import beside the map (metres, within the sheet): footpaths and a pond on two
-// layers, read through the DXF import module the settings list.
+// layers, read through the DXF import module.
 inline constexpr const char* SAMPLE_DRAWING = "roads.dxf";
 // The property set the sample's features carry their colours in.
 inline constexpr int SAMPLE_PROPERTY_SET = 1;
