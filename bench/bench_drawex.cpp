@@ -4,6 +4,7 @@
 // of a new document's native data source (one area a file). The reference, in the same run on
 // the same files: GDAL's DXF driver opening each file and reading every feature with its
 // geometry into memory. The reference runs first; ours carries "x gdal" (our time / GDAL's).
+// A third run takes the module alone through an import sink into a bare area per file.
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 #include <ogr_api.h>
@@ -19,7 +20,9 @@
 
 #include "bench/loop_clock.h"
 #include "core/document/COREDOC.h"
+#include "core/exchange/IMPSINK.h"
 #include "core/exchange/MODMAN.h"
+#include "core/objects/AREA.h"
 #include "core/storage/DATASET.h"
 #include "core/view/COREAPP.h"
 #include "platform/sys/sys.h"
@@ -95,7 +98,7 @@ struct Scratch {
             }
             pair(0, "ENDSEC");
             pair(0, "EOF");
-            const fs::path path = folder / ("d" + std::to_string(f) + ".dxf");
+            const fs::path path = (folder / "d").concat(std::to_string(f)).concat(".dxf");
             std::ofstream(path, std::ios::binary) << text;
             files.push_back(path.string());
         }
@@ -199,7 +202,34 @@ void BM_DxfImport_Ours(benchmark::State& state) {
     if (g_Reference > 0) state.counters["x gdal"] = perIteration / g_Reference;
 }
 
+// The module alone, through an import sink into a bare area for each file: what the
+// document's import adds around it is left out.
+void BM_DxfImport_Sink(benchmark::State& state) {
+    const Scratch& scratch = Folder();
+    platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
+    platform::sys::setEnv("ORBEL_MODULE_PATH", DRAWEX_IN_FOLDER);
+    ImportDocument d(scratch);
+    if (!d.created) return state.SkipWithError("document");
+    std::int64_t features = 0;
+    LoopClock clock;
+    for (auto _ : state) {
+        features = 0;
+        for (const std::string& file : scratch.files) {
+            clsArea area("bench", 0x10002, false);
+            clsImportSink sink;
+            sink.SetFileName(file.c_str());
+            if (sink.RunImport(&area, nullptr, nullptr) != 0) return state.SkipWithError("import");
+            features += sink.GetCreatedObjects()->GetCount();
+        }
+    }
+    const double perIteration = clock.PerIteration(state);
+    state.counters["files"] = FILES;
+    state.counters["features"] = static_cast<double>(features);
+    if (g_Reference > 0) state.counters["x gdal"] = perIteration / g_Reference;
+}
+
 }  // namespace
 
 BENCHMARK(BM_DxfImport_Gdal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DxfImport_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DxfImport_Sink)->Unit(benchmark::kMillisecond)->UseRealTime();
