@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/automation/OADOC.h"
 #include "core/document/COREDOC.h"
 #include "core/document/tests/symbol_files.h"
 #include "core/exchange/DXFCOLOR.h"
@@ -29,7 +30,10 @@
 #include "modules/drawex_in/DRAWEX_IN.h"
 #include "modules/drawex_in/tests/dxf_testing.h"
 #include "orbel/BASEKITS_LIST.h"
+#include "platform/com/late.h"
 #include "platform/com/loader.h"
+#include "platform/com/object.h"
+#include "platform/com/variant.h"
 #include "platform/com/runtime.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/library.h"
@@ -426,14 +430,27 @@ public:
         m_pPrevious = GetCoreApp()->SetDoc(doc.get());
         doc->SetIniFileName(ini.c_str());
         created = doc->CreateDocument(Home("town.doc").c_str());
+        face = platform::com::Ptr<IMapDocument>::adopt(NewMapDocument(doc.get()));
+    }
+
+    // The document's ImportFileTo of the file into a new area of any source that takes it;
+    // its answer.
+    std::int32_t ImportFileTo(const std::string& path) const {
+        using platform::com::Variant;
+        platform::com::Late late(face.get());
+        const Variant answer = late.call("ImportFileTo", {Variant::from_utf8(path), Variant(std::int32_t{0}),
+                                                          Variant(std::int32_t{ANY_AREA_NUMBER}), Variant(true)});
+        return answer.vt == platform::com::VT_I4 ? answer.lVal : -12345;
     }
     ~ModuleDocument() {
+        face = {};
         doc.reset();
         GetCoreApp()->SetDoc(m_pPrevious);
         platform::sys::unsetEnv("ORBEL_MODULE_PATH");
     }
 
     std::unique_ptr<clsCoreDoc> doc;
+    platform::com::Ptr<IMapDocument> face;
     bool created = false;
 
 private:
@@ -456,7 +473,7 @@ TEST_F(DXFImportModule, TheDocumentsSettingsFindTheModuleAndAFileBecomesANewArea
         return out;
     };
     const std::vector<clsArea*> before = areas();
-    ASSERT_EQ(d.doc->ImportFile(path.c_str(), 0, ANY_AREA_NUMBER, true), 0);
+    ASSERT_EQ(d.ImportFileTo(path), 0);
     EXPECT_EQ(reports.Texts().size(), told) << testing::PrintToString(reports.Texts());
     std::vector<clsArea*> after = areas();
     std::erase_if(after, [&](clsArea* a) { return std::find(before.begin(), before.end(), a) != before.end(); });
@@ -481,7 +498,7 @@ TEST_F(DXFImportModule, TheSamplesDrawingLandsOnTheSheet) {
     ModuleDocument d;
     ASSERT_TRUE(d.created);
     const std::string drawing = (fs::path(ORBEL_SAMPLE_FOLDER) / "roads.dxf").string();
-    ASSERT_EQ(d.doc->ImportFile(drawing.c_str(), 0, ANY_AREA_NUMBER, true), 0);
+    ASSERT_EQ(d.ImportFileTo(drawing), 0);
     clsDataset* world = d.doc->GetWorldDataSource();
     clsArea* area = nullptr;
     for (clsArea* a = world->GetNextArea(nullptr); a; a = world->GetNextArea(a))
