@@ -1,5 +1,5 @@
 // The DXF import module (DRAWEX_IN.DLL): the one class DXFImporter, an import filter that
-// reads a DXF drawing with the shared reader and delivers what it reads through the engine's
+// reads a DXF drawing with the engine's DXF parser and delivers what it reads through the engine's
 // import sink: features made with CreateObject and added with AddObject, layers announced and
 // assigned with style and layer rows, progress through IMapImportStatus. Its registry
 // script and type library.
@@ -13,6 +13,7 @@
 
 #include "core/automation/OAWRAP.h"
 #include "core/exchange/DXFCOLOR.h"
+#include "core/exchange/DXFPARSE.h"
 #include "core/exchange/IMPSINK.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/POLYLINE.h"
@@ -21,7 +22,6 @@
 #include "core/objects/TEXT.h"
 #include "modules/common/STRDICT.h"
 #include "modules/drawex_in/DRAWEX_IN.h"
-#include "modules/drawex_in/DXFREAD.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/COREVAR.h"
 #include "platform/com/factory.h"
@@ -66,7 +66,7 @@ std::uint32_t FileTime(const std::string& path) {
 }
 
 // What one import delivers to the sink.
-class Delivery final : public IDXFReaderOutput {
+class Delivery final : public IDXFParserOutput {
 public:
     Delivery(IMapImportSink* sink, IMapImportStatus* status, const clsDXFImporterOptions& options, std::uint32_t time)
         : m_pSink(sink), m_pStatus(status), m_Options(options), m_nTime(time), m_nCounter(options.minFeatureID) {
@@ -310,11 +310,11 @@ private:
         if (FAILED(unknown->QueryInterface(IID_IMapImportStatus, reinterpret_cast<void**>(&status)))) status = nullptr;
 
         HRESULT hr = S_OK;
-        clsDXFReaderOptions reading;
+        clsDXFParserOptions reading;
         reading.scale = m_Options.units;
         reading.readZ = m_Options.readZ;
         reading.trueArcs = m_Options.trueArcs;
-        clsDXFReader reader(reading);
+        clsDXFParser reader(reading);
         if (reader.Open(file)) {
             Delivery delivery(sink, status, m_Options, FileTime(file));
             if (!reader.Read(delivery)) {

@@ -28,7 +28,7 @@
 #include "core/storage/WORLDDS.h"
 #include "core/view/COREAPP.h"
 #include "modules/drawex_in/DRAWEX_IN.h"
-#include "modules/drawex_in/tests/dxf_testing.h"
+#include "core/exchange/tests/dxf_testing.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/late.h"
 #include "platform/com/loader.h"

@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes as a DXF drawing to the reader, with and without true arcs. Beyond
+// Feeds arbitrary bytes as a DXF drawing to the parser, with and without true arcs. Beyond
 // memory errors it checks that a failed read always has its message and a line.
 #include <cstddef>
 #include <cstdint>
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "modules/drawex_in/DXFREAD.h"
+#include "core/exchange/DXFPARSE.h"
 
 namespace {
 
-struct Output final : drawex::IDXFReaderOutput {
-    void Layer(const drawex::clsDXFLayer&) override {}
+struct Output final : IDXFParserOutput {
+    void Layer(const clsDXFLayer&) override {}
     void CharacteristicSize(std::int16_t) override {}
-    bool Entity(const drawex::clsDXFEntity& e, bool, const std::vector<std::string>&, std::string*) override {
-        if (e.kind == drawex::clsDXFEntity::Kind::Polyline && e.points.empty()) std::abort();
+    bool Entity(const clsDXFEntity& e, bool, const std::vector<std::string>&, std::string*) override {
+        if (e.kind == clsDXFEntity::Kind::Polyline && e.points.empty()) std::abort();
         return true;
     }
     bool HasShape(const std::string& name) override { return name == "SHAPE"; }
@@ -27,9 +27,9 @@ struct Output final : drawex::IDXFReaderOutput {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     for (const bool arcs : {false, true}) {
-        drawex::clsDXFReaderOptions options;
+        clsDXFParserOptions options;
         options.trueArcs = arcs;
-        drawex::clsDXFReader reader(options);
+        clsDXFParser reader(options);
         reader.OpenBytes(std::string(reinterpret_cast<const char*>(data), size));
         Output output;
         if (!reader.Read(output) && (reader.Message().empty() || reader.Line() <= 0)) std::abort();

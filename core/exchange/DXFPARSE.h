@@ -3,28 +3,28 @@
 // interface. Blocks are kept by the reader; an INSERT of a block defined in the file becomes
 // the block's members, copied, scaled, turned and moved (exploded); an INSERT of a shape the
 // map has already becomes one symbol entity naming it. The
-// reader knows nothing of documents or sinks, so the import module and the engine can share it.
+// reader knows nothing of documents or sinks: the DXF import module reads with it, and the
+// engine can.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "modules/common/STRDICT.h"
+#include "core/export.h"
 #include "orbel/DPOINT.h"
 #include "platform/sys/file.h"
 
-namespace drawex {
-
-inline constexpr std::uint32_t NO_HANDLE = 0x7fffffff;
+inline constexpr std::uint32_t DXF_NO_HANDLE = 0x7fffffff;
 
 // One entity as the map takes it: coordinates already multiplied by the unit factor.
 struct clsDXFEntity {
     enum class Kind { Polyline, Symbol, Arc, Text };
     Kind kind = Kind::Symbol;
     std::string layer = "0";
-    std::uint32_t handle = NO_HANDLE;
+    std::uint32_t handle = DXF_NO_HANDLE;
     bool hasHandle = false;
     // Extended entity data: the application name and its 1000 values.
     bool hasExtended = false;
@@ -57,9 +57,9 @@ struct clsDXFLayer {
     std::int32_t flags = 0;
 };
 
-class IDXFReaderOutput {
+class ORBEL_API IDXFParserOutput {
 public:
-    virtual ~IDXFReaderOutput() = default;
+    virtual ~IDXFParserOutput() = default;
     virtual void Layer(const clsDXFLayer& layer) = 0;
     // The HEADER's extents gave a characteristic size.
     virtual void CharacteristicSize(std::int16_t size) = 0;
@@ -75,26 +75,26 @@ public:
     virtual void Progress(std::uint64_t position, std::uint64_t length) = 0;
 };
 
-struct clsDXFReaderOptions {
+struct clsDXFParserOptions {
     double scale = 1.0;      // multiplied into every coordinate, radius and height
     bool readZ = true;
     bool trueArcs = false;   // circles and arcs as arcs, else as polylines
     clsDPoint translation = clsDPoint(0.0, 0.0);
 };
 
-class clsDXFReader {
+class ORBEL_API clsDXFParser {
 public:
-    explicit clsDXFReader(const clsDXFReaderOptions& options);
-    ~clsDXFReader();
-    clsDXFReader(const clsDXFReader&) = delete;
-    clsDXFReader& operator=(const clsDXFReader&) = delete;
+    explicit clsDXFParser(const clsDXFParserOptions& options);
+    ~clsDXFParser();
+    clsDXFParser(const clsDXFParser&) = delete;
+    clsDXFParser& operator=(const clsDXFParser&) = delete;
 
     // False when the file cannot be opened.
     bool Open(const std::string& path);
     // The same over bytes in memory (tests, and callers that hold the file already).
     void OpenBytes(std::string bytes);
     // True when the drawing was read to its EOF; false with Message() and Line() otherwise.
-    bool Read(IDXFReaderOutput& output);
+    bool Read(IDXFParserOutput& output);
     const std::string& Message() const { return m_strMessage; }
     std::int32_t Line() const { return m_nLine; }
     // The report text of a failure: "Error reading DXF on or before line %ld:\n%s\n".
@@ -162,7 +162,7 @@ private:
     void Explode(const std::string& name, const clsDPoint& at, double sx, double sy, double rotation,
                  std::vector<const void*>& path, std::vector<clsDXFEntity>* out) const;
 
-    clsDXFReaderOptions m_Options;
+    clsDXFParserOptions m_Options;
     std::unique_ptr<platform::sys::File> m_pFile;
     std::string m_strBytes;
     bool m_bFromBytes = false;
@@ -173,7 +173,7 @@ private:
     std::size_t m_nBufferEnd = 0;
     int m_nPending = -1;  // a byte read ahead past a lone CR or LF
 
-    IDXFReaderOutput* m_pOutput = nullptr;
+    IDXFParserOutput* m_pOutput = nullptr;
     std::int32_t m_nLine = 0;
     std::string m_strLine;
     std::int16_t m_nCode = 0;
@@ -182,11 +182,9 @@ private:
     bool m_bInBlock = false;
     bool m_bInBlocksSection = false;
     Block* m_pBlock = nullptr;  // the block being defined, none when skipped
-    // The blocks of this file by name (the dictionary points into the store).
-    clsStringDictionary m_Blocks;
-    std::vector<std::unique_ptr<Block>> m_BlockStore;
+    // The blocks of this file by name.
+    std::map<std::string, std::unique_ptr<Block>> m_Blocks;
     bool m_bHeld = false;  // the current pair is to be read again
     mutable bool m_bBadNumber = false;
 };
 
-}  // namespace drawex

@@ -1,6 +1,6 @@
-// The DXF reader over drawings written by the tests: sections, the header's extents, the
+// The DXF parser over drawings written by the tests: sections, the header's extents, the
 // layer table, handles, lines, texts, polylines, arcs and blocks.
-#include "modules/drawex_in/DXFREAD.h"
+#include "core/exchange/DXFPARSE.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "modules/drawex_in/tests/dxf_testing.h"
+#include "core/exchange/tests/dxf_testing.h"
 
-namespace {
+// Named, as the tests share a unity build with others of this folder.
+namespace dxfparse_test {
 
-using drawex::clsDXFEntity;
 using dxftest::Dxf;
 using dxftest::Section;
 using Kind = clsDXFEntity::Kind;
 
-struct Recorder final : drawex::IDXFReaderOutput {
-    void Layer(const drawex::clsDXFLayer& layer) override { layers.push_back(layer); }
+struct Recorder final : IDXFParserOutput {
+    void Layer(const clsDXFLayer& layer) override { layers.push_back(layer); }
     void CharacteristicSize(std::int16_t size) override { sizes.push_back(size); }
     bool Entity(const clsDXFEntity& e, bool first, const std::vector<std::string>& attributes, std::string*) override {
         entities.push_back(e);
@@ -30,7 +30,7 @@ struct Recorder final : drawex::IDXFReaderOutput {
     bool HasShape(const std::string& name) override { return name == "MAPSHAPE"; }
     void Progress(std::uint64_t, std::uint64_t) override { ++progress; }
 
-    std::vector<drawex::clsDXFLayer> layers;
+    std::vector<clsDXFLayer> layers;
     std::vector<std::int16_t> sizes;
     std::vector<clsDXFEntity> entities;
     std::vector<bool> firsts;
@@ -39,8 +39,8 @@ struct Recorder final : drawex::IDXFReaderOutput {
 };
 
 // Reads the text; the recorder, and the reader's message ("" when it read to EOF).
-std::pair<Recorder, std::string> ReadText(const std::string& text, drawex::clsDXFReaderOptions options = {}) {
-    drawex::clsDXFReader reader(options);
+std::pair<Recorder, std::string> ReadText(const std::string& text, clsDXFParserOptions options = {}) {
+    clsDXFParser reader(options);
     reader.OpenBytes(text);
     Recorder out;
     const bool ok = reader.Read(out);
@@ -49,11 +49,8 @@ std::pair<Recorder, std::string> ReadText(const std::string& text, drawex::clsDX
 
 std::string Entities(const std::string& body) { return Section("ENTITIES", body) + Dxf({{0, "EOF"}}); }
 
-constexpr double BINARY_PER_DEGREE = 2147483648.0 / 180.0;
 
-}  // namespace
-
-TEST(DXFReader, SectionsComeOnceInTheirOrderAndEndAtEOF) {
+TEST(DXFParser, SectionsComeOnceInTheirOrderAndEndAtEOF) {
     const std::string header = Section("HEADER", "");
     const std::string tables = Section("TABLES", "");
     const std::string entities = Section("ENTITIES", "");
@@ -85,11 +82,11 @@ TEST(DXFReader, SectionsComeOnceInTheirOrderAndEndAtEOF) {
     }
 }
 
-TEST(DXFReader, TheReportNamesTheLineAndAValueLineOf255CharactersFails) {
+TEST(DXFParser, TheReportNamesTheLineAndAValueLineOf255CharactersFails) {
     const std::string long254(254, 'A');
     const std::string long255(255, 'A');
     EXPECT_EQ(ReadText(Entities(Dxf({{0, "TEXT"}, {1, long254}}))).second, "");
-    drawex::clsDXFReader reader({});
+    clsDXFParser reader({});
     // Line 1 "0", 2 SECTION, 3 "2", 4 ENTITIES, 5 "0", 6 TEXT, 7 "1", 8 the long value.
     reader.OpenBytes(Entities(Dxf({{0, "TEXT"}, {1, long255}})));
     Recorder out;
@@ -98,7 +95,7 @@ TEST(DXFReader, TheReportNamesTheLineAndAValueLineOf255CharactersFails) {
     EXPECT_EQ(reader.ErrorText(), "Error reading DXF on or before line 8:\nError reading section ENTITIES\n");
 }
 
-TEST(DXFReader, HeaderExtentsGiveTheCharacteristicSize) {
+TEST(DXFParser, HeaderExtentsGiveTheCharacteristicSize) {
     struct Case {
         double minX, minY, maxX, maxY, scale;
         std::vector<std::int16_t> sizes;
@@ -116,7 +113,7 @@ TEST(DXFReader, HeaderExtentsGiveTheCharacteristicSize) {
             "HEADER", Dxf({{9, "$ACADVER"}, {1, "AC1009"}, {9, "$EXTMIN"}, {10, std::to_string(c.minX)},
                            {20, std::to_string(c.minY)}, {30, "0"}, {9, "$EXTMAX"}, {10, std::to_string(c.maxX)},
                            {20, std::to_string(c.maxY)}, {9, "$LIMMAX"}, {10, "1e20"}, {20, "1e20"}}));
-        drawex::clsDXFReaderOptions options;
+        clsDXFParserOptions options;
         options.scale = c.scale;
         const auto [out, message] = ReadText(header + Dxf({{0, "EOF"}}), options);
         EXPECT_EQ(message, "");
@@ -124,7 +121,7 @@ TEST(DXFReader, HeaderExtentsGiveTheCharacteristicSize) {
     }
 }
 
-TEST(DXFReader, LayerEntriesAreGivenInOrderWithTheirDefaults) {
+TEST(DXFParser, LayerEntriesAreGivenInOrderWithTheirDefaults) {
     const std::string tables = Section(
         "TABLES", Dxf({{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "DOT"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "LAYER"},
                        {70, "2"}, {0, "LAYER"}, {2, "Roads"}, {62, "-3"}, {6, "DOT"}, {70, "1"}, {0, "LAYER"},
@@ -141,7 +138,7 @@ TEST(DXFReader, LayerEntriesAreGivenInOrderWithTheirDefaults) {
     EXPECT_EQ(out.layers[1].flags, 0);
 }
 
-TEST(DXFReader, HandlesAreHexadecimalDigitsWhateverElseTheLineHolds) {
+TEST(DXFParser, HandlesAreHexadecimalDigitsWhateverElseTheLineHolds) {
     const auto [out, message] = ReadText(Entities(
         Dxf({{0, "POINT"}, {5, "2aF"}, {8, "A"}, {0, "POINT"}, {5, "12-G"}, {0, "POINT"}, {10, "1"}})));
     EXPECT_EQ(message, "");
@@ -153,13 +150,13 @@ TEST(DXFReader, HandlesAreHexadecimalDigitsWhateverElseTheLineHolds) {
     EXPECT_EQ(out.entities[2].layer, "0");
 }
 
-TEST(DXFReader, LinesAndPointsAreScaledAndZIsReadOnlyWhenAsked) {
+TEST(DXFParser, LinesAndPointsAreScaledAndZIsReadOnlyWhenAsked) {
     const std::string text =
         Entities(Dxf({{0, "LINE"}, {10, " 1.5 "}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"}, {0, "POINT"},
                       {10, "7"}, {20, "8"}, {30, "9"}}));
     for (const bool z : {true, false}) {
         SCOPED_TRACE(z);
-        drawex::clsDXFReaderOptions options;
+        clsDXFParserOptions options;
         options.scale = 1000.0;
         options.readZ = z;
         const auto [out, message] = ReadText(text, options);
@@ -176,7 +173,7 @@ TEST(DXFReader, LinesAndPointsAreScaledAndZIsReadOnlyWhenAsked) {
     }
 }
 
-TEST(DXFReader, TextControlCodesAndJustification) {
+TEST(DXFParser, TextControlCodesAndJustification) {
     struct Case {
         std::string value;
         std::string text;
@@ -222,7 +219,7 @@ TEST(DXFReader, TextControlCodesAndJustification) {
     }
 }
 
-TEST(DXFReader, PolylinesDropSplineFramePointsAndNeedVertices) {
+TEST(DXFParser, PolylinesDropSplineFramePointsAndNeedVertices) {
     const std::string vertices = Dxf({{0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"}, {10, "5"}, {20, "5"}, {70, "16"},
                                       {0, "VERTEX"}, {10, "1"}, {20, "0"}, {0, "VERTEX"}, {10, "1"}, {20, "1"},
                                       {0, "SEQEND"}, {1001, "APP"}, {1000, "x"}});
@@ -240,10 +237,10 @@ TEST(DXFReader, PolylinesDropSplineFramePointsAndNeedVertices) {
     EXPECT_EQ(ReadText(Entities(Dxf({{0, "POLYLINE"}, {0, "LINE"}, {0, "SEQEND"}}))).second, "Error reading section ENTITIES");
 }
 
-TEST(DXFReader, ArcsSweepFromStartToEndAndCirclesCloseAsPolylines) {
+TEST(DXFParser, ArcsSweepFromStartToEndAndCirclesCloseAsPolylines) {
     const std::string arc = Entities(Dxf({{0, "ARC"}, {10, "0"}, {20, "0"}, {40, "10"}, {50, "350"}, {51, "10"},
                                           {0, "CIRCLE"}, {10, "5"}, {20, "5"}, {40, "2"}}));
-    drawex::clsDXFReaderOptions options;
+    clsDXFParserOptions options;
     options.trueArcs = true;
     const auto [arcs, message] = ReadText(arc, options);
     ASSERT_EQ(arcs.entities.size(), 2u);
@@ -267,10 +264,9 @@ TEST(DXFReader, ArcsSweepFromStartToEndAndCirclesCloseAsPolylines) {
     EXPECT_TRUE(circle.closed);
     EXPECT_LE(circle.points.size(), 64u);
     for (const clsDPoint& p : circle.points) EXPECT_NEAR(std::hypot(p.x - 5, p.y - 5), 2.0, 1e-9);
-    (void)BINARY_PER_DEGREE;
 }
 
-TEST(DXFReader, InsertsExplodeTheirBlocksScaledTurnedAndMoved) {
+TEST(DXFParser, InsertsExplodeTheirBlocksScaledTurnedAndMoved) {
     // B's line runs from its base (1, 1) one unit east; A holds an insert of B, defined later.
     const std::string blocks = Section(
         "BLOCKS", Dxf({{0, "BLOCK"}, {2, "A"}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "INSERT"}, {2, "B"}, {10, "0"},
@@ -310,7 +306,7 @@ TEST(DXFReader, InsertsExplodeTheirBlocksScaledTurnedAndMoved) {
     EXPECT_EQ(symbol.scaleX, 3.0);
 }
 
-TEST(DXFReader, ADynamicBlocksOneMemberTakesTheAttributes) {
+TEST(DXFParser, ADynamicBlocksOneMemberTakesTheAttributes) {
     const std::string text =
         Section("BLOCKS", Dxf({{0, "BLOCK"}, {2, "*DYNX00000001"}, {70, "1"}, {10, "0"}, {20, "0"}, {0, "TEXT"},
                                {1, "Lab"}, {0, "ENDBLK"}})) +
@@ -323,7 +319,7 @@ TEST(DXFReader, ADynamicBlocksOneMemberTakesTheAttributes) {
     EXPECT_EQ(out.attributes, std::vector<std::string>{"ROAD=A1"});
 }
 
-TEST(DXFReader, BlocksThatInsertThemselvesEndAndMisplacedBlocksFail) {
+TEST(DXFParser, BlocksThatInsertThemselvesEndAndMisplacedBlocksFail) {
     // A inserts itself twice: followed once only, so reading ends.
     const std::string cyclic =
         Section("BLOCKS", Dxf({{0, "BLOCK"}, {2, "A"}, {0, "POINT"}, {0, "INSERT"}, {2, "A"}, {0, "INSERT"}, {2, "A"},
@@ -341,7 +337,7 @@ TEST(DXFReader, BlocksThatInsertThemselvesEndAndMisplacedBlocksFail) {
               "Error reading section ENTITIES");
 }
 
-TEST(DXFReader, ExtendedDataKeepsWhatCameBeforeABreakInItsForm) {
+TEST(DXFParser, ExtendedDataKeepsWhatCameBeforeABreakInItsForm) {
     const auto [out, message] = ReadText(Entities(
         Dxf({{0, "LINE"}, {1001, "ROADS"}, {1002, "{"}, {1000, "A1"}, {1000, "main"}, {1002, "}"}, {11, "4"},
              {0, "POINT"}, {1001, "OTHER"}, {1000, "lost"}, {10, "2"}, {0, "POINT"}, {1001, "X"}, {1002, "{"},
@@ -358,7 +354,7 @@ TEST(DXFReader, ExtendedDataKeepsWhatCameBeforeABreakInItsForm) {
     EXPECT_EQ(out.entities[2].position.y, 3.0);
 }
 
-TEST(DXFReader, LineEndsOfEveryKindAndProgressEvery750Lines) {
+TEST(DXFParser, LineEndsOfEveryKindAndProgressEvery750Lines) {
     std::string body;
     for (int i = 0; i < 200; ++i) body += Dxf({{0, "POINT"}, {10, std::to_string(i)}});
     std::string text = Entities(body);
@@ -375,8 +371,8 @@ TEST(DXFReader, LineEndsOfEveryKindAndProgressEvery750Lines) {
     EXPECT_EQ(ReadText("0\nEOF").second, "");
 }
 
-TEST(DXFReader, NumbersThatAreNoPlaceOnAMapFailTheSection) {
-    drawex::clsDXFReaderOptions options;
+TEST(DXFParser, NumbersThatAreNoPlaceOnAMapFailTheSection) {
+    clsDXFParserOptions options;
     options.scale = 1e6;
     for (const char* value : {"nan", "inf", "-1e400", "1e13"}) {
         SCOPED_TRACE(value);
@@ -391,3 +387,5 @@ TEST(DXFReader, NumbersThatAreNoPlaceOnAMapFailTheSection) {
     EXPECT_EQ(ReadText(scaled, options).second, "Error reading section ENTITIES");
     EXPECT_EQ(ReadText(Entities(Dxf({{0, "LINE"}, {10, "1e11"}})), options).second, "");
 }
+
+}  // namespace dxfparse_test

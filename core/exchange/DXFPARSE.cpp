@@ -1,4 +1,4 @@
-#include "modules/drawex_in/DXFREAD.h"
+#include "core/exchange/DXFPARSE.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,7 @@
 
 #include "orbel/GEORECT_ARC.h"
 
-namespace drawex {
-
-namespace {
+namespace dxfparse {
 
 constexpr std::size_t BUFFER_SIZE = 32768;
 // A value line holds at most this many characters.
@@ -76,13 +74,13 @@ void DecodeControlCodes(std::string& text, bool* underline) {
     }
 }
 
-}  // namespace
+}  // namespace dxfparse
 
-clsDXFReader::clsDXFReader(const clsDXFReaderOptions& options) : m_Options(options) {}
+clsDXFParser::clsDXFParser(const clsDXFParserOptions& options) : m_Options(options) {}
 
-clsDXFReader::~clsDXFReader() = default;
+clsDXFParser::~clsDXFParser() = default;
 
-bool clsDXFReader::Open(const std::string& path) {
+bool clsDXFParser::Open(const std::string& path) {
     auto file = std::make_unique<platform::sys::File>();
     try {
         if (!file->Open(path, platform::sys::File::modeRead | platform::sys::File::shareDenyNone)) return false;
@@ -92,24 +90,24 @@ bool clsDXFReader::Open(const std::string& path) {
     }
     m_pFile = std::move(file);
     m_bFromBytes = false;
-    m_Buffer.resize(BUFFER_SIZE);
+    m_Buffer.resize(dxfparse::BUFFER_SIZE);
     return true;
 }
 
-void clsDXFReader::OpenBytes(std::string bytes) {
+void clsDXFParser::OpenBytes(std::string bytes) {
     m_strBytes = std::move(bytes);
     m_nLength = m_strBytes.size();
     m_bFromBytes = true;
     m_pFile.reset();
 }
 
-std::string clsDXFReader::ErrorText() const {
+std::string clsDXFParser::ErrorText() const {
     char head[64];
     std::snprintf(head, sizeof head, "Error reading DXF on or before line %ld:\n", static_cast<long>(m_nLine));
     return head + m_strMessage + "\n";
 }
 
-bool clsDXFReader::Fail(const std::string& message) {
+bool clsDXFParser::Fail(const std::string& message) {
     // The first, most particular, message is the one told.
     if (m_strMessage.empty()) m_strMessage = message;
     return false;
@@ -117,7 +115,7 @@ bool clsDXFReader::Fail(const std::string& message) {
 
 // ---- Line level ----
 
-bool clsDXFReader::ReadLine(bool raw) {
+bool clsDXFParser::ReadLine(bool raw) {
     auto next = [this]() -> int {
         if (m_nPending >= 0) {
             const int c = m_nPending;
@@ -146,7 +144,7 @@ bool clsDXFReader::ReadLine(bool raw) {
 
     m_strLine.clear();
     ++m_nLine;
-    if (m_nLine % PROGRESS_LINES == 0 && m_pOutput) m_pOutput->Progress(m_nPosition, m_nLength);
+    if (m_nLine % dxfparse::PROGRESS_LINES == 0 && m_pOutput) m_pOutput->Progress(m_nPosition, m_nLength);
     bool ended = false;
     bool any = false;
     for (;;) {
@@ -163,7 +161,7 @@ bool clsDXFReader::ReadLine(bool raw) {
             ended = true;
             break;
         }
-        if (m_strLine.size() >= MAX_LINE) return false;
+        if (m_strLine.size() >= dxfparse::MAX_LINE) return false;
         m_strLine.push_back(static_cast<char>(c));
     }
     if (!ended && !any) return false;
@@ -179,7 +177,7 @@ bool clsDXFReader::ReadLine(bool raw) {
     return true;
 }
 
-bool clsDXFReader::ReadPair(bool rawText) {
+bool clsDXFParser::ReadPair(bool rawText) {
     // A number that was no finite value ends the reading at the next pair.
     if (m_bBadNumber) return false;
     if (m_bHeld) {
@@ -191,19 +189,19 @@ bool clsDXFReader::ReadPair(bool rawText) {
     return ReadLine(rawText && m_nCode == 1);
 }
 
-double clsDXFReader::Checked(double value) const {
+double clsDXFParser::Checked(double value) const {
     if (!std::isfinite(value) || std::fabs(value) >= MAX_ORDINATE) {
         m_bBadNumber = true;
         return 0.0;
     }
     return value;
 }
-double clsDXFReader::Real() const { return Checked(std::atof(m_strLine.c_str())); }
-double clsDXFReader::X() const { return Checked(Real() * m_Options.scale + m_Options.translation.x); }
-double clsDXFReader::Y() const { return Checked(Real() * m_Options.scale + m_Options.translation.y); }
-double clsDXFReader::Z() const { return m_Options.readZ ? Checked(Real() * m_Options.scale) : UNASSIGNED_DOUBLE; }
+double clsDXFParser::Real() const { return Checked(std::atof(m_strLine.c_str())); }
+double clsDXFParser::X() const { return Checked(Real() * m_Options.scale + m_Options.translation.x); }
+double clsDXFParser::Y() const { return Checked(Real() * m_Options.scale + m_Options.translation.y); }
+double clsDXFParser::Z() const { return m_Options.readZ ? Checked(Real() * m_Options.scale) : UNASSIGNED_DOUBLE; }
 
-std::uint32_t clsDXFReader::Handle() const {
+std::uint32_t clsDXFParser::Handle() const {
     std::uint32_t value = 0;
     for (char ch : m_strLine) {
         const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -217,7 +215,7 @@ std::uint32_t clsDXFReader::Handle() const {
 
 // ---- Sections ----
 
-bool clsDXFReader::FindSection() {
+bool clsDXFParser::FindSection() {
     do {
         if (!ReadPair()) return false;
     } while (m_nCode != 0);
@@ -227,18 +225,18 @@ bool clsDXFReader::FindSection() {
     return m_nCode == 2;
 }
 
-bool clsDXFReader::Read(IDXFReaderOutput& output) {
+bool clsDXFParser::Read(IDXFParserOutput& output) {
     m_pOutput = &output;
     m_strMessage.clear();
     m_nLine = 0;
-    bool done[SECTION_COUNT] = {};
+    bool done[dxfparse::SECTION_COUNT] = {};
     int last = -1;
     if (!FindSection()) return Fail("Can't find start of section");
     for (;;) {
         if (m_strLine == "EOF") return true;
         int index = -1;
-        for (int i = 0; i < SECTION_COUNT; ++i)
-            if (m_strLine == SECTIONS[i]) index = i;
+        for (int i = 0; i < dxfparse::SECTION_COUNT; ++i)
+            if (m_strLine == dxfparse::SECTIONS[i]) index = i;
         if (index < 0) return Fail("Unrecognised section type");
         if (done[index]) return Fail("Section type aready read");
         if (index < last) return Fail("Section in incorrect order");
@@ -246,29 +244,29 @@ bool clsDXFReader::Read(IDXFReaderOutput& output) {
         last = index;
         bool ok = false;
         switch (index) {
-            case HEADER: ok = ReadHeader(); break;
-            case TABLES: ok = ReadTables(); break;
-            case BLOCKS:
+            case dxfparse::HEADER: ok = ReadHeader(); break;
+            case dxfparse::TABLES: ok = ReadTables(); break;
+            case dxfparse::BLOCKS:
                 m_bInBlocksSection = true;
                 ok = ReadEntities();
                 m_bInBlocksSection = false;
                 break;
-            case ENTITIES: ok = ReadEntities(); break;
+            case dxfparse::ENTITIES: ok = ReadEntities(); break;
             default: ok = SkipSection(); break;
         }
-        if (!ok) return Fail(std::string("Error reading section ") + SECTIONS[index]);
+        if (!ok) return Fail(std::string("Error reading section ") + dxfparse::SECTIONS[index]);
         if (!FindSection()) return Fail("Can't find start of section");
     }
 }
 
-bool clsDXFReader::SkipSection() {
+bool clsDXFParser::SkipSection() {
     do {
         if (!ReadPair()) return false;
     } while (m_nCode != 0 || m_strLine != "ENDSEC");
     return true;
 }
 
-bool clsDXFReader::ReadHeader() {
+bool clsDXFParser::ReadHeader() {
     clsDPoint lower(0.0, 0.0), upper(0.0, 0.0);
     if (!ReadPair()) return false;
     while (m_nCode != 0) {
@@ -300,7 +298,7 @@ bool clsDXFReader::ReadHeader() {
     return true;
 }
 
-bool clsDXFReader::ReadTables() {
+bool clsDXFParser::ReadTables() {
     for (;;) {
         if (!ReadPair()) return false;
         if (m_nCode == 0) {
@@ -313,14 +311,14 @@ bool clsDXFReader::ReadTables() {
     }
 }
 
-bool clsDXFReader::SkipTable() {
+bool clsDXFParser::SkipTable() {
     do {
         if (!ReadPair()) return false;
     } while (m_nCode != 0 || m_strLine != "ENDTAB");
     return true;
 }
 
-bool clsDXFReader::ReadLayerTable() {
+bool clsDXFParser::ReadLayerTable() {
     do {
         if (!ReadPair()) return false;
     } while (m_nCode != 0);
@@ -344,7 +342,7 @@ bool clsDXFReader::ReadLayerTable() {
 
 // ---- Entities ----
 
-bool clsDXFReader::ReadEntities() {
+bool clsDXFParser::ReadEntities() {
     do {
         if (!ReadPair()) return false;
     } while (m_nCode != 0);
@@ -354,14 +352,14 @@ bool clsDXFReader::ReadEntities() {
     return true;
 }
 
-bool clsDXFReader::SkipEntity() {
+bool clsDXFParser::SkipEntity() {
     do {
         if (!ReadPair()) return false;
     } while (m_nCode != 0);
     return true;
 }
 
-bool clsDXFReader::ReadEntity() {
+bool clsDXFParser::ReadEntity() {
     const std::string type = m_strLine;
     clsDXFEntity e;
     if (type == "LINE") return ReadLineEntity(e);
@@ -378,7 +376,7 @@ bool clsDXFReader::ReadEntity() {
     return SkipEntity();
 }
 
-bool clsDXFReader::ReadExtended(clsDXFEntity& e) {
+bool clsDXFParser::ReadExtended(clsDXFEntity& e) {
     e.hasExtended = true;
     e.application = m_strLine;
     e.extended.clear();
@@ -399,7 +397,7 @@ bool clsDXFReader::ReadExtended(clsDXFEntity& e) {
     }
 }
 
-bool clsDXFReader::ReadCommon(clsDXFEntity& e) {
+bool clsDXFParser::ReadCommon(clsDXFEntity& e) {
     switch (m_nCode) {
         case 5:
             e.handle = Handle();
@@ -413,7 +411,7 @@ bool clsDXFReader::ReadCommon(clsDXFEntity& e) {
     }
 }
 
-bool clsDXFReader::ReadLineEntity(clsDXFEntity& e) {
+bool clsDXFParser::ReadLineEntity(clsDXFEntity& e) {
     clsDPoint a(0.0, 0.0), b(0.0, 0.0);
     for (;;) {
         if (!ReadPair()) return false;
@@ -437,7 +435,7 @@ bool clsDXFReader::ReadLineEntity(clsDXFEntity& e) {
     return Place(e);
 }
 
-bool clsDXFReader::ReadPoint(clsDXFEntity& e, bool vertex) {
+bool clsDXFParser::ReadPoint(clsDXFEntity& e, bool vertex) {
     clsDPoint p(0.0, 0.0);
     std::int32_t flags = 0;
     for (;;) {
@@ -461,7 +459,7 @@ bool clsDXFReader::ReadPoint(clsDXFEntity& e, bool vertex) {
     return Place(e);
 }
 
-bool clsDXFReader::ReadCircle(clsDXFEntity& e, bool arc) {
+bool clsDXFParser::ReadCircle(clsDXFEntity& e, bool arc) {
     clsDPoint centre(0.0, 0.0);
     double radius = 0.0, startDegrees = 0.0, endDegrees = 0.0;
     for (;;) {
@@ -482,7 +480,7 @@ bool clsDXFReader::ReadCircle(clsDXFEntity& e, bool arc) {
         }
     }
     const BinaryAngle start = arc ? DegreesToBinaryAngle(startDegrees) : 0;
-    const std::uint32_t sweep = arc ? SweepOf(startDegrees, endDegrees) : 0;
+    const std::uint32_t sweep = arc ? dxfparse::SweepOf(startDegrees, endDegrees) : 0;
     if (m_Options.trueArcs) {
         e.kind = clsDXFEntity::Kind::Arc;
         e.position = centre;
@@ -494,10 +492,10 @@ bool clsDXFReader::ReadCircle(clsDXFEntity& e, bool arc) {
     CircularArcSpec spec;
     spec.centre = centre;
     spec.radius = radius;
-    spec.start = static_cast<double>(start) / BINARY_PER_RADIAN;
-    spec.end = spec.start + (arc ? static_cast<double>(sweep) / BINARY_PER_RADIAN : 2.0 * std::numbers::pi);
+    spec.start = static_cast<double>(start) / dxfparse::BINARY_PER_RADIAN;
+    spec.end = spec.start + (arc ? static_cast<double>(sweep) / dxfparse::BINARY_PER_RADIAN : 2.0 * std::numbers::pi);
     spec.byCount = 1;
-    spec.count = arc ? ARC_POINTS : CIRCLE_POINTS;
+    spec.count = arc ? dxfparse::ARC_POINTS : dxfparse::CIRCLE_POINTS;
     std::vector<clsDPoint> points(static_cast<std::size_t>(spec.count) + 1);
     spec.points = points.data();
     if (CircularArcToPoints(&spec) != 0 || spec.count <= 0) return true;  // nothing to draw
@@ -509,7 +507,7 @@ bool clsDXFReader::ReadCircle(clsDXFEntity& e, bool arc) {
     return Place(e);
 }
 
-bool clsDXFReader::ReadText(clsDXFEntity& e) {
+bool clsDXFParser::ReadText(clsDXFEntity& e) {
     clsDPoint first(0.0, 0.0), second(0.0, 0.0);
     bool secondGiven = false;
     double rotation = 0.0;
@@ -538,12 +536,12 @@ bool clsDXFReader::ReadText(clsDXFEntity& e) {
     e.angle = DegreesToBinaryAngle(rotation);
     e.hAlignment = (h == 1 || h == 2) ? h : 0;
     e.vAlignment = v == 1 ? 0 : (v == 3 ? 3 : 1);
-    DecodeControlCodes(e.text, &e.underline);
+    dxfparse::DecodeControlCodes(e.text, &e.underline);
     e.position = ((h != 0 || v != 0) && secondGiven) ? second : first;
     return Place(e);
 }
 
-bool clsDXFReader::ReadPolyline(clsDXFEntity& e) {
+bool clsDXFParser::ReadPolyline(clsDXFEntity& e) {
     std::int32_t flags = 0;
     for (;;) {
         if (!ReadPair()) return false;
@@ -583,7 +581,7 @@ bool clsDXFReader::ReadPolyline(clsDXFEntity& e) {
     return Place(e);
 }
 
-bool clsDXFReader::ReadBlock() {
+bool clsDXFParser::ReadBlock() {
     if (!m_bInBlocksSection || m_bInBlock) return false;
     std::string name;
     clsDPoint base(0.0, 0.0);
@@ -602,27 +600,25 @@ bool clsDXFReader::ReadBlock() {
     }
     m_bInBlock = true;
     m_pBlock = nullptr;
-    void* known = nullptr;
     // An external reference, a block of a name defined already or a shape the map has:
     // its contents are read past.
-    if ((flags & 4) || m_Blocks.Lookup(name.c_str(), &known) == 0 || m_pOutput->HasShape(name)) return true;
+    if ((flags & 4) || m_Blocks.count(name) || m_pOutput->HasShape(name)) return true;
     auto block = std::make_unique<Block>();
     block->base = base;
     block->flags = flags;
     m_pBlock = block.get();
-    m_Blocks.Add(name.c_str(), block.get());
-    m_BlockStore.push_back(std::move(block));
+    m_Blocks.emplace(name, std::move(block));
     return true;
 }
 
-bool clsDXFReader::ReadEndBlock() {
+bool clsDXFParser::ReadEndBlock() {
     if (!m_bInBlocksSection || !m_bInBlock) return false;
     m_bInBlock = false;
     m_pBlock = nullptr;
     return SkipEntity();
 }
 
-clsDPoint clsDXFReader::Relative(const clsDPoint& p) const {
+clsDPoint clsDXFParser::Relative(const clsDPoint& p) const {
     if (!m_bInBlock || !m_pBlock) return p;
     clsDPoint q = p;
     q.x -= m_pBlock->base.x;
@@ -631,7 +627,7 @@ clsDPoint clsDXFReader::Relative(const clsDPoint& p) const {
     return q;
 }
 
-bool clsDXFReader::Place(clsDXFEntity& e, bool first, const std::vector<std::string>& attributes) {
+bool clsDXFParser::Place(clsDXFEntity& e, bool first, const std::vector<std::string>& attributes) {
     // A copy scaled far enough leaves the numbers the map can hold.
     const auto bad = [](const clsDPoint& p) {
         return (!IsNullOrdinate(p.x) && !(std::fabs(p.x) < MAX_ORDINATE)) ||
@@ -652,7 +648,7 @@ bool clsDXFReader::Place(clsDXFEntity& e, bool first, const std::vector<std::str
     return Fail(message);
 }
 
-namespace {
+namespace dxfparse {
 
 // A block member copied into the drawing: scaled, turned about the block's origin, then
 // moved to the insertion point.
@@ -700,15 +696,15 @@ struct Placement {
     }
 };
 
-}  // namespace
+}  // namespace dxfparse
 
-void clsDXFReader::Explode(const std::string& name, const clsDPoint& at, double sx, double sy, double rotation,
+void clsDXFParser::Explode(const std::string& name, const clsDPoint& at, double sx, double sy, double rotation,
                            std::vector<const void*>& path, std::vector<clsDXFEntity>* out) const {
-    void* found = nullptr;
-    if (path.size() > MAX_BLOCK_DEPTH || m_Blocks.Lookup(name.c_str(), &found) != 0) return;
-    if (std::find(path.begin(), path.end(), found) != path.end()) return;
-    path.push_back(found);
-    const Block& block = *static_cast<const Block*>(found);
+    const auto found = m_Blocks.find(name);
+    if (path.size() > MAX_BLOCK_DEPTH || found == m_Blocks.end()) return;
+    const Block& block = *found->second;
+    if (std::find(path.begin(), path.end(), &block) != path.end()) return;
+    path.push_back(&block);
     const std::size_t first = out->size();
     std::size_t nested = 0;
     for (std::size_t i = 0; i <= block.members.size() && out->size() < MAX_EXPLODED; ++i) {
@@ -720,12 +716,12 @@ void clsDXFReader::Explode(const std::string& name, const clsDPoint& at, double 
         }
         if (i < block.members.size() && out->size() < MAX_EXPLODED) out->push_back(block.members[i]);
     }
-    const Placement placement{at, sx, sy, rotation};
+    const dxfparse::Placement placement{at, sx, sy, rotation};
     for (std::size_t i = first; i < out->size(); ++i) placement.Apply((*out)[i]);
     path.pop_back();
 }
 
-bool clsDXFReader::ReadInsert() {
+bool clsDXFParser::ReadInsert() {
     clsDXFEntity e;
     std::string name;
     clsDPoint at(0.0, 0.0);
@@ -764,8 +760,7 @@ bool clsDXFReader::ReadInsert() {
         if (!SkipEntity()) return false;
     }
 
-    void* found = nullptr;
-    const bool defined = m_Blocks.Lookup(name.c_str(), &found) == 0;
+    const bool defined = m_Blocks.count(name) != 0;
     if (m_bInBlock) {
         // Inside a definition the insert stays a reference, resolved by name when the block
         // is exploded, so a block defined later is found then.
@@ -781,7 +776,7 @@ bool clsDXFReader::ReadInsert() {
             clsDXFEntity& m = members[i];
             m.layer = e.layer;
             m.hasHandle = i == 0 && e.hasHandle;
-            m.handle = i == 0 ? e.handle : NO_HANDLE;
+            m.handle = i == 0 ? e.handle : DXF_NO_HANDLE;
             m.hasExtended = false;
             static const std::vector<std::string> none;
             if (!Place(m, i == 0, i == 0 ? attributes : none)) return false;
@@ -799,4 +794,3 @@ bool clsDXFReader::ReadInsert() {
     return Place(e, true, attributes);
 }
 
-}  // namespace drawex
