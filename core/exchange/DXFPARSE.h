@@ -1,10 +1,9 @@
-// The DXF reader: ASCII drawing exchange files (group-code and value lines) read section by
-// section into layers and entities, handed to whoever uses the reader through a small output
-// interface. Blocks are kept by the reader; an INSERT of a block defined in the file becomes
+// The DXF parser: ASCII drawing exchange files (group-code and value lines) read section by
+// section into layers and entities, handed to whoever reads through a small output
+// interface. Blocks are kept by the parser; an INSERT of a block defined in the file becomes
 // the block's members, copied, scaled, turned and moved (exploded); an INSERT of a shape the
-// map has already becomes one symbol entity naming it. The
-// reader knows nothing of documents or sinks: the DXF import module reads with it, and the
-// engine can.
+// map has already becomes one symbol entity naming it. The parser knows nothing of
+// documents or sinks: the DXF import module reads with it, and the engine can.
 #pragma once
 
 #include <cstdint>
@@ -111,7 +110,6 @@ private:
     struct Block {
         clsDPoint base;
         std::int32_t flags = 0;
-        bool skipped = false;  // external reference, or a shape of that name exists
         std::vector<clsDXFEntity> members;
         // INSERTs among the members: the member index they stand before, and the insert.
         struct Nested {
