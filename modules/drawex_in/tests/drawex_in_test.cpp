@@ -19,6 +19,7 @@
 #include "core/exchange/NOTICES.h"
 #include "core/exchange/tests/ogr_testing.h"
 #include "core/objects/AREA.h"
+#include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/TEXT.h"
@@ -341,6 +342,35 @@ TEST_F(DXFImportModule, IDsCountFromTheOptionOrComeFromHandlesAndTheOptionsGoBac
                 << reports.Texts()[0];
         }
     }
+}
+
+TEST_F(DXFImportModule, ADynamicBlocksMemberBecomesAFeatureWithTheAttributesAndArcsStayArcs) {
+    Importer importer;
+    ASSERT_NE(importer.filter, nullptr);
+    ASSERT_EQ(importer.Set("USETRUEARCS", Byte(1)), S_OK);
+    ASSERT_EQ(importer.Set("EXPLODEDXFBLOCKS", Byte(0)), S_OK);
+    const std::string blocks =
+        Section("BLOCKS", Dxf({{0, "BLOCK"}, {2, "*DYNX1"}, {70, "1"}, {10, "1"}, {20, "1"}, {0, "ARC"}, {10, "2"},
+                               {20, "2"}, {40, "1"}, {50, "350"}, {51, "10"}, {0, "ENDBLK"}}));
+    const std::string insert = Dxf({{0, "INSERT"}, {8, "Signs"}, {2, "*DYNX1"}, {10, "50"}, {20, "60"}, {66, "1"},
+                                    {0, "ATTRIB"}, {2, "ROAD"}, {1, "A12"}, {0, "SEQEND"}});
+    const std::string path = dxftest::WriteFile(Home("dynamic.dxf"), Drawing(insert, blocks));
+    clsImportSink sink;
+    Heard heard;
+    sink.AddHandler(&heard, &Listen);
+    ASSERT_EQ(importer.filter->Import(path.c_str(), static_cast<IUnknown*>(&sink)), S_OK);
+    sink.RemoveHandler(&heard);
+    const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_TRUE(objects[0]->IsKindOf(CLASSID_CIRCULAR_ARC));
+    const auto* arc = static_cast<clsCircularArc*>(objects[0]);
+    // The member's centre is (1, 1) from the base; the insert puts the base at (50, 60).
+    EXPECT_EQ(arc->GetCentre().x, 51e6);
+    EXPECT_EQ(arc->GetCentre().y, 61e6);
+    EXPECT_NEAR(arc->GetRadius(), 1e6, 1e3);  // the arc takes its radius from its first point, kept to the millimetre
+    ASSERT_GE(heard.rows.size(), 2u);
+    EXPECT_EQ(heard.rows[heard.rows.size() - 2], "Layers|Name=Signs|2");
+    EXPECT_EQ(heard.rows.back(), "DXF|ROAD=A12|2");
 }
 
 TEST_F(DXFImportModule, AMalformedOrCutDrawingFailsWithTheReadersMessageAndNeverCrashes) {
