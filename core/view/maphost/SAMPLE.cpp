@@ -8,6 +8,8 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/automation/OADOC.h"
@@ -180,8 +182,79 @@ platform::gdi::Dib SystemBitmap() {
 }
 
 // The sample's files that are not the document.
+// The drawing to import (through the DXF import module), in metres: footpaths across the empty ground east of Mill Lane and
+// south of High Street, a pond, its name and a bench, on the layers Footpaths and Water.
+std::string DrawingText() {
+    std::string text;
+    const auto pair = [&text](int code, const std::string& value) {
+        text += std::to_string(code) + "\r\n" + value + "\r\n";
+    };
+    const auto section = [&pair](const char* name) {
+        pair(0, "SECTION");
+        pair(2, name);
+    };
+    section("HEADER");
+    pair(9, "$EXTMIN");
+    pair(10, "600.0");
+    pair(20, "60.0");
+    pair(9, "$EXTMAX");
+    pair(10, "960.0");
+    pair(20, "400.0");
+    pair(0, "ENDSEC");
+    section("TABLES");
+    pair(0, "TABLE");
+    pair(2, "LAYER");
+    for (const auto& [name, colour, type] : {std::tuple{"Footpaths", "30", "DASHED"}, std::tuple{"Water", "5", "CONTINUOUS"}}) {
+        pair(0, "LAYER");
+        pair(2, name);
+        pair(70, "0");
+        pair(62, colour);
+        pair(6, type);
+    }
+    pair(0, "ENDTAB");
+    pair(0, "ENDSEC");
+    section("ENTITIES");
+    const struct {
+        const char *x1, *y1, *x2, *y2;
+    } paths[] = {{"620.0", "80.0", "760.0", "200.0"}, {"760.0", "200.0", "940.0", "200.0"}, {"760.0", "200.0", "760.0", "380.0"}};
+    for (const auto& path : paths) {
+        pair(0, "LINE");
+        pair(8, "Footpaths");
+        pair(10, path.x1);
+        pair(20, path.y1);
+        pair(11, path.x2);
+        pair(21, path.y2);
+    }
+    pair(0, "POLYLINE");
+    pair(8, "Water");
+    pair(66, "1");
+    pair(70, "1");
+    for (const auto& [x, y] : {std::pair{"820.0", "260.0"}, std::pair{"900.0", "250.0"}, std::pair{"930.0", "320.0"},
+                               std::pair{"860.0", "360.0"}, std::pair{"810.0", "320.0"}}) {
+        pair(0, "VERTEX");
+        pair(8, "Water");
+        pair(10, x);
+        pair(20, y);
+    }
+    pair(0, "SEQEND");
+    pair(0, "TEXT");
+    pair(8, "Water");
+    pair(10, "835.0");
+    pair(20, "300.0");
+    pair(40, "12.0");
+    pair(1, "POND");
+    pair(0, "POINT");
+    pair(8, "Footpaths");
+    pair(10, "780.0");
+    pair(20, "215.0");
+    pair(0, "ENDSEC");
+    pair(0, "EOF");
+    return text;
+}
+
 bool WriteSupportFiles(const fs::path& folder, std::string* error) {
     if (!WriteFile(folder / SAMPLE_SETTINGS, SettingsText(), error)) return false;
+    if (!WriteFile(folder / SAMPLE_DRAWING, DrawingText(), error)) return false;
     if (!WriteFile(folder / SAMPLE_SYMBOLS, SYMBOLS_TEXT, error)) return false;
     if (!MakeFolders(folder / SAMPLE_BITMAPS, error) || !MakeFolders(folder / STATE_FOLDER, error)) return false;
     const platform::gdi::Dib square = SystemBitmap();
@@ -358,7 +431,7 @@ private:
 }  // namespace
 
 std::vector<fs::path> SampleFiles() {
-    std::vector<fs::path> files = {SAMPLE_DOCUMENT, SAMPLE_SETTINGS, SAMPLE_SYMBOLS};
+    std::vector<fs::path> files = {SAMPLE_DOCUMENT, SAMPLE_SETTINGS, SAMPLE_SYMBOLS, SAMPLE_DRAWING};
     for (const char* name : SYSTEM_BITMAPS) files.push_back(fs::path(SAMPLE_BITMAPS) / name);
     return files;
 }

@@ -19,6 +19,9 @@ inline constexpr const char* SAMPLE_SETTINGS = "sample.ini";
 inline constexpr const char* SAMPLE_DOCUMENT = "sample.doc";
 inline constexpr const char* SAMPLE_SYMBOLS = "sample.sym";
 inline constexpr const char* SAMPLE_BITMAPS = "bitmaps";
+// A drawing to import beside the map (metres, within the sheet): footpaths and a pond on two
+// layers, read through the DXF import module.
+inline constexpr const char* SAMPLE_DRAWING = "roads.dxf";
 // The property set the sample's features carry their colours in.
 inline constexpr int SAMPLE_PROPERTY_SET = 1;
 // The sheet: 1 km square with its bottom-left corner at the origin (micro-units).
