@@ -23,13 +23,6 @@ if [ -x "$program" ]; then
   mkdir -p "$ORBEL_HOME"
   login=$(QT_QPA_PLATFORM=offscreen "$generator" "$build/vanilla" testdata/sample)
   echo "$login"
-  # The DXF import module lies beside the program: listed in the home's settings, the engine's
-  # registry finds it, so File > Import takes DXF drawings (testdata/sample/roads.dxf). The
-  # sample's own settings list no modules, since every use of them would then ask for it.
-  ini="$build/vanilla/ORBELGIS.INI"
-  if [ -f "$build/vanilla/drawex_in.so" ] && [ -f "$ini" ] && ! grep -qi '^\[Modules\]' "$ini"; then
-    printf '[Modules]\r\nImport.1=DRAWEX_IN\r\n' >> "$ini"
-  fi
   user=$(sed -n 's/^User name: //p' <<<"$login")
   password=$(sed -n 's/^Password: //p' <<<"$login")
   if [ -z "${DISPLAY:-}" ]; then

@@ -110,6 +110,9 @@ bool WriteMainIni(const std::string& program, std::string* error) {
     // The one listed component the generator registers: the component check records the
     // engine's file at the first opening.
     ini.Set("COMPONENTS", "Engine", "TREVAST.OCX");
+    // The DXF import module beside the program: the engine's registry and the import dialog's
+    // filters take it from here, so File > Import reads the drawing beside the sample.
+    ini.Set("Modules", "Import.1", "DRAWEX_IN");
     return ini.Write(program + "ORBELGIS.INI", error);
 }
 
@@ -144,6 +147,14 @@ bool MakeDatabases(const std::string& program, std::string* error) {
     for (const char* file : {"EMPTY.MDB", "TREVAST.MDB", "CONFIG.MDB"}) fs::remove(folder + file, failed);
     try {
         MDBGEN::MakeTemplateDatabases(folder);
+        // A result of 0 is no error: its row has no message, so a finished import or drawing
+        // reports nothing.
+        auto config = platform::dao::Engine::instance().open(folder + "CONFIG.MDB");
+        auto errors = config->open_recordset("Errors");
+        errors->add_new();
+        (*errors)["ErrorNumber"].set_value(com::Variant(std::int32_t{0}));
+        (*errors)["ErrorMessage"].set_value(com::Variant::from_utf8(""));
+        errors->update();
     } catch (const platform::vb::VbError& e) {
         return Failed(error, "cannot make the template databases: " + e.description());
     }

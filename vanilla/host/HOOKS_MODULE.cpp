@@ -18,6 +18,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/FILEPATH_MODULE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -44,8 +45,14 @@ void HookCloseDatabases() {
 }
 
 bool HookBeginCheckPointDatabases(std::string& files) {
-    files += DBMGR_MODULE::DocDBPath + "FORMS.MDB;";
-    files += DBMGR_MODULE::DocDBPath + "ATTRIBS.MDB";
+    // A database the document does not have cannot be packed: listed, it would fail the save.
+    for (const char* name : {"FORMS.MDB", "ATTRIBS.MDB"}) {
+        const std::string path = DBMGR_MODULE::DocDBPath + name;
+        if (!FILEPATH_MODULE::FileExists(path)) continue;
+        if (!files.empty() && files.back() != ';') files += ';';
+        files += path;
+    }
+    if (!files.empty() && files.back() == ';') files.pop_back();
     platform::com::Variant list = platform::com::Variant::from_utf8(files);
     ShellExtensionManager().Fire("DocSink", "HookBeginCheckPointDatabases", &list, 1);
     // The sink may hand back a list of its own.

@@ -28,6 +28,7 @@
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
+#include "platform/win/loop.h"
 #include "platform/window/host.h"
 #include "platform/window/window.h"
 #include "userkeeper/USERKEEPER_MODULE.h"
@@ -41,6 +42,7 @@
 #include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/COMPNTS_MODULE.h"
 #include "vanilla/startup/LOGIN_MODULE.h"
+#include "vanilla/startup/IMPORT_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/startup/frmCurrentArea.h"
 #include "vanilla/startup/frmLogin.h"
@@ -194,6 +196,8 @@ protected:
         const GeneratorRun run = RunGenerator(program);
         ASSERT_EQ(run.code, 0) << run.printed;
         m::SetProgramFolder(program);
+        // The program's own folder holds the modules its settings list (the DXF import).
+        setenv("ORBEL_MODULE_PATH", ORBEL_BINARY_ROOT "/vanilla", 1);
         answerModal<frmLogin>([](frmLogin& login) {
             login.txtUser().setText(RUNHOME::SampleUserName);
             login.txtPassword().setText(RUNHOME::SamplePassword);
@@ -208,6 +212,7 @@ protected:
         LOGIN_MODULE::LoggedInUser.clear();
         vanilla_testing::resetStartupState();
         m::SetProgramFolder("");
+        unsetenv("ORBEL_MODULE_PATH");
         com::CoUninitialize();
     }
     // Main on the home, then the default configuration set the document tests read; the main
@@ -286,11 +291,13 @@ TEST_F(RunHomeProgram, TheFirstOpeningRecordsTheEngineWithoutAQuestion) {
     const std::size_t shown = boxes().boxes().size();
     EXPECT_TRUE(COMPNTS_MODULE::CheckComponentsSetup(loaded));
     EXPECT_EQ(boxes().boxes().size(), shown);
-    // The engine's file as the splash finds it, with its version record.
     const std::string engine = frmSplash::GetCorePath();
     ASSERT_FALSE(engine.empty());
-    EXPECT_EQ(dao_testing::sqlite3_cli(program + "COMPNTS.MDB", "SELECT ModuleName, ModulePath, Version FROM Components"),
-              "TREVAST.OCX|" + fs::path(engine).parent_path().string() + "|" + frmSplash::GetFileVersion(engine));
+    // The engine's file as the splash finds it, and the DXF import module the settings list.
+    EXPECT_EQ(dao_testing::sqlite3_cli(program + "COMPNTS.MDB",
+                                       "SELECT ModuleName, ModulePath, Version FROM Components ORDER BY ModuleName"),
+              "drawex_in.so|" ORBEL_BINARY_ROOT "/vanilla|1.0.0.0\nTREVAST.OCX|" +
+                  fs::path(engine).parent_path().string() + "|" + frmSplash::GetFileVersion(engine));
     EXPECT_FALSE(COMPNTS_MODULE::IsModuleRecorded("TREVAST"));
 }
 
@@ -512,4 +519,41 @@ TEST_F(RunHomeProgram, ANewAreaIsMadeCurrentAndDrawnIntoAndFOpensAFloatingView) 
     EXPECT_EQ(floating->Caption(), "Subview*");
     EXPECT_EQ(m::ActiveViewForm, floating);
     floating->Unload();
+}
+
+// File > Import in `make run`: the drawing beside the sample, chosen in the import dialog,
+// comes in as a new area of its own through the DXF import module, its features in the
+// document database and in the engine's area.
+TEST_F(RunHomeProgram, FileImportBringsTheSampleDrawingIntoANewArea) {
+    frmTrevast* window = StartOnHome();
+    ASSERT_NE(window, nullptr);
+    const std::string drawing = program + "roads.dxf";
+    fs::copy_file(ORBEL_SOURCE_ROOT "/testdata/sample/roads.dxf", drawing);
+    std::string filters;
+    boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& request) {
+        filters = request.filter;
+        return platform::ui::FileDialogAnswer::choose(request, drawing);
+    });
+    window->mnuFileImport().click();
+    EXPECT_NE(filters.find("*.dxf"), std::string::npos) << filters;
+    for (int turn = 0; turn < 100 && IMPORT_MODULE::ImportTotal != 0; ++turn) platform::win::MessageLoop::advance(5);
+    ASSERT_EQ(IMPORT_MODULE::ImportTotal, 0);
+    EXPECT_EQ(IMPORT_MODULE::ImportLoaded, 1);
+
+    std::int16_t loaded = 0;
+    // The engine names a drawing's area after the file as it was given.
+    const std::int32_t id = AREAS_MODULE::GetAreaByName(drawing, loaded);
+    ASSERT_NE(id, DBMGR_MODULE::NoID) << dao_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT * FROM Areas");
+    ASSERT_GT(id, 1);
+    // Outside capture the program's imports are read-only: the area is loaded, Default stays
+    // current.
+    EXPECT_TRUE(AREAS_MODULE::AreaIsReadOnly(id));
+    EXPECT_EQ(AREAS_MODULE::GetCurrentArea(), 1);
+    // Three lines, a polyline, a text and a point.
+    const std::string rows = "SELECT COUNT(*) FROM " + AREAS_MODULE::AreaTableName(id);
+    EXPECT_EQ(dao_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, rows), "6");
+    const com::Late area(com::Late(m::MapDocument).get("Area", {com::Variant(id)}));
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(platform::vb::CBool(area.get("ReadOnly")));
+    EXPECT_GT(platform::vb::CDbl(area.get("FeaturesWidth")), 0);
 }

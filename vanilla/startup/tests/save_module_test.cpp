@@ -25,6 +25,7 @@ namespace {
 namespace com = platform::com;
 namespace m = TREVAST_MODULE;
 namespace s = SAVE_MODULE;
+namespace fs = std::filesystem;
 
 // The map document's members the save calls: every call recorded with its list of files.
 class SaveFakeDocument final
@@ -100,6 +101,7 @@ protected:
         m::MapDocument = com::Ptr<com::IDispatch>::retain_raw(document.get());
         m::SetFreeSpaceSource([] { return 1e12; });
         sink = host_testing::LoadFake("DocSink");
+        for (const char* file : {"FORMS.MDB", "ATTRIBS.MDB"}) StateDatabase(file);
     }
     void TearDown() override {
         m::MapDocument = {};
@@ -112,6 +114,9 @@ protected:
         return d + "TREVAST.MDB;" + d + "CONFIG.MDB;" + d + "FORMS.MDB;" + d + "ATTRIBS.MDB";
     }
     static void StateFile(const char* name) { std::ofstream(m::StatePath + name) << "x\n"; }
+    static void StateDatabase(const char* name) {
+        docdb_testing::sqlite3_cli(DBMGR_MODULE::DocDBPath + name, "CREATE TABLE IF NOT EXISTS Kept (ID INTEGER)");
+    }
     // The signals of the databases the DocSink extension heard.
     std::vector<std::string> DatabaseSignals() const {
         std::vector<std::string> seen;
@@ -143,6 +148,28 @@ TEST_F(SaveTest, TheDocumentTakesTheStateFilesAndTheDatabasesInTheirOrder) {
     EXPECT_EQ(DatabaseSignals().front(), "Signal CLOSEDATABASES|");
     EXPECT_EQ(DatabaseSignals().back(), "Signal OPENDATABASES|");
     EXPECT_FALSE(PleaseWaitShown());
+}
+
+// A document without forms or attribute databases is saved with the databases it has.
+TEST_F(SaveTest, ADatabaseTheDocumentLacksIsNotHandedToThePacking) {
+    const std::string d = DBMGR_MODULE::DocDBPath;
+    const struct {
+        std::vector<const char*> missing;
+        std::string handed;
+    } cases[] = {
+        {{"ATTRIBS.MDB"}, d + "TREVAST.MDB;" + d + "CONFIG.MDB;" + d + "FORMS.MDB"},
+        {{"FORMS.MDB"}, d + "TREVAST.MDB;" + d + "CONFIG.MDB;" + d + "ATTRIBS.MDB"},
+        {{"FORMS.MDB", "ATTRIBS.MDB"}, d + "TREVAST.MDB;" + d + "CONFIG.MDB"},
+    };
+    for (const auto& c : cases) {
+        for (const char* file : {"FORMS.MDB", "ATTRIBS.MDB"}) StateDatabase(file);
+        for (const char* file : c.missing) fs::remove(d + file);
+        document->calls.clear();
+        std::string message;
+        s::SaveDocument(message);
+        ASSERT_EQ(document->calls.size(), 2u) << c.handed;
+        EXPECT_EQ(document->calls[1], "UpdateDocument " + c.handed);
+    }
 }
 
 TEST_F(SaveTest, TheDocSinkMayChangeTheListItIsHanded) {
