@@ -1,5 +1,4 @@
-// Importing DXF: 200 small drawings (each 40 lines, 4 closed polylines of 12 vertices, 4 texts
-// and 8 points on two layers, metres, random with a fixed seed). Ours: the document's
+// Importing DXF: the 200 small drawings of bench/dxf_drawings.h. Ours: the document's
 // ImportFile of each file, through the import sink and the DXF import module, into a new area
 // of a new document's native data source (one area a file). The reference, in the same run on
 // the same files: GDAL's DXF driver opening each file and reading every feature with its
@@ -8,16 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 #include <ogr_api.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/dxf_drawings.h"
 #include "bench/loop_clock.h"
 #include "core/document/COREDOC.h"
 #include "core/exchange/IMPSINK.h"
@@ -32,84 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int FILES = 200;
-
-struct Scratch {
-    Scratch() : folder(platform::sys::tempFolder() / ("bench_drawex_" + std::to_string(::getpid()))) {
-        fs::create_directories(folder / "symbols");
-        for (const char* name : {"orbelgis.sym", "markers.sym", "template.sym"})
-            std::ofstream(folder / "symbols" / name, std::ios::binary);
-        std::mt19937 random(20261230);
-        std::uniform_real_distribution<double> where(0.0, 1000.0);
-        for (int f = 0; f < FILES; ++f) {
-            std::string text;
-            const auto pair = [&text](int code, const std::string& value) {
-                text += std::to_string(code) + "\n" + value + "\n";
-            };
-            const auto number = [&](double v) { return std::to_string(v); };
-            pair(0, "SECTION");
-            pair(2, "TABLES");
-            pair(0, "TABLE");
-            pair(2, "LAYER");
-            for (const char* layer : {"Roads", "Water"}) {
-                pair(0, "LAYER");
-                pair(2, layer);
-                pair(62, "3");
-                pair(6, "CONTINUOUS");
-            }
-            pair(0, "ENDTAB");
-            pair(0, "ENDSEC");
-            pair(0, "SECTION");
-            pair(2, "ENTITIES");
-            for (int i = 0; i < 40; ++i) {
-                pair(0, "LINE");
-                pair(8, "Roads");
-                pair(10, number(where(random)));
-                pair(20, number(where(random)));
-                pair(11, number(where(random)));
-                pair(21, number(where(random)));
-            }
-            for (int i = 0; i < 4; ++i) {
-                pair(0, "POLYLINE");
-                pair(8, "Water");
-                pair(66, "1");
-                pair(70, "1");
-                for (int v = 0; v < 12; ++v) {
-                    pair(0, "VERTEX");
-                    pair(8, "Water");
-                    pair(10, number(where(random)));
-                    pair(20, number(where(random)));
-                }
-                pair(0, "SEQEND");
-            }
-            for (int i = 0; i < 4; ++i) {
-                pair(0, "TEXT");
-                pair(8, "Roads");
-                pair(10, number(where(random)));
-                pair(20, number(where(random)));
-                pair(40, "5.0");
-                pair(1, "NAME " + std::to_string(i));
-            }
-            for (int i = 0; i < 8; ++i) {
-                pair(0, "POINT");
-                pair(8, "Water");
-                pair(10, number(where(random)));
-                pair(20, number(where(random)));
-            }
-            pair(0, "ENDSEC");
-            pair(0, "EOF");
-            const fs::path path = (folder / "d").concat(std::to_string(f)).concat(".dxf");
-            std::ofstream(path, std::ios::binary) << text;
-            files.push_back(path.string());
-        }
-    }
-    ~Scratch() { fs::remove_all(folder); }
-    fs::path folder;
-    std::vector<std::string> files;
-};
+using Scratch = DxfDrawings;
 
 Scratch& Folder() {
-    static Scratch scratch;
+    static Scratch scratch("bench_drawex");
     return scratch;
 }
 
@@ -121,21 +44,11 @@ void BM_DxfImport_Gdal(benchmark::State& state) {
     std::int64_t features = 0;
     LoopClock clock;
     for (auto _ : state) {
-        features = 0;
-        for (const std::string& file : scratch.files) {
-            GDALDatasetH ds = GDALOpenEx(file.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
-            if (!ds) return state.SkipWithError("open");
-            std::vector<OGRFeatureH> kept;
-            OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
-            OGR_L_ResetReading(layer);
-            while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) kept.push_back(f);
-            features += static_cast<std::int64_t>(kept.size());
-            for (OGRFeatureH f : kept) OGR_F_Destroy(f);
-            GDALClose(ds);
-        }
+        features = ReadDrawingsWithGdal(scratch.files);
+        if (features < 0) return state.SkipWithError("open");
     }
     g_Reference = clock.PerIteration(state);
-    state.counters["files"] = FILES;
+    state.counters["files"] = DXF_DRAWINGS;
     state.counters["features"] = static_cast<double>(features);
 }
 
@@ -197,7 +110,7 @@ void BM_DxfImport_Ours(benchmark::State& state) {
         state.ResumeTiming();
     }
     const double perIteration = clock.PerIteration(state);
-    state.counters["files"] = FILES;
+    state.counters["files"] = DXF_DRAWINGS;
     state.counters["features"] = static_cast<double>(features);
     if (g_Reference > 0) state.counters["x gdal"] = perIteration / g_Reference;
 }
@@ -223,7 +136,7 @@ void BM_DxfImport_Sink(benchmark::State& state) {
         }
     }
     const double perIteration = clock.PerIteration(state);
-    state.counters["files"] = FILES;
+    state.counters["files"] = DXF_DRAWINGS;
     state.counters["features"] = static_cast<double>(features);
     if (g_Reference > 0) state.counters["x gdal"] = perIteration / g_Reference;
 }

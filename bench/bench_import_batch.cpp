@@ -1,0 +1,156 @@
+// The user's import of many files: the 200 small drawings of bench/dxf_drawings.h chosen as
+// one selection and imported as one batch by the main window's scheduler on the running
+// event loop, one file per tick, through the real engine document and the DXF import module,
+// each into a new area with its rows, the document saved every ten files and at the end, and
+// the closing summary answered. The reference, in the same run on the same files: GDAL's DXF
+// driver reading every feature into memory. The reference runs first; ours carries "x gdal"
+// (our time / GDAL's) and the cost per file. Offscreen unless a platform is set.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "bench/docdb_bench.h"
+#include "bench/dxf_drawings.h"
+#include "bench/loop_clock.h"
+#include "bench/mainwin_bench.h"
+#include "bench/qt_widget_app.h"
+#include "bench/scratch_folder.h"
+#include "core/document/tests/symbol_files.h"
+#include "platform/com/late.h"
+#include "platform/forms/form.h"
+#include "platform/sys/sys.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "platform/win/loop.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/services/CONFIG_MODULE.h"
+#include "vanilla/services/frmMsgBox.h"
+#include "vanilla/startup/IMPORT_MODULE.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace {
+
+namespace com = platform::com;
+namespace forms = platform::forms;
+namespace fs = std::filesystem;
+namespace m = TREVAST_MODULE;
+namespace im = IMPORT_MODULE;
+
+platform::ui::ScriptedPrompter*& Boxes() {
+    static platform::ui::ScriptedPrompter* boxes = nullptr;
+    return boxes;
+}
+
+// The application message box answered by the scripted prompter; an unexpected one ends the
+// run.
+void AnswerMessageBox(forms::Form& shown) {
+    auto* box = dynamic_cast<frmMsgBox*>(&shown);
+    if (!box) return shown.Hide();
+    int answer = 0;
+    try {
+        answer = Boxes()->messageBox(platform::ui::MessageBoxRequest::fromStyle(m::MsgBoxText, box->Caption(),
+                                                                                static_cast<unsigned>(m::MsgBoxStyle)));
+    } catch (const platform::ui::UnexpectedPrompt&) {
+        std::abort();
+    }
+    for (std::int16_t i = 0; i < frmMsgBox::kButtons; ++i)
+        if (box->ButtonShown[static_cast<std::size_t>(i)] && frmMsgBox::kAnswers[static_cast<std::size_t>(i)] == answer) {
+            box->cmdButton()(i).setValue(true);
+            return;
+        }
+    box->Hide();
+}
+
+DxfDrawings& Drawings() {
+    static DxfDrawings drawings("bench_import_batch_dxf");
+    return drawings;
+}
+
+// The document made once for the run: its databases and layers, the main window with its map
+// control over a new document whose settings list the DXF import module.
+void OpenDocument() {
+    static const bool opened = [] {
+        BenchWidgetApp();
+        const std::string home = benchFolder("bench_import_batch").string() + "/";
+        auto scripted = std::make_unique<platform::ui::ScriptedPrompter>();
+        Boxes() = scripted.get();
+        platform::ui::installPrompter(std::move(scripted));
+        forms::setModalShowHook(AnswerMessageBox);
+        platform::sys::setEnv("ORBEL_MODULE_PATH", DRAWEX_IN_FOLDER);
+        OpenBenchDocumentTables(home);
+        CONFIG_MODULE::ConfigCollection = std::make_unique<CONFIG_MODULE::KeyValueCollection>();
+        for (CONFIG_MODULE::KeyValue& entry : CONFIG_MODULE::DefaultEntries())
+            CONFIG_MODULE::ConfigCollection->Add(std::move(entry));
+        CONFIG_MODULE::CurrentConfigSet = "Default";
+        LAYERS_MODULE::InitLayersTable();
+        LAYERS_MODULE::FindSystemLayers();
+
+        LoadBenchMainWindow();
+        for (const char* folder : {"symbols", "bitmaps", "corestate", "docs"}) fs::create_directories(home + folder);
+        for (const std::string& name : symtest::SystemBitmapFiles()) symtest::WriteOnePixelBmp(home + "bitmaps/" + name);
+        for (const char* name : {"orbelgis.sym", "markers.sym", "template.sym"})
+            std::ofstream(home + "symbols/" + name, std::ios::binary);
+        std::ofstream(home + "sources.ini");
+        std::ofstream(home + "core.ini") << "[Paths]\nSymbols=" << home << "symbols\nBitmaps=" << home
+                                         << "bitmaps\nState=" << home << "corestate\n[Connections]\nRegistry=" << home
+                                         << "sources.ini\n[Compatibility]\nPreDatasetVB=0\n"
+                                         << "[Modules]\nImport.1=DRAWEX_IN\n";
+        const com::Late document(m::MapDocument);
+        document.call("SetIniFileName", {com::Variant::from_utf8(home + "core.ini")});
+        document.call("CreateDocument", {com::Variant::from_utf8(home + "docs/bench.doc")});
+        m::DocumentFilePath = home + "docs/bench.doc";
+        m::WorkingMode = "CAPTURE";
+        m::SetFreeSpaceSource([] { return 1e12; });
+        return true;
+    }();
+    (void)opened;
+}
+
+double g_Reference = 0;
+
+void BM_ImportBatch_Gdal(benchmark::State& state) {
+    const DxfDrawings& drawings = Drawings();
+    GDALAllRegister();
+    std::int64_t features = 0;
+    LoopClock clock;
+    for (auto _ : state) {
+        features = ReadDrawingsWithGdal(drawings.files);
+        if (features < 0) return state.SkipWithError("open");
+    }
+    g_Reference = clock.PerIteration(state);
+    state.counters["files"] = DXF_DRAWINGS;
+    state.counters["features"] = static_cast<double>(features);
+}
+BENCHMARK(BM_ImportBatch_Gdal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One batch: the files' areas stay, so the batch runs once.
+void BM_ImportBatch_Ours(benchmark::State& state) {
+    const DxfDrawings& drawings = Drawings();
+    OpenDocument();
+    const std::string source =
+        platform::vb::CStr(com::Late(com::Late(m::MapDocument).call("DatasourceFor", {com::Variant(std::int32_t{1})}))
+                               .get("SourceName"));
+    std::string selection = drawings.folder.string();
+    for (const std::string& file : drawings.files) selection += std::string(1, '\0') + fs::path(file).filename().string();
+    LoopClock clock;
+    for (auto _ : state) {
+        Boxes()->expect(1, "File import finished after 200 files of 200.");
+        im::StartFileImport(selection, source, false, false);
+        while (im::ImportTotal != 0) platform::win::MessageLoop::advance(1);
+    }
+    const double perIteration = clock.PerIteration(state);
+    if (im::ImportLoaded != DXF_DRAWINGS) state.SkipWithError("not every file was imported");
+    if (Boxes()->pending() != 0) state.SkipWithError("no summary");
+    state.counters["files"] = DXF_DRAWINGS;
+    state.counters["ms per file"] = perIteration * 1000 / DXF_DRAWINGS;
+    if (g_Reference > 0) state.counters["x gdal"] = perIteration / g_Reference;
+}
+BENCHMARK(BM_ImportBatch_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace

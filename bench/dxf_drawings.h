@@ -1,0 +1,113 @@
+// The drawings the DXF import benches read: 200 small files (each 40 lines, 4 closed
+// polylines of 12 vertices, 4 texts and 8 points on two layers, metres, random with a fixed
+// seed) in a folder of the run's own, and GDAL's DXF driver reading them into memory, the
+// reference the benches compare with.
+#pragma once
+
+#include <gdal.h>
+#include <ogr_api.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/sys/sys.h"
+
+inline constexpr int DXF_DRAWINGS = 200;
+
+struct DxfDrawings {
+    explicit DxfDrawings(const std::string& name)
+        : folder(platform::sys::tempFolder() / (name + "_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(folder / "symbols");
+        for (const char* symbols : {"orbelgis.sym", "markers.sym", "template.sym"})
+            std::ofstream(folder / "symbols" / symbols, std::ios::binary);
+        std::mt19937 random(20261230);
+        std::uniform_real_distribution<double> where(0.0, 1000.0);
+        for (int f = 0; f < DXF_DRAWINGS; ++f) {
+            std::string text;
+            const auto pair = [&text](int code, const std::string& value) {
+                text += std::to_string(code) + "\n" + value + "\n";
+            };
+            const auto number = [&](double v) { return std::to_string(v); };
+            pair(0, "SECTION");
+            pair(2, "TABLES");
+            pair(0, "TABLE");
+            pair(2, "LAYER");
+            for (const char* layer : {"Roads", "Water"}) {
+                pair(0, "LAYER");
+                pair(2, layer);
+                pair(62, "3");
+                pair(6, "CONTINUOUS");
+            }
+            pair(0, "ENDTAB");
+            pair(0, "ENDSEC");
+            pair(0, "SECTION");
+            pair(2, "ENTITIES");
+            for (int i = 0; i < 40; ++i) {
+                pair(0, "LINE");
+                pair(8, "Roads");
+                pair(10, number(where(random)));
+                pair(20, number(where(random)));
+                pair(11, number(where(random)));
+                pair(21, number(where(random)));
+            }
+            for (int i = 0; i < 4; ++i) {
+                pair(0, "POLYLINE");
+                pair(8, "Water");
+                pair(66, "1");
+                pair(70, "1");
+                for (int v = 0; v < 12; ++v) {
+                    pair(0, "VERTEX");
+                    pair(8, "Water");
+                    pair(10, number(where(random)));
+                    pair(20, number(where(random)));
+                }
+                pair(0, "SEQEND");
+            }
+            for (int i = 0; i < 4; ++i) {
+                pair(0, "TEXT");
+                pair(8, "Roads");
+                pair(10, number(where(random)));
+                pair(20, number(where(random)));
+                pair(40, "5.0");
+                pair(1, "NAME " + std::to_string(i));
+            }
+            for (int i = 0; i < 8; ++i) {
+                pair(0, "POINT");
+                pair(8, "Water");
+                pair(10, number(where(random)));
+                pair(20, number(where(random)));
+            }
+            pair(0, "ENDSEC");
+            pair(0, "EOF");
+            const std::filesystem::path path = (folder / "d").concat(std::to_string(f)).concat(".dxf");
+            std::ofstream(path, std::ios::binary) << text;
+            files.push_back(path.string());
+        }
+    }
+    ~DxfDrawings() { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+    std::vector<std::string> files;
+};
+
+// Every feature of each file read with its geometry by GDAL's DXF driver, kept until the file
+// is closed; the number read, -1 when a file does not open.
+inline std::int64_t ReadDrawingsWithGdal(const std::vector<std::string>& files) {
+    std::int64_t features = 0;
+    for (const std::string& file : files) {
+        GDALDatasetH ds = GDALOpenEx(file.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+        if (!ds) return -1;
+        std::vector<OGRFeatureH> kept;
+        OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+        OGR_L_ResetReading(layer);
+        while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) kept.push_back(f);
+        features += static_cast<std::int64_t>(kept.size());
+        for (OGRFeatureH f : kept) OGR_F_Destroy(f);
+        GDALClose(ds);
+    }
+    return features;
+}
