@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,7 @@ void AnswerMessageBox(forms::Form& shown) {
         answer = Boxes()->messageBox(platform::ui::MessageBoxRequest::fromStyle(m::MsgBoxText, box->Caption(),
                                                                                 static_cast<unsigned>(m::MsgBoxStyle)));
     } catch (const platform::ui::UnexpectedPrompt&) {
+        std::fprintf(stderr, "unexpected message: %s\n", m::MsgBoxText.c_str());
         std::abort();
     }
     for (std::int16_t i = 0; i < frmMsgBox::kButtons; ++i)
@@ -90,6 +92,8 @@ void OpenDocument() {
         CONFIG_MODULE::CurrentConfigSet = "Default";
         LAYERS_MODULE::InitLayersTable();
         LAYERS_MODULE::FindSystemLayers();
+        // The engine's success has an empty message, as in the program's own Errors table.
+        DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
 
         LoadBenchMainWindow();
         for (const char* folder : {"symbols", "bitmaps", "corestate", "docs"}) fs::create_directories(home + folder);
