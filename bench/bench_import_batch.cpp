@@ -30,6 +30,7 @@
 #include "platform/win/loop.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmMsgBox.h"
 #include "vanilla/startup/IMPORT_MODULE.h"
@@ -154,6 +155,10 @@ void BM_ImportBatch_Ours(benchmark::State& state) {
     state.counters["files"] = DXF_DRAWINGS;
     state.counters["ms per file"] = perIteration * 1000 / DXF_DRAWINGS;
     if (g_Reference > 0) state.counters["x gdal"] = perIteration / g_Reference;
+    // The saved document's storage goes with the window now, while the engine's statics made
+    // during the batch are still there.
+    DBMGR_MODULE::CloseDocumentTables();
+    forms::ThisModule().instance<frmTrevast>().Unload();
 }
 BENCHMARK(BM_ImportBatch_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
