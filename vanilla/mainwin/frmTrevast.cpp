@@ -1115,7 +1115,7 @@ void frmTrevast::FileImport(std::int32_t& result) {
         m::IDSources = m::GetSourcesSupporting(2);
         m::IDSourceIndex = 0;
         m::IDInitDir = INIFILE_MODULE::GetINIFileString("General", "DefaultImportPath", "");
-        std::string specification;
+        std::string selection;
         for (;;) {
             bool onError = true;
             try {
@@ -1137,7 +1137,7 @@ void frmTrevast::FileImport(std::int32_t& result) {
             const std::string rest = nul == std::string::npos ? std::string() : text.substr(nul + 1);
             bool valid = false;
             if (FILEPATH_MODULE::FileExists(first)) {
-                specification = first;
+                selection = first;
                 valid = rest.empty() || rest.front() == '\0';
             } else {
                 std::string names;
@@ -1153,7 +1153,7 @@ void frmTrevast::FileImport(std::int32_t& result) {
                     start = end + 1;
                 }
                 valid = all && count > 0;
-                specification = first + names;
+                selection = first + names;
             }
             if (valid) break;
             // A folder opens the dialog again in it; the path keeps its case.
@@ -1165,13 +1165,13 @@ void frmTrevast::FileImport(std::int32_t& result) {
         const bool readOnly = (m::IDFlags & 1) != 0;
         const bool addText = (m::IDFlags & 0x100000) != 0;
         INIFILE_MODULE::SetINIFileString("General", "DefaultImportPath",
-                                         FILEPATH_MODULE::ExtractFilePath(specification));
-        const std::size_t dot = specification.find('.');
+                                         FILEPATH_MODULE::ExtractFilePath(selection));
+        const std::size_t dot = selection.find('.');
         INIFILE_MODULE::SetINIFileString("General", "DefaultImportFilter",
                                          dot == std::string::npos ? std::string()
-                                                                  : vb::UCase(specification.substr(dot + 1, 3)));
+                                                                  : vb::UCase(selection.substr(dot + 1, 3)));
         IOBOX_MODULE::DefaultImportFilterIndex = m::IDFilterIndex;
-        result = IMPORT_MODULE::StartFileImport(specification, m::IDSource, readOnly, addText) ? -1 : 0;
+        result = IMPORT_MODULE::StartFileImport(selection, m::IDSource, readOnly, addText) ? -1 : 0;
         // A window that cannot take the focus (hidden, say) keeps the batch all the same.
         vb::resumeNext([this] { FocusMap(); });
         m::ClearTaps();
