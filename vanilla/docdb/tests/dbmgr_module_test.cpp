@@ -395,6 +395,7 @@ TEST_F(DbmgrOpen, CheckpointListsTheFourFilesAndClosesEverythingUntilTheReopen) 
     using namespace DBMGR_MODULE;
     PlaceDocument(docs);
     dao::Engine::instance().create(docs + "FORMS.MDB")->close();
+    dao::Engine::instance().create(docs + "ATTRIBS.MDB")->close();
     ASSERT_FALSE(OpenEnds());
     ASSERT_TRUE(FORMMGR_MODULE::FormsDB);
     CONFIG_MODULE::SetConfigLoaded();

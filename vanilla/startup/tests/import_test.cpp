@@ -3,6 +3,7 @@
 // job on the manual clock and on the running loop, its summary, its saves and its cancel, the
 // dispatch by extension, the disk guard and a file dropped on the map.
 #include "vanilla/startup/tests/areas_testing.h"
+#include "vanilla/startup/tests/child_testing.h"
 #include "vanilla/startup/tests/ntf_testing.h"
 
 #include <cstdio>
@@ -12,9 +13,6 @@
 #include <set>
 #include <sstream>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/sys/clock.h"
@@ -716,43 +714,9 @@ constexpr const char* kCrashMarker = "ORBEL_IMPORT_CRASH_MARKER";
 constexpr const char* kCrashCut = "ORBEL_IMPORT_CRASH_CUT";
 constexpr const char* kCrashDocument = "ORBEL_IMPORT_CRASH_DOCUMENT";
 
-// This program again with one test and the variables, its output dropped; -1 when it could not
-// be started.
-pid_t SpawnChild(const std::string& test, const std::vector<std::string>& variables) {
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=" + test;
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    environment.insert(environment.end(), variables.begin(), variables.end());
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? child : -1;
-}
-
-int WaitChild(pid_t child) {
-    if (child < 0) return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::vector<std::string> ReportLines(const std::string& path, const std::string& key) {
-    std::vector<std::string> values;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key + " ", 0) == 0 || line == key) values.push_back(line.size() > key.size() ? line.substr(key.size() + 1) : "");
-    return values;
-}
+using child_testing::ReportLines;
+using child_testing::SpawnChild;
+using child_testing::WaitChild;
 
 // The child: a batch of four files saved every second file, cut while the third comes in
 // ("file") or at the first write of the save after the fourth ("save"); the process then ends

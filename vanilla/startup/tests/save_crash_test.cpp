@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/sys/faults.h"
@@ -28,6 +25,7 @@
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/SAVE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/tests/child_testing.h"
 
 extern char** environ;
 
@@ -45,44 +43,11 @@ constexpr const char* kCrashDocument = "ORBEL_SAVE_CRASH_DOCUMENT";
 // "checkpoint": the cut operation is the quick auto-save with checkpoints on.
 constexpr const char* kCrashScript = "ORBEL_SAVE_CRASH_SCRIPT";
 
-// This program again with one test and the variables, its output and errors dropped; -1 when it could not
-// be started.
+using child_testing::ReportLines;
+using child_testing::WaitChild;
+
 pid_t SpawnChild(const std::string& test, const std::vector<std::string>& variables) {
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=SaveCrash." + test;
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    environment.insert(environment.end(), variables.begin(), variables.end());
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? child : -1;
-}
-
-// The child's exit code; 128 + the signal that ended it.
-int WaitChild(pid_t child) {
-    if (child < 0) return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// "KEY value" lines of a child's report.
-std::vector<std::string> ReportLines(const std::string& path, const std::string& key) {
-    std::vector<std::string> values;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key + " ", 0) == 0) values.push_back(line.substr(key.size() + 1));
-    return values;
+    return child_testing::SpawnChild("SaveCrash." + test, variables);
 }
 
 std::string FeatureKey(const com::Late& feature) {
