@@ -31,7 +31,6 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/CONFIG_MODULE.h"
-#include "vanilla/services/frmMsgBox.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace {
@@ -44,30 +43,6 @@ namespace m = TREVAST_MODULE;
 constexpr std::int32_t kFeatures = 10000;
 constexpr std::int32_t kSymbol = 0xB0000;
 
-platform::ui::ScriptedPrompter*& Boxes() {
-    static platform::ui::ScriptedPrompter* boxes = nullptr;
-    return boxes;
-}
-
-// The application message box answered by the scripted prompter, as the tests answer it.
-void AnswerMessageBox(forms::Form& shown) {
-    auto* box = dynamic_cast<frmMsgBox*>(&shown);
-    if (!box) return shown.Hide();
-    int answer = 0;
-    try {
-        answer = Boxes()->messageBox(platform::ui::MessageBoxRequest::fromStyle(m::MsgBoxText, box->Caption(),
-                                                                                static_cast<unsigned>(m::MsgBoxStyle)));
-    } catch (const platform::ui::UnexpectedPrompt&) {
-        std::abort();
-    }
-    for (std::int16_t i = 0; i < frmMsgBox::kButtons; ++i)
-        if (box->ButtonShown[static_cast<std::size_t>(i)] && frmMsgBox::kAnswers[static_cast<std::size_t>(i)] == answer) {
-            box->cmdButton()(i).setValue(true);
-            return;
-        }
-    box->Hide();
-}
-
 com::Late Document() { return com::Late(m::MapDocument); }
 
 // The document made once for the run: its databases and layers, the main window with its map
@@ -77,9 +52,9 @@ void OpenDocument() {
         BenchWidgetApp();
         const std::string home = benchFolder("bench_delete_selection").string() + "/";
         auto scripted = std::make_unique<platform::ui::ScriptedPrompter>();
-        Boxes() = scripted.get();
+        BenchBoxes() = scripted.get();
         platform::ui::installPrompter(std::move(scripted));
-        forms::setModalShowHook(AnswerMessageBox);
+        forms::setModalShowHook(AnswerBenchMessageBox);
         OpenBenchDocumentTables(home);
         CONFIG_MODULE::ConfigCollection = std::make_unique<CONFIG_MODULE::KeyValueCollection>();
         for (CONFIG_MODULE::KeyValue& entry : CONFIG_MODULE::DefaultEntries())
@@ -148,13 +123,13 @@ void BM_DeleteSelection(benchmark::State& state) {
         state.PauseTiming();
         SelectAll();
         if (platform::vb::CLng(Document().get("SelectionSize")) != kFeatures) state.SkipWithError("not all selected");
-        Boxes()->expect(6, "Delete selected features?");
+        BenchBoxes()->expect(6, "Delete selected features?");
         state.ResumeTiming();
         const auto start = Clock::now();
         m::DeleteSelection();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         state.PauseTiming();
-        if (Boxes()->pending() != 0) state.SkipWithError("the question was not asked");
+        if (BenchBoxes()->pending() != 0) state.SkipWithError("the question was not asked");
         if (DeletedRows() != kFeatures) state.SkipWithError("not every row was deleted");
         // One undo group: a single undo puts every row back.
         com::Late(Document().get("Undo")).call("Undo");

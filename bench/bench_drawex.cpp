@@ -38,19 +38,7 @@ Scratch& Folder() {
 
 double g_Reference = 0;
 
-void BM_DxfImport_Gdal(benchmark::State& state) {
-    const Scratch& scratch = Folder();
-    GDALAllRegister();
-    std::int64_t features = 0;
-    LoopClock clock;
-    for (auto _ : state) {
-        features = ReadDrawingsWithGdal(scratch.files);
-        if (features < 0) return state.SkipWithError("open");
-    }
-    g_Reference = clock.PerIteration(state);
-    state.counters["files"] = DXF_DRAWINGS;
-    state.counters["features"] = static_cast<double>(features);
-}
+void BM_DxfImport_Gdal(benchmark::State& state) { g_Reference = RunGdalReference(state, Folder().files); }
 
 // A new current document (a single file, its work in a state folder) whose settings list
 // the DXF import module, found in the program's folder.

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +31,6 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/CONFIG_MODULE.h"
-#include "vanilla/services/frmMsgBox.h"
 #include "vanilla/startup/IMPORT_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -43,32 +41,6 @@ namespace forms = platform::forms;
 namespace fs = std::filesystem;
 namespace m = TREVAST_MODULE;
 namespace im = IMPORT_MODULE;
-
-platform::ui::ScriptedPrompter*& Boxes() {
-    static platform::ui::ScriptedPrompter* boxes = nullptr;
-    return boxes;
-}
-
-// The application message box answered by the scripted prompter; an unexpected one ends the
-// run.
-void AnswerMessageBox(forms::Form& shown) {
-    auto* box = dynamic_cast<frmMsgBox*>(&shown);
-    if (!box) return shown.Hide();
-    int answer = 0;
-    try {
-        answer = Boxes()->messageBox(platform::ui::MessageBoxRequest::fromStyle(m::MsgBoxText, box->Caption(),
-                                                                                static_cast<unsigned>(m::MsgBoxStyle)));
-    } catch (const platform::ui::UnexpectedPrompt&) {
-        std::fprintf(stderr, "unexpected message: %s\n", m::MsgBoxText.c_str());
-        std::abort();
-    }
-    for (std::int16_t i = 0; i < frmMsgBox::kButtons; ++i)
-        if (box->ButtonShown[static_cast<std::size_t>(i)] && frmMsgBox::kAnswers[static_cast<std::size_t>(i)] == answer) {
-            box->cmdButton()(i).setValue(true);
-            return;
-        }
-    box->Hide();
-}
 
 DxfDrawings& Drawings() {
     static DxfDrawings drawings("bench_import_batch_dxf");
@@ -82,9 +54,9 @@ void OpenDocument() {
         BenchWidgetApp();
         const std::string home = benchFolder("bench_import_batch").string() + "/";
         auto scripted = std::make_unique<platform::ui::ScriptedPrompter>();
-        Boxes() = scripted.get();
+        BenchBoxes() = scripted.get();
         platform::ui::installPrompter(std::move(scripted));
-        forms::setModalShowHook(AnswerMessageBox);
+        forms::setModalShowHook(AnswerBenchMessageBox);
         platform::sys::setEnv("ORBEL_MODULE_PATH", DRAWEX_IN_FOLDER);
         OpenBenchDocumentTables(home);
         CONFIG_MODULE::ConfigCollection = std::make_unique<CONFIG_MODULE::KeyValueCollection>();
@@ -119,19 +91,7 @@ void OpenDocument() {
 
 double g_Reference = 0;
 
-void BM_ImportBatch_Gdal(benchmark::State& state) {
-    const DxfDrawings& drawings = Drawings();
-    GDALAllRegister();
-    std::int64_t features = 0;
-    LoopClock clock;
-    for (auto _ : state) {
-        features = ReadDrawingsWithGdal(drawings.files);
-        if (features < 0) return state.SkipWithError("open");
-    }
-    g_Reference = clock.PerIteration(state);
-    state.counters["files"] = DXF_DRAWINGS;
-    state.counters["features"] = static_cast<double>(features);
-}
+void BM_ImportBatch_Gdal(benchmark::State& state) { g_Reference = RunGdalReference(state, Drawings().files); }
 BENCHMARK(BM_ImportBatch_Gdal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // One batch: the files' areas stay, so the batch runs once.
@@ -145,13 +105,13 @@ void BM_ImportBatch_Ours(benchmark::State& state) {
     for (const std::string& file : drawings.files) selection += std::string(1, '\0') + fs::path(file).filename().string();
     LoopClock clock;
     for (auto _ : state) {
-        Boxes()->expect(1, "File import finished after 200 files of 200.");
+        BenchBoxes()->expect(1, "File import finished after 200 files of 200.");
         im::StartFileImport(selection, source, false, false);
         while (im::ImportTotal != 0) platform::win::MessageLoop::advance(1);
     }
     const double perIteration = clock.PerIteration(state);
     if (im::ImportLoaded != DXF_DRAWINGS) state.SkipWithError("not every file was imported");
-    if (Boxes()->pending() != 0) state.SkipWithError("no summary");
+    if (BenchBoxes()->pending() != 0) state.SkipWithError("no summary");
     state.counters["files"] = DXF_DRAWINGS;
     state.counters["ms per file"] = perIteration * 1000 / DXF_DRAWINGS;
     if (g_Reference > 0) state.counters["x gdal"] = perIteration / g_Reference;

@@ -4,6 +4,7 @@
 // reference the benches compare with.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <gdal.h>
 #include <ogr_api.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/loop_clock.h"
 #include "platform/sys/sys.h"
 
 inline constexpr int DXF_DRAWINGS = 200;
@@ -110,4 +112,22 @@ inline std::int64_t ReadDrawingsWithGdal(const std::vector<std::string>& files) 
         GDALClose(ds);
     }
     return features;
+}
+
+// The reference benchmark's body: GDAL reading the drawings each iteration; the seconds an
+// iteration took, for the ratio of the benchmark that follows.
+inline double RunGdalReference(benchmark::State& state, const std::vector<std::string>& files) {
+    GDALAllRegister();
+    std::int64_t features = 0;
+    LoopClock clock;
+    for (auto _ : state) {
+        features = ReadDrawingsWithGdal(files);
+        if (features < 0) {
+            state.SkipWithError("open");
+            return 0;
+        }
+    }
+    state.counters["files"] = DXF_DRAWINGS;
+    state.counters["features"] = static_cast<double>(features);
+    return clock.PerIteration(state);
 }

@@ -196,16 +196,22 @@ inline void DocDbTest::OpenDocumentWithLayers() {
 // engine reads first (symbol files, system bitmaps, its state folder, an empty data-source
 // registry) and area notices to the host on. The default data source's Attributes become
 // `attributes` (3: its areas may be edited).
-inline void CreateMapDocument(const com::Late& document, std::int16_t attributes) {
-    namespace fs = std::filesystem;
-    const std::string home = TREVAST_MODULE::HomeDir;
-    fs::create_directories(home + "corestate");
+// The engine's settings of a test document in the home folder: the test symbols and bitmaps,
+// a state folder and an empty source registry; the file's path.
+inline std::string WriteCoreIni(const std::string& home) {
+    std::filesystem::create_directories(home + "corestate");
     std::ofstream(home + "sources.ini");
     std::ofstream(home + "core.ini") << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nBitmaps="
                                      << symtest::BitmapFolder() << "\nState=" << home << "corestate\n"
                                      << "[Connections]\nRegistry=" << home << "sources.ini\n"
                                      << "[Compatibility]\nPreDatasetVB=0\n";
-    document.call("SetIniFileName", {com::Variant::from_utf8(home + "core.ini")});
+    return home + "core.ini";
+}
+
+inline void CreateMapDocument(const com::Late& document, std::int16_t attributes) {
+    namespace fs = std::filesystem;
+    const std::string home = TREVAST_MODULE::HomeDir;
+    document.call("SetIniFileName", {com::Variant::from_utf8(WriteCoreIni(home))});
     fs::create_directories(home + "docs");
     document.call("CreateDocument", {com::Variant::from_utf8(home + "docs/core.doc")});
     com::Late(document.call("DatasourceFor", {com::Variant(std::int32_t{1})})).put("Attributes", com::Variant(attributes));

@@ -78,6 +78,17 @@ protected:
         com::CoUninitialize();
     }
     frmTrevast* main_ = nullptr;
+    // What a batch's import needs: the engine's success has an empty message, as in the
+    // program's own Errors table, the databases a save packs lie beside the others, and areas
+    // an import makes are writable (outside CAPTURE they are read-only).
+    static void ReadyToImport() {
+        DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
+        for (const char* file : {"FORMS.MDB", "ATTRIBS.MDB"})
+            docdb_testing::sqlite3_cli(DBMGR_MODULE::DocDBPath + file, "CREATE TABLE Kept (ID INTEGER)");
+        m::WorkingMode = "CAPTURE";
+        m::AssociatedExtensions.clear();
+        m::ModuleImportFormats.clear();
+    }
     static Late Document() { return Late(m::MapDocument); }
     static Late Source() { return Late(Document().call("DatasourceFor", {Variant(std::int32_t{1})})); }
 };

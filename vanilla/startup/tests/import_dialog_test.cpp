@@ -210,16 +210,6 @@ protected:
         ATTRMGR_MODULE::AttribsDB.reset();
         ProgramWindowTest::TearDown();
     }
-    // What a batch's import needs: the engine's success has an empty message, the databases a
-    // save packs lie beside the others, and areas an import makes are writable in CAPTURE.
-    void ReadyToImport() {
-        DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
-        for (const char* file : {"FORMS.MDB", "ATTRIBS.MDB"})
-            docdb_testing::sqlite3_cli(DBMGR_MODULE::DocDBPath + file, "CREATE TABLE Kept (ID INTEGER)");
-        m::WorkingMode = "CAPTURE";
-        m::AssociatedExtensions.clear();
-        m::ModuleImportFormats.clear();
-    }
     std::string File(const std::string& name, const std::string& text = "x") {
         std::ofstream(folder + name, std::ios::binary) << text;
         return folder + name;

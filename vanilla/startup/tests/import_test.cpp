@@ -120,15 +120,7 @@ protected:
         zoomLimits[0] = m::MinZoomScale;
         zoomLimits[1] = m::MaxZoomScale;
         im::ImpSource = source;
-        // The engine's success has an empty message, as in the program's own Errors table.
-        DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
-        // The databases a save packs beside the others.
-        for (const char* file : {"FORMS.MDB", "ATTRIBS.MDB"})
-            docdb_testing::sqlite3_cli(DBMGR_MODULE::DocDBPath + file, "CREATE TABLE Kept (ID INTEGER)");
-        // Areas an import makes outside CAPTURE are read-only.
-        m::WorkingMode = "CAPTURE";
-        m::AssociatedExtensions.clear();
-        m::ModuleImportFormats.clear();
+        ReadyToImport();
     }
     void TearDown() override {
         if (proxy) m::MapDocument = real;
@@ -783,14 +775,8 @@ TEST_F(ImportReopen, DISABLED_OpenAfresh) {
     const std::string copy = home + "copy.doc";
     fs::copy(document, copy, fs::copy_options::recursive);
     WithMapDocument();
-    fs::create_directories(home + "corestate");
-    std::ofstream(home + "sources.ini");
-    std::ofstream(home + "core.ini") << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nBitmaps="
-                                     << symtest::BitmapFolder() << "\nState=" << home << "corestate\n"
-                                     << "[Connections]\nRegistry=" << home << "sources.ini\n"
-                                     << "[Compatibility]\nPreDatasetVB=0\n";
     const Late doc = map->Document();
-    doc.call("SetIniFileName", {Variant::from_utf8(home + "core.ini")});
+    doc.call("SetIniFileName", {Variant::from_utf8(docdb_testing::WriteCoreIni(home))});
     // What the engine says of the copy is answered as a batch run does.
     auto scripted = platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
     doc.call("OpenDocument", {Variant::from_utf8(copy)});
