@@ -102,7 +102,10 @@ void BM_ImportBatch_Ours(benchmark::State& state) {
         platform::vb::CStr(com::Late(com::Late(m::MapDocument).call("DatasourceFor", {com::Variant(std::int32_t{1})}))
                                .get("SourceName"));
     std::string selection = drawings.folder.string();
-    for (const std::string& file : drawings.files) selection += std::string(1, '\0') + fs::path(file).filename().string();
+    for (const std::string& file : drawings.files) {
+        selection += '\0';
+        selection += fs::path(file).filename().string();
+    }
     LoopClock clock;
     for (auto _ : state) {
         BenchBoxes()->expect(1, "File import finished after 200 files of 200.");
