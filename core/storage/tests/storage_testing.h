@@ -36,6 +36,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/memfile.h"
 #include "platform/testing/testing.h"
+#include "platform/testing/recorded_reports.h"
 #include "platform/ui/prompter.h"
 
 namespace stgtest {
@@ -323,29 +324,7 @@ private:
 
 // Takes every report box quietly (a crashed writer reports as it goes down), then puts the
 // test's prompter back.
-class QuietReports {
-public:
-    class Recorder : public platform::ui::Prompter {
-    public:
-        int messageBox(const platform::ui::MessageBoxRequest& r) override {
-            texts.push_back(r.text);
-            return platform::ui::IDOK;
-        }
-        void beep() override {}
-        std::vector<std::string> texts;
-    };
-    QuietReports() {
-        auto recorder = std::make_unique<Recorder>();
-        m_pRecorder = recorder.get();
-        m_pPrevious = platform::ui::installPrompter(std::move(recorder));
-    }
-    ~QuietReports() { platform::ui::installPrompter(std::move(m_pPrevious)); }
-    const std::vector<std::string>& Texts() const { return m_pRecorder->texts; }
-
-private:
-    Recorder* m_pRecorder;
-    std::unique_ptr<platform::ui::Prompter> m_pPrevious;
-};
+using QuietReports = platform::testing::RecordedReports;
 
 // Some text holds the part.
 inline bool Saw(const std::vector<std::string>& texts, const std::string& part) {

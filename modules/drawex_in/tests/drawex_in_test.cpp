@@ -37,6 +37,7 @@
 #include "platform/sys/library.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
+#include "platform/testing/recorded_reports.h"
 #include "platform/ui/prompter.h"
 
 using platform::registry::HKEY_CLASSES_ROOT;
@@ -52,28 +53,7 @@ using dxftest::Section;
 constexpr std::int32_t AREA_ID = 0x10002;
 
 // Takes every report box whole.
-class Reports {
-public:
-    Reports() {
-        auto recorder = std::make_unique<Recorder>();
-        m_pRecorder = recorder.get();
-        m_pPrevious = platform::ui::installPrompter(std::move(recorder));
-    }
-    ~Reports() { platform::ui::installPrompter(std::move(m_pPrevious)); }
-    const std::vector<std::string>& Texts() const { return m_pRecorder->texts; }
-
-private:
-    struct Recorder : platform::ui::Prompter {
-        int messageBox(const platform::ui::MessageBoxRequest& r) override {
-            texts.push_back(r.text);
-            return platform::ui::IDOK;
-        }
-        void beep() override {}
-        std::vector<std::string> texts;
-    };
-    Recorder* m_pRecorder;
-    std::unique_ptr<platform::ui::Prompter> m_pPrevious;
-};
+using Reports = platform::testing::RecordedReports;
 
 HRESULT ModuleEntry(const char* name) {
     platform::sys::NativeLibrary* module = platform::com::ModuleLoader::load(DRAWEX_IN_MODULE);
