@@ -4,6 +4,7 @@
 // dispatch by extension, the disk guard and a file dropped on the map.
 #include "vanilla/startup/tests/areas_testing.h"
 #include "vanilla/startup/tests/child_testing.h"
+#include "vanilla/startup/tests/proxy_document.h"
 #include "vanilla/startup/tests/ntf_testing.h"
 
 #include <cstdio>
@@ -57,51 +58,27 @@ std::string OgrInfo(const std::string& path) {
 // The document as the program reaches it (MapDocument): every call passed on to the engine's,
 // the members named in `recorded` noted with their first argument, those in `answers`
 // answered here instead.
-class ProxyDocument final : public com::ObjectBase<ProxyDocument, com::IDispatch> {
+class RecordingDocument final : public ProxyDocument<RecordingDocument> {
 public:
-    explicit ProxyDocument(com::Ptr<com::IDispatch> document) : document_(std::move(document)) {}
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<ProxyDocument, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
+    using ProxyDocument::ProxyDocument;
     std::set<std::string> recorded;
     std::map<std::string, std::function<Variant(const std::vector<Variant>&)>> answers;
     std::vector<std::string> calls;
 
-    com::HRESULT GetTypeInfoCount(com::UINT* count) override { return document_->GetTypeInfoCount(count); }
-    com::HRESULT GetTypeInfo(com::UINT index, com::LCID lcid, com::ITypeInfo** out) override {
-        return document_->GetTypeInfo(index, lcid, out);
-    }
-    com::HRESULT GetIDsOfNames(com::REFIID iid, com::LPOLESTR* names, com::UINT count, com::LCID lcid,
-                               com::DISPID* ids) override {
-        const com::HRESULT hr = document_->GetIDsOfNames(iid, names, count, lcid, ids);
-        if (hr == com::S_OK && count > 0) names_[ids[0]] = com::utf8_from_utf16(names[0]);
-        return hr;
-    }
-    com::HRESULT Invoke(com::DISPID id, com::REFIID iid, com::LCID lcid, com::WORD flags, com::DISPPARAMS* params,
-                        com::VARIANT* result, com::EXCEPINFO* exception, com::UINT* argError) override {
-        const auto named = names_.find(id);
-        if (named != names_.end()) {
-            std::vector<Variant> args;
-            for (com::UINT i = params ? params->cArgs : 0; i-- > 0;) args.emplace_back(params->rgvarg[i]);
-            if (recorded.count(named->second)) {
-                std::string line = named->second;
-                for (const Variant& arg : args) line += " " + vb::CStr(arg);
-                calls.push_back(line);
-            }
-            const auto answer = answers.find(named->second);
-            if (answer != answers.end()) {
-                Variant value = answer->second(args);
-                if (result) com::VariantCopy(result, &value);
-                return com::S_OK;
-            }
+    std::optional<com::HRESULT> Intercept(const std::string& name, com::DISPPARAMS* params, com::VARIANT* result) {
+        std::vector<Variant> args;
+        for (com::UINT i = params ? params->cArgs : 0; i-- > 0;) args.emplace_back(params->rgvarg[i]);
+        if (recorded.count(name)) {
+            std::string line = name;
+            for (const Variant& arg : args) line += " " + vb::CStr(arg);
+            calls.push_back(line);
         }
-        return document_->Invoke(id, iid, lcid, flags, params, result, exception, argError);
+        const auto answer = answers.find(name);
+        if (answer == answers.end()) return std::nullopt;
+        Variant value = answer->second(args);
+        if (result) com::VariantCopy(result, &value);
+        return com::S_OK;
     }
-
-private:
-    com::Ptr<com::IDispatch> document_;
-    std::map<com::DISPID, std::string> names_;
 };
 
 class ImportTest : public ProgramWindowTest {
@@ -180,10 +157,10 @@ protected:
         return texts;
     }
     // MapDocument replaced by a proxy of the engine's document.
-    ProxyDocument& Proxy() {
+    RecordingDocument& Proxy() {
         if (!proxy) {
             real = m::MapDocument;
-            proxy = com::make_object<ProxyDocument>(real);
+            proxy = com::make_object<RecordingDocument>(real);
             m::MapDocument = com::Ptr<com::IDispatch>::retain_raw(proxy.get());
         }
         return *proxy;
@@ -206,7 +183,7 @@ protected:
     bool manualClock = true;
     double zoomLimits[2] = {};
     fs::path startFolder;
-    com::Ptr<ProxyDocument> proxy;
+    com::Ptr<RecordingDocument> proxy;
     com::Ptr<com::IDispatch> real;
     decltype(std::declval<frmTrevast&>().tvxView().ObjectEvent) relay;
 };
@@ -399,7 +376,7 @@ TEST_F(ImportTest, ASetUpBatchImportsQuietly) {
     im::ImportTotal = 2;
     im::ImportDone = im::ImportLoaded = im::ImportAlreadyLoaded = im::ImportFailed = 0;
     im::ImportScale = 100;
-    ProxyDocument& document = Proxy();
+    RecordingDocument& document = Proxy();
     document.recorded = {"UpdateDocument"};
     frmPleaseWait& wait = forms::ThisModule().instance<frmPleaseWait>();
     std::vector<std::string> shown;
@@ -436,7 +413,7 @@ TEST_F(ImportTest, TheBatchSavesAtItsIntervalAtItsEndAndAtACancel) {
         {"no interval: the last file only", 0, 0, "5", "File import finished after 5 files of 5."},
         {"a cancel in the first file", 10, 1, "1", "File import cancelled after 1 file of 5."},
     };
-    ProxyDocument& document = Proxy();
+    RecordingDocument& document = Proxy();
     document.recorded = {"UpdateDocument", "CheckpointState"};
     long long origin = 10000;
     for (const Case& c : cases) {
@@ -523,7 +500,7 @@ TEST_F(ImportTest, TheExtensionChoosesTheReader) {
     if (const std::string info = OgrInfo(folder + "ROADS.dxf"); !info.empty()) {
         EXPECT_NE(info.find("DXF"), std::string::npos) << info;
     }
-    ProxyDocument& document = Proxy();
+    RecordingDocument& document = Proxy();
     document.recorded = {"ImportFileTo"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -574,7 +551,7 @@ TEST_F(ImportTest, TheDiskGuardWantsAMegabyteAndTwiceTheFile) {
         {1048576, 524288, nullptr}, {1048575, 100, "1023"}, {2000000, 1000001, "1953"},
         {2000002, 1000001, nullptr}, {-1, 100, nullptr},  // not measured: no guard
     };
-    ProxyDocument& document = Proxy();
+    RecordingDocument& document = Proxy();
     document.recorded = {"ImportFileTo"};
     document.answers["ImportFileTo"] = [](const std::vector<Variant>&) { return Variant(std::int32_t{0}); };
     for (const Case& c : cases) {

@@ -19,6 +19,7 @@
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/tests/proxy_document.h"
 
 namespace {
 
@@ -32,29 +33,13 @@ using Rect = std::array<double, 4>;
 
 // The document as the program reaches it, every call passed on to the real one; the update
 // region it was handed since it was last emptied is kept as its rectangles.
-class RegionRecorder final : public com::ObjectBase<RegionRecorder, com::IDispatch> {
+class RegionRecorder final : public ProxyDocument<RegionRecorder> {
 public:
-    explicit RegionRecorder(com::Ptr<com::IDispatch> document) : document_(std::move(document)) {}
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<RegionRecorder, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
+    using ProxyDocument::ProxyDocument;
     std::vector<Rect> region;
     int clears = 0;
 
-    com::HRESULT GetTypeInfoCount(com::UINT* count) override { return document_->GetTypeInfoCount(count); }
-    com::HRESULT GetTypeInfo(com::UINT index, com::LCID lcid, com::ITypeInfo** out) override {
-        return document_->GetTypeInfo(index, lcid, out);
-    }
-    com::HRESULT GetIDsOfNames(com::REFIID iid, com::LPOLESTR* names, com::UINT count, com::LCID lcid,
-                               com::DISPID* ids) override {
-        const com::HRESULT hr = document_->GetIDsOfNames(iid, names, count, lcid, ids);
-        if (hr == com::S_OK && count > 0) names_[ids[0]] = com::utf8_from_utf16(names[0]);
-        return hr;
-    }
-    com::HRESULT Invoke(com::DISPID id, com::REFIID iid, com::LCID lcid, com::WORD flags, com::DISPPARAMS* params,
-                        com::VARIANT* result, com::EXCEPINFO* exception, com::UINT* argError) override {
-        const std::string name = names_.count(id) ? names_[id] : std::string();
+    std::optional<com::HRESULT> Intercept(const std::string& name, com::DISPPARAMS* params, com::VARIANT*) {
         if (name == "ClearUpdateRegion") {
             region.clear();
             ++clears;
@@ -63,12 +48,8 @@ public:
             for (int k = 0; k < 4; ++k) r[k] = vb::CDbl(params->rgvarg[3 - k]);
             region.push_back(r);
         }
-        return document_->Invoke(id, iid, lcid, flags, params, result, exception, argError);
+        return std::nullopt;
     }
-
-private:
-    com::Ptr<com::IDispatch> document_;
-    std::map<com::DISPID, std::string> names_;
 };
 
 constexpr Rect kWholePlane = {-1E11, -1E11, 2E11, 2E11};

@@ -13,6 +13,7 @@
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/frmPleaseWait.h"
+#include "vanilla/startup/tests/proxy_document.h"
 
 namespace {
 
@@ -36,34 +37,17 @@ protected:
 
 // The document as the program reaches it, every call passed on to the real one but the
 // member named, which fails.
-class FailingDocument final : public com::ObjectBase<FailingDocument, com::IDispatch> {
+class FailingDocument final : public ProxyDocument<FailingDocument> {
 public:
     FailingDocument(com::Ptr<com::IDispatch> document, std::string failing)
-        : document_(std::move(document)), failing_(std::move(failing)) {}
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<FailingDocument, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
-    com::HRESULT GetTypeInfoCount(com::UINT* count) override { return document_->GetTypeInfoCount(count); }
-    com::HRESULT GetTypeInfo(com::UINT index, com::LCID lcid, com::ITypeInfo** out) override {
-        return document_->GetTypeInfo(index, lcid, out);
-    }
-    com::HRESULT GetIDsOfNames(com::REFIID iid, com::LPOLESTR* names, com::UINT count, com::LCID lcid,
-                               com::DISPID* ids) override {
-        const com::HRESULT hr = document_->GetIDsOfNames(iid, names, count, lcid, ids);
-        if (hr == com::S_OK && count > 0) names_[ids[0]] = com::utf8_from_utf16(names[0]);
-        return hr;
-    }
-    com::HRESULT Invoke(com::DISPID id, com::REFIID iid, com::LCID lcid, com::WORD flags, com::DISPPARAMS* params,
-                        com::VARIANT* result, com::EXCEPINFO* exception, com::UINT* argError) override {
-        if (names_.count(id) && names_[id] == failing_) return com::E_FAIL;
-        return document_->Invoke(id, iid, lcid, flags, params, result, exception, argError);
+        : ProxyDocument(std::move(document)), failing_(std::move(failing)) {}
+    std::optional<com::HRESULT> Intercept(const std::string& name, com::DISPPARAMS*, com::VARIANT*) {
+        if (name == failing_) return com::E_FAIL;
+        return std::nullopt;
     }
 
 private:
-    com::Ptr<com::IDispatch> document_;
     std::string failing_;
-    std::map<com::DISPID, std::string> names_;
 };
 
 class UnloadTest : public AreasTest {
