@@ -49,32 +49,8 @@ com::Late Document() { return com::Late(m::MapDocument); }
 // control and a new document, and the features with their rows on an ordinary layer.
 void OpenDocument() {
     static const bool opened = [] {
-        BenchWidgetApp();
-        const std::string home = benchFolder("bench_delete_selection").string() + "/";
-        auto scripted = std::make_unique<platform::ui::ScriptedPrompter>();
-        BenchBoxes() = scripted.get();
-        platform::ui::installPrompter(std::move(scripted));
-        forms::setModalShowHook(AnswerBenchMessageBox);
-        OpenBenchDocumentTables(home);
-        CONFIG_MODULE::ConfigCollection = std::make_unique<CONFIG_MODULE::KeyValueCollection>();
-        for (CONFIG_MODULE::KeyValue& entry : CONFIG_MODULE::DefaultEntries())
-            CONFIG_MODULE::ConfigCollection->Add(std::move(entry));
-        CONFIG_MODULE::CurrentConfigSet = "Default";
-        LAYERS_MODULE::InitLayersTable();
-        LAYERS_MODULE::FindSystemLayers();
-
-        LoadBenchMainWindow();
-        for (const char* folder : {"symbols", "bitmaps", "corestate", "docs"}) fs::create_directories(home + folder);
-        for (const std::string& name : symtest::SystemBitmapFiles()) symtest::WriteOnePixelBmp(home + "bitmaps/" + name);
-        for (const char* name : {"orbelgis.sym", "markers.sym", "template.sym"})
-            std::ofstream(home + "symbols/" + name, std::ios::binary);
-        std::ofstream(home + "sources.ini");
-        std::ofstream(home + "core.ini") << "[Paths]\nSymbols=" << home << "symbols\nBitmaps=" << home
-                                         << "bitmaps\nState=" << home << "corestate\n[Connections]\nRegistry=" << home
-                                         << "sources.ini\n[Compatibility]\nPreDatasetVB=0\n";
+        OpenBenchProgram(benchFolder("bench_delete_selection").string() + "/");
         const com::Late document = Document();
-        document.call("SetIniFileName", {com::Variant::from_utf8(home + "core.ini")});
-        document.call("CreateDocument", {com::Variant::from_utf8(home + "docs/bench.doc")});
         com::Late(document.call("DatasourceFor", {com::Variant(std::int32_t{1})}))
             .put("Attributes", com::Variant(std::int16_t{3}));
         LAYERS_MODULE::CurrentLayerID = LAYERS_MODULE::CreateLayer();

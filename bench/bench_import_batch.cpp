@@ -51,36 +51,11 @@ DxfDrawings& Drawings() {
 // control over a new document whose settings list the DXF import module.
 void OpenDocument() {
     static const bool opened = [] {
-        BenchWidgetApp();
         const std::string home = benchFolder("bench_import_batch").string() + "/";
-        auto scripted = std::make_unique<platform::ui::ScriptedPrompter>();
-        BenchBoxes() = scripted.get();
-        platform::ui::installPrompter(std::move(scripted));
-        forms::setModalShowHook(AnswerBenchMessageBox);
         platform::sys::setEnv("ORBEL_MODULE_PATH", DRAWEX_IN_FOLDER);
-        OpenBenchDocumentTables(home);
-        CONFIG_MODULE::ConfigCollection = std::make_unique<CONFIG_MODULE::KeyValueCollection>();
-        for (CONFIG_MODULE::KeyValue& entry : CONFIG_MODULE::DefaultEntries())
-            CONFIG_MODULE::ConfigCollection->Add(std::move(entry));
-        CONFIG_MODULE::CurrentConfigSet = "Default";
-        LAYERS_MODULE::InitLayersTable();
-        LAYERS_MODULE::FindSystemLayers();
+        OpenBenchProgram(home, "[Modules]\nImport.1=DRAWEX_IN\n");
         // The engine's success has an empty message, as in the program's own Errors table.
         DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
-
-        LoadBenchMainWindow();
-        for (const char* folder : {"symbols", "bitmaps", "corestate", "docs"}) fs::create_directories(home + folder);
-        for (const std::string& name : symtest::SystemBitmapFiles()) symtest::WriteOnePixelBmp(home + "bitmaps/" + name);
-        for (const char* name : {"orbelgis.sym", "markers.sym", "template.sym"})
-            std::ofstream(home + "symbols/" + name, std::ios::binary);
-        std::ofstream(home + "sources.ini");
-        std::ofstream(home + "core.ini") << "[Paths]\nSymbols=" << home << "symbols\nBitmaps=" << home
-                                         << "bitmaps\nState=" << home << "corestate\n[Connections]\nRegistry=" << home
-                                         << "sources.ini\n[Compatibility]\nPreDatasetVB=0\n"
-                                         << "[Modules]\nImport.1=DRAWEX_IN\n";
-        const com::Late document(m::MapDocument);
-        document.call("SetIniFileName", {com::Variant::from_utf8(home + "core.ini")});
-        document.call("CreateDocument", {com::Variant::from_utf8(home + "docs/bench.doc")});
         m::DocumentFilePath = home + "docs/bench.doc";
         m::WorkingMode = "CAPTURE";
         m::SetFreeSpaceSource([] { return 1e12; });

@@ -5,12 +5,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 
+#include "bench/docdb_bench.h"
+#include "bench/qt_widget_app.h"
+#include "core/document/tests/symbol_files.h"
+#include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/form.h"
 #include "platform/ui/prompter.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmMsgBox.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -56,4 +66,39 @@ inline void AnswerBenchMessageBox(platform::forms::Form& shown) {
             return;
         }
     box->Hide();
+}
+
+// The program as a bench runs it, made once by the caller: the document databases in the home
+// folder with the default configuration set and the system layers, the main window loaded
+// with its message boxes answered by a scripted prompter (BenchBoxes), and a new engine
+// document under docs/bench.doc whose settings are the home's core.ini plus `settings`.
+inline void OpenBenchProgram(const std::string& home, const std::string& settings = {}) {
+    namespace com = platform::com;
+    namespace fs = std::filesystem;
+    BenchWidgetApp();
+    auto scripted = std::make_unique<platform::ui::ScriptedPrompter>();
+    BenchBoxes() = scripted.get();
+    platform::ui::installPrompter(std::move(scripted));
+    platform::forms::setModalShowHook(AnswerBenchMessageBox);
+    OpenBenchDocumentTables(home);
+    CONFIG_MODULE::ConfigCollection = std::make_unique<CONFIG_MODULE::KeyValueCollection>();
+    for (CONFIG_MODULE::KeyValue& entry : CONFIG_MODULE::DefaultEntries())
+        CONFIG_MODULE::ConfigCollection->Add(std::move(entry));
+    CONFIG_MODULE::CurrentConfigSet = "Default";
+    LAYERS_MODULE::InitLayersTable();
+    LAYERS_MODULE::FindSystemLayers();
+
+    LoadBenchMainWindow();
+    for (const char* folder : {"symbols", "bitmaps", "corestate", "docs"}) fs::create_directories(home + folder);
+    for (const std::string& name : symtest::SystemBitmapFiles()) symtest::WriteOnePixelBmp(home + "bitmaps/" + name);
+    for (const char* name : {"orbelgis.sym", "markers.sym", "template.sym"})
+        std::ofstream(home + "symbols/" + name, std::ios::binary);
+    std::ofstream(home + "sources.ini");
+    std::ofstream(home + "core.ini") << "[Paths]\nSymbols=" << home << "symbols\nBitmaps=" << home
+                                     << "bitmaps\nState=" << home << "corestate\n[Connections]\nRegistry=" << home
+                                     << "sources.ini\n[Compatibility]\nPreDatasetVB=0\n"
+                                     << settings;
+    const com::Late document(TREVAST_MODULE::MapDocument);
+    document.call("SetIniFileName", {com::Variant::from_utf8(home + "core.ini")});
+    document.call("CreateDocument", {com::Variant::from_utf8(home + "docs/bench.doc")});
 }
