@@ -346,9 +346,15 @@ extern std::int32_t anID;
 // The customer edition's remembered last data source.
 extern std::string LastDatasource;
 
-// Unloads every loaded enquiry form (tag beginning "Enq0x"); a form that refuses to go ends
+// Unloads every loaded enquiry form (tag beginning "Enq0x"), ClosingDown set meanwhile so
+// that they go, and false afterwards, whatever it was before; a form that refuses to go ends
 // the walk, so that it cannot run for ever.
 void CloseEnquiryForms();
+// The attribute table of the feature's layer: its PerLayer form's FormNames TableName in the
+// forms database; "" when the layer or its form has no row.
+std::string GetLayerAttribTable(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID);
+// "Refresh" to the area calculator while it is loaded.
+void RefreshCalcArea();
 
 // The form the last FindEnquiry found (or an attribute sink supplied); null when none.
 extern platform::forms::Form* aForm;
