@@ -481,10 +481,14 @@ public:
 
 // One reference: false when it stays in the table.
 bool ImportCliffRaster(platform::dao::Recordset& rasters, const std::string& rasterFolder) {
+    // The file test takes wildcards: a reference holding one would find some other image.
+    const auto exists = [](const std::string& path) {
+        return path.find_first_of("*?") == std::string::npos && FILEPATH_MODULE::FileExists(path);
+    };
     std::string image = vb::CStr(rasters["FileName"].value());
-    if (!FILEPATH_MODULE::FileExists(image)) {
+    if (!exists(image)) {
         image = rasterFolder + NamePart(image);
-        if (!FILEPATH_MODULE::FileExists(image)) {
+        if (!exists(image)) {
             m::MsgBoxSub(StdFmtMsg("This CLIFF file references raster file '^1', but this file cannot be found.",
                                    {Text(image)}),
                          kExclamation);

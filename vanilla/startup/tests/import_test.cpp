@@ -857,6 +857,7 @@ TEST_F(CliffRasters, EachFoundImageIsImportedThroughItsImageList) {
         {"nullx.tif", "NULL", 0, 1, 1, roads},                        // an error: told, kept
         {"broken.tif", "0", 0, 1, 1, roads},                          // the import fails: kept
         {"again.tif", "0", 0, 1, 1, roads},                           // already loaded: gone
+        {"*.tif", "0", 0, 1, 1, roads},                               // a pattern names no image: kept
     });
     RecordingDocument& document = Proxy();
     std::vector<std::string> imports;
@@ -873,6 +874,7 @@ TEST_F(CliffRasters, EachFoundImageIsImportedThroughItsImageList) {
     boxes().expect(1, "An error has occurred while importing: Invalid use of Null.");
     boxes().expect(1);  // the engine's failure, as any import tells it
     boxes().expect(1);  // and the already loaded one
+    boxes().expect(1, "This CLIFF file references raster file '" + rasters + "*.tif', but this file cannot be found.");
     im::ImportCliffRasters();
 
     EXPECT_EQ(imports, (std::vector<std::string>{"sheet12.ICF Default Raster 7", "sheet7.ICF Default Raster 9",
@@ -889,7 +891,7 @@ TEST_F(CliffRasters, EachFoundImageIsImportedThroughItsImageList) {
     EXPECT_FALSE(fs::exists(rasters + "lost.ICF"));
     EXPECT_EQ(LAYERS_MODULE::GetCurrentLayer(), before);
     EXPECT_EQ(im::ImpSource, "Default");
-    EXPECT_EQ(RowNames(), "lost.tif,nullx.tif,broken.tif");
+    EXPECT_EQ(RowNames(), "lost.tif,nullx.tif,broken.tif,*.tif");
 }
 
 // What ends the walk before any row: no table (the template has none), an empty one, or no
