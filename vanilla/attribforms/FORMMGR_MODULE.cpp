@@ -41,16 +41,29 @@ void CloseCustomDatabases() {
     CloseCustomDatabase(ATTRMGR_MODULE::AttribsDB);
 }
 
-std::string GetFormNameForLayer(const std::string& layerName) {
+namespace {
+
+// The text field of the row the index finds for the key; "" without a match or with Null.
+std::string SeekText(const char* table, const char* index, const std::string& key, const char* field) {
     if (!FormsDB) return {};
+    const std::unique_ptr<platform::dao::Recordset> rows = FormsDB->open_recordset(table);
+    rows->set_index(index);
+    if (!rows->seek("=", platform::com::Variant::from_utf8(key))) return {};
+    const platform::com::Variant value = (*rows)[field].value();
+    return value.vt == platform::com::VT_NULL ? std::string() : platform::vb::CStr(value);
+}
+
+}  // namespace
+
+std::string GetFormNameForLayer(const std::string& layerName) {
     std::string name = layerName;
     std::replace(name.begin(), name.end(), '_', ' ');
-    const std::unique_ptr<platform::dao::Recordset> perLayer = FormsDB->open_recordset("PerLayer");
-    perLayer->set_index("LayerNameIDX");
-    if (!perLayer->seek("=", platform::com::Variant::from_utf8(name))) return {};
-    const platform::com::Variant form = (*perLayer)["FormName"].value();
-    return form.vt == platform::com::VT_NULL ? std::string() : platform::vb::CStr(form);
+    return LayerFormName(name);
 }
+
+std::string LayerFormName(const std::string& layerName) { return SeekText("PerLayer", "LayerNameIDX", layerName, "FormName"); }
+
+std::string FormTableName(const std::string& formName) { return SeekText("FormNames", "FormNameIDX", formName, "TableName"); }
 
 std::unique_ptr<clsFGSchema> FormSchema;
 bool SchemaOpen = false;

@@ -39,6 +39,12 @@ void CloseCustomDatabase(std::shared_ptr<platform::dao::Database>& db);
 // The form configured for the features of the layer (PerLayer, the name read with each "_" as
 // a blank); "" when there is none or no forms database is open.
 std::string GetFormNameForLayer(const std::string& layerName);
+// The PerLayer row of exactly that layer name (LayerNameIDX): its FormName; "" when there is
+// none or no forms database is open.
+std::string LayerFormName(const std::string& layerName);
+// The FormNames row of the form (FormNameIDX): its TableName; "" when there is none or no
+// forms database is open.
+std::string FormTableName(const std::string& formName);
 
 extern std::unique_ptr<clsFGSchema> FormSchema;
 // True after OpenFormSchema succeeded.

@@ -580,6 +580,7 @@ void frmTrevast::tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& l
         default:
             break;
     }
+    TREVAST_MODULE::RefreshCalcArea();
 }
 
 void frmTrevast::tvxView_NewUndo(std::int32_t& code, std::int32_t& lpUndoManager) {
@@ -1023,7 +1024,10 @@ forms::Label& frmTrevast::TapCountPanel() {
 
 void frmTrevast::tvxView_TapStackChanged(std::int32_t& newCount) { TREVAST_MODULE::UpdateTapsStatus(newCount); }
 
-void frmTrevast::tvxView_SelectionChanged(std::int32_t& newCount) { TREVAST_MODULE::UpdateSelectionStatus(newCount); }
+void frmTrevast::tvxView_SelectionChanged(std::int32_t& newCount) {
+    TREVAST_MODULE::UpdateSelectionStatus(newCount);
+    TREVAST_MODULE::RefreshCalcArea();
+}
 
 // ---- the import and demand loading ----
 

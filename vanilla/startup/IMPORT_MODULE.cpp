@@ -2,6 +2,7 @@
 // transaction, its dispatch by extension and what follows for the area it made.
 #include "vanilla/startup/IMPORT_MODULE.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "platform/vb/strings.h"
+#include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
@@ -435,6 +437,151 @@ bool IsModuleImportFormat(std::string_view extension) {
     if (formats.find("*.*") != std::string::npos) return true;
     const std::string upper = vb::UCase(extension);
     return !upper.empty() && formats.find(upper) != std::string::npos;
+}
+
+namespace {
+
+constexpr std::int16_t kExclamation = 48;
+
+// The shortest English decimal text (no exponent) that reads back to the same double.
+std::string NumberText(double value) {
+    // The longest fixed text of a double (the smallest subnormal) fits.
+    char text[1200];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    return std::string(text, end);
+}
+
+// The text after the last separator; the whole text when it has none.
+std::string NamePart(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+// A file of the run time's numbers, closed however the writing ends.
+class OutputFile {
+public:
+    explicit OutputFile(std::string_view path) : number_(vb::FreeFile()) { vb::Open(path, vb::OpenMode::Output, number_); }
+    ~OutputFile() { vb::Close(number_); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    std::int16_t number() const { return number_; }
+
+private:
+    std::int16_t number_;
+};
+
+// The temporary default layer, put back however the import ends.
+class LayerOverride {
+public:
+    explicit LayerOverride(std::int32_t layer) { LAYERS_MODULE::OverrideDefaultLayer(layer); }
+    ~LayerOverride() { vb::resumeNext([] { LAYERS_MODULE::RestoreDefaultLayer(); }); }
+    LayerOverride(const LayerOverride&) = delete;
+    LayerOverride& operator=(const LayerOverride&) = delete;
+};
+
+// One reference: false when it stays in the table.
+bool ImportCliffRaster(platform::dao::Recordset& rasters, const std::string& rasterFolder) {
+    // The file test takes wildcards: a reference holding one would find some other image.
+    const auto exists = [](const std::string& path) {
+        return path.find_first_of("*?") == std::string::npos && FILEPATH_MODULE::FileExists(path);
+    };
+    std::string image = vb::CStr(rasters["FileName"].value());
+    if (!exists(image)) {
+        image = rasterFolder + NamePart(image);
+        if (!exists(image)) {
+            m::MsgBoxSub(StdFmtMsg("This CLIFF file references raster file '^1', but this file cannot be found.",
+                                   {Text(image)}),
+                         kExclamation);
+            return false;
+        }
+    }
+    const double x = vb::CDbl(rasters["X"].value());
+    const double y = vb::CDbl(rasters["Y"].value());
+    const double width = vb::CDbl(rasters["Width"].value());
+    const double height = vb::CDbl(rasters["Height"].value());
+    const std::int32_t layer = vb::CLng(rasters["Layer"].value());
+
+    // "name.tiff" gives "name..ICF": the list is written and imported under that one name.
+    const std::string icf = image.substr(0, image.size() >= 4 ? image.size() - 4 : 0) + ".ICF";
+    {
+        // Opening for output replaces a list that is there; Print ends each line with CR LF.
+        OutputFile list(icf);
+        const std::string text = CliffRasterList(image, x, y, width, height);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            vb::Print(list.number(), std::string_view(text).substr(at, end - at));
+            at = end + 2;
+        }
+    }
+
+    std::int32_t result = -1;
+    {
+        const LayerOverride onLayer(layer);
+        pw::PleaseWaitBegin(StdFmtMsg("Importing raster file: ^1", {Text(NamePart(image))}));
+        ImpSource = "Default Raster";
+        result = ImportFile(icf, false, false);
+    }
+    // A raster that did not come in keeps its reference for a later attempt.
+    if (result != 0 && result != kAlreadyLoaded) return false;
+    rasters.remove();
+    return true;
+}
+
+}  // namespace
+
+std::string CliffRasterList(std::string_view imagePath, double x, double y, double width, double height) {
+    std::string text = "#OrbelGIS ICF V2.0\r\nUNITS mm\r\nPATH ";
+    text += FILEPATH_MODULE::ParentDirectory(imagePath);
+    text += "\r\nBOUNDS ";
+    for (const double value : {x, y, width, height}) text += NumberText(value) + " ";
+    text += "\r\nRASTER " + NamePart(imagePath) + "\r\n";
+    return text;
+}
+
+void ImportCliffRasters() {
+    const std::shared_ptr<platform::dao::Database> attribs = ATTRMGR_MODULE::AttribsDB;
+    // Until a CLIFF import made the table there is nothing to do.
+    if (!attribs || !attribs->tables().contains("Rasters")) return;
+    const auto report = [](const vb::VbError& e) {
+        m::MsgBoxSub(StdFmtMsg("An error has occurred while importing: ^1.", {Text(e.description())}), kInformation);
+    };
+    std::unique_ptr<platform::dao::Recordset> rasters;
+    try {
+        rasters = attribs->open_recordset("Rasters");
+    } catch (const vb::VbError& e) {
+        report(e);
+        return;
+    }
+    const std::string folder = INIFILE_MODULE::GetINIFileString("CLIFF", "RasterDirectory", "");
+    if (rasters->eof()) {
+        rasters->close();
+        return;
+    }
+    if (folder.empty()) {
+        m::MsgBoxSub(StdFmtMsg("There are raster files associated with this CLIFF file, but they cannot be imported "
+                               "because the RasterDirectory entry in the INI file has not been configured."),
+                     kInformation);
+        rasters->close();
+        return;
+    }
+    const std::string rasterFolder = WithSeparator(folder);
+    while (!rasters->eof()) {
+        try {
+            ImportCliffRaster(*rasters, rasterFolder);
+        } catch (const vb::VbError& e) {
+            // That row stays; the others are tried all the same.
+            report(e);
+        }
+        try {
+            rasters->move_next();
+        } catch (const vb::VbError& e) {
+            report(e);
+            break;
+        }
+    }
+    // Later drops and imports go into the default source again.
+    ImpSource = "Default";
+    vb::resumeNext([&] { rasters->close(); });
 }
 
 }  // namespace IMPORT_MODULE

@@ -47,4 +47,14 @@ void ReportImportSummary();
 // The extension (any case) is one an import module registered, or a module takes "*.*".
 bool IsModuleImportFormat(std::string_view extension);
 
+// The rasters a CLIFF file referenced (the attribute database's table "Rasters", which the
+// CLIFF import fills): each image found under its path or in [CLIFF] RasterDirectory gets its
+// image list (ICF) beside it, imported into "Default Raster" on the row's layer. A row leaves
+// the table only once its import answered 0 or -39; a missing image, a failed import or an
+// error (told) keeps it for a later attempt. Without the table nothing happens. ImpSource is
+// "Default" afterwards.
+void ImportCliffRasters();
+// The image list's text for an image at that path and place: five lines ending in CR LF.
+std::string CliffRasterList(std::string_view imagePath, double x, double y, double width, double height);
+
 }  // namespace IMPORT_MODULE

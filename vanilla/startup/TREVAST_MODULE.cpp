@@ -33,6 +33,7 @@
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/frmResourcesFree.h"
 #include "platform/win/metrics.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
@@ -566,6 +567,11 @@ std::string EnquiryTag(std::int32_t& areaID, std::int32_t& featureID) {
 
 void CloseEnquiryForms() {
     namespace forms = platform::forms;
+    // False again however the walk ends, not what it was before.
+    struct Closing {
+        Closing() { ClosingDown = true; }
+        ~Closing() { ClosingDown = false; }
+    } closing;
     forms::FormsCollection& loaded = forms::ThisModule().Forms();
     for (;;) {
         forms::Form* enquiry = nullptr;
@@ -573,6 +579,19 @@ void CloseEnquiryForms() {
             if (loaded.Item(i).Tag().rfind("Enq0x", 0) == 0) enquiry = &loaded.Item(i);
         if (!enquiry || !enquiry->Unload()) return;
     }
+}
+
+std::string GetLayerAttribTable(const com::Late& feature, std::int32_t areaID, std::int32_t featureID) {
+    ENGINECALL::IdsOf(feature, areaID, featureID);
+    const std::string form = FORMMGR_MODULE::LayerFormName(FEATURES_MODULE::GetFeatureLayerName(feature, featureID, areaID));
+    return form.empty() ? std::string() : FORMMGR_MODULE::FormTableName(form);
+}
+
+void RefreshCalcArea() {
+    // Looked for among the loaded forms: asking for the window would load it.
+    platform::forms::FormsCollection& loaded = platform::forms::ThisModule().Forms();
+    for (std::int16_t i = 0; i < loaded.Count(); ++i)
+        if (loaded.Item(i).Name() == "frmCalcArea") return loaded.Item(i).Signal().setText("Refresh");
 }
 
 bool FindEnquiry(std::int32_t areaID, std::int32_t featureID) {

@@ -346,7 +346,8 @@ extern std::int32_t anID;
 // The customer edition's remembered last data source.
 extern std::string LastDatasource;
 
-// Unloads every loaded enquiry form (tag beginning "Enq0x"); a form that refuses to go ends
+// Unloads every loaded enquiry form (tag beginning "Enq0x"), ClosingDown set meanwhile so
+// that they go, and false afterwards, whatever it was before; a form that refuses to go ends
 // the walk, so that it cannot run for ever.
 void CloseEnquiryForms();
 
@@ -752,5 +753,13 @@ std::string GetRendererStyles();
 extern std::string GazBuildPath;
 extern std::string GazBuildFiles;
 extern double GazBuildFileCount;
+
+// ---- enquiry-form tracking: a layer's attribute table and the area calculator ----
+
+// The attribute table of the feature's layer: its PerLayer form's FormNames TableName in the
+// forms database; "" when the layer or its form has no row.
+std::string GetLayerAttribTable(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID);
+// "Refresh" to the area calculator while it is loaded.
+void RefreshCalcArea();
 
 }  // namespace TREVAST_MODULE

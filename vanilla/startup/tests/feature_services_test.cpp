@@ -14,6 +14,8 @@
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
@@ -222,6 +224,108 @@ TEST_F(FeatureServices, RebuildEnquirySignalsTheFeaturesFormOnly) {
 }
 
 // An import that ignores the file's ids numbers the features it enters from the counter on.
+// An enquiry form that refuses to go unless the program is closing down, noting the flag
+// as it is unloaded.
+class StubbornForm : public EnquiryForm {
+public:
+    using EnquiryForm::EnquiryForm;
+    std::vector<bool> closingSeen;
+
+protected:
+    void Form_Unload(std::int16_t& cancel) override {
+        closingSeen.push_back(m::ClosingDown);
+        if (!m::ClosingDown) cancel = 1;
+    }
+};
+
+// Every enquiry form goes, whatever its feature, while ClosingDown lets refusing ones go;
+// others stay, and the flag is false afterwards whatever it was before.
+TEST_F(FeatureServices, CloseEnquiryFormsClosesEveryEnquiryFormWhileClosingDown) {
+    for (const bool closingBefore : {false, true}) {
+        SCOPED_TRACE(closingBefore ? "while the program closes" : "in a session");
+        m::ClosingDown = closingBefore;
+        EnquiryForm first(Tag(1, 1)), otherArea(Tag(7, 2)), other("frmLayers");
+        StubbornForm stubborn(Tag(-1, 3));
+        EnquiryForm sinkTag("Sink:4");  // a geometry sink's own tag: no enquiry form by its text
+        EnquiryForm lowerCase("enq0x00000001:00000005");
+        m::CloseEnquiryForms();
+        EXPECT_FALSE(first.loaded() || otherArea.loaded() || stubborn.loaded());
+        EXPECT_EQ(stubborn.closingSeen, std::vector<bool>{true});
+        EXPECT_TRUE(other.loaded() && sinkTag.loaded() && lowerCase.loaded());
+        EXPECT_FALSE(m::ClosingDown);
+        for (forms::Form* form : std::initializer_list<forms::Form*>{&other, &sinkTag, &lowerCase}) form->Unload();
+    }
+}
+
+// The table of a feature's layer: its PerLayer form's FormNames row; empty when either row
+// is missing, and when there is no forms database.
+TEST_F(FeatureServices, GetLayerAttribTableFollowsTheLayersFormToItsTable) {
+    OpenDocumentWithFeature();
+    EXPECT_EQ(m::GetLayerAttribTable(feature, 0, 0), "");
+    {
+        namespace dao = platform::dao;
+        const auto db = dao::Engine::instance().create(DBMGR_MODULE::DocDBPath + "FORMS.MDB");
+        dao::TableDef perLayer("PerLayer");
+        perLayer.add_field("LayerName", dao::FieldType::Text, 64).add_field("FormName", dao::FieldType::Text, 64);
+        perLayer.add_index(dao::IndexDef::make("LayerNameIDX", "LayerName"));
+        db->tables().append(perLayer);
+        dao::TableDef formNames("FormNames");
+        formNames.add_field("FormName", dao::FieldType::Text, 64).add_field("TableName", dao::FieldType::Text, 64);
+        formNames.add_index(dao::IndexDef::make("FormNameIDX", "FormName"));
+        db->tables().append(formNames);
+        for (const char* row : {"'Stations', 'StationForm'", "'Lasers', 'Missing'", "'Camera Image', 'PhotoForm'"})
+            db->execute(std::string("INSERT INTO PerLayer (LayerName, FormName) VALUES (") + row + ")");
+        for (const char* row : {"'StationForm', 'StationAttribs'", "'PhotoForm', 'Photos'"})
+            db->execute(std::string("INSERT INTO FormNames (FormName, TableName) VALUES (") + row + ")");
+        db->close();
+    }
+    FORMMGR_MODULE::InitFormsDatabase();
+    struct Case {
+        std::int32_t layer;
+        const char* table;
+    };
+    const Case cases[] = {
+        {LAYERS_MODULE::StationsLayerID, "StationAttribs"},
+        {LAYERS_MODULE::LasersLayerID, ""},            // its form has no FormNames row
+        {LAYERS_MODULE::ConstructionsLayerID, ""},     // no PerLayer row
+        {LAYERS_MODULE::CameraImageLayerID, "Photos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(LAYERS_MODULE::GetLayerName(c.layer));
+        FEATURES_MODULE::SetFeatureLayer(Late(), id, area, c.layer);
+        // The feature's own ids count when it is given.
+        EXPECT_EQ(m::GetLayerAttribTable(feature, 99, 99), c.table);
+        EXPECT_EQ(m::GetLayerAttribTable(Late(), area, id), c.table);
+    }
+    FORMMGR_MODULE::CloseCustomDatabases();
+}
+
+// The area calculator is told while it is loaded, and never loaded for it.
+TEST_F(FeatureServices, RefreshCalcAreaSignalsTheLoadedCalculatorOnly) {
+    m::RefreshCalcArea();
+    EXPECT_EQ(forms::ThisModule().Forms().Count(), 0);
+    {
+        class CalcArea : public forms::Form {
+        public:
+            CalcArea() : Form("frmCalcArea", forms::ThisModule()) { Load(); }
+            Words words;
+
+        protected:
+            void Signal_Change() override {
+                if (!Signal().Text().empty()) words.push_back(Signal().Text());
+                Signal().setText("");
+            }
+        } calculator;
+        EnquiryForm other("");
+        m::RefreshCalcArea();
+        m::RefreshCalcArea();
+        EXPECT_EQ(calculator.words, (Words{"Refresh", "Refresh"}));
+        EXPECT_TRUE(other.words.empty());
+        calculator.Unload();
+        other.Unload();
+    }
+}
+
 TEST_F(FeatureServices, AddFeatureToDBNumbersFromTheImportCounter) {
     OpenDocumentWithFeature();
     m::ImportNextFeatureID = 101;

@@ -794,3 +794,130 @@ TEST_F(ImportReopen, ACutDuringABatchLosesNoFileSavedBefore) {
         if (root.filename().string().rfind("orbel-test-", 0) == 0) fs::remove_all(root);
     }
 }
+
+// The rasters a CLIFF file referenced, as the CLIFF import leaves them: the table "Rasters"
+// made in the attribute database, one row per image.
+class CliffRasters : public ImportTest {
+protected:
+    struct Row {
+        std::string fileName;
+        const char* x;  // SQL literals, so that a row can hold a Null
+        double y, width, height;
+        std::int32_t layer;
+    };
+    void MakeRasters(const std::vector<Row>& rows) {
+        std::string sql = "CREATE TABLE Rasters (FileName TEXT, X DOUBLE, Y DOUBLE, Width DOUBLE, Height DOUBLE, "
+                          "Layer INTEGER);";
+        for (const Row& r : rows)
+            sql += "INSERT INTO Rasters VALUES ('" + r.fileName + "', " + r.x + ", " + NumberSql(r.y) + ", " +
+                   NumberSql(r.width) + ", " + NumberSql(r.height) + ", " + std::to_string(r.layer) + ");";
+        docdb_testing::sqlite3_cli(AttribsPath(), sql);
+        OpenAttribs();
+    }
+    static std::string AttribsPath() { return DBMGR_MODULE::DocDBPath + "ATTRIBS.MDB"; }
+    static void OpenAttribs() { ATTRMGR_MODULE::AttribsDB = platform::dao::Engine::instance().open(AttribsPath()); }
+    static std::string NumberSql(double v) {
+        std::ostringstream text;
+        text.precision(17);
+        text << v;
+        return text.str();
+    }
+    static std::string RowNames() {
+        ATTRMGR_MODULE::AttribsDB.reset();
+        return docdb_testing::sqlite3_cli(AttribsPath(), "SELECT group_concat(FileName, ',') FROM Rasters;");
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+// One walk over a row of each kind: the images found under their path or in the raster folder
+// get their lists byte for byte and come in on their own layers into "Default Raster"; a
+// missing image, an error and a failed import keep their rows, and the walk goes on.
+TEST_F(CliffRasters, EachFoundImageIsImportedThroughItsImageList) {
+    const std::string stored = m::HomeDir + "sheets/", rasters = m::HomeDir + "rasters/";
+    fs::create_directories(stored);
+    fs::create_directories(rasters);
+    for (const std::string& path : {stored + "sheet12.tif", rasters + "sheet7.tif",
+                                   rasters + "scan.tiff", rasters + "broken.tif", rasters + "nullx.tif", rasters + "again.tif"})
+        std::ofstream(path, std::ios::binary) << "II*";
+    // A longer list of an earlier attempt is replaced whole.
+    std::ofstream(stored + "sheet12.ICF", std::ios::binary) << std::string(500, 'x');
+    // The raster folder without its separator: it gets one.
+    INIFILE_MODULE::SetINIFileString("CLIFF", "RasterDirectory", rasters.substr(0, rasters.size() - 1));
+    const std::int32_t roads = 7, survey = 9;
+    MakeRasters({
+        {stored + "sheet12.tif", "1000", 2000, 500.25, 0.1, roads},  // found where it says, whatever the folder
+        {"C:\\maps\\old\\sheet7.tif", "-12.5", 1e7, 1, 2, survey},    // found by its name in the raster folder
+        {"scan.tiff", "3", 4, 5, 6, roads},                           // four characters cut: "scan..ICF"
+        {"lost.tif", "0", 0, 1, 1, roads},                            // nowhere: told, kept
+        {"nullx.tif", "NULL", 0, 1, 1, roads},                        // an error: told, kept
+        {"broken.tif", "0", 0, 1, 1, roads},                          // the import fails: kept
+        {"again.tif", "0", 0, 1, 1, roads},                           // already loaded: gone
+        {"*.tif", "0", 0, 1, 1, roads},                               // a pattern names no image: kept
+    });
+    RecordingDocument& document = Proxy();
+    std::vector<std::string> imports;
+    const std::int32_t before = LAYERS_MODULE::GetCurrentLayer();
+    document.answers["ImportFileTo"] = [&](const std::vector<Variant>& args) {
+        const std::string path = vb::CStr(args.at(0));
+        imports.push_back(fs::path(path).filename().string() + " " + vb::CStr(args.at(1)) + " " +
+                          std::to_string(LAYERS_MODULE::GetCurrentLayer()));
+        const std::string name = fs::path(path).filename().string();
+        return Variant(std::int32_t{name == "broken.ICF" ? -1 : name == "again.ICF" ? -39 : 0});
+    };
+    const std::size_t told = boxes().boxes().size();
+    boxes().expect(1, "This CLIFF file references raster file '" + rasters + "lost.tif', but this file cannot be found.");
+    boxes().expect(1, "An error has occurred while importing: Invalid use of Null.");
+    boxes().expect(1);  // the engine's failure, as any import tells it
+    boxes().expect(1);  // and the already loaded one
+    boxes().expect(1, "This CLIFF file references raster file '" + rasters + "*.tif', but this file cannot be found.");
+    im::ImportCliffRasters();
+
+    EXPECT_EQ(imports, (std::vector<std::string>{"sheet12.ICF Default Raster 7", "sheet7.ICF Default Raster 9",
+                                                 "scan..ICF Default Raster 7", "broken.ICF Default Raster 7",
+                                                 "again.ICF Default Raster 7"}));
+    EXPECT_EQ(boxes().boxes().at(told).style(), 48u);
+    EXPECT_EQ(boxes().boxes().at(told + 1).style(), 64u);
+    EXPECT_EQ(Bytes(stored + "sheet12.ICF"), "#OrbelGIS ICF V2.0\r\nUNITS mm\r\nPATH " + stored +
+                                                 "\r\nBOUNDS 1000 2000 500.25 0.1 \r\nRASTER sheet12.tif\r\n");
+    EXPECT_EQ(Bytes(rasters + "sheet7.ICF"), "#OrbelGIS ICF V2.0\r\nUNITS mm\r\nPATH " + rasters +
+                                                 "\r\nBOUNDS -12.5 10000000 1 2 \r\nRASTER sheet7.tif\r\n");
+    EXPECT_EQ(Bytes(rasters + "scan..ICF"), "#OrbelGIS ICF V2.0\r\nUNITS mm\r\nPATH " + rasters +
+                                                "\r\nBOUNDS 3 4 5 6 \r\nRASTER scan.tiff\r\n");
+    EXPECT_FALSE(fs::exists(rasters + "lost.ICF"));
+    EXPECT_EQ(LAYERS_MODULE::GetCurrentLayer(), before);
+    EXPECT_EQ(im::ImpSource, "Default");
+    EXPECT_EQ(RowNames(), "lost.tif,nullx.tif,broken.tif,*.tif");
+}
+
+// What ends the walk before any row: no table (the template has none), an empty one, or no
+// raster folder, which is told once and keeps every row.
+TEST_F(CliffRasters, NoTableNoRowsOrNoRasterFolderImportNothing) {
+    RecordingDocument& document = Proxy();
+    document.recorded = {"ImportFileTo"};
+    OpenAttribs();
+    im::ImpSource = source;
+    const std::size_t told = boxes().boxes().size();
+    im::ImportCliffRasters();
+    MakeRasters({});
+    INIFILE_MODULE::SetINIFileString("CLIFF", "RasterDirectory", m::HomeDir);
+    im::ImportCliffRasters();
+    EXPECT_EQ(boxes().boxes().size(), told);
+
+    std::ofstream(m::HomeDir + "sheet1.tif") << "II*";
+    docdb_testing::sqlite3_cli(AttribsPath(), "INSERT INTO Rasters VALUES ('" + m::HomeDir + "sheet1.tif', 0, 0, 1, 1, 7);");
+    INIFILE_MODULE::SetINIFileString("CLIFF", "RasterDirectory", "");
+    boxes().expect(1, "There are raster files associated with this CLIFF file, but they cannot be imported because the "
+                      "RasterDirectory entry in the INI file has not been configured.");
+    im::ImportCliffRasters();
+    ASSERT_EQ(boxes().boxes().size(), told + 1);
+    EXPECT_EQ(boxes().boxes().back().style(), 64u);
+    EXPECT_EQ(document.calls, std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(m::HomeDir + "sheet1.ICF"));
+    EXPECT_EQ(im::ImpSource, source);
+    EXPECT_EQ(RowNames(), m::HomeDir + "sheet1.tif");
+}

@@ -4,6 +4,7 @@
 // TAPSCLEARLAST button (a recording toolbar library), the angle and the length along the taps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <string>
@@ -152,6 +153,33 @@ TEST_F(Taps, TheSelectionAnnouncesOnlyBetweenEmptyAndNot) {
         EXPECT_EQ(toolItem.Enabled(), c.selected > 0);
         EXPECT_EQ(window_->mnuEditUndo().Enabled(), undoEnabled);
     }
+}
+
+// An open area calculation follows the edits and the selection: the main window tells the
+// calculator after each feature report and each change of the selection.
+TEST_F(Taps, TheAreaCalculatorHearsOfEditsAndTheSelection) {
+    class CalcArea : public forms::Form {
+    public:
+        CalcArea() : Form("frmCalcArea", forms::ThisModule()) { Load(); }
+        Words words;
+
+    protected:
+        void Signal_Change() override {
+            if (!Signal().Text().empty()) words.push_back(Signal().Text());
+            Signal().setText("");
+        }
+    } calculator;
+    const Late symbol = host_testing::NewSymbol(document, 0, 100, 100);
+    const auto refreshes = [&] {
+        const auto n = std::count(calculator.words.begin(), calculator.words.end(), "Refresh");
+        calculator.words.clear();
+        return n;
+    };
+    EXPECT_GE(refreshes(), 1) << "the new feature's report";
+    // The selection's own broadcast words reach every form; the calculator is told once more.
+    document.call("SelectFeature", {symbol.get("AreaID"), symbol.get("ID")});
+    EXPECT_EQ(refreshes(), 1);
+    calculator.Unload();
 }
 
 // The angle from the last but one tap to the last, counter-clockwise from east, cut (not
