@@ -18,7 +18,6 @@
 #include "platform/vb/strings.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
-#include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/editing/SYMBOLS_MODULE.h"
@@ -293,8 +292,11 @@ void PositionLaser() {
             const std::string sql = "SELECT FeatureID FROM [" + AREAS_MODULE::AreaTableName(kInstrumentArea) +
                                     "] WHERE LayerID = ? AND StateFlags >= 0";
             const Variant layer(LAYERS_MODULE::LasersLayerID);
-            const std::unique_ptr<dao::Recordset> rows = DBMGR_MODULE::TrevastDB->open_recordset(
-                sql, dao::Database::Kind::Snapshot, dao::Database::None, std::span<const Variant>(&layer, 1));
+            // A dynaset, so that rows of an open transaction are seen.
+            const std::unique_ptr<dao::Recordset> rows = AREAS_MODULE::AreaTableDatabase(kInstrumentArea)
+                                                             .open_recordset(sql, dao::Database::Kind::Dynaset,
+                                                                             dao::Database::ReadOnlyOption,
+                                                                             std::span<const Variant>(&layer, 1));
             if (!rows->eof()) {
                 const Variant id = (*rows)["FeatureID"].value();
                 laser = ENGINECALL::Engine([&] {

@@ -351,6 +351,45 @@ TEST_F(SymbolsAtTaps, TheLaserPosition) {
     m::DocumentReadOnly = false;
 }
 
+// Each group undone leaves area 1's feature table and the station set-ups as they were.
+TEST_F(SymbolsAtTaps, EachGroupUndoneRestoresTheTables) {
+    const auto rows = [] {
+        std::string text;
+        for (const char* sql : {"SELECT FeatureID, LayerID, StateFlags FROM Area0x00000001 ORDER BY FeatureID",
+                                "SELECT AreaID, FeatureID, StationID FROM Stations ORDER BY AreaID, FeatureID"}) {
+            dao::Database& db = std::string(sql).find("Stations") == std::string::npos
+                                    ? AREAS_MODULE::AreaTableDatabase(1)
+                                    : *DBMGR_MODULE::TrevastDB;
+            auto r = db.open_recordset(sql, dao::Database::Kind::Dynaset, dao::Database::ReadOnlyOption);
+            for (; !r->eof(); r->move_next()) {
+                for (int i = 0; i < r->fields().count(); ++i) text += vb::CStr(r->fields().at(i).value()) + ",";
+                text += ";";
+            }
+            text += "|";
+        }
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"stations", [&] { std::string e = "Create Symbol:Station"; m::CreateSymbolAtTaps(e); }},
+        {"photos", [&] { std::string e = "Create Symbol:Photo"; m::CreateSymbolAtTaps(e); }},
+        {"the laser", [] { m::PositionLaser(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TapAt(10, 20);
+        TapAt(30, 40);
+        const std::string before = rows();
+        c.run();
+        EXPECT_NE(rows(), before);
+        Late(Document().get("Undo")).call("Undo");
+        EXPECT_EQ(rows(), before);
+        Document().call("TapsClear");
+    }
+}
+
 // The laser's bilateration dimensions, from the first row only; an empty table raises.
 TEST_F(SymbolsAtTaps, TheLaserBilaterationDimensions) {
     const std::string path = DBMGR_MODULE::DocDBPath + "ATTRIBS.MDB";
