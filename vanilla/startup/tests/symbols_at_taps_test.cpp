@@ -343,12 +343,16 @@ TEST_F(SymbolsAtTaps, TheLaserPosition) {
     ASSERT_EQ(lasers.size(), 1u);
     EXPECT_NE(lasers[0], first);
 
-    // Undoing it unloads the laser extension first; a read-only document is not undone.
-    EXPECT_TRUE(m::UnloadLaserInterface());
-    EXPECT_FALSE(ShellExtensionManager().isLoaded("Laser"));
+    // Edit > Undo: not in a read-only document; else the laser extension goes first (the
+    // deletion above unloaded it: it is loaded again).
+    laser = host_testing::LoadFake("Laser");
     m::DocumentReadOnly = true;
-    EXPECT_FALSE(m::UnloadLaserInterface());
+    main_->mnuEditUndo().click();
     m::DocumentReadOnly = false;
+    EXPECT_TRUE(ShellExtensionManager().isLoaded("Laser"));
+    EXPECT_EQ(UndoTag(), -56);
+    main_->mnuEditUndo().click();
+    EXPECT_FALSE(ShellExtensionManager().isLoaded("Laser"));
 }
 
 // Each group undone leaves area 1's feature table and the station set-ups as they were.
