@@ -67,7 +67,8 @@ void SymbolsClearTaps() {
     ENGINECALL::Engine([] { SymbolsDocument().call("TapsClear"); });
 }
 
-// The document's undo manager, with one group opened; End closes it on every path.
+// The document's undo manager, with one group opened. close() ends it on the normal path,
+// where a failing End reaches the caller; a failure on the way ends it in the destructor.
 class SymbolsUndoGroup {
 public:
     explicit SymbolsUndoGroup(std::int32_t tag) {
@@ -75,17 +76,23 @@ public:
         ENGINECALL::Engine([&] { undo_.call("Begin", {Variant(tag)}); });
     }
     ~SymbolsUndoGroup() {
+        if (closed_) return;
         try {
             ENGINECALL::Engine([&] { undo_.call("End"); });
-        } catch (...) {  // NOLINT(bugprone-empty-catch): a failing close must not hide the first failure
+        } catch (...) {  // NOLINT(bugprone-empty-catch): the failure that is unwinding is the one to report
         }
     }
     SymbolsUndoGroup(const SymbolsUndoGroup&) = delete;
     SymbolsUndoGroup& operator=(const SymbolsUndoGroup&) = delete;
     const Late& manager() const { return undo_; }
+    void close() {
+        closed_ = true;
+        ENGINECALL::Engine([&] { undo_.call("End"); });
+    }
 
 private:
     Late undo_;
+    bool closed_ = false;
 };
 
 // The layer pushed as the temporary default layer, popped on every path.
@@ -97,21 +104,28 @@ public:
     SymbolsLayerOverride& operator=(const SymbolsLayerOverride&) = delete;
 };
 
-// Area 1 made current, the one current before put back on every path.
+// Area 1 made current; restore() puts the one current before back on the normal path (its
+// failure reaches the caller), the destructor on a failure.
 class SymbolsAreaOne {
 public:
     SymbolsAreaOne() : previous_(AREAS_MODULE::SetCurrentArea(kInstrumentArea)) {}
     ~SymbolsAreaOne() {
+        if (restored_) return;
         try {
             AREAS_MODULE::SetCurrentArea(previous_);
-        } catch (...) {  // NOLINT(bugprone-empty-catch): a failing restore must not hide the first failure
+        } catch (...) {  // NOLINT(bugprone-empty-catch): the failure that is unwinding is the one to report
         }
     }
     SymbolsAreaOne(const SymbolsAreaOne&) = delete;
     SymbolsAreaOne& operator=(const SymbolsAreaOne&) = delete;
+    void restore() {
+        restored_ = true;
+        AREAS_MODULE::SetCurrentArea(previous_);
+    }
 
 private:
     std::int32_t previous_;
+    bool restored_ = false;
 };
 
 // One symbol at the most recent tap (no position) or at the point.
@@ -185,8 +199,9 @@ void CreateSymbolAtTaps(std::string& entry) {
             return;
         }
         // The attribute form of each symbol is recorded by the forms' services.
-        const SymbolsUndoGroup group(upper == "IMAGE" ? kSymbolTagCreateImage : kSymbolTagCreateObject);
+        SymbolsUndoGroup group(upper == "IMAGE" ? kSymbolTagCreateImage : kSymbolTagCreateObject);
         for (std::int32_t i = 0; i < n; ++i) PlaceOneSymbol(name, 1, 1, 0);
+        group.close();
     } else if (!instrument) {
         std::int32_t code = PlaceSymbolsAtEveryTap(name, 1, 1, 0);
         StandardErrorHandler(code);
@@ -237,7 +252,7 @@ void DeleteDimensionsInView() {
         MsgBoxSub(STDFMT_MODULE::StdFmtMsg("No dimensions currently in view."), kSymbolInformation);
         return;
     }
-    const SymbolsUndoGroup group(kSymbolTagDeleteDimensions);
+    SymbolsUndoGroup group(kSymbolTagDeleteDimensions);
     ENGINECALL::Engine([&] { features.call("First"); });
     for (Late dimension = ENGINECALL::Engine([&] { return ENGINECALL::ObjectOf(features.call("Next")); }); dimension;
          dimension = ENGINECALL::Engine([&] { return ENGINECALL::ObjectOf(features.call("Next")); })) {
@@ -250,21 +265,26 @@ void DeleteDimensionsInView() {
             continue;
         ENGINECALL::Engine([&] { dimension.call("Del"); });
     }
+    group.close();
 }
 
 void CreateStationsAtTaps(std::int32_t& taps) {
     // The group, the layer and the area are put back whatever fails on the way.
-    const SymbolsUndoGroup group(kSymbolTagCreateStation);
-    const SymbolsLayerOverride stations(LAYERS_MODULE::StationsLayerID);
-    const SymbolsAreaOne area;
+    SymbolsUndoGroup group(kSymbolTagCreateStation);
     std::int32_t code = 0;
-    if (taps == 1) {
-        PlaceOneSymbol("Station", 1, 1, 0);
-        code = vb::CLng(ENGINECALL::Engine([] { return SymbolsDocument().get("ErrorStatus"); }));
-    } else {
-        code = PlaceSymbolsAtEveryTap("Station", 1, 1, 0);
+    {
+        const SymbolsLayerOverride stations(LAYERS_MODULE::StationsLayerID);
+        SymbolsAreaOne area;
+        if (taps == 1) {
+            PlaceOneSymbol("Station", 1, 1, 0);
+            code = vb::CLng(ENGINECALL::Engine([] { return SymbolsDocument().get("ErrorStatus"); }));
+        } else {
+            code = PlaceSymbolsAtEveryTap("Station", 1, 1, 0);
+        }
+        StandardErrorHandler(code);
+        area.restore();
     }
-    StandardErrorHandler(code);
+    group.close();
 }
 
 void PositionLaser() {
@@ -282,7 +302,7 @@ void PositionLaser() {
             z = vb::CDbl(tap.get("Z"));
         });
         SymbolsClearTaps();
-        const SymbolsUndoGroup group(kSymbolTagSetLaserPosition);
+        SymbolsUndoGroup group(kSymbolTagSetLaserPosition);
         ENGINECALL::Engine([&] {
             group.manager().call("AddAsTransaction", {Variant(kSymbolTagSetLaserPosition), Variant::from_utf8("")});
         });
@@ -314,9 +334,10 @@ void PositionLaser() {
         }
         ENGINECALL::Engine([&] { laser.call("MoveTo3D", {Variant(x), Variant(y), Variant(z)}); });
         {
-            const SymbolsAreaOne area;
+            SymbolsAreaOne area;
             const SymbolsLayerOverride lasers(LAYERS_MODULE::LasersLayerID);
             ENGINECALL::Engine([&] { laser.call("EndChange"); });
+            area.restore();
         }
         std::int32_t areaID = 0, featureID = 0;
         ENGINECALL::Engine([&] {
@@ -324,6 +345,7 @@ void PositionLaser() {
             featureID = vb::CLng(laser.get("ID"));
         });
         FEATURES_MODULE::SetFeatureLayer(laser, featureID, areaID, LAYERS_MODULE::LasersLayerID);
+        group.close();
     } catch (const vb::VbError& e) {
         MsgBoxSub(STDFMT_MODULE::StdFmtMsg("The following error occurred while updating the laser: '^1'",
                                            {Variant::from_utf8(e.description())}),

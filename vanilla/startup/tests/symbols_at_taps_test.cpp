@@ -276,7 +276,8 @@ TEST_F(SymbolsAtTaps, StationsAtTheTapsInAreaOne) {
     EXPECT_EQ(AREAS_MODULE::GetCurrentArea(), harbour);
 }
 
-// A creation failing half-way leaves the area, the default layer and the undo nesting as before.
+// A creation failing half-way leaves the area, the default layer and the undo nesting as before;
+// a failing laser positioning too.
 TEST_F(SymbolsAtTaps, AFailingStationCreationPutsEverythingBack) {
     const std::int32_t harbour = MakeArea("Harbour");
     AREAS_MODULE::SetCurrentArea(harbour);
@@ -299,6 +300,17 @@ TEST_F(SymbolsAtTaps, AFailingStationCreationPutsEverythingBack) {
         undo.call("End");
         EXPECT_EQ(UndoTag(), -6);
     }
+    // The laser's failure is told; the extension hears no update.
+    TapAt(10, 20);
+    Stub("NewFeature", std::nullopt);
+    answerNextMessage(1, "The following error occurred while updating the laser: '");
+    m::PositionLaser();
+    Unstub();
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_EQ(heard, (std::vector<std::string>{"ABORTPOSITION"}));
+    EXPECT_EQ(AREAS_MODULE::GetCurrentArea(), harbour);
+    EXPECT_EQ(LAYERS_MODULE::CurrentLayerID, layer);
+    EXPECT_EQ(LAYERS_MODULE::OverrideDepth, 0);
 }
 
 // The laser: no tap tells the user and the extension nothing; the first positioning makes the
