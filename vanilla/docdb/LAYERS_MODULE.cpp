@@ -294,6 +294,14 @@ std::int32_t CreateLayer() {
     return id;
 }
 
+std::int32_t GetOrCreateLayer(const std::string& name) {
+    std::int32_t id = GetLayerByName(name);
+    if (id != 0) return id;
+    id = CreateLayer();
+    RenameLayer(id, name);
+    return id;
+}
+
 void RenameLayer(std::int32_t& layerID, const std::string& newName) {
     if (!SeekLayer(layerID)) return;
     dao::Recordset& layers = Layers();

@@ -32,6 +32,8 @@ void CheckNewLayerID();
 void AddToLayersTable(std::string& definition);
 // Stores a new default layer, broadcasts RefreshLayers and returns its id.
 std::int32_t CreateLayer();
+// The id of the layer of that name; a missing one is made first (a new layer's defaults).
+std::int32_t GetOrCreateLayer(const std::string& name);
 // Renames through the undo journal and in every layer scheme; broadcasts RefreshLayers.
 void RenameLayer(std::int32_t& layerID, const std::string& newName);
 void RenameLayerGroup(std::int32_t& groupID, const std::string& newName);

@@ -326,10 +326,31 @@ void MakeComponentsDatabase(const std::string& path) {
     Make(path, {components});
 }
 
+void MakeAttribsDatabase(const std::string& path) {
+    std::vector<TableDef> tables;
+    {
+        // A sketch packed into the document's storage, by the area it belongs to.
+        TableDef t("Sketches");
+        t.add_field("AreaID", FieldType::Long);
+        t.add_field("TIFF", FieldType::Text, 255);
+        tables.push_back(t);
+    }
+    {
+        // The laser's bilateration: the laser extension adds its one row.
+        TableDef t("LaserBilat");
+        t.add_field("noBilats", FieldType::Integer);
+        for (const char* f : {"Dim1AID", "Dim1FID", "Dim2AID", "Dim2FID"}) t.add_field(f, FieldType::Long);
+        for (const char* f : {"Distance1", "Distance2"}) t.add_field(f, FieldType::Double);
+        tables.push_back(t);
+    }
+    Make(path, tables);
+}
+
 void MakeTemplateDatabases(const std::string& folder) {
     MakeEmptyDatabase(folder + "EMPTY.MDB");
     MakeTrevastDatabase(folder + "TREVAST.MDB");
     MakeConfigDatabase(folder + "CONFIG.MDB");
+    MakeAttribsDatabase(folder + "ATTRIBS.MDB");
 }
 
 }  // namespace MDBGEN

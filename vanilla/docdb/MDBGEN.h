@@ -1,7 +1,8 @@
 // The template databases the program starts from, made through the database engine: EMPTY.MDB
-// (no tables), TREVAST.MDB (the document tables, no rows but area 1's empty table) and
+// (no tables), TREVAST.MDB (the document tables, no rows but area 1's empty table),
 // CONFIG.MDB (the configuration tables, with the nine system layers as the start-up layers
-// and the default configuration set "Default" as the current one); and the program's
+// and the default configuration set "Default" as the current one), ATTRIBS.MDB (the
+// attribute tables, no rows); and the program's
 // component record COMPNTS.MDB. Kept here so the stored layouts have one source; the
 // program make_docdbs writes them.
 #pragma once
@@ -22,9 +23,11 @@ inline constexpr int LayerNameSize = 50;
 void MakeEmptyDatabase(const std::string& path);
 void MakeTrevastDatabase(const std::string& path);
 void MakeConfigDatabase(const std::string& path);
+// The document's attribute database: tables Sketches and LaserBilat, no rows.
+void MakeAttribsDatabase(const std::string& path);
 // The component check's record COMPNTS.MDB: table Components, index ModuleNameIDX, no rows.
 void MakeComponentsDatabase(const std::string& path);
-// The three templates into `folder` (ending with a separator).
+// The four templates into `folder` (ending with a separator).
 void MakeTemplateDatabases(const std::string& folder);
 
 }  // namespace MDBGEN

@@ -144,7 +144,7 @@ bool MakeDatabases(const std::string& program, std::string* error) {
     std::error_code failed;
     fs::create_directories(folder, failed);
     if (failed) return Failed(error, "cannot make " + folder + ": " + failed.message());
-    for (const char* file : {"EMPTY.MDB", "TREVAST.MDB", "CONFIG.MDB"}) fs::remove(folder + file, failed);
+    for (const char* file : {"EMPTY.MDB", "TREVAST.MDB", "CONFIG.MDB", "ATTRIBS.MDB"}) fs::remove(folder + file, failed);
     try {
         MDBGEN::MakeTemplateDatabases(folder);
         // A result of 0 is no error: its row has no message, so a finished import or drawing
@@ -160,7 +160,7 @@ bool MakeDatabases(const std::string& program, std::string* error) {
     }
     // The document's working databases, until opening a document copies them itself.
     const std::string state = StateFolder(program);
-    for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"}) {
+    for (const char* file : {"TREVAST.MDB", "CONFIG.MDB", "ATTRIBS.MDB"}) {
         fs::copy_file(folder + file, state + file, fs::copy_options::overwrite_existing, failed);
         if (failed) return Failed(error, "cannot copy " + folder + file + ": " + failed.message());
     }

@@ -632,6 +632,8 @@ void frmTrevast::RefreshUndoItems() {
 
 void frmTrevast::mnuEditUndo_Click() {
     if (!TREVAST_MODULE::MapDocument) return;
+    // A read-only document is not undone; undoing a laser position unloads the laser first.
+    if (!TREVAST_MODULE::UnloadLaserInterface()) return;
     ENGINECALL::Engine([] {
         const com::Late manager(com::Late(TREVAST_MODULE::MapDocument).get("Undo"));
         if (manager) manager.call("Undo");

@@ -762,4 +762,43 @@ std::string GetLayerAttribTable(const platform::com::Late& feature, std::int32_t
 // "Refresh" to the area calculator while it is loaded.
 void RefreshCalcArea();
 
+// ---- symbols and dimensions at taps ----
+
+// The feature a form is to work on: set by the caller, which writes "Target" into the form's
+// Signal and clears it afterwards.
+extern platform::com::Late TargetFeature;
+// A symbol button's tag ("Create Symbol:" and the entry; the caller's text loses the prefix):
+// the symbol at every tap ([General] MultiSymbolCreate "1"), or at the single one; a station
+// or the laser handed to the instrument services, the built-in kinds SKETCH, PHOTO and IMAGE
+// their layer and form; a named layer made when missing and used for the new symbols only.
+void CreateSymbolAtTaps(std::string& entry);
+// The dimension the document builds from the taps, shown in the dimension window as its
+// enquiry form; none is error -21. The taps are cleared either way.
+void CreateDimensionFromTaps(std::int16_t mode);
+// Every dimension in the main view's extent but the back-sights' deleted in one undo step.
+void DeleteDimensionsInView();
+
+// ---- instrument symbols and the laser position ----
+
+// Station symbols in area 1 on the Stations layer, one at the newest tap (1) or one at every
+// tap, in one undo group; the area, the default layer and the group are put back on every path.
+void CreateStationsAtTaps(std::int32_t& taps);
+// The laser symbol (the first of area 1's Lasers layer not deleted, else a new one) moved to
+// the newest tap in one undo step, the laser extension told before and after.
+void PositionLaser();
+// A symbol of the kind: a station or the laser (at (X, Y) unless either is -1, else at the
+// newest tap) or any other shape on the layer of its kind.
+void CreateInstrumentSymbol(const std::string& kind, double scaleX, double scaleY, double rotation, double x,
+                            double y);
+// A symbol at every tap (stations and the laser as above, then 0); the document's result code.
+std::int32_t CreateSymbols(const std::string& shapeName, double scaleX, double scaleY, double rotation);
+// The feature is one of the laser's two bilateration dimensions (LaserBilat's first row; an
+// empty table raises).
+bool FindLaserBilat(std::int32_t areaID, std::int32_t featureID);
+// Before an undo: false in a read-only document; the laser extension unloaded when the last
+// transaction set the laser position.
+bool UnloadLaserInterface();
+// Waits the milliseconds on the tick clock, letting the windows' events run meanwhile.
+void DelayMs(std::int32_t ms);
+
 }  // namespace TREVAST_MODULE

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vanilla/docdb/tests/docdb_testing.h"
 
@@ -83,6 +85,52 @@ TEST_F(MdbgenTemplates, TheThreeFilesHoldTheirTablesAndTheStartupLayers) {
               "Trevast:ObjectTree:AreaID:FeatureID|Trevast:ObjectTree:ParentAreaID:ParentID");
     // Made once: a second run does not overwrite.
     EXPECT_EQ(vanilla_testing::raisedError([&] { MDBGEN::MakeEmptyDatabase(folder + "EMPTY.MDB"); }),
+              platform::dao::err::DatabaseExists);
+}
+
+// The attribute template: the sketches and the laser's bilateration, no rows, no index, and
+// no Rasters table (a CLIFF import makes that one).
+TEST_F(MdbgenTemplates, TheAttributeTemplateHoldsSketchesAndAnEmptyLaserBilat) {
+    const std::string path = TREVAST_MODULE::TrevastDir + "ATTRIBS.MDB";
+    EXPECT_EQ(mdbgenTables(path), "Sketches LaserBilat");
+    {
+        auto db = dao::Engine::instance().open(path, {.read_only = true});
+        struct Expected {
+            const char* table;
+            std::vector<std::pair<std::string, dao::FieldType>> fields;
+        };
+        const std::vector<Expected> cases = {
+            {"Sketches", {{"AreaID", dao::FieldType::Long}, {"TIFF", dao::FieldType::Text}}},
+            {"LaserBilat",
+             {{"noBilats", dao::FieldType::Integer},
+              {"Dim1AID", dao::FieldType::Long},
+              {"Dim1FID", dao::FieldType::Long},
+              {"Dim2AID", dao::FieldType::Long},
+              {"Dim2FID", dao::FieldType::Long},
+              {"Distance1", dao::FieldType::Double},
+              {"Distance2", dao::FieldType::Double}}},
+        };
+        for (const Expected& c : cases) {
+            const dao::TableDef t = db->tables().find(c.table);
+            std::vector<std::pair<std::string, dao::FieldType>> read;
+            for (const dao::FieldDef& f : t.fields) read.emplace_back(f.name, f.type);
+            EXPECT_EQ(read, c.fields) << c.table;
+            EXPECT_TRUE(t.indexes.empty()) << c.table;
+            EXPECT_EQ(t.record_count(), 0) << c.table;
+        }
+        db->close();
+    }
+    const std::string schema = docdb_testing::sqlite3_cli(path, ".schema");
+    EXPECT_NE(schema.find("\"LaserBilat\" (\"noBilats\" SHORT"), std::string::npos) << schema;
+    EXPECT_EQ(schema.find("Rasters"), std::string::npos) << schema;
+    EXPECT_EQ(docdb_testing::sqlite3_cli(path, "SELECT group_concat(name || ' ' || type, ', ') FROM "
+                                               "pragma_table_info('LaserBilat')"),
+              "noBilats SHORT, Dim1AID LONG, Dim1FID LONG, Dim2AID LONG, Dim2FID LONG, Distance1 DOUBLE, "
+              "Distance2 DOUBLE");
+    // A folder that holds the templates already: the first existing file stops the run.
+    EXPECT_EQ(vanilla_testing::raisedError([&] { MDBGEN::MakeAttribsDatabase(path); }),
+              platform::dao::err::DatabaseExists);
+    EXPECT_EQ(vanilla_testing::raisedError([&] { MDBGEN::MakeTemplateDatabases(TREVAST_MODULE::TrevastDir); }),
               platform::dao::err::DatabaseExists);
 }
 

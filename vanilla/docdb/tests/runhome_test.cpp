@@ -140,7 +140,8 @@ TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
               "English|1");
     EXPECT_EQ(dao_testing::sqlite3_cli(program + "ORBELGIS.LRT", "SELECT COUNT(*) FROM StringTranslations"), "0");
     for (const char* file : {"databases/EMPTY.MDB", "databases/TREVAST.MDB", "databases/CONFIG.MDB",
-                             "sample/state/TREVAST.MDB", "sample/state/CONFIG.MDB", "sample/sample.doc"})
+                             "databases/ATTRIBS.MDB", "sample/state/TREVAST.MDB", "sample/state/CONFIG.MDB",
+                             "sample/state/ATTRIBS.MDB", "sample/sample.doc"})
         EXPECT_TRUE(fs::is_regular_file(run_folder + file)) << file;
     // The working copy's document differs from the tree's (its source's Attributes); the
     // tree's sample is as it was.

@@ -3,6 +3,8 @@
 // what undoing each of the program's tags does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -143,6 +145,8 @@ protected:
     void SetUp() override {
         DocDbTest::SetUp();
         file = TREVAST_MODULE::HomeDir + "ATTRIBS.MDB";
+        // The templates' own attribute database lies there: the journal's tables start afresh.
+        std::filesystem::remove(file);
         ATTRMGR_MODULE::AttribsDB = dao::Engine::instance().create(file);
         db = ATTRMGR_MODULE::AttribsDB;
         manager = com::make_object<Recorder>();
