@@ -18,9 +18,11 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/FILEPATH_MODULE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/shapefile/ARCVIEW_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -86,6 +88,25 @@ std::int32_t HookReadFile(std::string_view fileName, std::string_view options, s
                                         platform::com::Variant::from_utf8(options)};
     if (ShellExtensionManager().Fire("DocSink", "HookReadFile", values, 2) != -1) return 0;
     return ASCII_MODULE::importASCIIFile(fileName);
+}
+
+bool HookExportFile(std::int32_t& areaID, std::string_view fileName) {
+    namespace vb = platform::vb;
+    using platform::com::Variant;
+    const Variant changes = CONFIG_MODULE::GetConfigProperty("ExportChangesOnly");
+    const bool changesOnly = changes.vt != platform::com::VT_EMPTY && changes.vt != platform::com::VT_NULL &&
+                             vb::CBool(changes);
+    bool written = false;
+    if (vb::UCase(vb::Right(fileName, 4)) == ".CLI") {
+        written = CLIFF_MODULE::ExportCLIFF(areaID, fileName, changesOnly);
+    } else {
+        Variant values[2] = {Variant(areaID), Variant::from_utf8(fileName)};
+        written = ShellExtensionManager().Fire("DocSink", "HookExportFile", values, 2) != -1 ||
+                  ARCVIEW_MODULE::aiExportFile(areaID, fileName) || ASCII_MODULE::exportASCIIFile(areaID, fileName);
+    }
+    if (!written)
+        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Sorry, unrecognised file format. Can't export."), 4160);
+    return written;
 }
 
 void HookInitialise() { ShellExtensionManager().Fire("DocSink", "HookInitialise"); }
