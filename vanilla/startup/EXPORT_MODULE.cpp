@@ -39,6 +39,7 @@ using STDFMT_MODULE::StdFmtMsg;
 
 bool ExportOneFilePerArea = false;
 double RunStartTime = 0;
+std::int16_t ExportFilterIndex = 1;
 
 namespace {
 

@@ -14,6 +14,8 @@ extern bool ExportOneFilePerArea;
 // When the main window was loaded, as a date; 0 until then. The changes-only export counts
 // changes from it.
 extern double RunStartTime;
+// The export dialog's filter, a 1-based pair position of the export filters; 1 at start.
+extern std::int16_t ExportFilterIndex;
 
 // The names an export to `target` uses beside it: the temporary output ("$$SAVE$$" and the
 // upper-cased extension) and its FID file.

@@ -76,10 +76,10 @@ public:
     }
 };
 
-class ExportTest : public ProgramWindowTest {
+class ExportTest : public AreasTest {
 protected:
     void SetUp() override {
-        ProgramWindowTest::SetUp();
+        AreasTest::SetUp();
         m::SetActiveViewForm(main_);
         folder = m::HomeDir + "out/";
         fs::create_directories(folder);
@@ -98,7 +98,7 @@ protected:
         m::SetFreeSpaceSource({});
         FORMMGR_MODULE::CloseCustomDatabases();
         ATTRMGR_MODULE::AttribsDB.reset();
-        ProgramWindowTest::TearDown();
+        AreasTest::TearDown();
     }
     // An area imported from an NTF file of `lines` line features (ids from firstID); its id.
     std::int32_t Area(const std::string& name, int lines, long long ox, int firstID = 1) {
@@ -336,5 +336,39 @@ TEST_F(ExportTest, ADocSinkThatAnswersTakesTheHookFormats) {
                                        [&](const std::string& call) { return call.rfind(told, 0) == 0; });
         EXPECT_EQ(fired, std::string(c.name) != "roads.Cli");
         host_testing::UnloadAll({"DocSink"});
+    }
+}
+
+// File > Export: each chosen area asks for its file in the save-as dialog and is written
+// there; a cancelled dialog ends the export without a word and writes nothing.
+TEST_F(ExportTest, FileExportWritesEachChosenAreaToTheFileNamed) {
+    const std::int32_t a = Area("ONE", 2, 1000, 1);
+    Source().put("Capabilities", Variant(std::int16_t{13}));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        Select({});
+        const std::string target = folder + (cancel ? "cancelled.dxf" : "chosen.dxf");
+        answerModal<frmAreas>([a](frmAreas& w) {
+            Click(w, a, true);
+            w.cmdOK().setValue(true);
+        });
+        std::string title;
+        bool save = false;
+        boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& r) {
+            title = r.title;
+            save = r.save;
+            return cancel ? platform::ui::FileDialogAnswer::cancel()
+                          : platform::ui::FileDialogAnswer::choose(r, target);
+        });
+        const std::size_t seen = Shown();
+        main_->mnuFileExport().click();
+        EXPECT_EQ(title.rfind("Export Area ONE", 0), 0u) << title;  // the sheet name as the engine keeps it
+        EXPECT_TRUE(save);
+        EXPECT_EQ(Shown(), seen);
+        EXPECT_EQ(fs::exists(target), !cancel);
+        EXPECT_EQ(Exported(), cancel ? "" : std::to_string(a));
+        if (!cancel) {
+            EXPECT_EQ(INIFILE_MODULE::GetINIFileString("General", "DefaultExportFilter", ""), "DXF");
+        }
     }
 }
