@@ -1314,6 +1314,7 @@ void frmTrevast::FileExport() {
             INIFILE_MODULE::SetINIFileString("General", "DefaultExportPath", FILEPATH_MODULE::ExtractFilePath(output));
             INIFILE_MODULE::SetINIFileString("General", "DefaultExportFilter", vb::UCase(vb::Right(output, 3)));
             ex::ExportFilterIndex = dialog.FilterIndex();
+            if (vb::UCase(output).find(".NTF") != std::string::npos && HOOKS_MODULE::CheckNTFLayerCodes(areaID)) return;
             if (!ex::ExportAreas(areaID, output)) continue;
             // A file of no bytes is what a full disk leaves.
             std::error_code sizeError;

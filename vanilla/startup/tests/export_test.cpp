@@ -13,6 +13,7 @@
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/services/PLEASEWAIT_MODULE.h"
 #include "vanilla/startup/EXPORT_MODULE.h"
 #include "vanilla/startup/IMPORT_MODULE.h"
@@ -370,5 +371,34 @@ TEST_F(ExportTest, FileExportWritesEachChosenAreaToTheFileNamed) {
         if (!cancel) {
             EXPECT_EQ(INIFILE_MODULE::GetINIFileString("General", "DefaultExportFilter", ""), "DXF");
         }
+    }
+}
+
+// NTF holds layer codes up to 9999: a layer above it cancels the export after naming it, unless
+// it is Pseudo.
+TEST_F(ExportTest, LayerCodesAboveNtfsLimitCancelAnNtfExport) {
+    const std::int32_t a = Area("ONE", 2, 1000, 1);
+    const std::string table = AREAS_MODULE::AreaTableName(a);
+    auto& db = *DBMGR_MODULE::TrevastDB;
+    db.execute("INSERT INTO Layers (LayerID, Name, Code, Pseudo) VALUES (9002, 'Wide', 0, False)");
+    db.execute("UPDATE " + table + " SET LayerID = 9002 WHERE FeatureID = 2");
+    struct Case {
+        int code;
+        bool pseudo;
+        bool cancelled;
+    } const cases[] = {{9999, false, false}, {10000, true, false}, {10000, false, true}, {32000, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        db.execute("UPDATE Layers SET Code = " + std::to_string(c.code) + ", Pseudo = " +
+                   (c.pseudo ? "True" : "False") + " WHERE LayerID = 9002");
+        const std::size_t seen = Shown();
+        if (c.cancelled) answerNextMessage(1);
+        EXPECT_EQ(HOOKS_MODULE::CheckNTFLayerCodes(a), c.cancelled);
+        // The program's box lays the lines out itself: they come to it as one text.
+        EXPECT_EQ(Texts(seen), c.cancelled ? std::vector<std::string>{"The following layers have Layer Codes greater "
+                                                                      "than 9999: Wide For NTF export to function "
+                                                                      "correctly, these should be changed via the Layer "
+                                                                      "Control. Cancelling export."}
+                                           : std::vector<std::string>{});
     }
 }
