@@ -22,15 +22,20 @@ void CommonDialog::setAction(std::int16_t action) {
     ShowOpen();
 }
 
-void CommonDialog::ShowOpen() {
+void CommonDialog::ShowOpen() { show(false); }
+
+void CommonDialog::ShowSave() { show(true); }
+
+void CommonDialog::show(bool save) {
     ui::FileDialogRequest request;
+    request.save = save;
     request.title = dialogTitle_;
     request.filter = filter_;
     request.filterIndex = filterIndex_ < 1 ? 1 : filterIndex_;
     request.initialFile = fileName_;
     request.initialFolder = initDir_;
     request.flags = static_cast<std::uint32_t>(flags_);
-    const bool readOnlyBox = !(flags_ & cdlOFNHideReadOnly);
+    const bool readOnlyBox = !save && !(flags_ & cdlOFNHideReadOnly);
     if (readOnlyBox) request.checks.push_back({"Open as &read-only", (flags_ & cdlOFNReadOnly) != 0});
     const ui::FileDialogAnswer answer = ui::prompter().fileDialog(request);
     if (answer.cancelled) {
@@ -90,6 +95,7 @@ const MemberMap& CommonDialog::classMembers() {
         {"MaxFileSize", getter<&CommonDialog::MaxFileSize>, putter<&CommonDialog::setMaxFileSize>},
         {"Action", nullptr, putter<&CommonDialog::setAction>},
         {"ShowOpen", nullptr, nullptr, method<&CommonDialog::ShowOpen>},
+        {"ShowSave", nullptr, nullptr, method<&CommonDialog::ShowSave>},
     });
     return table;
 }

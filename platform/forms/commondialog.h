@@ -55,6 +55,8 @@ public:
 
     // Shows the file-open dialog.
     void ShowOpen();
+    // Shows the save-as dialog (no read-only box; one file).
+    void ShowSave();
     // Action 1 is ShowOpen; the other dialogs come with the code that uses them (380).
     void setAction(std::int16_t action);
 
@@ -66,6 +68,7 @@ protected:
     void copyFrom(const Control& from) override;
 
 private:
+    void show(bool save);
     std::string fileName_, fileTitle_, filter_, defaultExt_, dialogTitle_, initDir_;
     std::int16_t filterIndex_ = 0;
     std::int32_t flags_ = 0;

@@ -68,6 +68,7 @@ struct PLATFORM_UI_API FileDialogRequest {
     std::vector<std::string> comboItems;
     int comboChoice = -1;     // -1: nothing selected
     std::vector<CheckBox> checks;
+    bool save = false;  // a "save as" dialog: the file need not exist
 
     // The filter's (description, pattern) pairs; a missing final "|" is allowed.
     std::vector<std::pair<std::string, std::string>> filterPairs() const;

@@ -91,7 +91,7 @@ FileDialogAnswer QtPrompter::fileDialog(const FileDialogRequest& r) {
     dialog.setFileMode(several     ? QFileDialog::ExistingFiles
                        : mustExist ? QFileDialog::ExistingFile
                                    : QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     QStringList filters;
     for (const auto& [description, pattern] : r.filterPairs()) filters << nameFilter(description, pattern);
     if (!filters.isEmpty()) {

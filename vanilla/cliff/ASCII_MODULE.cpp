@@ -16,4 +16,6 @@ std::int32_t importASCIIFile(std::string_view filePath) {
     return -1;
 }
 
+bool exportASCIIFile(std::int32_t, std::string_view) { return false; }
+
 }  // namespace ASCII_MODULE

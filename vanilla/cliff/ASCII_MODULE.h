@@ -13,4 +13,8 @@ namespace ASCII_MODULE {
 // ReportImportError). For now every file is refused so.
 std::int32_t importASCIIFile(std::string_view filePath);
 
+// Writes the area through the definition registered for the file's extension; true when one
+// took the file. The writer is not here yet: it takes none and writes nothing.
+bool exportASCIIFile(std::int32_t areaID, std::string_view filePath);
+
 }  // namespace ASCII_MODULE

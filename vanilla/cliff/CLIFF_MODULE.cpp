@@ -16,4 +16,6 @@ std::int16_t ImportCLIFF(std::string_view path, bool, std::string_view) {
     return -1;
 }
 
+bool ExportCLIFF(std::int32_t, std::string_view, bool) { return false; }
+
 }  // namespace CLIFF_MODULE

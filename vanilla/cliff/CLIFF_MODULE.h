@@ -13,4 +13,8 @@ namespace CLIFF_MODULE {
 // every file is refused so.
 std::int16_t ImportCLIFF(std::string_view path, bool noMapping, std::string_view importSource);
 
+// Writes the area (with changesOnly only its changed features) to the CLIFF file; true when
+// it took the file. The writer is not here yet: it takes none and writes nothing.
+bool ExportCLIFF(std::int32_t areaID, std::string_view path, bool changesOnly);
+
 }  // namespace CLIFF_MODULE

@@ -33,6 +33,15 @@ void HookInitialiseDocument();
 // answer other than -1 means it read the file (0), else to the ASCII import. The import's
 // result.
 std::int32_t HookReadFile(std::string_view fileName, std::string_view options, std::string_view importSource);
+// Writes one area to a file the map engine does not write itself: ".CLI" (any case) goes to
+// the CLIFF export (only the changes with ExportChangesOnly), any other file to DocSink
+// (HookExportFile with the area and the name), whose answer other than -1 means it wrote the
+// file, else to the shapefile export, then to the ASCII export. True when one of them took
+// the file; otherwise "Sorry, unrecognised file format. Can't export." and false.
+bool HookExportFile(std::int32_t& areaID, std::string_view fileName);
+// Before an NTF export of the area: true (after naming them) when a layer of its features that
+// is not Pseudo has a Code above 9999, which NTF cannot hold; the export is then cancelled.
+bool CheckNTFLayerCodes(std::int32_t areaID);
 // After a document's settings: DocSink told (HookInitialise); annotation and the theme
 // palette come with their subsystems.
 void HookInitialise();

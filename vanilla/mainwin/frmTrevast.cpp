@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/commondialog.h"
 #include "platform/forms/controls.h"
+#include "platform/sys/sys.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "platform/vb/strings.h"
@@ -28,6 +31,7 @@
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/services/FILEPATH_MODULE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
+#include "vanilla/services/PLEASEWAIT_MODULE.h"
 #include "vanilla/services/SCREEN_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
@@ -37,6 +41,7 @@
 #include "vanilla/startup/AUTOSAVE_MODULE.h"
 #include "vanilla/startup/COMPNTS_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/EXPORT_MODULE.h"
 #include "vanilla/startup/IMPORT_MODULE.h"
 #include "vanilla/startup/SAVE_MODULE.h"
 #include "vanilla/startup/SCHEDULER_MODULE.h"
@@ -197,6 +202,8 @@ void frmTrevast::createControls() {
     createStatusCountPanels();
     // The import commands, the demand-load set-up and the DLD menu.
     createImportControls();
+    // File > Export.
+    createExportControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -206,6 +213,8 @@ void frmTrevast::Form_Load() {
     floating_ = m::CurrentMainForm != this;
     // Jobs added before the window was there wait for its timer.
     if (m::CurrentMainForm == this) SCHEDULER_MODULE::SJSchedule();
+    // The changes-only export counts changes from here.
+    if (m::CurrentMainForm == this) EXPORT_MODULE::RunStartTime = vb::Now();
     // Without the engine registered there is no map control, and so no document.
     if (!tvxView_->object()) return;
     if (IsFloatingView()) {
@@ -1267,4 +1276,69 @@ void frmTrevast::tvxView_Tap(std::int32_t& count, bool& hold, std::int32_t& x, s
     // Only the double tap's demand loading is the window's yet.
     if (count == 2 && !hold && TREVAST_MODULE::DLDImportSwitches[0] == 1)
         TREVAST_MODULE::LoadDLDFilesAtTap(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+}
+
+// ---- the export ----
+
+void frmTrevast::createExportControls() {
+    mnuFileExport_ = &addMenu("mnuFileExport", "&Export...", mnuFile_);
+    mnuFileExport_->Click = [this] { FileExport(); };
+}
+
+forms::Menu& frmTrevast::mnuFileExport() {
+    touch();
+    return *mnuFileExport_;
+}
+
+void frmTrevast::FileExport() {
+    namespace m = TREVAST_MODULE;
+    namespace ex = EXPORT_MODULE;
+    using com::Variant;
+    constexpr std::int16_t kExclamation = 48;
+    try {
+        std::int32_t areaID = m::PickAreas(STDFMT_MODULE::StdFmtMsg("Export..."), 8);
+        // Every area asks for its own file.
+        ex::ExportOneFilePerArea = true;
+        const com::Late document(m::MapDocument);
+        while (areaID != DBMGR_MODULE::NoID) {
+            const com::Late area = ENGINECALL::ObjectOf(
+                ENGINECALL::Engine([&] { return document.get("Area", {Variant(areaID)}); }));
+            std::string output = area ? vb::CStr(ENGINECALL::Engine([&] { return area.get("FileName"); })) : "";
+            const std::string sheet = area ? vb::CStr(ENGINECALL::Engine([&] { return area.get("SheetName"); })) : "";
+            forms::CommonDialog& dialog = com();
+            dialog.setFileName(output);
+            dialog.setFilter(IOBOX_MODULE::ExportFilterList);
+            dialog.setFilterIndex(ex::ExportFilterIndex);
+            dialog.setDefaultExt("NTF");
+            dialog.setCancelError(true);
+            dialog.setFlags(6);
+            dialog.setDialogTitle(STDFMT_MODULE::StdFmtMsg("Export Area ^1", {Variant::from_utf8(sheet)}));
+            dialog.setInitDir(INIFILE_MODULE::GetINIFileString("General", "DefaultExportPath", ""));
+            dialog.ShowSave();
+            if (!dialog.FileName().empty()) output = dialog.FileName();
+            // An existing file stays until the new one replaces it.
+            INIFILE_MODULE::SetINIFileString("General", "DefaultExportPath", FILEPATH_MODULE::ExtractFilePath(output));
+            INIFILE_MODULE::SetINIFileString("General", "DefaultExportFilter", vb::UCase(vb::Right(output, 3)));
+            ex::ExportFilterIndex = dialog.FilterIndex();
+            if (vb::UCase(output).find(".NTF") != std::string::npos && HOOKS_MODULE::CheckNTFLayerCodes(areaID)) return;
+            if (!ex::ExportAreas(areaID, output)) continue;
+            // A file of no bytes is what a full disk leaves.
+            std::error_code sizeError;
+            const auto bytes = std::filesystem::file_size(platform::sys::fromText(output), sizeError);
+            if (!sizeError && bytes == 0) {
+                m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Insufficient disk space to save "), kExclamation);
+                vb::Kill(output);
+            }
+        }
+    } catch (const vb::VbError& e) {
+        PLEASEWAIT_MODULE::PleaseWaitEnd();
+        if (e.number() == vb::err::CdlCancel) {
+            vb::Err().Clear();
+            return;
+        }
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("An unexpected error occurred during a file save: ^1.",
+                                              {Variant::from_utf8(e.description())}),
+                     kExclamation);
+        vb::Err().Clear();
+    }
 }

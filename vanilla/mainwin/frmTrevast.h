@@ -331,4 +331,15 @@ private:
     platform::forms::Menu* mnuDLD_ = nullptr;
     platform::forms::Menu* mnuDLDLoadFiles_ = nullptr;
     platform::forms::CommonDialog* com_ = nullptr;
+
+public:
+    // ---- the export ----
+    // File > Export: the areas chosen in the areas dialog, each written to the file the
+    // save-as dialog names for it (ExportAreas); Cancel ends the export quietly.
+    platform::forms::Menu& mnuFileExport();
+    void FileExport();
+
+private:
+    void createExportControls();
+    platform::forms::Menu* mnuFileExport_ = nullptr;
 };

@@ -17,4 +17,6 @@ std::int32_t aiImportFile(std::string_view path, std::string_view) {
     return -1;
 }
 
+bool aiExportFile(std::int32_t, std::string_view) { return false; }
+
 }  // namespace ARCVIEW_MODULE

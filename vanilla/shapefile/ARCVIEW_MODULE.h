@@ -16,6 +16,10 @@ namespace ARCVIEW_MODULE {
 // already, -1 any other failure, which it reports itself (ReportImportError). For now every
 // file fails so.
 std::int32_t aiImportFile(std::string_view path, std::string_view datasourceName);
+// Writes the area as a shapefile or as ArcInfo GENERATE text when the file's extension is one
+// of theirs; true when it took the file. The writer is not here yet: it takes none and writes
+// nothing.
+bool aiExportFile(std::int32_t areaID, std::string_view path);
 
 // The area pickers' options: the window's caption, the capability bits a data source must
 // share for its areas to be offered (0: any), a single selection only, and whether the picker

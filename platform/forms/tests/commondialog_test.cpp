@@ -170,4 +170,21 @@ TEST_F(CommonDialogTest, LateBoundMembersAndAction) {
     EXPECT_EQ(prompter().fileDialogs().back().title, "Select Database");
 }
 
+// Save-as: a request marked save, with no read-only box whatever the flags, the default
+// extension added to a bare name, and Cancel raised as for the open dialog.
+TEST_F(CommonDialogTest, SaveAsAsksForOneFileWithoutTheReadOnlyBox) {
+    CommonDialog& d = dialog();
+    d.setFlags(0);
+    d.setDefaultExt("NTF");
+    answer("/out/roads");
+    d.ShowSave();
+    ASSERT_EQ(prompter().fileDialogs().size(), 1u);
+    EXPECT_TRUE(prompter().fileDialogs()[0].save);
+    EXPECT_TRUE(prompter().fileDialogs()[0].checks.empty());
+    EXPECT_EQ(d.FileName(), "/out/roads.NTF");
+    d.setCancelError(true);
+    prompter().expectFileDialog(ui::FileDialogAnswer::cancel());
+    EXPECT_EQ(errorOf([&] { d.ShowSave(); }), 32755);
+}
+
 }  // namespace
