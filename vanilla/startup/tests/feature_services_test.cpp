@@ -27,6 +27,7 @@
 #include "vanilla/shapefile/ARCVIEW_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/tests/calcarea_testing.h"
 
 namespace {
 
@@ -305,17 +306,7 @@ TEST_F(FeatureServices, RefreshCalcAreaSignalsTheLoadedCalculatorOnly) {
     m::RefreshCalcArea();
     EXPECT_EQ(forms::ThisModule().Forms().Count(), 0);
     {
-        class CalcArea : public forms::Form {
-        public:
-            CalcArea() : Form("frmCalcArea", forms::ThisModule()) { Load(); }
-            Words words;
-
-        protected:
-            void Signal_Change() override {
-                if (!Signal().Text().empty()) words.push_back(Signal().Text());
-                Signal().setText("");
-            }
-        } calculator;
+        RecordingCalcArea calculator;
         EnquiryForm other("");
         m::RefreshCalcArea();
         m::RefreshCalcArea();

@@ -18,6 +18,7 @@
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/startup/tests/toolbar_testing.h"
+#include "vanilla/startup/tests/calcarea_testing.h"
 
 namespace {
 
@@ -158,17 +159,7 @@ TEST_F(Taps, TheSelectionAnnouncesOnlyBetweenEmptyAndNot) {
 // An open area calculation follows the edits and the selection: the main window tells the
 // calculator after each feature report and each change of the selection.
 TEST_F(Taps, TheAreaCalculatorHearsOfEditsAndTheSelection) {
-    class CalcArea : public forms::Form {
-    public:
-        CalcArea() : Form("frmCalcArea", forms::ThisModule()) { Load(); }
-        Words words;
-
-    protected:
-        void Signal_Change() override {
-            if (!Signal().Text().empty()) words.push_back(Signal().Text());
-            Signal().setText("");
-        }
-    } calculator;
+    RecordingCalcArea calculator;
     const Late symbol = host_testing::NewSymbol(document, 0, 100, 100);
     const auto refreshes = [&] {
         const auto n = std::count(calculator.words.begin(), calculator.words.end(), "Refresh");
