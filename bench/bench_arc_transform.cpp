@@ -111,7 +111,7 @@ BENCHMARK(BM_ToDevicePoints)->Unit(benchmark::kMillisecond);
 void BM_ArcToPointsWholeCircle(benchmark::State& state) {
     std::vector<clsDPoint> out(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        EllipticalArcSpec request;
+        EllipticalArcRequest request;
         request.centre = clsDPoint(1e9, 2e9);
         request.a = 25000;
         request.circle = 1;
@@ -131,7 +131,7 @@ BENCHMARK(BM_ArcToPointsWholeCircle)->Arg(64)->Arg(1000);
 void BM_ArcToPointsEllipseArc(benchmark::State& state) {
     std::vector<clsDPoint> out(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        EllipticalArcSpec request;
+        EllipticalArcRequest request;
         request.centre = clsDPoint(1e9, 2e9);
         request.a = 40000;
         request.b = 15000;
@@ -152,7 +152,7 @@ BENCHMARK(BM_ArcToPointsEllipseArc)->Arg(64)->Arg(1000);
 void BM_CircularArcToPoints(benchmark::State& state) {
     std::vector<clsDPoint> out(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        CircularArcSpec request;
+        CircularArcRequest request;
         request.centre = clsDPoint(1e9, 2e9);
         request.radius = 25000;
         request.start = 0.25;

@@ -138,7 +138,7 @@ struct EllipseForm {
     double rx = 0.0, ry = 0.0, phaseX = 0.0, phaseY = 0.0;
 };
 
-EllipseForm EllipseFormOf(const EllipticalArcSpec& request) {
+EllipseForm EllipseFormOf(const EllipticalArcRequest& request) {
     const double rho = BinaryAngleToRadians(request.rotation);
     const double a = request.a;
     const double b = request.circle ? request.a : request.b;
@@ -155,7 +155,7 @@ EllipseForm EllipseFormOf(const EllipticalArcSpec& request) {
 // The parameters t0 and t1 of the arc's ends and the sweep between them (counter-clockwise,
 // within a turn). An arc's parameters are counted from x's phase, which becomes 0; the
 // whole ellipse runs a full turn from 0.
-double ParameterRange(const EllipticalArcSpec& request, bool whole, EllipseForm* form, double* t0, double* t1) {
+double ParameterRange(const EllipticalArcRequest& request, bool whole, EllipseForm* form, double* t0, double* t1) {
     *t0 = 0.0;
     *t1 = TWO_PI;
     if (!whole) {
@@ -175,7 +175,7 @@ double ParameterRange(const EllipticalArcSpec& request, bool whole, EllipseForm*
 
 // The number n of intervals of an arc (n + 1 points) or of points round the whole ellipse,
 // and the parameter step dt between them. False for an arc asked for no points at all.
-bool PlanEllipseSteps(const EllipticalArcSpec& request, bool whole, double sweep, int* n, double* dt) {
+bool PlanEllipseSteps(const EllipticalArcRequest& request, bool whole, double sweep, int* n, double* dt) {
     const int most = whole ? ARC_MAX_POINTS : ARC_MAX_POINTS - 1;
     if (request.byCount) {
         *n = whole ? request.count : request.count - 1;
@@ -194,7 +194,7 @@ bool PlanEllipseSteps(const EllipticalArcSpec& request, bool whole, double sweep
 
 }  // namespace
 
-std::int32_t ArcToPoints(EllipticalArcSpec* request) {
+std::int32_t ArcToPoints(EllipticalArcRequest* request) {
     if ((!request->byCount && request->step <= 0) || (request->byCount && request->count < 0)) {
         CORE_REPORT(CORE_WARNING, "ArcToPoints - unusable %s", request->byCount ? "count" : "step");
         request->count = 0;
@@ -252,7 +252,7 @@ double EndPastStart(double start, double end, bool* wrapped) {
 
 // How many points a circular arc of the sweep gets: the count asked for (one more stands at
 // the end of a full circle), or the whole steps that fit, at most ARC_MAX_POINTS.
-int CircularPointCount(const CircularArcSpec& request, double sweep) {
+int CircularPointCount(const CircularArcRequest& request, double sweep) {
     if (request.byCount) {
         const bool full = std::fabs(sweep - TWO_PI) < 1e-6;
         return full ? request.count : request.count - 1;
@@ -263,7 +263,7 @@ int CircularPointCount(const CircularArcSpec& request, double sweep) {
 
 }  // namespace
 
-std::int32_t CircularArcToPoints(CircularArcSpec* request) {
+std::int32_t CircularArcToPoints(CircularArcRequest* request) {
     const bool badStep = !request->byCount && !(request->step > 0 && std::isfinite(request->step));
     if (badStep || !std::isfinite(request->start) || !std::isfinite(request->end) ||
         (request->byCount && request->count < 1)) {

@@ -18,7 +18,7 @@ inline constexpr std::int32_t CIRCLE_POINTS_COLLINEAR = -5;
 // Answer of the arc routines when they refuse their input (nothing is written, count 0).
 inline constexpr std::int32_t ARC_INPUT_REFUSED = -1;
 
-// The start and end pair of EllipticalArcSpec that means the whole ellipse.
+// The start and end pair of EllipticalArcRequest that means the whole ellipse.
 inline constexpr BinaryAngle WHOLE_ELLIPSE_START = INT32_MIN;
 inline constexpr BinaryAngle WHOLE_ELLIPSE_END = INT32_MAX;
 
@@ -39,7 +39,7 @@ struct ORBEL_CORE_API clsThreePointCircle {
 };
 
 // Record of ArcToPoints. Only x and y of the output points are written.
-struct ORBEL_CORE_API EllipticalArcSpec {
+struct ORBEL_CORE_API EllipticalArcRequest {
     clsDPoint centre;
     double a = 0.0;               // semi-axis along the rotation direction
     double b = 0.0;               // the other semi-axis
@@ -55,7 +55,7 @@ struct ORBEL_CORE_API EllipticalArcSpec {
 };
 
 // Record of CircularArcToPoints; angles in radians. Only x and y are written.
-struct ORBEL_CORE_API CircularArcSpec {
+struct ORBEL_CORE_API CircularArcRequest {
     clsDPoint centre;
     double radius = 0.0;
     double start = 0.0;
@@ -99,11 +99,11 @@ ORBEL_CORE_API std::int32_t CircleFromThreePoints(clsThreePointCircle* rec);
 ORBEL_CORE_API double EllipseParameterAngle(double rx, double ry, double phase, double direction);
 // Points along an elliptical arc or the whole ellipse, counter-clockwise. 0, or
 // ARC_INPUT_REFUSED (count 0) for a step that is not positive or a negative count.
-ORBEL_CORE_API std::int32_t ArcToPoints(EllipticalArcSpec* request);
+ORBEL_CORE_API std::int32_t ArcToPoints(EllipticalArcRequest* request);
 // Points along a circular arc, evenly spaced, the last exactly at the end angle (a full
 // circle repeats its first point; a step longer than the arc gives none). 0, or ARC_INPUT_REFUSED (count 0) for a step that is
 // not positive and finite, angles that are not finite or a count too small for an arc.
-ORBEL_CORE_API std::int32_t CircularArcToPoints(CircularArcSpec* request);
+ORBEL_CORE_API std::int32_t CircularArcToPoints(CircularArcRequest* request);
 
 // ---- Intersections ----
 

@@ -14,7 +14,7 @@ namespace {
 bool IsUsableRadius(double radius) { return std::isfinite(radius) && radius >= 0.0; }
 
 // The points of the arc request, as a polyline with ID 0; null when none come out.
-clsFeature* PolylineAlong(EllipticalArcSpec* arc, bool closed) {
+clsFeature* PolylineAlong(EllipticalArcRequest* arc, bool closed) {
     clsDPoint points[ARC_POLYLINE_POINTS];
     arc->points = points;
     arc->byCount = 1;
@@ -42,7 +42,7 @@ bool ArcBetween(BinaryAngle a, BinaryAngle b, bool shorter, BinaryAngle* start, 
 clsFeature* clsCoreDoc::NewCircle(const clsDPoint& centre, double radius) {
     if (!IsUsableRadius(radius)) return nullptr;
     if (UseTrueArcs()) return new clsCircularArc(0, centre, radius, 0, 0);
-    EllipticalArcSpec arc;
+    EllipticalArcRequest arc;
     arc.centre = centre;
     arc.a = radius;
     arc.b = radius;
@@ -63,7 +63,7 @@ clsFeature* clsCoreDoc::NewArc(const clsDPoint& centre, double radius, std::int3
         if (!ArcBetween(low, high, shorter != 0, &start, &sweep)) return nullptr;
         return new clsCircularArc(0, centre, radius, start, sweep);
     }
-    EllipticalArcSpec arc;
+    EllipticalArcRequest arc;
     arc.centre = centre;
     arc.a = radius;
     arc.b = radius;

@@ -489,17 +489,17 @@ bool clsDXFParser::ReadCircle(clsDXFEntity& e, bool arc) {
         e.sweep = sweep;
         return Place(e);
     }
-    CircularArcSpec spec;
-    spec.centre = centre;
-    spec.radius = radius;
-    spec.start = static_cast<double>(start) / dxfparse::BINARY_PER_RADIAN;
-    spec.end = spec.start + (arc ? static_cast<double>(sweep) / dxfparse::BINARY_PER_RADIAN : 2.0 * std::numbers::pi);
-    spec.byCount = 1;
-    spec.count = arc ? dxfparse::ARC_POINTS : dxfparse::CIRCLE_POINTS;
-    std::vector<clsDPoint> points(static_cast<std::size_t>(spec.count) + 1);
-    spec.points = points.data();
-    if (CircularArcToPoints(&spec) != 0 || spec.count <= 0) return true;  // nothing to draw
-    points.resize(static_cast<std::size_t>(spec.count));
+    CircularArcRequest request;
+    request.centre = centre;
+    request.radius = radius;
+    request.start = static_cast<double>(start) / dxfparse::BINARY_PER_RADIAN;
+    request.end = request.start + (arc ? static_cast<double>(sweep) / dxfparse::BINARY_PER_RADIAN : 2.0 * std::numbers::pi);
+    request.byCount = 1;
+    request.count = arc ? dxfparse::ARC_POINTS : dxfparse::CIRCLE_POINTS;
+    std::vector<clsDPoint> points(static_cast<std::size_t>(request.count) + 1);
+    request.points = points.data();
+    if (CircularArcToPoints(&request) != 0 || request.count <= 0) return true;  // nothing to draw
+    points.resize(static_cast<std::size_t>(request.count));
     for (clsDPoint& p : points) p.z = centre.z;
     e.kind = clsDXFEntity::Kind::Polyline;
     e.points = std::move(points);

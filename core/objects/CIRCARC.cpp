@@ -296,7 +296,7 @@ void clsCircularArc::Transform(const clsTransform& transform, std::int32_t after
 std::vector<clsDPoint> clsCircularArc::PointsAlong(std::int32_t count) const {
     count = std::clamp(count, ARC_GEOMETRY_MIN_POINTS, ARC_GEOMETRY_MAX_POINTS);
     std::vector<clsDPoint> points(static_cast<std::size_t>(count), clsDPoint(m_Centre.precision));
-    EllipticalArcSpec along;
+    EllipticalArcRequest along;
     along.centre = m_Centre;
     along.a = m_dRadius;
     along.b = 0.0;

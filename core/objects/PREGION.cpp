@@ -265,7 +265,7 @@ clsPointRing::clsPointRing(const Rectangle& rect) : clsPointRing(4) {
 
 clsPointRing::clsPointRing(const clsDPoint& centre, double radius) : clsPointRing(CIRCLE_POINTS) {
     if (!points) return;
-    EllipticalArcSpec arc;
+    EllipticalArcRequest arc;
     arc.centre = centre;
     arc.a = radius;
     arc.b = radius;

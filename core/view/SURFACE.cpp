@@ -590,7 +590,7 @@ void clsGdiSurface::DrawArc(const clsDPoint& centre, double radius, std::uint32_
         const std::uint32_t sweep = end > start ? end - start : 4294967295u - (start - end);
         const auto n = std::max<std::int32_t>(3, static_cast<std::int32_t>(static_cast<double>(sweep) * 72.0 / 4294967295.0));
         std::vector<clsDPoint> points(static_cast<std::size_t>(n));
-        EllipticalArcSpec arc;
+        EllipticalArcRequest arc;
         arc.centre = centre;
         arc.a = arc.b = radius;
         arc.circle = 1;

@@ -165,11 +165,11 @@ RoutineRun<Request> RunRoutine(Request request, int room, std::int32_t (*routine
     return run;
 }
 
-using ArcRun = RoutineRun<EllipticalArcSpec>;
-ArcRun RunArc(EllipticalArcSpec request, int room) { return RunRoutine(request, room, ArcToPoints); }
+using ArcRun = RoutineRun<EllipticalArcRequest>;
+ArcRun RunArc(EllipticalArcRequest request, int room) { return RunRoutine(request, room, ArcToPoints); }
 
-EllipticalArcSpec CircleArc(double r, BinaryAngle start, BinaryAngle end, bool minor) {
-    EllipticalArcSpec s;
+EllipticalArcRequest CircleArc(double r, BinaryAngle start, BinaryAngle end, bool minor) {
+    EllipticalArcRequest s;
     s.centre = clsDPoint(1000, 2000);
     s.a = r;
     s.b = 0;  // the circle byte takes a for both
@@ -192,7 +192,7 @@ TEST(EllipticalArc, PartialCircleByCountRunsBetweenTheDirections) {
         {QUARTER, -QUARTER, true, 90, 180},              // north through west
     };
     for (const auto& c : cases) {
-        EllipticalArcSpec s = CircleArc(10000, c.start, c.end, c.minor);
+        EllipticalArcRequest s = CircleArc(10000, c.start, c.end, c.minor);
         s.byCount = 1;
         s.count = 5;
         const ArcRun run = RunArc(s, 6);
@@ -213,7 +213,7 @@ TEST(EllipticalArc, PartialArcByStepCountsTruncatedStepsPlusOne) {
     struct Case { BinaryAngle step; int count; };
     const Case cases[] = {{0x04000000, 17}, {0x06000000, 11}, {QUARTER, 2}, {0x7fffffff, 1}};
     for (const auto& c : cases) {
-        EllipticalArcSpec s = CircleArc(10000, 0, QUARTER, true);
+        EllipticalArcRequest s = CircleArc(10000, 0, QUARTER, true);
         s.step = c.step;
         const ArcRun run = RunArc(s, 40);
         ASSERT_EQ(run.result, 0);
@@ -229,7 +229,7 @@ TEST(EllipticalArc, PartialArcByStepCountsTruncatedStepsPlusOne) {
 }
 
 TEST(EllipticalArc, RotatedEllipseArcStaysOnTheEllipseBetweenItsDirections) {
-    EllipticalArcSpec s;
+    EllipticalArcRequest s;
     s.centre = clsDPoint(-5000, 7000);
     s.a = 20000;
     s.b = 10000;
@@ -259,7 +259,7 @@ TEST(EllipticalArc, RotatedEllipseArcStaysOnTheEllipseBetweenItsDirections) {
 }
 
 TEST(EllipticalArc, WholeEllipseByEvenCountMirrorsItsHalves) {
-    EllipticalArcSpec s;
+    EllipticalArcRequest s;
     s.centre = clsDPoint(300, -400);
     s.a = 20000;
     s.b = 10000;
@@ -288,7 +288,7 @@ TEST(EllipticalArc, WholeCircleByOddCountOrStepIsEvenAndComplete) {
         {true, 7, 0, 7}, {true, 1, 0, 1}, {true, 64, 0, 64}, {false, 0, 0x04444444, 60}, {false, 0, 0x05000000, 51},
     };
     for (const auto& c : cases) {
-        EllipticalArcSpec s = CircleArc(5000, WHOLE_ELLIPSE_START, WHOLE_ELLIPSE_END, false);
+        EllipticalArcRequest s = CircleArc(5000, WHOLE_ELLIPSE_START, WHOLE_ELLIPSE_END, false);
         s.byCount = c.byCount ? 1 : 0;
         s.count = c.count;
         s.step = c.step;
@@ -304,7 +304,7 @@ TEST(EllipticalArc, WholeCircleByOddCountOrStepIsEvenAndComplete) {
 }
 
 TEST(EllipticalArc, StepsAreRefusedOrBounded) {
-    EllipticalArcSpec s = CircleArc(5000, 0, QUARTER, true);
+    EllipticalArcRequest s = CircleArc(5000, 0, QUARTER, true);
     for (BinaryAngle step : {0, -5}) {
         scriptedPrompter().expect(ui::IDOK, "ArcToPoints");
         s.step = step;
@@ -329,15 +329,15 @@ TEST(EllipticalArc, StepsAreRefusedOrBounded) {
 
 namespace {
 
-using CircularRun = RoutineRun<CircularArcSpec>;
-CircularRun RunCircular(CircularArcSpec request, int room) {
+using CircularRun = RoutineRun<CircularArcRequest>;
+CircularRun RunCircular(CircularArcRequest request, int room) {
     return RunRoutine(request, room, CircularArcToPoints);
 }
 
 }  // namespace
 
 TEST(CircularArc, FullCircleByCountClosesWithEqualChords) {
-    CircularArcSpec s;
+    CircularArcRequest s;
     s.centre = clsDPoint(1e6, 2e6);
     s.radius = 25000;
     s.start = 0.3;
@@ -366,7 +366,7 @@ TEST(CircularArc, PartialArcsGiveThePartsCountsEvenlySpaced) {
         {0, 3 * PI, true, 7, 0, 6},                  // an end given beyond a turn is the sweep asked for
     };
     for (const auto& c : cases) {
-        CircularArcSpec s;
+        CircularArcRequest s;
         s.radius = 1000;
         s.start = c.start;
         s.end = c.end;
@@ -385,7 +385,7 @@ TEST(CircularArc, PartialArcsGiveThePartsCountsEvenlySpaced) {
     }
 
     // A step longer than the arc: no points, and nothing written before the array either.
-    CircularArcSpec s;
+    CircularArcRequest s;
     s.radius = 1000;
     s.end = HALF_PI;
     s.step = PI;
@@ -407,7 +407,7 @@ TEST(CircularArc, UnusableStepsCountsAndAnglesAreRefused) {
     };
     for (const auto& c : cases) {
         scriptedPrompter().expect(ui::IDOK, "CircularArcToPoints");
-        CircularArcSpec s;
+        CircularArcRequest s;
         s.radius = 10;
         s.byCount = c.byCount ? 1 : 0;
         s.count = c.count;
@@ -421,7 +421,7 @@ TEST(CircularArc, UnusableStepsCountsAndAnglesAreRefused) {
     }
     EXPECT_EQ(scriptedPrompter().pending(), 0u);
 
-    CircularArcSpec s;
+    CircularArcRequest s;
     s.radius = 10;
     s.start = 0;
     s.end = 1;

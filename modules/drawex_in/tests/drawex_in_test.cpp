@@ -92,6 +92,14 @@ void Listen(std::int32_t code, void* parameter, void*, void* context, bool*) {
     }
 }
 
+// The filter's import of the file into the sink, what the sink tells heard on the way.
+HRESULT ImportHeard(IMapImportFilter* filter, const std::string& path, clsImportSink& sink, Heard& heard) {
+    sink.AddHandler(&heard, &Listen);
+    const HRESULT hr = filter->Import(path.c_str(), static_cast<IUnknown*>(&sink));
+    sink.RemoveHandler(&heard);
+    return hr;
+}
+
 std::vector<clsDrawnObject*> Objects(clsList* list) {
     std::vector<clsDrawnObject*> out;
     for (std::int32_t i = 0; i < list->GetCount(); ++i) {
@@ -238,9 +246,7 @@ TEST_F(DXFImportModule, FeaturesLayersAndRowsGoThroughTheSink) {
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24));
     clsImportSink sink;
     Heard heard;
-    sink.AddHandler(&heard, &Listen);
-    ASSERT_EQ(importer.filter->Import(path.c_str(), static_cast<IUnknown*>(&sink)), S_OK);
-    sink.RemoveHandler(&heard);
+    ASSERT_EQ(ImportHeard(importer.filter, path, sink, heard), S_OK);
 
     const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
     ASSERT_EQ(objects.size(), 5u);
@@ -334,9 +340,7 @@ TEST_F(DXFImportModule, ADynamicBlocksMemberBecomesAFeatureWithTheAttributesAndA
     const std::string path = dxftest::WriteFile(Home("dynamic.dxf"), Drawing(insert, blocks));
     clsImportSink sink;
     Heard heard;
-    sink.AddHandler(&heard, &Listen);
-    ASSERT_EQ(importer.filter->Import(path.c_str(), static_cast<IUnknown*>(&sink)), S_OK);
-    sink.RemoveHandler(&heard);
+    ASSERT_EQ(ImportHeard(importer.filter, path, sink, heard), S_OK);
     const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
     ASSERT_EQ(objects.size(), 1u);
     ASSERT_TRUE(objects[0]->IsKindOf(CLASSID_CIRCULAR_ARC));
