@@ -8,7 +8,10 @@
 
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/services/FILEPATH_MODULE.h"
+#include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace FORMMGR_MODULE {
 
@@ -64,6 +67,47 @@ std::string GetFormNameForLayer(const std::string& layerName) {
 std::string LayerFormName(const std::string& layerName) { return SeekText("PerLayer", "LayerNameIDX", layerName, "FormName"); }
 
 std::string FormTableName(const std::string& formName) { return SeekText("FormNames", "FormNameIDX", formName, "TableName"); }
+
+void SetFormNameForFeature(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID,
+                           const std::string& formName) {
+    using platform::com::Variant;
+    if (feature) {
+        ENGINECALL::Engine([&] {
+            areaID = platform::vb::CLng(feature.get("AreaID"));
+            featureID = platform::vb::CLng(feature.get("ID"));
+        });
+    }
+    if (!FormsDB) return;
+    const std::unique_ptr<platform::dao::Recordset> rows = FormsDB->open_recordset("PerFeature");
+    rows->set_index("FeatureUIDIDX");
+    const bool found = rows->seek("=", Variant(areaID), Variant(featureID));
+    if (found) {
+        UNDO_MODULE::EditRecord(*FormsDB, *rows);
+    } else {
+        const std::string sep(1, '\x01');
+        const std::string text = "AreaID=" + std::to_string(areaID) + sep + "FeatureID=" + std::to_string(featureID) +
+                                 sep + "TableName=" + formName;
+        ENGINECALL::Engine([&] {
+            const platform::com::Late undo(platform::com::Late(TREVAST_MODULE::MapDocument).get("Undo"));
+            undo.call("Begin", {Variant(UNDO_MODULE::TagCreateObject)});
+            try {
+                undo.call("Add", {Variant::from_utf8(text)});
+            } catch (...) {
+                platform::vb::resumeNext([&] { undo.call("End"); });
+                throw;
+            }
+            undo.call("End");
+        });
+        rows->add_new();
+        (*rows)["AreaID"].set_value(Variant(areaID));
+        (*rows)["FeatureID"].set_value(Variant(featureID));
+    }
+    (*rows)["FormName"].set_value(Variant::from_utf8(formName));
+    if (found)
+        rows->update();
+    else
+        UNDO_MODULE::AddNewRecordUpdate(*FormsDB, *rows);
+}
 
 std::unique_ptr<clsFGSchema> FormSchema;
 bool SchemaOpen = false;

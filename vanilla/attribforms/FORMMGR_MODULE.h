@@ -4,9 +4,11 @@
 // are. The attribute database is ATTRMGR_MODULE's.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/com/late.h"
 #include "platform/dao/dao.h"
 
 class clsFGSchema {
@@ -45,6 +47,13 @@ std::string LayerFormName(const std::string& layerName);
 // The FormNames row of the form (FormNameIDX): its TableName; "" when there is none or no
 // forms database is open.
 std::string FormTableName(const std::string& formName);
+
+// Records the feature's form in PerFeature (FeatureUIDIDX), through the undo journal: a new row
+// comes with a "Create Object" entry of its own, an existing row is journalled as edited. A
+// given feature's AreaID and ID stand for the two ids. Nothing is recorded while the document
+// has no forms database.
+void SetFormNameForFeature(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID,
+                           const std::string& formName);
 
 extern std::unique_ptr<clsFGSchema> FormSchema;
 // True after OpenFormSchema succeeded.

@@ -33,6 +33,8 @@ inline constexpr std::int32_t TagRecodeFeature = -3;
 inline constexpr std::int32_t TagEditRecord = -4;
 inline constexpr std::int32_t TagDeleteRecord = -5;
 inline constexpr std::int32_t TagAddRecord = -6;
+// A feature given its attribute form.
+inline constexpr std::int32_t TagCreateObject = -28;
 
 // ---- recording ----
 

@@ -541,11 +541,18 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
         std::string attName = vb::CStr(args[0]), fields = vb::CStr(args[1]);
         std::int32_t featureID = vb::CLng(args[2]);
         relay([&] { tvxView_AttrRecord(attName, fields, featureID); });
+    } else if (is("FeaturePointsAdded", 3) || is("FeaturePointsAddedFrom", 5) || is("FeaturePointsDeleted", 3) ||
+               is("FeaturePointsMoved", 3) || is("FeatureClosedFlagChanged", 2) ||
+               is("PolygonBooleanOperation", 3)) {
+        relay([&] { tvxView_FeatureEdited(); });
     } else if (is("DropFile", 1)) {
         std::string fileName = vb::CStr(args[0]);
         relay([&] { tvxView_DropFile(fileName); });
     }
 }
+
+// An open area calculation follows the edit.
+void frmTrevast::tvxView_FeatureEdited() { TREVAST_MODULE::RefreshCalcArea(); }
 
 void frmTrevast::tvxView_DropFile(std::string& fileName) {
     if (IMPORT_MODULE::ImportFile(fileName, false, false) != 0)

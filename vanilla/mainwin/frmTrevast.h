@@ -279,6 +279,8 @@ public:
     // The map's taps or its selection changed: the counters and the menus follow.
     void tvxView_TapStackChanged(std::int32_t& newCount);
     void tvxView_SelectionChanged(std::int32_t& newCount);
+    // The point, closing and boolean edits of a feature.
+    void tvxView_FeatureEdited();
 
 private:
     void createStatusCountPanels();

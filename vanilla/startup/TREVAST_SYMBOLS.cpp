@@ -17,9 +17,11 @@
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/editing/SYMBOLS_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/clsShellExtensionManager.h"
@@ -48,7 +50,7 @@ constexpr std::int16_t kSymbolInformation = 64;
 constexpr std::int16_t kSymbolWarning = 48;
 constexpr std::int16_t kSymbolSystemModal = 4144;
 constexpr std::int32_t kSymbolTagCreateImage = -27;
-constexpr std::int32_t kSymbolTagCreateObject = -28;
+constexpr std::int32_t kSymbolTagCreateObject = UNDO_MODULE::TagCreateObject;
 constexpr std::int32_t kSymbolTagDeleteDimensions = -24;
 constexpr std::int32_t kSymbolTagCreateStation = -16;
 constexpr std::int32_t kSymbolTagSetLaserPosition = -56;
@@ -198,9 +200,11 @@ void CreateSymbolAtTaps(std::string& entry) {
                       kSymbolSystemModal);
             return;
         }
-        // The attribute form of each symbol is recorded by the forms' services.
         SymbolsUndoGroup group(upper == "IMAGE" ? kSymbolTagCreateImage : kSymbolTagCreateObject);
-        for (std::int32_t i = 0; i < n; ++i) PlaceOneSymbol(name, 1, 1, 0);
+        for (std::int32_t i = 0; i < n; ++i) {
+            const Late symbol = PlaceOneSymbol(name, 1, 1, 0);
+            if (symbol) FORMMGR_MODULE::SetFormNameForFeature(symbol, 0, 0, form);
+        }
         group.close();
     } else if (!instrument) {
         std::int32_t code = PlaceSymbolsAtEveryTap(name, 1, 1, 0);

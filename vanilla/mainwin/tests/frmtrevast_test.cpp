@@ -29,6 +29,7 @@
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/frmStartupOptions.h"
+#include "vanilla/startup/tests/calcarea_testing.h"
 
 namespace {
 
@@ -655,6 +656,30 @@ TEST_F(MainWindow, ACapturedFeaturesUndoTakesItsRowAway) {
     EXPECT_EQ(Document().call("TryFindFeature", {Variant(area), Variant(id)}).punkVal, nullptr);
     EXPECT_FALSE(enquiry.loaded()) << "the feature's enquiry form closed";
     EXPECT_EQ(UNDO_MODULE::GetUndoState(), 0);
+}
+
+// An open area calculation follows every point, closing and boolean edit the control reports:
+// the engine's own reports of a moved and an inserted point, and the others as raised.
+TEST_F(MainWindow, TheAreaCalculatorFollowsTheEdits) {
+    OpenDocument();
+    NewSymbol(1);
+    RecordingCalcArea calculator;
+    feature.call("MovePointTo", {Variant(150.0), Variant(120.0), Variant(0.0), Variant(std::int32_t{0})});
+    EXPECT_FALSE(calculator.words.empty()) << "a moved point";
+    const struct {
+        const char* event;
+        std::size_t count;
+    } raised[] = {{"FeaturePointsAdded", 3},       {"FeaturePointsAddedFrom", 5}, {"FeaturePointsDeleted", 3},
+                  {"FeaturePointsMoved", 3},       {"FeatureClosedFlagChanged", 2},
+                  {"PolygonBooleanOperation", 3},  {"FeaturePointsCycled", 2}};
+    for (const auto& r : raised) {
+        SCOPED_TRACE(r.event);
+        calculator.words.clear();
+        std::vector<Variant> args(r.count, Variant(std::int32_t{0}));
+        Window().tvxView().ObjectEvent.raise(-1, r.event, args);
+        const bool follows = std::string(r.event) != "FeaturePointsCycled";
+        EXPECT_EQ(calculator.words, follows ? std::vector<std::string>{"Refresh"} : std::vector<std::string>{});
+    }
 }
 
 // Each transaction report sets the journal's state; only the end renews the Undo item.

@@ -3,6 +3,7 @@
 // document and its databases; the laser a recording extension.
 #include "vanilla/startup/tests/areas_testing.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "platform/forms/controls.h"
 #include "platform/sys/clock.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/MDBGEN.h"
 #include "vanilla/editing/frmDimension.h"
@@ -176,6 +178,61 @@ TEST_F(SymbolsAtTaps, TheSymbolButtonsAtTheTaps) {
             EXPECT_EQ(UndoTag(), c.undoTag);
         }
     }
+}
+
+// Symbols made with a form have it recorded, one row each, inside the symbols' own group: one
+// undo takes symbols and rows back. A feature that has a row only changes its form.
+TEST_F(SymbolsAtTaps, TheFormsOfNewSymbolsAreRecorded) {
+    const std::string path = DBMGR_MODULE::DocDBPath + "FORMS.MDB";
+    std::filesystem::remove(path);
+    {
+        const auto db = dao::Engine::instance().create(path);
+        dao::TableDef t("PerFeature");
+        t.add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long);
+        t.add_field("FormName", dao::FieldType::Text, 255);
+        t.add_index(dao::IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true));
+        db->tables().append(t);
+        db->close();
+    }
+    FORMMGR_MODULE::InitFormsDatabase();
+    ASSERT_TRUE(FORMMGR_MODULE::FormsDB);
+    const auto recorded = [] {
+        std::vector<std::string> rows;
+        auto r = FORMMGR_MODULE::FormsDB->open_recordset(
+            "SELECT AreaID, FeatureID, FormName FROM PerFeature ORDER BY FeatureID", dao::Database::Kind::Dynaset,
+            dao::Database::ReadOnlyOption);
+        for (; !r->eof(); r->move_next())
+            rows.push_back(vb::CStr(r->fields().at(0).value()) + ":" + vb::CStr(r->fields().at(1).value()) + ":" +
+                           vb::CStr(r->fields().at(2).value()));
+        return rows;
+    };
+    INIFILE_MODULE::SetINIFileString("General", "MultiSymbolCreate", "1");
+    const std::size_t before = Features(kSymbol).size();
+    for (int i = 0; i < 3; ++i) TapAt(100.0 * (i + 1), 50);
+    std::string entry = "Create Symbol:Oak\\\\Trees\\\\Tree Form";
+    m::CreateSymbolAtTaps(entry);
+    const std::vector<Made> made = Features(kSymbol);
+    ASSERT_EQ(made.size(), before + 3);
+    std::vector<std::string> expected;
+    for (std::size_t i = before; i < made.size(); ++i)
+        expected.push_back(std::to_string(made[i].area) + ":" + std::to_string(made[i].id) + ":Tree Form");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> rows = recorded();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(UndoTag(), -28);
+
+    FORMMGR_MODULE::SetFormNameForFeature({}, made.back().area, made.back().id, "Other Form");
+    rows = recorded();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(),
+                         std::to_string(made.back().area) + ":" + std::to_string(made.back().id) + ":Other Form"),
+              1);
+
+    Late(Document().get("Undo")).call("Undo");
+    EXPECT_EQ(Features(kSymbol).size(), before);
+    EXPECT_TRUE(recorded().empty());
+    FORMMGR_MODULE::CloseCustomDatabases();
 }
 
 // A failure code of the document's placing is the Errors table's text; the layer is put back.
