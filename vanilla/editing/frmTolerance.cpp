@@ -24,7 +24,7 @@ forms::CommandButton& frmTolerance::cmdReject() { return touch(), *cmdReject_; }
 
 void frmTolerance::createControls() {
     setCaption("Tolerance");
-    Move(forms::kOmitted, forms::kOmitted, 5175, 2955);
+    Move(forms::kOmitted, forms::kOmitted, 5175, 2475);
     for (std::size_t i = 0; i < CardNames.size(); ++i) {
         forms::Frame& card = add<forms::Frame>("fra" + std::string(CardNames[i]));
         card.setCaption(std::string(CardNames[i]));
