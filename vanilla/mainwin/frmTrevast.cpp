@@ -48,6 +48,7 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/startup/frmCurrentArea.h"
 #include "vanilla/startup/frmStartupOptions.h"
+#include "vanilla/startup/frmZoomToAreas.h"
 
 namespace forms = platform::forms;
 namespace com = platform::com;
@@ -204,6 +205,8 @@ void frmTrevast::createControls() {
     createImportControls();
     // File > Export.
     createExportControls();
+    // View > Zoom to Area(s).
+    createZoomToAreasControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -1348,4 +1351,14 @@ void frmTrevast::FileExport() {
                      kExclamation);
         vb::Err().Clear();
     }
+}
+
+void frmTrevast::createZoomToAreasControls() {
+    mnuViewZoomToAreas_ = &addMenu("mnuViewZoomToAreas", "Zoom to &Area(s)", mnuView_);
+    mnuViewZoomToAreas_->Click = [] { TOPMOST_MODULE::ShowTopmost(forms::ThisModule().instance<frmZoomToAreas>()); };
+}
+
+forms::Menu& frmTrevast::mnuViewZoomToAreas() {
+    touch();
+    return *mnuViewZoomToAreas_;
 }

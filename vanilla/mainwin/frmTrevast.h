@@ -344,4 +344,13 @@ public:
 private:
     void createExportControls();
     platform::forms::Menu* mnuFileExport_ = nullptr;
+
+public:
+    // ---- zoom to areas ----
+    // View > Zoom to Area(s): the one zoom-to-areas dialog shown above the window.
+    platform::forms::Menu& mnuViewZoomToAreas();
+
+private:
+    void createZoomToAreasControls();
+    platform::forms::Menu* mnuViewZoomToAreas_ = nullptr;
 };

@@ -678,7 +678,7 @@ extern std::string VersionText;
 // then the document hook of the extensions.
 void LoadViewSettings();
 // The document's databases, the configuration, the list markers, the forms and attribute
-// databases with the form schema, the layers' reference properties, the extensions' hook,
+// databases with the form schema, the grid origin, the layers' reference properties, the extensions' hook,
 // the settings above, ClosingDown cleared, the resource monitor loaded (hidden), the
 // external renderers of the main view and the transaction level back at 0.
 void LoadDocumentSettings();
@@ -800,5 +800,18 @@ bool FindLaserBilat(std::int32_t areaID, std::int32_t featureID);
 bool UnloadLaserInterface();
 // Waits the milliseconds on the tick clock, letting the windows' events run meanwhile.
 void DelayMs(std::int32_t ms);
+
+
+// ---- tolerance display ----
+
+// The user's answer of the tolerance window: set when it closes (accepted or not), read by
+// the checks after ShowTolerance.
+extern bool ToleranceAccepted;
+// Lets pending events run, makes the dimension window (loaded when need be) aForm, or the
+// main window for the checks 8, 9 and 12; for check 7 fills the alignment card with the
+// measured and the map's length and their difference in metres ("####0.000" in the user's
+// format); shows the check's card (none for 0, 11 and from 13 on) in the tolerance window
+// modally above the main window, then focuses the active map window when there is one.
+void ShowTolerance(std::int32_t& checkID, double measured, double mapDistance);
 
 }  // namespace TREVAST_MODULE

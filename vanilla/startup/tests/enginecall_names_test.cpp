@@ -126,6 +126,7 @@ const std::vector<OutsideReceiver>& OutsideReceivers() {
         {"bedIP", "the input panel's hosted edit box"},
         {"lstConnections", "the connections dialog's hosted list"},
         {"lstAreas", "the current area's window's hosted list"},
+        {"lstAreaNames", "the zoom-to-areas dialog's hosted list"},
         {"cmbDatasource", "the current area's window's hosted combo"},
         {"combo", "a combo control of the program's forms"},
         {"Signal", "a form's Signal box, which takes words"},
