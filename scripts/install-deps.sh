@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config make python3 clang lld
   libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev libproj-dev libsqlite3-dev sqlite3
-  libboost-graph-dev libfmt-dev
+  libboost-graph-dev libfmt-dev libgeographiclib-dev
   libgdal-dev gdal-bin libtiff-dev
   libzip-dev zip unzip
   libsodium-dev

@@ -678,7 +678,7 @@ extern std::string VersionText;
 // then the document hook of the extensions.
 void LoadViewSettings();
 // The document's databases, the configuration, the list markers, the forms and attribute
-// databases with the form schema, the layers' reference properties, the extensions' hook,
+// databases with the form schema, the grid origin, the layers' reference properties, the extensions' hook,
 // the settings above, ClosingDown cleared, the resource monitor loaded (hidden), the
 // external renderers of the main view and the transaction level back at 0.
 void LoadDocumentSettings();

@@ -20,6 +20,7 @@
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/frmResourcesFree.h"
 #include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/GRIDREF_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace TREVAST_MODULE {
@@ -101,7 +102,7 @@ void LoadDocumentSettings() {
     // The forms and attribute databases, then the form schema.
     HOOKS_MODULE::InitCustomDatabases();
     FORMMGR_MODULE::OpenFormSchema();
-    // The grid references' settings come with the grid references themselves.
+    GRIDREF_MODULE::LoadGridOrigin();
     REFPROPS_MODULE::CreateLayerReferenceProperties();
     HOOKS_MODULE::HookInitialise();
 

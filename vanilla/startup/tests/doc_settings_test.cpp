@@ -22,6 +22,7 @@
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmResourcesFree.h"
 #include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/GRIDREF_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace {
@@ -261,6 +262,21 @@ TEST_F(DocSettingsTest, DocumentSettingsReadTheGeneralKeysAndTheExactOneForPolyg
         EXPECT_EQ(vb::CBool(Document().get("TestPolygonInternals")), c.internals);
         DBMGR_MODULE::CloseDocumentDatabases();
     }
+}
+
+// The lettered grid's origin is read with every document's settings.
+TEST_F(DocSettingsTest, DocumentSettingsReadTheGridOrigin) {
+    PutDocumentDatabases();
+    WriteGeneral({"[Gazetteer]", "GridOriginEast=-1000000000", "GridOriginNorth=-500000000", "UseGridReferences=2"});
+    m::LoadViewSettings();
+    m::LoadDocumentSettings();
+    EXPECT_DOUBLE_EQ(GRIDREF_MODULE::GridOriginEast, -1000000000);
+    EXPECT_DOUBLE_EQ(GRIDREF_MODULE::GridOriginNorth, -500000000);
+    EXPECT_EQ(GRIDREF_MODULE::UseGridReferences, 2);
+    EXPECT_EQ(GRIDREF_MODULE::FormatGridReference(1000000, 1000000, 6), "SV0101");
+    DBMGR_MODULE::CloseDocumentDatabases();
+    GRIDREF_MODULE::GridOriginEast = GRIDREF_MODULE::GridOriginNorth = 0;
+    GRIDREF_MODULE::UseGridReferences = 1;
 }
 
 TEST_F(DocSettingsTest, DocumentSettingsOpenTheDatabasesAndLeaveNoTransactionNorClosingDown) {
