@@ -47,6 +47,7 @@
 #include "vanilla/startup/SCHEDULER_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/startup/frmCurrentArea.h"
+#include "vanilla/startup/frmPtsOfInterest.h"
 #include "vanilla/startup/frmStartupOptions.h"
 
 namespace forms = platform::forms;
@@ -204,6 +205,8 @@ void frmTrevast::createControls() {
     createImportControls();
     // File > Export.
     createExportControls();
+    // View > Saved Views.
+    createPOIControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -1341,4 +1344,22 @@ void frmTrevast::FileExport() {
                      kExclamation);
         vb::Err().Clear();
     }
+}
+
+// ---- the points of interest ----
+
+void frmTrevast::createPOIControls() {
+    mnuViewPOI_ = &addMenu("mnuViewPOI", "Saved Views...", mnuView_);
+    mnuViewPOI_->Click = [this] { mnuViewPOI_Click(); };
+}
+
+forms::Menu& frmTrevast::mnuViewPOI() {
+    touch();
+    return *mnuViewPOI_;
+}
+
+void frmTrevast::mnuViewPOI_Click() {
+    frmPtsOfInterest& window = forms::ThisModule().instance<frmPtsOfInterest>();
+    window.Load();
+    TOPMOST_MODULE::ShowTopmost(window);
 }
