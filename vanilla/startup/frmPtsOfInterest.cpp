@@ -156,6 +156,8 @@ void frmPtsOfInterest::createControls() {
     c_.cmdEdit->Click = [this] { cmdEdit_Click(); };
     c_.cmdDelete->Click = [this] { cmdDelete_Click(); };
     c_.cmdGoTo->Click = [this] { cmdGoTo_Click(); };
+    // Greyed until a reload finds entries, so a list that could not be read offers none.
+    for (forms::CommandButton* entryButton : {c_.cmdEdit, c_.cmdDelete, c_.cmdGoTo}) entryButton->setEnabled(false);
 }
 
 // ---- opening and closing ----
