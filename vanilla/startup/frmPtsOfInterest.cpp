@@ -176,12 +176,20 @@ void frmPtsOfInterest::Form_Load() {
     MinWidth = static_cast<std::int32_t>(Width());
     MinHeight = static_cast<std::int32_t>(Height());
 
-    BindQuery();
-    // Once, by the first column: the entries by description.
-    c_.grdPOI->setSort(1);
-    RefreshForm();
+    try {
+        BindQuery();
+        // Once, by the first column: the entries by description.
+        c_.grdPOI->setSort(1);
+        RefreshForm();
+    } catch (const vb::VbError& e) {
+        ShowListFailure(e);
+    }
     EnableCreate();
     ReadAndMark();
+}
+
+void frmPtsOfInterest::ShowListFailure(const vb::VbError& e) {
+    TREVAST_MODULE::MsgBoxSub(e.description(), kCritical);
 }
 
 void frmPtsOfInterest::Form_Unload(std::int16_t&) {
@@ -199,6 +207,14 @@ void frmPtsOfInterest::Form_Unload(std::int16_t&) {
 void frmPtsOfInterest::Signal_Change() {
     const std::string word = vb::UCase(Signal().Text());
     if (word.empty()) return;
+    // A list that cannot be read is told; the window stays as it was.
+    const auto listed = [this](auto&& step) {
+        try {
+            step();
+        } catch (const vb::VbError& e) {
+            ShowListFailure(e);
+        }
+    };
     if (word == "CLOSEDATABASES") {
         if (!c_.POIData->DatabaseName().empty()) {
             c_.POIData->closeDatabase();
@@ -206,14 +222,14 @@ void frmPtsOfInterest::Signal_Change() {
         }
         TOPMOST_MODULE::HideTopmost(*this);
     } else if (word == "OPENDATABASES") {
-        BindQuery();
+        listed([this] { BindQuery(); });
         TOPMOST_MODULE::ShowTopmost(*this);
     } else if (word == "REFRESH") {
-        RefreshForm();
+        listed([this] { RefreshForm(); });
     } else if (word == "UNITS") {
-        BindQuery();
+        listed([this] { BindQuery(); });
     } else if (word == "TAPSMENU") {
-        EnableCreate();
+        listed([this] { EnableCreate(); });
     }
     Signal().setText("");
 }

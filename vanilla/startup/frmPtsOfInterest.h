@@ -11,6 +11,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/datagrid.h"
 #include "platform/forms/form.h"
+#include "platform/vb/error.h"
 
 namespace platform::forms {
 class Module;
@@ -84,6 +85,8 @@ private:
     void ReadAndMark();
     void EnableCreate();
     void GoToSelected();
+    // A failure to read the list, shown with its description.
+    static void ShowListFailure(const platform::vb::VbError& e);
 
     struct Controls {
         platform::forms::DataGrid* grdPOI = nullptr;

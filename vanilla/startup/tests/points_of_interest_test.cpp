@@ -330,6 +330,32 @@ TEST_F(PointsOfInterest, TheWindowsWords) {
     EXPECT_EQ(Shown(w, 0), (std::vector<std::string>{"Beach", "Quay"}));
 }
 
+// An attribute database without the table: the opening says why and offers no entry; the
+// program goes on. The window keeps its designed size as its least.
+TEST_F(PointsOfInterest, AListThatCannotBeReadAndTheLeastSize) {
+    ATTRMGR_MODULE::AttribsDB->execute("DROP TABLE InterestPoints");
+    boxes().expect(1, "InterestPoints");
+    frmPtsOfInterest& w = Open();
+    EXPECT_EQ(boxes().boxes().back().style(), 16);
+    EXPECT_FALSE(w.cmdEdit().Enabled());
+    EXPECT_FALSE(w.cmdDelete().Enabled());
+    EXPECT_FALSE(w.cmdGoTo().Enabled());
+    boxes().expect(1, "InterestPoints");
+    w.Signal().setText("REFRESH");
+    EXPECT_EQ(boxes().pending(), 0u);
+
+    const double width = w.Width(), height = w.Height();
+    EXPECT_EQ(w.MinWidth, static_cast<std::int32_t>(width));
+    w.Move(w.Left(), w.Top(), width - 1500, height - 900);
+    EXPECT_EQ(w.Width(), width);
+    EXPECT_EQ(w.Height(), height);
+    w.Move(w.Left(), w.Top(), width + 1500, height + 900);
+    const double pixel = 15;
+    EXPECT_EQ(w.grdPOI().Width(), w.ScaleWidth() - w.grdPOI().Left() - 5 * pixel);
+    EXPECT_EQ(w.grdPOI().Height(), w.ScaleHeight() - w.grdPOI().Top() - w.pnlButtons().Height() - 10 * pixel);
+    EXPECT_EQ(w.pnlButtons().Top(), w.grdPOI().Top() + w.grdPOI().Height() + 5 * pixel);
+}
+
 // Book/sheet texts: the 1 km square and the 100 m column and row inside it; a position off
 // the grid gives six stars.
 TEST_F(PointsOfInterest, BookSheetTexts) {
