@@ -206,6 +206,11 @@ TEST_F(PointsOfInterest, CreateEditDeleteAndTheirUndo) {
         EXPECT_EQ(Rows(), s.after);
         EXPECT_EQ(boxes().pending(), 0u);
         if (!s.undone) continue;
+        // The Undo item names the step by its tag.
+        std::int32_t last = vb::CLng(Undo().get("Tag"));
+        EXPECT_EQ(UNDO_MODULE::UndoTagToText(last),
+                  std::string_view(s.what) == "delete" ? "Delete Point of Interest" : "Create Point of Interest");
+        EXPECT_EQ(vb::CStr(main_->mnuEditUndo().get("Caption")), "Undo " + UNDO_MODULE::UndoTagToText(last));
         const std::int32_t serial = vb::CLng(Undo().get("Serial"));
         main_->mnuEditUndo().click();
         EXPECT_LT(vb::CLng(Undo().get("Serial")), serial);
