@@ -187,9 +187,10 @@ void DataGrid::copyFrom(const Control& from) {
     Control::copyFrom(from);
     const auto& g = static_cast<const DataGrid&>(from);
     setRowHeight(g.rowHeight_);
-    Click = g.Click;
-    DblClick = g.DblClick;
-    SelChange = g.SelChange;
+    // An array's handlers are the indexed ones.
+    Click.setIndexed(g.Click.indexed());
+    DblClick.setIndexed(g.DblClick.indexed());
+    SelChange.setIndexed(g.SelChange.indexed());
 }
 
 void DataGrid::setDataSource(DataControl* source) {
