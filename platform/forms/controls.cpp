@@ -630,6 +630,8 @@ PictureBox::PictureBox(Form& form, std::string name, Control* container) : Contr
     w->setMouseTracking(true);  // MouseMove comes with no button held too
     setWidget(w);
     setBackColor(static_cast<std::int32_t>(0x8000000Fu));
+    // The first surface is copied into every larger one: it must hold no stray pixel.
+    qimage(surface_->image).fill(oleColour(BackColor()));
     resized(w->width(), w->height());
 }
 

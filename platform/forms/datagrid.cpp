@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
 
@@ -22,6 +23,20 @@ QString gridText(const std::string& s) { return QString::fromStdString(s); }
 std::string cellTextOf(const Variant& v) {
     if (v.vt == VT_NULL || v.vt == VT_EMPTY) return {};
     return vb::CStr(v);
+}
+
+// The sort's order of two cells: numbers by value before texts, texts without regard to
+// case; -1, 0 or 1.
+int compareCells(const std::string& a, const std::string& b) {
+    const Variant va = Variant::from_utf8(a), vb_ = Variant::from_utf8(b);
+    const bool na = !a.empty() && vb::IsNumeric(va), nb = !b.empty() && vb::IsNumeric(vb_);
+    if (na && nb) {
+        const double x = vb::CDbl(va), y = vb::CDbl(vb_);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (na != nb) return na ? -1 : 1;
+    const int c = QString::compare(gridText(a), gridText(b), Qt::CaseInsensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 }  // namespace
 
@@ -144,6 +159,17 @@ DataGrid::DataGrid(Form& form, std::string name, Control* container)
     view_->horizontalHeader()->setHighlightSections(false);
     view_->setWordWrap(false);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(view_, &QTableView::clicked, view_, [this] { Click.raise(indexOrNone()); });
+    QObject::connect(view_, &QTableView::doubleClicked, view_, [this] { DblClick.raise(indexOrNone()); });
+    QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, view_,
+                     [this](const QModelIndex& current) {
+                         if (showing_ || !current.isValid()) return;
+                         row_ = current.row() + 1;
+                         col_ = static_cast<std::int16_t>(current.column());
+                         SelChange.raise(indexOrNone());
+                     });
     setWidget(view_);
     useWindowColours();
     // The default row: the font's line with three pixels above and below.
@@ -161,6 +187,10 @@ void DataGrid::copyFrom(const Control& from) {
     Control::copyFrom(from);
     const auto& g = static_cast<const DataGrid&>(from);
     setRowHeight(g.rowHeight_);
+    // An array's handlers are the indexed ones.
+    Click.setIndexed(g.Click.indexed());
+    DblClick.setIndexed(g.DblClick.indexed());
+    SelChange.setIndexed(g.SelChange.indexed());
 }
 
 void DataGrid::setDataSource(DataControl* source) {
@@ -216,9 +246,69 @@ void DataGrid::rebind() {
     columns_.Clear();
     for (const auto& name : names) columns_.Add(0, {}, name);
     cells_ = std::move(rows);
+    records_ = cells_;
+    applySort();
     shownColumns_ = columns_.Count();
     model_->reset();
     applyColumns();
+    row_ = cells_.empty() ? 0 : 1;
+    if (col_ >= columns_.Count()) col_ = 0;
+    showCurrent();
+}
+
+void DataGrid::setRow(std::int32_t row) {
+    if (row < 0 || row >= Rows()) vb::raise(vb::err::InvalidProperty);
+    row_ = row;
+    showCurrent();
+}
+
+void DataGrid::setCol(std::int16_t col) {
+    if (col < 0 || col >= std::max<std::int16_t>(1, columns_.Count())) vb::raise(vb::err::InvalidProperty);
+    col_ = col;
+    showCurrent();
+}
+
+std::string DataGrid::TextMatrix(std::int32_t row, std::int16_t column) const {
+    if (row == 0) {
+        if (column < 0 || column >= columns_.Count()) vb::raise(vb::err::InvalidProperty);
+        return columns_.items()[static_cast<std::size_t>(column)]->Text();
+    }
+    return CellText(row - 1, column);
+}
+
+void DataGrid::setSort(std::int16_t how) {
+    if (how < 0 || how > 2) vb::raise(vb::err::InvalidProperty);
+    sort_ = how;
+    sortColumn_ = col_;
+    cells_ = records_;
+    applySort();
+    model_->reset();
+    applyColumns();
+    showCurrent();
+}
+
+void DataGrid::applySort() {
+    if (sort_ == 0) return;
+    const auto c = static_cast<std::size_t>(sortColumn_);
+    const bool descending = sort_ == 2;
+    std::stable_sort(cells_.begin(), cells_.end(), [&](const auto& a, const auto& b) {
+        const std::string& x = c < a.size() ? a[c] : std::string();
+        const std::string& y = c < b.size() ? b[c] : std::string();
+        const int order = compareCells(x, y);
+        return descending ? order > 0 : order < 0;
+    });
+}
+
+void DataGrid::showCurrent() {
+    showing_ = true;
+    if (row_ >= 1 && shownColumns_ > 0) {
+        const QModelIndex at = model_->index(row_ - 1, std::min<int>(col_, shownColumns_ - 1));
+        view_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        view_->selectionModel()->clearSelection();
+        view_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    showing_ = false;
 }
 
 void DataGrid::redraw() {
@@ -247,6 +337,10 @@ const MemberMap& DataGrid::classMembers() {
          }},
         {"RowHeight", getter<&DataGrid::RowHeight>, putter<&DataGrid::setRowHeight>},
         {"ApproxCount", getter<&DataGrid::ApproxCount>},
+        {"Rows", getter<&DataGrid::Rows>},
+        {"Row", getter<&DataGrid::Row>, putter<&DataGrid::setRow>},
+        {"Col", getter<&DataGrid::Col>, putter<&DataGrid::setCol>},
+        {"Sort", nullptr, putter<&DataGrid::setSort>},
     });
     return table;
 }

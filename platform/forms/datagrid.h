@@ -2,7 +2,9 @@
 // record source, opened by Refresh as a recordset of the database object model; a grid bound
 // to it shows, after each Refresh, one heading row with the field names and one row per
 // record, every cell the field's value as text (Null as nothing). Its columns count from 0
-// (Caption, Width in twips, Visible), as the translation walk expects of a "DBGrid".
+// (Caption, Width in twips, Visible), as the translation walk expects of a "DBGrid". The
+// grid also answers as a bound flex grid does: rows count from the heading row (0), the
+// records from 1, with a current row and column, a sort and the click events.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +93,28 @@ public:
     // the field names), the rows its records; the recordset is left on its first record.
     void rebind();
 
+    // The flex grid's face: the heading row and the records (at least 1).
+    std::int32_t Rows() const { return static_cast<std::int32_t>(cells_.size()) + 1; }
+    // The current row: 1 after a fill with records, 0 (the heading) without; setting it
+    // outside the rows raises 380. The user's moves change it too.
+    std::int32_t Row() const { return row_; }
+    void setRow(std::int32_t row);
+    // The current column (from 0); 380 outside the columns.
+    std::int16_t Col() const { return col_; }
+    void setCol(std::int16_t col);
+    // A cell by flex-grid row: row 0 gives the column's caption (380 outside the grid).
+    std::string TextMatrix(std::int32_t row, std::int16_t column) const;
+    // The sort action: 1 ascending, 2 descending by the current column, numbers as numbers
+    // and texts without regard to case, equal rows kept in order. The grid keeps the order
+    // for its later fills from the data control; 0 goes back to the records' own order, and
+    // another value raises 380.
+    void setSort(std::int16_t how);
+
+    // A click on a cell, a double click, and a move of the current row or column by the user.
+    Event<> Click;
+    Event<> DblClick;
+    Event<> SelChange;
+
     QTableView* tableView() const { return view_; }
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<DataGrid>(index); }
@@ -106,13 +130,23 @@ private:
     void redraw();
     void applyRowHeight();
     void applyColumns();
+    void applySort();
+    // The view's current cell from Row and Col, without the user's event.
+    void showCurrent();
     QTableView* view_;
     std::unique_ptr<DataGridModel> model_;
     PackageCollection columns_;
     std::vector<std::vector<std::string>> cells_;
+    // The records in the data control's order; cells_ holds them sorted.
+    std::vector<std::vector<std::string>> records_;
     DataControl* source_ = nullptr;
     double rowHeight_ = 0;
     int shownColumns_ = 0;
+    std::int32_t row_ = 0;
+    std::int16_t col_ = 0;
+    std::int16_t sort_ = 0;
+    std::int16_t sortColumn_ = 0;
+    bool showing_ = false;
 };
 
 }  // namespace platform::forms

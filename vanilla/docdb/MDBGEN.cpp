@@ -343,6 +343,21 @@ void MakeAttribsDatabase(const std::string& path) {
         for (const char* f : {"Distance1", "Distance2"}) t.add_field(f, FieldType::Double);
         tables.push_back(t);
     }
+    {
+        // The saved views of the points-of-interest window. Its key is the primary key, so
+        // a second entry with the same description at the same position is refused.
+        TableDef t("InterestPoints");
+        t.add_field("Description", FieldType::Text, 255);
+        t.add_field("X", FieldType::Double);
+        t.add_field("Y", FieldType::Double);
+        t.add_field("Grid Reference", FieldType::Text, 50);
+        t.add_field("BookSheet", FieldType::Text, 50);
+        t.add_field("Layer", FieldType::Text, 255);
+        t.add_field("ZoomLevel", FieldType::Double);
+        t.add_field("Last Changed", FieldType::Text, 50);
+        t.add_index(IndexDef::make("Primary", "Description;X;Y", true, true));
+        tables.push_back(t);
+    }
     Make(path, tables);
 }
 

@@ -24,6 +24,7 @@
 #include "vanilla/shapefile/DGNINFO_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/frmPtsOfInterest.h"
 
 namespace UNDO_MODULE {
 
@@ -443,6 +444,13 @@ void RefreshDimensionForm() {
     form.object("Signal").put("Text", Variant::from_utf8("Refresh"));
 }
 
+// The saved views' list follows its table's rows put back; a window not loaded has none.
+void RefreshPointsOfInterest() {
+    auto& form = platform::forms::ThisModule().instance<frmPtsOfInterest>();
+    if (!form.loaded()) return;
+    form.object("Signal").put("Text", Variant::from_utf8("REFRESH"));
+}
+
 void LaserUndo(std::int32_t tag, const std::string& text) {
     TREVAST_MODULE::aString = text;
     TREVAST_MODULE::aValue = Variant(tag);
@@ -698,7 +706,7 @@ void DoUndoAction(const com::Late& view, std::int32_t& tag, std::string& text) {
     case Action::Nothing: break;
     case Action::LastDatasource: TREVAST_MODULE::UndoLastDatasource(view, tag, text); break;
     case Action::DatasourceVisibility: TREVAST_MODULE::UndoDatasourceVisibility(view, tag, text); break;
-    case Action::PointsOfInterest: break;  // the points-of-interest form is not part of the program yet
+    case Action::PointsOfInterest: RefreshPointsOfInterest(); break;
     case Action::ValidateThenRefresh: {
         std::string rest = text;
         ValidateFromText(rest);

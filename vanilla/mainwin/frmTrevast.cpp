@@ -47,6 +47,7 @@
 #include "vanilla/startup/SCHEDULER_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/startup/frmCurrentArea.h"
+#include "vanilla/startup/frmPtsOfInterest.h"
 #include "vanilla/startup/frmStartupOptions.h"
 #include "vanilla/startup/frmZoomToAreas.h"
 
@@ -207,6 +208,8 @@ void frmTrevast::createControls() {
     createExportControls();
     // View > Zoom to Area(s).
     createZoomToAreasControls();
+    // View > Saved Views.
+    createPOIControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -1361,4 +1364,22 @@ void frmTrevast::createZoomToAreasControls() {
 forms::Menu& frmTrevast::mnuViewZoomToAreas() {
     touch();
     return *mnuViewZoomToAreas_;
+}
+
+// ---- the points of interest ----
+
+void frmTrevast::createPOIControls() {
+    mnuViewPOI_ = &addMenu("mnuViewPOI", "Saved Views...", mnuView_);
+    mnuViewPOI_->Click = [this] { mnuViewPOI_Click(); };
+}
+
+forms::Menu& frmTrevast::mnuViewPOI() {
+    touch();
+    return *mnuViewPOI_;
+}
+
+void frmTrevast::mnuViewPOI_Click() {
+    frmPtsOfInterest& window = forms::ThisModule().instance<frmPtsOfInterest>();
+    window.Load();
+    TOPMOST_MODULE::ShowTopmost(window);
 }

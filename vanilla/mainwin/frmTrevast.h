@@ -353,4 +353,19 @@ public:
 private:
     void createZoomToAreasControls();
     platform::forms::Menu* mnuViewZoomToAreas_ = nullptr;
+
+public:
+    // ---- the points of interest ----
+    // The program's distance-measuring flag (the toolbar's DISTANCEMEASURE); the
+    // points-of-interest window sets it while it is open. A right-button press on the map
+    // placing a tap comes with the map's pop-up menu.
+    inline static bool MeasureDistance = false;
+    // View > "Saved Views...": the one points-of-interest window, loaded on first use and
+    // shown above this window on each use.
+    platform::forms::Menu& mnuViewPOI();
+    void mnuViewPOI_Click();
+
+private:
+    void createPOIControls();
+    platform::forms::Menu* mnuViewPOI_ = nullptr;
 };

@@ -542,6 +542,13 @@ TEST_F(ControlsTest, LinesDrawTheirSegmentTakeNoInputAndCopyIntoArrays) {
 TEST_F(ControlsTest, PictureBoxLineAndPSetInPixels) {
     frmAll f(module, log);
     f.Load();
+    // A box not drawn on shows its back colour in every pixel, the first one included.
+    {
+        PictureBox& fresh = f.add<PictureBox>("picFresh");
+        fresh.Move(0, 0, 8 * 15, 8 * 15);
+        const QImage& shown = platform::gdi::qimage(fresh.image());
+        EXPECT_EQ(shown.pixelColor(0, 0), shown.pixelColor(7, 7));
+    }
     f.pic->setScaleMode(vbPixels);
     f.pic->Move(0, 0, 64 * 15, 48 * 15);
     EXPECT_EQ(f.pic->ScaleWidth(), 64);

@@ -130,6 +130,79 @@ TEST_F(DataGridTest, ColumnsAndRowHeightReachTheView) {
     EXPECT_EQ(grid.ApproxCount(), 3);
 }
 
+// The flex grid's face: rows from the heading row, the current row and column, the sort
+// kept for later fills, and the user's move of the current row told as SelChange.
+TEST_F(DataGridTest, RowsSortAndTheUsersMoves) {
+    makeGridDb();
+    frmBare f(module);
+    f.Load();
+    auto& data = f.add<DataControl>("datItems");
+    auto& grid = f.add<DataGrid>("grdItems");
+    grid.setDataSource(&data);
+    EXPECT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.Row(), 0);
+    data.setDatabaseName(gridDbPath());
+    data.setRecordSource("SELECT Name, Code, Note FROM Items");
+    data.Refresh();
+    EXPECT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.TextMatrix(0, 1), "Code");
+    EXPECT_EQ(grid.TextMatrix(1, 0), "oak");
+
+    const auto column = [&](std::int16_t c) {
+        std::string text;
+        for (std::int32_t r = 1; r < grid.Rows(); ++r) text += grid.TextMatrix(r, c) + " ";
+        return text;
+    };
+    struct Case {
+        std::int16_t col, how;
+        const char* names;
+    } const cases[] = {
+        {0, 1, "ash elm oak "},  // texts
+        {1, 1, "elm oak ash "},  // numbers by value: -3, 7, 12
+        {1, 2, "ash oak elm "},
+        {0, 0, "oak ash elm "},  // the records' own order again
+    };
+    for (const Case& c : cases) {
+        grid.setCol(c.col);
+        grid.setSort(c.how);
+        EXPECT_EQ(column(0), c.names) << c.col << "/" << c.how;
+    }
+    grid.setCol(0);
+    grid.setSort(1);
+    // A later fill keeps the order: a new row takes its place by name.
+    dao::Engine::instance().open(gridDbPath())->execute("INSERT INTO Items (Name, Code) VALUES ('beech', 1)");
+    data.Refresh();
+    EXPECT_EQ(column(0), "ash beech elm oak ");
+    EXPECT_EQ(grid.Row(), 1);
+
+    int moves = 0;
+    grid.SelChange = [&] { ++moves; };
+    grid.setRow(3);  // from code: no event
+    EXPECT_EQ(moves, 0);
+    QTableView* view = grid.tableView();
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    view->setCurrentIndex(view->model()->index(1, 2));  // as the user's click moves it
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.Col(), 2);
+    EXPECT_EQ(grid.TextMatrix(grid.Row(), 0), "beech");
+
+    for (auto bad : std::initializer_list<std::function<void()>>{
+             [&] { grid.setRow(5); }, [&] { grid.setRow(-1); }, [&] { grid.setCol(3); }, [&] { grid.setSort(3); },
+             [&] { grid.TextMatrix(0, 3); }, [&] { grid.TextMatrix(5, 0); }})
+        EXPECT_EQ(errorOf(bad), 380);
+    EXPECT_EQ(fromVariant<std::int32_t>(grid.get("Rows")), 5);
+    grid.put("Row", Variant(std::int32_t{4}));
+    EXPECT_EQ(fromVariant<std::int32_t>(grid.get("Row")), 4);
+
+    // Without records the current row is the heading's.
+    data.setRecordSource("SELECT Name FROM Items WHERE Code > 100");
+    data.Refresh();
+    EXPECT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.Row(), 0);
+}
+
 TEST_F(DataGridTest, EitherControlMayGoFirst) {
     makeGridDb();
     frmBare f(module);

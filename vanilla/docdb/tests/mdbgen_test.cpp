@@ -88,11 +88,11 @@ TEST_F(MdbgenTemplates, TheThreeFilesHoldTheirTablesAndTheStartupLayers) {
               platform::dao::err::DatabaseExists);
 }
 
-// The attribute template: the sketches and the laser's bilateration, no rows, no index, and
-// no Rasters table (a CLIFF import makes that one).
+// The attribute template: the sketches, the laser's bilateration and the saved views, no
+// rows, and no Rasters table (a CLIFF import makes that one).
 TEST_F(MdbgenTemplates, TheAttributeTemplateHoldsSketchesAndAnEmptyLaserBilat) {
     const std::string path = TREVAST_MODULE::TrevastDir + "ATTRIBS.MDB";
-    EXPECT_EQ(mdbgenTables(path), "Sketches LaserBilat");
+    EXPECT_EQ(mdbgenTables(path), "Sketches LaserBilat InterestPoints");
     {
         auto db = dao::Engine::instance().open(path, {.read_only = true});
         struct Expected {
@@ -109,15 +109,33 @@ TEST_F(MdbgenTemplates, TheAttributeTemplateHoldsSketchesAndAnEmptyLaserBilat) {
               {"Dim2FID", dao::FieldType::Long},
               {"Distance1", dao::FieldType::Double},
               {"Distance2", dao::FieldType::Double}}},
+            {"InterestPoints",
+             {{"Description", dao::FieldType::Text},
+              {"X", dao::FieldType::Double},
+              {"Y", dao::FieldType::Double},
+              {"Grid Reference", dao::FieldType::Text},
+              {"BookSheet", dao::FieldType::Text},
+              {"Layer", dao::FieldType::Text},
+              {"ZoomLevel", dao::FieldType::Double},
+              {"Last Changed", dao::FieldType::Text}}},
         };
         for (const Expected& c : cases) {
             const dao::TableDef t = db->tables().find(c.table);
             std::vector<std::pair<std::string, dao::FieldType>> read;
             for (const dao::FieldDef& f : t.fields) read.emplace_back(f.name, f.type);
             EXPECT_EQ(read, c.fields) << c.table;
-            EXPECT_TRUE(t.indexes.empty()) << c.table;
+            if (std::string_view(c.table) != "InterestPoints") {
+                EXPECT_TRUE(t.indexes.empty()) << c.table;
+            }
             EXPECT_EQ(t.record_count(), 0) << c.table;
         }
+        // The saved views are keyed by description and position, the key the table's primary one.
+        const dao::TableDef points = db->tables().find("InterestPoints");
+        ASSERT_EQ(points.indexes.size(), 1u);
+        EXPECT_EQ(points.indexes[0].name, "Primary");
+        EXPECT_EQ(points.indexes[0].fields_text(), "+Description;+X;+Y");
+        EXPECT_TRUE(points.indexes[0].primary);
+        EXPECT_TRUE(points.indexes[0].unique);
         db->close();
     }
     const std::string schema = docdb_testing::sqlite3_cli(path, ".schema");
