@@ -132,8 +132,8 @@ public:
         Recordset& rs = owner_->recordset();
         const VARIANT& which = c.arg(0);
         int index;
-        if ((which.vt & VT_TYPEMASK) == VT_BSTR) {
-            const BSTR name = (which.vt & VT_BYREF) ? *which.pbstrVal : which.bstrVal;
+        if (which.vt == VT_BSTR || which.vt == (VT_BYREF | VT_BSTR)) {
+            const BSTR name = which.vt == VT_BSTR ? which.bstrVal : *which.pbstrVal;
             const std::string wanted = com::bstr_to_utf8(name);
             const FieldList fields = rs.fields();
             const std::string found = fields.find(wanted).name();  // 3265 when missing

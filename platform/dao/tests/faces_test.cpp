@@ -306,6 +306,8 @@ TEST(DaoFaces, ErrorsReachTheCallerAsErrorInformation) {
          3265, "DAO.Fields", ""},
         {"field out of range", [&] { return face_failure([&] { Late(late.get("Fields")).get("Item", {Variant(3)}); }); },
          3265, "DAO.Fields", ""},
+        {"a field asked by Null", [&] { return face_failure([&] { Late(late.get("Fields")).get("Item", {Variant::null()}); }); },
+         3265, "DAO.Fields", ""},
         {"no such table", [&] { return face_failure([&] { Late(dbFace).call("OpenRecordset", {text("Gone")}); }); },
          3011, "DAO.Database", "Gone"},
         {"a select executed",
