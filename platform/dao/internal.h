@@ -439,6 +439,8 @@ struct RecordsetAccess {
     static std::unique_ptr<Recordset> open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,
                                                   Database::Kind kind, int options,
                                                   std::vector<Variant> values);
+    // Whether the recordset itself was closed (not only its database handle).
+    static bool closed(const Recordset& rs);
 };
 
 // A value read from a column, as the column's type.
