@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "lib/string/STRING_MODULE.h"
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/commondialog.h"
@@ -204,6 +205,8 @@ void frmTrevast::createControls() {
     createImportControls();
     // File > Export.
     createExportControls();
+    // The customer edition's Scale menu.
+    createEditionControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -230,6 +233,7 @@ void frmTrevast::Form_Load() {
         m::MapDocument = held ? com::Ptr<com::IDispatch>::retain_raw(held.object()) : com::Ptr<com::IDispatch>();
         m::ActiveMapView = View();
         OpenDocument();
+        LoadEditionStart();
         ShowScale();
         // The colour scheme the view draws with carries the mark.
         CheckColouringItems(vb::CLng(ENGINECALL::Engine([&] { return View().get("PropertySet"); })));
@@ -544,6 +548,9 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("DropFile", 1)) {
         std::string fileName = vb::CStr(args[0]);
         relay([&] { tvxView_DropFile(fileName); });
+    } else if (is("Zoomed", 2)) {
+        const double oldZoom = vb::CDbl(args[0]), newZoom = vb::CDbl(args[1]);
+        relay([&] { tvxView_Zoomed(oldZoom, newZoom); });
     }
 }
 
@@ -1341,4 +1348,76 @@ void frmTrevast::FileExport() {
                      kExclamation);
         vb::Err().Clear();
     }
+}
+
+// ---- the customer edition ----
+
+void frmTrevast::createEditionControls() {
+    mnuScales_ = &addMenu("mnuScales", "Scale");
+    mnuScales_->setVisible(false);
+    mnuScaleList_ = &addArray<forms::Menu>("mnuScaleList", mnuScales_);
+    (*mnuScaleList_)(0).setCaption("<scale-list>");
+}
+
+forms::Menu& frmTrevast::mnuScales() {
+    touch();
+    return *mnuScales_;
+}
+
+forms::Menu& frmTrevast::mnuScaleList(std::int16_t index) {
+    touch();
+    return (*mnuScaleList_)(index);
+}
+
+void frmTrevast::tvxView_Zoomed(double oldZoom, double newZoom) {
+    HOOKS_MODULE::HookZoomed(*this, View(), oldZoom, newZoom, "", false);
+}
+
+void frmTrevast::LoadEditionStart() {
+    namespace m = TREVAST_MODULE;
+    const std::string group = INIFILE_MODULE::GetINIFileString("Tesmar Startup", "Layer", "");
+    if (group.empty()) return;
+    // The group is shown in the active view: the main window is that view from its start.
+    if (!m::ActiveViewForm) m::SetActiveViewForm(this);
+    m::CurrentDatasourceGroup = group;
+    m::StoredPositionX = vb::Val(INIFILE_MODULE::GetINIFileString("Tesmar Startup", "X", "0"));
+    m::StoredPositionY = vb::Val(INIFILE_MODULE::GetINIFileString("Tesmar Startup", "Y", "0"));
+    m::ShowDatasourceGroup(group, false);
+    const std::string level = vb::Trim(INIFILE_MODULE::GetINIFileString("Tesmar Startup", "Level", ""));
+    const com::Late view = View();
+    if (!level.empty() && view)
+        m::ZoomViewTo(view, static_cast<float>(vb::Val(level)), m::StoredPositionX, m::StoredPositionY);
+    RebuildScaleList();
+}
+
+void frmTrevast::RebuildScaleList() {
+    touch();
+    for (std::int16_t i = mnuScaleList_->UBound(); i > 0; --i)
+        if (mnuScaleList_->exists(i)) mnuScaleList_->Unload(i);
+    ScaleListCount = 0;
+    (*mnuScaleList_)(0).setVisible(false);
+    std::string entries = TREVAST_MODULE::GetScaleListEntry();
+    while (!entries.empty()) {
+        std::string entry = stringlib::Token2(entries, ",");
+        AddScaleListItem(entry);
+    }
+}
+
+void frmTrevast::AddScaleListItem(std::string& entry) {
+    touch();
+    forms::Menu& item = ScaleListCount > 0 ? mnuScaleList_->Load(ScaleListCount) : (*mnuScaleList_)(0);
+    std::string caption;
+    if (entry.find("META") != std::string::npos) {
+        const std::size_t colon = entry.find(':');
+        if (colon != std::string::npos) {
+            const std::string rest = entry.substr(colon + 1);
+            caption = STDFMT_MODULE::StdFmtMsg("^1", {Variant::from_utf8(rest.substr(0, rest.find(':')))});
+        }
+    } else {
+        caption = STDFMT_MODULE::StdFmtMsg("1:^1", {Variant::from_utf8(entry)});
+    }
+    item.setCaption(caption);
+    item.setTag(entry);
+    item.setVisible(true);
+    ++ScaleListCount;
 }
