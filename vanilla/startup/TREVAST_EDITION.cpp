@@ -217,6 +217,8 @@ void SelectScale(const std::string& command) {
 }
 
 void ShowDatasourceGroup(const std::string& group, bool zoomToDecision) {
+    // No group: the standard edition, whose sources stay as they are.
+    if (group.empty()) return;
     const com::Late view = FindActiveView();
     if (!view) return;
     ShowOnlyGroup(view, group, {});
@@ -372,6 +374,7 @@ double AllowedScale(double scale) {
 std::string GetScaleListEntry() { return Setting("Tesmar Scales", CurrentDatasourceGroup); }
 
 void FindVisibleDatasourceGroup() {
+    if (CurrentDatasourceGroup.empty()) return;
     const com::Late view = FindActiveView();
     if (!view) return;
     ForEachSource(view, [&](const std::string& name, const com::Late& property) {

@@ -650,6 +650,8 @@ extern bool ScaleLimitGuard;
 // previous group). A failure is shown; the undo group is ended whatever fails. A group
 // beginning "DS" (the detail sheets) does nothing yet.
 void SelectScale(const std::string& command);
+// The standard edition has no group: while the current group is empty (nothing of the edition
+// has set one) showing the empty group and finding the visible one change nothing.
 // The active view shows the group's sources only (no undo), its button pressed; with
 // zoomToDecision the notice is renewed and the view zoomed to [Tesmar Decision] (10000 without
 // a number there) at the stored position. No active view: nothing.
@@ -681,7 +683,8 @@ void ApplyScaleLimits(platform::forms::Form& window, const platform::com::Late& 
 double AllowedScale(double scale);
 // The current group's [Tesmar Scales] entry.
 std::string GetScaleListEntry();
-// The group of the first source visible in the active view becomes the current group.
+// The group of the first source visible in the active view becomes the current group (once
+// one is current).
 void FindVisibleDatasourceGroup();
 
 // ---- what the configuration set hands the program ----

@@ -215,6 +215,7 @@ protected:
         TREVAST_MODULE::MinZoomScale = 50;
         TREVAST_MODULE::MaxZoomScale = 5000000;
         OpenWindowDocument();
+        window_->Show();
     }
     void TearDown() override {
         TREVAST_MODULE::ObctrlsLibrary = {};
