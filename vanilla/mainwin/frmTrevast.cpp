@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <iterator>
 
-#include "lib/string/STRING_MODULE.h"
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/commondialog.h"
@@ -1396,10 +1395,12 @@ void frmTrevast::RebuildScaleList() {
         if (mnuScaleList_->exists(i)) mnuScaleList_->Unload(i);
     ScaleListCount = 0;
     (*mnuScaleList_)(0).setVisible(false);
-    std::string entries = TREVAST_MODULE::GetScaleListEntry();
-    while (!entries.empty()) {
-        std::string entry = stringlib::Token2(entries, ",");
+    const std::string entries = TREVAST_MODULE::GetScaleListEntry();
+    for (std::size_t at = 0; at < entries.size();) {
+        const std::size_t comma = std::min(entries.find(',', at), entries.size());
+        std::string entry = entries.substr(at, comma - at);
         AddScaleListItem(entry);
+        at = comma + 1;
     }
 }
 
