@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "panelkit/BUTTON.h"
+#include "panelkit/OBTOOLBAR.h"
+#include "platform/forms/app.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/form.h"
 #include "platform/vb/error.h"
 #include "vanilla/docdb/tests/fake_area_ids.h"
 #include "vanilla/host/HOOKS_MODULE.h"
@@ -292,6 +296,49 @@ TEST_F(Edition, AnAreaWithoutItsSourceIsToldAndPassedOver) {
     EXPECT_EQ(boxes().boxes().size(), 1u);
     EXPECT_FALSE(map->enabled());
     EXPECT_TRUE(aerial->enabled());
+}
+
+// A form with two of the toolbar controls: the group buttons on one, the notice on the other.
+class BarsForm final : public platform::forms::Form {
+public:
+    BarsForm() : Form("frmBars", platform::forms::ThisModule()) {}
+    panelkit::ObToolbar* groups = nullptr;
+    panelkit::ObToolbar* notices = nullptr;
+
+protected:
+    void createControls() override {
+        groups = &add<panelkit::ObToolbar>("tbGroups");
+        notices = &add<panelkit::ObToolbar>("tbNotice");
+    }
+};
+
+// The members the edition drives are the toolbar control's own.
+TEST_F(Edition, TheToolbarControlsButtonsTakeTheGroupsAndTheNotice) {
+    BarsForm form;
+    form.Load();
+    const auto mapButton = form.groups->AddToggleButton("dld:MAP;1250", "", "Map");
+    const auto aerialButton = form.groups->AddToggleButton("dld:AERIAL;5000", "", "Aerial");
+    const auto zoomIn = form.groups->AddPushButton("ZOOMIN", "", "In");
+    const auto noticeButton = form.notices->AddPanel("OpNotice", "Non Operational View");
+    library->bars = {form.groups->dispatch(), form.notices->dispatch()};
+
+    std::string group = "aerial";
+    m::PressGroupButton(group);
+    EXPECT_EQ(group, "AERIAL");
+    EXPECT_FALSE(mapButton->Value());
+    EXPECT_TRUE(aerialButton->Value());
+    m::EnableGroupButtons("map:Roads;");
+    EXPECT_TRUE(mapButton->Enabled());
+    EXPECT_FALSE(aerialButton->Enabled());
+    EXPECT_TRUE(zoomIn->Enabled());
+    m::ShowOpNotice(true);
+    EXPECT_EQ(noticeButton->Caption(), "Non Operational View");
+    EXPECT_EQ(noticeButton->TextColor(), 255);
+    m::ShowOpNotice(false);
+    EXPECT_EQ(noticeButton->Caption(), "");
+    EXPECT_EQ(zoomIn->Caption(), "In");
+    library->bars.clear();
+    form.Unload();
 }
 
 // Showing a group without undo, the first visible source naming the group, and the undo of one

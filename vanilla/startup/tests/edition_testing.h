@@ -153,7 +153,7 @@ public:
     }
 };
 
-// The toolbar library: a scan over its bars (ObTBeginScan, OBTNextScan, aBar) and the
+// The toolbar library: a scan over its bars (the stand-in's or real toolbars' faces) (ObTBeginScan, OBTNextScan, aBar) and the
 // function enabling, recorded as "ZOOMIN True" (the window's face checked to be given).
 class Library final : public com::ObjectBase<Library, com::DispatchImpl<Library, com::IDispatch>> {
 public:
@@ -191,13 +191,15 @@ public:
         static const MemberTable table(members);
         return table;
     }
-    std::vector<com::Ptr<Bar>> bars;
+    // The bars' faces: the stand-in's, or a real toolbar's.
+    std::vector<com::Ptr<com::IDispatch>> bars;
     std::size_t at = 0;
-    com::Ptr<Bar> current;
+    com::Ptr<com::IDispatch> current;
     std::vector<std::string> calls;
     Bar& addBar() {
-        bars.push_back(com::make_object<Bar>());
-        return *bars.back();
+        com::Ptr<Bar> bar = com::make_object<Bar>();
+        bars.push_back(com::Ptr<com::IDispatch>::retain_raw(bar.get()));
+        return *bar;
     }
 };
 
