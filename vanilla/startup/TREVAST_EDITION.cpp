@@ -183,8 +183,8 @@ void SelectScale(const std::string& command) {
     com::Late undo;
     bool open = false;
     try {
-        std::string rest = command.substr(command.find(':') == std::string::npos ? command.size()
-                                                                                 : command.find(':') + 1);
+        const std::size_t colon = command.find(':');
+        std::string rest = colon == std::string::npos ? std::string() : command.substr(colon + 1);
         std::string group = stringlib::Token2(rest, ";");
         // The detail sheets come with their own window; their group opens nothing here yet.
         if (BeginsWith(vb::UCase(group), "DS")) return;
@@ -203,9 +203,9 @@ void SelectScale(const std::string& command) {
         UpdateOperationalNotice();
         ENGINECALL::Engine([&] {
             undo.call("AddAsTransaction", {Variant(kPreviousGroupTag), Variant::from_utf8(previous)});
-            open = false;
             undo.call("end");
         });
+        open = false;
     } catch (const vb::VbError& e) {
         // A group left open would take the next undoable step into it, and one undo both back.
         if (open) {
