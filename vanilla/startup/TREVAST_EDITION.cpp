@@ -242,7 +242,8 @@ void EnableGroupButtonsAt(double x, double y, bool inMapUnits) {
     if (!inMapUnits) {
         const com::Late view = FindActiveView();
         if (!view) return;
-        const Variant px(static_cast<std::int32_t>(std::nearbyint(x))), py(static_cast<std::int32_t>(std::nearbyint(y)));
+        const Variant px(static_cast<std::int32_t>(std::nearbyint(x)));
+        const Variant py(static_cast<std::int32_t>(std::nearbyint(y)));
         ENGINECALL::Engine([&] {
             x = vb::CDbl(view.call("ToMapXAt", {px, py}));
             y = vb::CDbl(view.call("ToMapYAt", {px, py}));

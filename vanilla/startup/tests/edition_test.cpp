@@ -29,7 +29,9 @@ namespace m = TREVAST_MODULE;
 using com::Variant;
 using edition_testing::Button;
 
-void Ini(const char* section, const char* key, const char* value) { INIFILE_MODULE::SetINIFileString(section, key, value); }
+void Ini(const char* section, const char* key, const char* value) {
+    INIFILE_MODULE::SetINIFileString(section, key, value);
+}
 
 class Edition : public edition_testing::EditionTest {
 protected:

@@ -135,7 +135,9 @@ public:
         using namespace platform::com;
         static const Member members[] = {
             {"buttons", DISPID_AUTO, INVOKE_PROPERTYGET, kRet,
-             [](void* s, const Call& c) { return DispatchValue(static_cast<Bar*>(s)->buttons).detach(c.result), S_OK; }},
+             [](void* s, const Call& c) {
+                 return DispatchValue(static_cast<Bar*>(s)->buttons).detach(c.result), S_OK;
+             }},
         };
         static const MemberTable table(members);
         return table;
@@ -153,8 +155,9 @@ public:
     }
 };
 
-// The toolbar library: a scan over its bars (the stand-in's or real toolbars' faces) (ObTBeginScan, OBTNextScan, aBar) and the
-// function enabling, recorded as "ZOOMIN True" (the window's face checked to be given).
+// The toolbar library: a scan over its bars (ObTBeginScan, OBTNextScan, aBar; the bars the
+// stand-in's or real toolbars' faces) and the function enabling, recorded as "ZOOMIN True"
+// ("no window ZOOMIN True" when no window was given).
 class Library final : public com::ObjectBase<Library, com::DispatchImpl<Library, com::IDispatch>> {
 public:
     static com::InterfaceMap interface_map() {
@@ -178,7 +181,9 @@ public:
                  return S_OK;
              }},
             {"aBar", DISPID_AUTO, INVOKE_PROPERTYGET, kRet,
-             [](void* s, const Call& c) { return DispatchValue(static_cast<Library*>(s)->current).detach(c.result), S_OK; }},
+             [](void* s, const Call& c) {
+                 return DispatchValue(static_cast<Library*>(s)->current).detach(c.result), S_OK;
+             }},
             {"ObSetFunctionEnabled", DISPID_AUTO, INVOKE_FUNC, kThree,
              [](void* s, const Call& c) {
                  const VARIANT& form = c.arg(0);
@@ -241,7 +246,9 @@ protected:
     }
     com::Late Document() { return com::Late(TREVAST_MODULE::MapDocument); }
     com::Late View() { return window_->View(); }
-    com::Late Source(const std::string& name) { return com::Late(Document().call("Datasource", {Variant::from_utf8(name)})); }
+    com::Late Source(const std::string& name) {
+        return com::Late(Document().call("Datasource", {Variant::from_utf8(name)}));
+    }
     std::int32_t SourceID(const std::string& name) { return vb::CLng(Source(name).get("SourceID")); }
     // The names of the document's sources in its order.
     std::vector<std::string> SourceNames() {
