@@ -55,7 +55,8 @@ std::optional<double> Number(std::string_view text) {
     double value = 0;
     const char* end = trimmed.data() + trimmed.size();
     const auto [at, error] = std::from_chars(trimmed.data(), end, value);
-    if (error != std::errc() || at != end) return std::nullopt;
+    // "inf" and "nan" read as numbers too; no scale is either.
+    if (error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

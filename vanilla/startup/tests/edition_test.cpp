@@ -209,6 +209,8 @@ TEST_F(Edition, AllowedScaleTakesTheNearestStandardScale) {
         {"200,5000", "500,1250", 100000, 5000},
         {"", "500,1250", 1000, 1000},
         {"two,numbers", "500,1250", 1000, 1000},
+        {"nan,5000", "inf,1250", 1000, 1000},
+        {"200,5000", "inf,nan,1250", 1000, 1250},
     };
     m::CurrentDatasourceGroup = "MAP";
     for (const auto& c : cases) {
@@ -217,7 +219,7 @@ TEST_F(Edition, AllowedScaleTakesTheNearestStandardScale) {
         Ini("Tesmar Scales", "MAP", c.scales);
         EXPECT_DOUBLE_EQ(m::AllowedScale(c.scale), c.allowed);
     }
-    EXPECT_EQ(m::GetScaleListEntry(), "500,1250");
+    EXPECT_EQ(m::GetScaleListEntry(), "inf,nan,1250");
 }
 
 // The notice shows unless the view is at the current group's decision scale; only toolbars
