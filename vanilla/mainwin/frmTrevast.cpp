@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
@@ -1379,13 +1380,24 @@ void frmTrevast::LoadEditionStart() {
     // The group is shown in the active view: the main window is that view from its start.
     if (!m::ActiveViewForm) m::SetActiveViewForm(this);
     m::CurrentDatasourceGroup = group;
-    m::StoredPositionX = vb::Val(INIFILE_MODULE::GetINIFileString("Tesmar Startup", "X", "0"));
-    m::StoredPositionY = vb::Val(INIFILE_MODULE::GetINIFileString("Tesmar Startup", "Y", "0"));
+    // Numbers as Val reads them (no number reads 0); one it refuses counts as none, so that a
+    // setting never stops the start.
+    const auto number = [](const char* key, const char* defaultValue) -> std::optional<double> {
+        const std::string text = vb::Trim(INIFILE_MODULE::GetINIFileString("Tesmar Startup", key, defaultValue));
+        if (text.empty()) return std::nullopt;
+        try {
+            const double value = vb::Val(text);
+            if (std::isfinite(value)) return value;
+        } catch (const vb::VbError&) {
+        }
+        return std::nullopt;
+    };
+    m::StoredPositionX = number("X", "0").value_or(0);
+    m::StoredPositionY = number("Y", "0").value_or(0);
     m::ShowDatasourceGroup(group, false);
-    const std::string level = vb::Trim(INIFILE_MODULE::GetINIFileString("Tesmar Startup", "Level", ""));
     const com::Late view = View();
-    if (!level.empty() && view)
-        m::ZoomViewTo(view, static_cast<float>(vb::Val(level)), m::StoredPositionX, m::StoredPositionY);
+    if (const auto level = number("Level", ""); level && view)
+        m::ZoomViewTo(view, static_cast<float>(*level), m::StoredPositionX, m::StoredPositionY);
     RebuildScaleList();
 }
 

@@ -396,6 +396,14 @@ TEST_F(Edition, TheMainWindowsStartTakesTheStartupSection) {
     EXPECT_DOUBLE_EQ(Zoom(), 2500);
     EXPECT_NEAR(CentreX(), 250.5, Pixel());
     ASSERT_EQ(window_->ScaleListCount, 2);
+    // Values beyond the numbers read as 0, as a value that is no number does; the scale is
+    // held at the least zoom.
+    Ini("Tesmar Startup", "X", "1e999");
+    Ini("Tesmar Startup", "Level", "big");
+    window_->LoadEditionStart();
+    EXPECT_DOUBLE_EQ(m::StoredPositionX, 0);
+    EXPECT_DOUBLE_EQ(Zoom(), m::MinZoomScale);
+    EXPECT_EQ(window_->ScaleListCount, 2) << "rebuilt, not added to";
     EXPECT_EQ(window_->mnuScaleList(0).Caption(), "1:1250");
     EXPECT_EQ(window_->mnuScaleList(1).Caption(), "Town");
     EXPECT_EQ(window_->mnuScaleList(1).Tag(), "META:Town:5000");
