@@ -266,6 +266,14 @@ TEST_F(Edition, GroupButtonsAreEnabledWhereTheirGroupsHaveAreas) {
         EXPECT_EQ(aerial->enabled(), c.aerial);
         EXPECT_FALSE(detail->enabled());
     }
+    // In view pixels: about the point under the view's centre (the control's frame aside),
+    // where only AERIAL has an area.
+    View().call("ZoomTo", {Variant(50.0), Variant(1500.0), Variant(1500.0)});
+    const double centreX = window_->tvxView().Width() / 15 / 2, centreY = window_->tvxView().Height() / 15 / 2;
+    m::EnableGroupButtonsAt(centreX + 0.4, centreY - 0.4, false);
+    EXPECT_FALSE(map->enabled());
+    EXPECT_TRUE(aerial->enabled());
+
     m::CurrentDatasourceGroup = "MAP";
     m::EnableGroupButtons("MAP:Base;DS;AERIAL:Photo;");
     EXPECT_TRUE(map->enabled());
