@@ -153,15 +153,16 @@ void ForEachNoticeButton(const std::function<void(const com::Late& button)>& bod
     });
 }
 
-// The active view, found afresh; the program-wide variable is left as it was, since the
-// import's refresh reads it.
+// The active view, found afresh into the program-wide variable (the notice reads it there).
 com::Late FindActiveView() {
-    const com::Late kept = ActiveMapView;
     GetActiveView();
-    const com::Late view = ActiveMapView;
-    ActiveMapView = kept;
-    return view;
+    return ActiveMapView;
 }
+
+// Lets the program-wide view go when the operation ends, whichever way it ends.
+struct ReleaseActiveView {
+    ~ReleaseActiveView() { ActiveMapView = {}; }
+};
 
 // Shows each source of the group in the view and hides every other; meeting one of the group
 // makes the group current.
@@ -180,6 +181,7 @@ void ShowOnlyGroup(const com::Late& view, const std::string& group,
 }  // namespace
 
 void SelectScale(const std::string& command) {
+    const ReleaseActiveView release;
     const com::Late view = FindActiveView();
     com::Late undo;
     bool open = false;
@@ -240,6 +242,7 @@ void PressGroupButton(std::string& group) {
 
 void EnableGroupButtonsAt(double x, double y, bool inMapUnits) {
     if (!MapDocument) return;
+    const ReleaseActiveView release;
     if (!inMapUnits) {
         const com::Late view = FindActiveView();
         if (!view) return;
@@ -377,6 +380,7 @@ std::string GetScaleListEntry() { return Setting("Tesmar Scales", CurrentDatasou
 
 void FindVisibleDatasourceGroup() {
     if (CurrentDatasourceGroup.empty()) return;
+    const ReleaseActiveView release;
     const com::Late view = FindActiveView();
     if (!view) return;
     ForEachSource(view, [&](const std::string& name, const com::Late& property) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +120,28 @@ TEST_F(Edition, AGroupButtonShowsItsGroupZoomsAndIsUndoneInOneStep) {
         EXPECT_EQ(m::CurrentDatasourceGroup, "AERIAL");
         EXPECT_DOUBLE_EQ(Zoom(), 800);
     }
+}
+
+// The group change reads the notice off the view it changed, not off a view the program
+// held before, and lets the program's view go when it ends.
+TEST_F(Edition, TheGroupChangeJudgesTheNoticeOnTheActiveView) {
+    Ini("Tesmar Decision", "MAP", "1250");
+    // A second map control's view, held as the program's view.
+    const com::Ptr<com::IDispatch> document = m::MapDocument;
+    auto second = std::make_unique<docdb_testing::MapControl>();
+    m::MapDocument = document;
+    const com::Late secondControl(com::Ptr<com::IDispatch>::query(second->Control(), com::IID_IDispatch));
+    const com::Late secondView(secondControl.get("View"));
+    secondView.put("Zoom", Variant(5000.0));
+    m::ActiveMapView = secondView;
+
+    m::SelectScale("dld:MAP;1250");
+    EXPECT_EQ(notice->caption(), "") << "the window's view is at the decision scale";
+    EXPECT_DOUBLE_EQ(vb::CDbl(secondView.get("Zoom")), 5000);
+    EXPECT_FALSE(m::ActiveMapView);
+    m::ActiveMapView = {};
+    second.reset();
+    m::MapDocument = document;
 }
 
 // A step that fails after the undo group began is told, and the group is ended: the next
