@@ -648,7 +648,8 @@ extern bool ScaleLimitGuard;
 // only and zooms to the scale at the stored position, the button pressed, the notice renewed,
 // all one undo group on the view (-75: each source's visibility, "name;True"; -76: the
 // previous group). A failure is shown; the undo group is ended whatever fails. A group
-// beginning "DS" (the detail sheets) does nothing yet.
+// beginning "DS" (the detail sheets) does nothing yet. Like EnableGroupButtonsAt and
+// FindVisibleDatasourceGroup, it lets ActiveMapView go when it ends.
 void SelectScale(const std::string& command);
 // The standard edition has no group: while the current group is empty (nothing of the edition
 // has set one) showing the empty group and finding the visible one change nothing.
