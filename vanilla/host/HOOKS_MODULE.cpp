@@ -290,4 +290,9 @@ void HookDatabaseNameToHandle(std::string& name) {
     UNDO_MODULE::UndoDatabase = platform::dao::Engine::instance().open(path);
 }
 
+void HookZoomed(platform::forms::Form& window, const platform::com::Late& view, double oldScale, double newScale,
+                const std::string& groupKey, bool ignoreZoomOutLimit) {
+    TREVAST_MODULE::ApplyScaleLimits(window, view, oldScale, newScale, groupKey, ignoreZoomOutLimit);
+}
+
 }  // namespace HOOKS_MODULE

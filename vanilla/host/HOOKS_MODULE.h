@@ -10,6 +10,10 @@
 #include "platform/com/late.h"
 #include "platform/com/variant.h"
 
+namespace platform::forms {
+class Form;
+}
+
 namespace HOOKS_MODULE {
 
 // Opens the document's forms and attribute databases.
@@ -88,5 +92,12 @@ void HookLayerChange(std::int32_t& areaID, std::int32_t& featureID, std::int32_t
 void HookFeatureStateChanged(const platform::com::Late& feature, const platform::com::Late& parent);
 // Sets the journal's database for a file name the journal itself does not know.
 void HookDatabaseNameToHandle(std::string& name);
+
+// ---- the views' zoom reports ----
+
+// After a zoom of a map window's view: the customer edition's scale limits
+// (TREVAST_MODULE::ApplyScaleLimits) with the arguments as they come.
+void HookZoomed(platform::forms::Form& window, const platform::com::Late& view, double oldScale, double newScale,
+                const std::string& groupKey, bool ignoreZoomOutLimit);
 
 }  // namespace HOOKS_MODULE

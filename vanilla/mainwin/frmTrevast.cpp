@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
@@ -210,6 +211,8 @@ void frmTrevast::createControls() {
     createZoomToAreasControls();
     // View > Saved Views.
     createPOIControls();
+    // The customer edition's Scale menu.
+    createEditionControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -236,6 +239,7 @@ void frmTrevast::Form_Load() {
         m::MapDocument = held ? com::Ptr<com::IDispatch>::retain_raw(held.object()) : com::Ptr<com::IDispatch>();
         m::ActiveMapView = View();
         OpenDocument();
+        LoadEditionStart();
         ShowScale();
         // The colour scheme the view draws with carries the mark.
         CheckColouringItems(vb::CLng(ENGINECALL::Engine([&] { return View().get("PropertySet"); })));
@@ -554,6 +558,9 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("DropFile", 1)) {
         std::string fileName = vb::CStr(args[0]);
         relay([&] { tvxView_DropFile(fileName); });
+    } else if (is("Zoomed", 2)) {
+        const double oldZoom = vb::CDbl(args[0]), newZoom = vb::CDbl(args[1]);
+        relay([&] { tvxView_Zoomed(oldZoom, newZoom); });
     }
 }
 
@@ -1382,4 +1389,89 @@ void frmTrevast::mnuViewPOI_Click() {
     frmPtsOfInterest& window = forms::ThisModule().instance<frmPtsOfInterest>();
     window.Load();
     TOPMOST_MODULE::ShowTopmost(window);
+}
+
+// ---- the customer edition ----
+
+void frmTrevast::createEditionControls() {
+    mnuScales_ = &addMenu("mnuScales", "Scale");
+    mnuScales_->setVisible(false);
+    mnuScaleList_ = &addArray<forms::Menu>("mnuScaleList", mnuScales_);
+    (*mnuScaleList_)(0).setCaption("<scale-list>");
+}
+
+forms::Menu& frmTrevast::mnuScales() {
+    touch();
+    return *mnuScales_;
+}
+
+forms::Menu& frmTrevast::mnuScaleList(std::int16_t index) {
+    touch();
+    return (*mnuScaleList_)(index);
+}
+
+void frmTrevast::tvxView_Zoomed(double oldZoom, double newZoom) {
+    HOOKS_MODULE::HookZoomed(*this, View(), oldZoom, newZoom, "", false);
+}
+
+void frmTrevast::LoadEditionStart() {
+    namespace m = TREVAST_MODULE;
+    const std::string group = INIFILE_MODULE::GetINIFileString("Tesmar Startup", "Layer", "");
+    if (group.empty()) return;
+    // The group is shown in the active view: the main window is that view from its start.
+    if (!m::ActiveViewForm) m::SetActiveViewForm(this);
+    m::CurrentDatasourceGroup = group;
+    // Numbers as Val reads them (no number reads 0); one it refuses counts as none, so that a
+    // setting never stops the start.
+    const auto number = [](const char* key, const char* defaultValue) -> std::optional<double> {
+        const std::string text = vb::Trim(INIFILE_MODULE::GetINIFileString("Tesmar Startup", key, defaultValue));
+        if (text.empty()) return std::nullopt;
+        try {
+            const double value = vb::Val(text);
+            if (std::isfinite(value)) return value;
+        } catch (const vb::VbError&) {
+        }
+        return std::nullopt;
+    };
+    m::StoredPositionX = number("X", "0").value_or(0);
+    m::StoredPositionY = number("Y", "0").value_or(0);
+    m::ShowDatasourceGroup(group, false);
+    const com::Late view = View();
+    if (const auto level = number("Level", ""); level && view)
+        m::ZoomViewTo(view, static_cast<float>(*level), m::StoredPositionX, m::StoredPositionY);
+    RebuildScaleList();
+}
+
+void frmTrevast::RebuildScaleList() {
+    touch();
+    for (std::int16_t i = mnuScaleList_->UBound(); i > 0; --i)
+        if (mnuScaleList_->exists(i)) mnuScaleList_->Unload(i);
+    ScaleListCount = 0;
+    (*mnuScaleList_)(0).setVisible(false);
+    const std::string entries = TREVAST_MODULE::GetScaleListEntry();
+    for (std::size_t at = 0; at < entries.size();) {
+        const std::size_t comma = std::min(entries.find(',', at), entries.size());
+        std::string entry = entries.substr(at, comma - at);
+        AddScaleListItem(entry);
+        at = comma + 1;
+    }
+}
+
+void frmTrevast::AddScaleListItem(std::string& entry) {
+    touch();
+    forms::Menu& item = ScaleListCount > 0 ? mnuScaleList_->Load(ScaleListCount) : (*mnuScaleList_)(0);
+    std::string caption;
+    if (entry.find("META") != std::string::npos) {
+        const std::size_t colon = entry.find(':');
+        if (colon != std::string::npos) {
+            const std::string rest = entry.substr(colon + 1);
+            caption = STDFMT_MODULE::StdFmtMsg("^1", {Variant::from_utf8(rest.substr(0, rest.find(':')))});
+        }
+    } else {
+        caption = STDFMT_MODULE::StdFmtMsg("1:^1", {Variant::from_utf8(entry)});
+    }
+    item.setCaption(caption);
+    item.setTag(entry);
+    item.setVisible(true);
+    ++ScaleListCount;
 }

@@ -14,6 +14,8 @@
 #include "platform/forms/hosted.h"
 
 namespace platform::forms {
+template <class C>
+class ControlArray;
 class ComboBox;
 class CommonDialog;
 class Label;
@@ -368,4 +370,28 @@ public:
 private:
     void createPOIControls();
     platform::forms::Menu* mnuViewPOI_ = nullptr;
+
+public:
+    // ---- the customer edition ----
+    // The map control's zoom report: the edition's scale limits through the zoom hook (no
+    // group key; the zoom-out limit applies).
+    void tvxView_Zoomed(double oldZoom, double newZoom);
+    // The edition's start, when the main INI file has [Tesmar Startup] Layer: the group
+    // (Layer), the stored position (X, Y, "0") and the group shown without zooming, then the
+    // view zoomed to Level at the stored position when Level holds a number. Without Layer the
+    // program starts as the standard edition: every source as it is, the whole document shown.
+    void LoadEditionStart();
+    // The Scale pop-up menu: one item of mnuScaleList per entry of the current group's
+    // [Tesmar Scales] ("1:^1", a META entry its caption), each keeping its entry as its tag;
+    // ScaleListCount items in use. The items' commands come with the Scale menu.
+    platform::forms::Menu& mnuScales();
+    platform::forms::Menu& mnuScaleList(std::int16_t index);
+    std::int16_t ScaleListCount = 0;
+    void RebuildScaleList();
+    void AddScaleListItem(std::string& entry);
+
+private:
+    void createEditionControls();
+    platform::forms::Menu* mnuScales_ = nullptr;
+    platform::forms::ControlArray<platform::forms::Menu>* mnuScaleList_ = nullptr;
 };

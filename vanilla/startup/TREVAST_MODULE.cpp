@@ -543,7 +543,6 @@ std::string aString;
 platform::com::Variant aValue;
 std::int32_t anAreaID = 2147483647;
 std::int32_t anID = 2147483647;
-std::string LastDatasource;
 
 platform::forms::Form* aForm = nullptr;
 
@@ -702,6 +701,9 @@ void UndoDatasourceVisibility(const com::Late& view, std::int32_t, const std::st
         property.put("OverrideMask", com::Variant(std::int32_t{512}));
         property.put("Visible", com::Variant(show));
     });
+    if (!show) return;
+    std::string group = name.substr(0, name.find(':'));
+    PressGroupButton(group);
 }
 
 void UndoLastDatasource(const com::Late&, std::int32_t, const std::string& text) { LastDatasource = text; }

@@ -343,8 +343,9 @@ extern std::string aString;
 extern platform::com::Variant aValue;
 extern std::int32_t anAreaID;
 extern std::int32_t anID;
-// The customer edition's remembered last data source.
-extern std::string LastDatasource;
+// The customer edition's remembered last data source: the current group under its other name.
+extern std::string CurrentDatasourceGroup;
+inline std::string& LastDatasource = CurrentDatasourceGroup;
 
 // Unloads every loaded enquiry form (tag beginning "Enq0x"), ClosingDown set meanwhile so
 // that they go, and false afterwards, whatever it was before; a form that refuses to go ends
@@ -442,8 +443,8 @@ void ToolFormUnloaded(platform::forms::Form* form);
 platform::com::Ptr<IStyleEditorLibrary> GetStyleEditorLib();
 // Lets the library object go; the next GetStyleEditorLib makes a new one.
 void ReleaseStyleEditorLib();
-// The customer edition's undo of a data-source visibility change ("name;Boolean") and of the
-// last data source.
+// The customer edition's undo of a data-source visibility change ("name;Boolean"; a source
+// made visible presses its group's buttons) and of the current group (the text becomes it).
 void UndoDatasourceVisibility(const platform::com::Late& view, std::int32_t tag, const std::string& text);
 void UndoLastDatasource(const platform::com::Late& view, std::int32_t tag, const std::string& text);
 
@@ -634,20 +635,58 @@ void ToggleTransformationPoint(bool show);
 // client; none marked: nothing.
 void DrawMarquee(bool enable, const platform::com::Late& client);
 
-// ---- the customer edition's groups and scales (least forms) ----
+// ---- the customer edition's groups and scales ----
 
 // The current data-source group (empty at start) and the stored position (0, 0 at start).
+// A source's group is its name before the first ":"; groups compare in capitals.
 extern std::string CurrentDatasourceGroup;
 extern double StoredPositionX;
 extern double StoredPositionY;
-// A map window became the active view; nothing yet.
-void FindVisibleDatasourceGroup();
-// Shows the group's data sources only; nothing yet.
+// Set while a scale set back by ApplyScaleLimits is still to be reported.
+extern bool ScaleLimitGuard;
+// A group button's command ("dld:GROUP;scale"): the active view shows the group's sources
+// only and zooms to the scale at the stored position, the button pressed, the notice renewed,
+// all one undo group on the view (-75: each source's visibility, "name;True"; -76: the
+// previous group). A failure is shown; the undo group is ended whatever fails. A group
+// beginning "DS" (the detail sheets) does nothing yet. Like EnableGroupButtonsAt and
+// FindVisibleDatasourceGroup, it lets ActiveMapView go when it ends.
+void SelectScale(const std::string& command);
+// The standard edition has no group: while the current group is empty (nothing of the edition
+// has set one) showing the empty group and finding the visible one change nothing.
+// The active view shows the group's sources only (no undo), its button pressed; with
+// zoomToDecision the notice is renewed and the view zoomed to [Tesmar Decision] (10000 without
+// a number there) at the stored position. No active view: nothing.
 void ShowDatasourceGroup(const std::string& group, bool zoomToDecision);
-// Enables the group buttons at the position; nothing yet (no group buttons).
+// The group in capitals (the argument too); its buttons pressed, the other group buttons
+// released.
+void PressGroupButton(std::string& group);
+// The group buttons of the groups whose sources have an area at the point (view pixels,
+// rounded, unless inMapUnits) enabled, the others disabled; an area whose source the document
+// does not hold is told and passed over.
 void EnableGroupButtonsAt(double x, double y, bool inMapUnits);
-// The permitted scale for a computed one: the scale itself until the edition's scale lists.
+// Each group button enabled when its group is the group of an entry ("name;" each) of the list.
+void EnableGroupButtons(const std::string& list);
+// The active view pans to the stored position; the notice shows unless the view is at the
+// current group's decision scale.
+void UpdateOperationalNotice();
+// The notice button ("OpNotice") of every toolbar: red with [Tesmar Misc] OpRestriction
+// ("Non Operational View"), or no caption.
+void ShowOpNotice(bool show);
+// After a zoom of the window's view: a scale beyond the group's [Tesmar Scale Limits] is set
+// back to the old one (the zoom-out limit not with ignoreZoomOutLimit), ZOOMOUT and ZOOMIN
+// enabled as the new scale allows, the notice as the decision scale says. The key is the
+// group key, else the current group; none: nothing.
+void ApplyScaleLimits(platform::forms::Form& window, const platform::com::Late& view, double oldScale,
+                      double newScale, const std::string& groupKey, bool ignoreZoomOutLimit);
+// The scale a zoom uses for a computed one: the nearest of the current group's standard scales
+// and limits (the lower on a tie); the scale itself without a limits entry. Entries that are
+// no numbers are skipped.
 double AllowedScale(double scale);
+// The current group's [Tesmar Scales] entry.
+std::string GetScaleListEntry();
+// The group of the first source visible in the active view becomes the current group (once
+// one is current).
+void FindVisibleDatasourceGroup();
 
 // ---- what the configuration set hands the program ----
 
@@ -813,5 +852,19 @@ extern bool ToleranceAccepted;
 // format); shows the check's card (none for 0, 11 and from 13 on) in the tolerance window
 // modally above the main window, then focuses the active map window when there is one.
 void ShowTolerance(std::int32_t& checkID, double measured, double mapDistance);
+
+// ---- data-source activation and restore ----
+
+// The sources named (each a name or an id; the empty text names none) become visible and
+// active, every other source inactive, each keeping its enablement and the others their
+// visibility; nothing is redrawn. Answers every source's earlier state in the document's
+// order, "id|active|visible" with "1" or "0", ";" between. An unknown name raises.
+std::string ActivateDataSources(const platform::com::Variant& first, const platform::com::Variant& second,
+                                const platform::com::Variant& third);
+std::string ActivateDataSource(const platform::com::Variant& source);
+// Puts each source of the states text back (enablement kept, nothing redrawn); the text is
+// empty afterwards. An unknown id, or one that is no number, raises, the sources before it
+// restored already.
+void RestoreDataSourceStates(std::string& states);
 
 }  // namespace TREVAST_MODULE

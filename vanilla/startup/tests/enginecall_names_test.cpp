@@ -138,6 +138,10 @@ const std::vector<OutsideReceiver>& OutsideReceivers() {
         {"renderer", "an external renderer of a renderer module (outside components)"},
         {"styles", "an external renderer's style collection (outside components)"},
         {"style", "a style of an external renderer (outside components)"},
+        {"library", "the toolbar library, a component of its own"},
+        {"bar", "a toolbar of the toolbar library"},
+        {"buttons", "a toolbar's button collection"},
+        {"button", "a toolbar button"},
     };
     return table;
 }

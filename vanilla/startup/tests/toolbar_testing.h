@@ -26,6 +26,8 @@ public:
     static const com::MemberTable& member_table() {
         using namespace platform::com;
         static constexpr ParamDesc state[] = {{"frm", VT_VARIANT}, {"fn", VT_BSTR}, {"Value", VT_BOOL}};
+        static constexpr ParamDesc form[] = {{"frm", VT_VARIANT}};
+        static constexpr ParamDesc found[] = {{"value", VT_VARIANT, PARAM_RETVAL}};
         static const Member members[] = {{"ObSetFunctionState", DISPID_AUTO, INVOKE_FUNC, state,
                                           [](void* s, const Call& c) {
                                               const VARIANT& form = c.arg(0);
@@ -35,6 +37,13 @@ public:
                                                   std::string("ObSetFunctionState ") + (none ? "Nothing" : "form") +
                                                   " " + host_testing::ArgText(c.arg(1)) + " " +
                                                   host_testing::ArgText(c.arg(2)));
+                                              return S_OK;
+                                          }},
+                                         // A scan finds no bar.
+                                         {"ObTBeginScan", DISPID_AUTO, INVOKE_FUNC, form, [](void*, const Call&) {
+                                              return S_OK;
+                                          }},
+                                         {"OBTNextScan", DISPID_AUTO, INVOKE_FUNC, found, [](void*, const Call&) {
                                               return S_OK;
                                           }},
                                          // The taps cleared disable their button.
