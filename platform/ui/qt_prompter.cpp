@@ -220,11 +220,6 @@ PrinterDialogAnswer QtPrompter::printerDialog(const PrinterDialogRequest& r) {
     layout->addWidget(label);
     layout->addWidget(list);
     layout->addWidget(buttons);
-    // OK needs a printer chosen.
-    auto* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setEnabled(list->currentItem() != nullptr);
-    QObject::connect(list, &QListWidget::currentItemChanged, ok,
-                     [ok](QListWidgetItem* item) { ok->setEnabled(item != nullptr); });
     QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

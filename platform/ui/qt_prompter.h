@@ -19,7 +19,8 @@ public:
     std::optional<std::string> inputBox(const InputBoxRequest& request) override;
     // A QColorDialog; its custom-colour part is always open.
     ColorDialogAnswer colorDialog(const ColorDialogRequest& request) override;
-    // A plain list of the printers ("printerList"), the current one selected; OK needs one.
+    // A plain list of the printers ("printerList"), the current one selected (the first when
+    // the current one is not listed).
     PrinterDialogAnswer printerDialog(const PrinterDialogRequest& request) override;
 };
 
