@@ -78,6 +78,11 @@ void CommonDialog::show(bool save) {
             if (cancelError_) vb::raise(vb::err::CdlCancel);
             return;
         }
+        // The box as the user left it, once the dialog's answer stands.
+        const auto takeReadOnly = [&] {
+            if (readOnlyBox && !answer.checks.empty())
+                flags_ = answer.checks.front() ? (flags_ | cdlOFNReadOnly) : (flags_ & ~cdlOFNReadOnly);
+        };
         std::string chosen = answer.file;
         const bool several = chosen.find('\0') != std::string::npos;
         if (!several && !ext.empty() && !chosen.empty()) {
@@ -87,6 +92,7 @@ void CommonDialog::show(bool save) {
         }
         // The selection and its closing NUL must fit the buffer the caller sized.
         if (chosen.size() + 1 > static_cast<std::size_t>(maxFileSize_)) {
+            takeReadOnly();
             fileName_.clear();
             fileTitle_.clear();
             vb::raise(vb::err::CdlBufferTooSmall);
@@ -99,8 +105,7 @@ void CommonDialog::show(bool save) {
                 request.checks[i].checked = answer.checks[i];
             continue;
         }
-        if (readOnlyBox && !answer.checks.empty())
-            flags_ = answer.checks.front() ? (flags_ | cdlOFNReadOnly) : (flags_ & ~cdlOFNReadOnly);
+        takeReadOnly();
         fileName_ = chosen;
         if (several) {
             fileTitle_.clear();

@@ -322,6 +322,17 @@ TEST_F(CommonDialogTest, SaveAsKeepsTheReadOnlyBoxAcrossAReturn) {
     EXPECT_FALSE(prompter().fileDialogs()[0].checks.at(0).checked);
     EXPECT_TRUE(prompter().fileDialogs()[1].checks.at(0).checked);
     EXPECT_EQ(d.Flags(), CommonDialog::cdlOFNOverwritePrompt | CommonDialog::cdlOFNReadOnly);
+
+    // A box cleared before a No and a Cancel is a cancelled show: the flag stays.
+    prompter().expectFileDialog([&path](const ui::FileDialogRequest& r) {
+        ui::FileDialogAnswer a = ui::FileDialogAnswer::choose(r, path);
+        a.checks.at(0) = false;
+        return a;
+    });
+    prompter().expect(ui::IDNO, "already exists");
+    prompter().expectFileDialog(ui::FileDialogAnswer::cancel());
+    d.ShowSave();
+    EXPECT_EQ(d.Flags(), CommonDialog::cdlOFNOverwritePrompt | CommonDialog::cdlOFNReadOnly);
 }
 
 // The colour dialog starts from Color with flag 1 and opens its custom part with flag 2; a
