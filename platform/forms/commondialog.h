@@ -1,8 +1,8 @@
-// The common dialog control's file-open dialog. It has no window of its own on the form: a
-// show asks the installed prompter (platform/ui), so tests answer it as they answer message
-// boxes. With explorer-style multiple selection (flags 0x80200) several files come back as
-// one text, the folder and then each name, separated by NUL characters; one file comes back
-// as its full path.
+// The common dialog control: its Open and Save As dialogs, the colour dialog and the printer
+// set-up. It has no window of its own on the form: a show asks the installed prompter
+// (platform/ui), so tests answer it as they answer message boxes. With explorer-style
+// multiple selection (flags 0x80200) several files come back as one text, the folder and
+// then each name, separated by NUL characters; one file comes back as its full path.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,14 @@ public:
     // ReadOnly set, and the show leaves ReadOnly as the user left the box.
     static constexpr std::int32_t cdlOFNReadOnly = 0x1;
     static constexpr std::int32_t cdlOFNHideReadOnly = 0x4;
+    // Save As asks through a message box before a name that exists is replaced.
+    static constexpr std::int32_t cdlOFNOverwritePrompt = 0x2;
+    // The dialog itself refuses a name whose folder, or which itself, does not exist.
+    static constexpr std::int32_t cdlOFNPathMustExist = 0x800;
+    static constexpr std::int32_t cdlOFNFileMustExist = 0x1000;
+    // The colour dialog starts from Color; its custom-colour part is open at once.
+    static constexpr std::int32_t cdlCCRGBInit = 0x1;
+    static constexpr std::int32_t cdlCCFullOpen = 0x2;
 
     CommonDialog(Form& form, std::string name, Control* container);
     std::string typeName() const override { return "CommonDialog"; }
@@ -36,7 +44,8 @@ public:
     void setFilter(const std::string& f) { filter_ = f; }
     std::int16_t FilterIndex() const { return filterIndex_; }
     void setFilterIndex(std::int16_t i) { filterIndex_ = i; }
-    // Given to a chosen single name that has no extension of its own.
+    // Given to a chosen single name that has no extension of its own; "ext", ".ext" and
+    // "*.ext" all give "name.ext".
     std::string DefaultExt() const { return defaultExt_; }
     void setDefaultExt(const std::string& e) { defaultExt_ = e; }
     std::string DialogTitle() const { return dialogTitle_; }
@@ -52,12 +61,23 @@ public:
     // longer selection raises 20476, as the dialog's buffer would, and leaves FileName empty.
     std::int16_t MaxFileSize() const { return maxFileSize_; }
     void setMaxFileSize(std::int16_t n);
+    // The colour dialog's colour, 0x00BBGGRR; a system colour (0x800000xx) starts the dialog
+    // from the colour it stands for. A cancel leaves it as it was.
+    std::int32_t Color() const { return color_; }
+    void setColor(std::int32_t c) { color_ = c; }
 
     // Shows the file-open dialog.
     void ShowOpen();
-    // Shows the save-as dialog (no read-only box; one file).
+    // Shows the save-as dialog (one file). With cdlOFNOverwritePrompt a name that exists
+    // asks whether to replace it; No goes back to the dialog.
     void ShowSave();
-    // Action 1 is ShowOpen; the other dialogs come with the code that uses them (380).
+    // Shows the colour dialog.
+    void ShowColor();
+    // Shows the printer set-up: the platform's printer list, the default printer chosen; a
+    // choice becomes the default printer (WIN.INI [windows] "device").
+    void ShowPrinter();
+    // 1 ShowOpen, 2 ShowSave, 3 ShowColor, 5 ShowPrinter; the font (4) and help (6) dialogs
+    // come with the code that uses them, and any other number raises 380 too.
     void setAction(std::int16_t action);
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<CommonDialog>(index); }
@@ -69,11 +89,14 @@ protected:
 
 private:
     void show(bool save);
+    // Whether the user lets an existing file be replaced (Yes on the message box).
+    bool replaceConfirmed(const std::string& path) const;
     std::string fileName_, fileTitle_, filter_, defaultExt_, dialogTitle_, initDir_;
     std::int16_t filterIndex_ = 0;
     std::int32_t flags_ = 0;
     bool cancelError_ = false;
     std::int16_t maxFileSize_ = 260;
+    std::int32_t color_ = 0;
 };
 
 }  // namespace platform::forms

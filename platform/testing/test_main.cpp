@@ -87,6 +87,12 @@ class PerTestEnvironment : public ::testing::EmptyTestEventListener {
         if (currentPrompter && currentPrompter->pendingInputBoxes() && !info.result()->Skipped())
             ADD_FAILURE() << "The test left " << currentPrompter->pendingInputBoxes()
                           << " queued input-box answer(s) unused";
+        if (currentPrompter && currentPrompter->pendingColorDialogs() && !info.result()->Skipped())
+            ADD_FAILURE() << "The test left " << currentPrompter->pendingColorDialogs()
+                          << " queued colour-dialog answer(s) unused";
+        if (currentPrompter && currentPrompter->pendingPrinterDialogs() && !info.result()->Skipped())
+            ADD_FAILURE() << "The test left " << currentPrompter->pendingPrinterDialogs()
+                          << " queued printer-dialog answer(s) unused";
         ui::installPrompter(nullptr);
         currentPrompter = nullptr;
         for (auto it = savedEnvironment.rbegin(); it != savedEnvironment.rend(); ++it)

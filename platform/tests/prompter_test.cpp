@@ -1,22 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
+#include "platform/sys/sys.h"
+#include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/qt_prompter.h"
@@ -163,6 +172,59 @@ TEST(BatchPrompter, CancelsInputBoxes) {
     EXPECT_EQ(a, std::nullopt);
     EXPECT_NE(err.find("Enter Description"), std::string::npos);
     EXPECT_NE(err.find("Please enter a value."), std::string::npos);
+}
+
+TEST(ScriptedPrompter, ColourAndPrinterDialogsAnswerFromTheirOwnQueues) {
+    ui::ScriptedPrompter p;
+    p.expectColorDialog(ui::ColorDialogAnswer::choose(0x01336699))
+        .expectColorDialog([](const ui::ColorDialogRequest& q) { return ui::ColorDialogAnswer::choose(q.color ^ 0xFF); })
+        .expectColorDialog(ui::ColorDialogAnswer::cancel());
+    p.expectPrinterDialog(ui::PrinterDialogAnswer::choose("Beta")).expectPrinterDialog([](const ui::PrinterDialogRequest& q) {
+        return ui::PrinterDialogAnswer::choose(q.printers.back());
+    });
+    EXPECT_EQ(p.pendingColorDialogs(), 3u);
+    EXPECT_EQ(p.pendingPrinterDialogs(), 2u);
+    const ui::ColorDialogRequest colour{"Extended Colours", 0x112233, true, true};
+    const auto first = p.colorDialog(colour);
+    EXPECT_FALSE(first.cancelled);
+    EXPECT_EQ(first.color, 0x336699u);  // no byte above blue
+    EXPECT_EQ(p.colorDialog(colour).color, 0x1122CCu);
+    EXPECT_TRUE(p.colorDialog(colour).cancelled);
+    EXPECT_THROW(p.colorDialog(colour), ui::UnexpectedPrompt);
+    ASSERT_EQ(p.colorDialogs().size(), 4u);
+    EXPECT_EQ(p.colorDialogs()[0].title, "Extended Colours");
+    EXPECT_TRUE(p.colorDialogs()[0].customOpen);
+
+    const ui::PrinterDialogRequest printers{"Print Setup", {"Alpha", "Beta", "Orbel PDF"}, "Alpha"};
+    EXPECT_EQ(p.printerDialog(printers).printer, "Beta");
+    EXPECT_EQ(p.printerDialog(printers).printer, "Orbel PDF");
+    EXPECT_THROW(p.printerDialog(printers), ui::UnexpectedPrompt);
+    ASSERT_EQ(p.printerDialogs().size(), 3u);
+    EXPECT_EQ(p.printerDialogs()[0].current, "Alpha");
+    // Each kind keeps its own queue.
+    EXPECT_EQ(p.pending(), 0u);
+    EXPECT_EQ(p.pendingFileDialogs(), 0u);
+    EXPECT_EQ(p.pendingInputBoxes(), 0u);
+    EXPECT_THROW(p.fileDialog({}), ui::UnexpectedPrompt);
+}
+
+TEST(BatchPrompter, CancelsColourAndPrinterDialogs) {
+    ui::BatchPrompter p;
+    ::testing::internal::CaptureStderr();
+    const auto colour = p.colorDialog({"Extended Colours", 0x336699, true, false});
+    const auto printer = p.printerDialog({"Print Setup", {"Alpha", "Orbel PDF"}, "Alpha"});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(colour.cancelled);
+    EXPECT_TRUE(printer.cancelled);
+    EXPECT_NE(err.find("[Extended Colours] colour dialog -> cancelled"), std::string::npos) << err;
+    EXPECT_NE(err.find("[Print Setup] printer set-up of \"Alpha\" -> cancelled"), std::string::npos) << err;
+    // The prompter's own defaults, for prompters that have no such dialogs, cancel as well.
+    struct Boxes : ui::Prompter {
+        int messageBox(const ui::MessageBoxRequest&) override { return ui::IDOK; }
+        void beep() override {}
+    } plain;
+    EXPECT_TRUE(plain.colorDialog({}).cancelled);
+    EXPECT_TRUE(plain.printerDialog({}).cancelled);
 }
 
 namespace {
@@ -354,4 +416,187 @@ TEST(QtPrompter, InputBoxAnsweredByKeys) {
         EXPECT_EQ(seenLabel, "Please enter a value.");
         EXPECT_EQ(seenText, "Old mill");
     }
+}
+
+// Runs `answer` on the dialog of type D once it is up and shown; again later until it is.
+template <class D>
+void whenShown(std::function<void(D*)> answer) {
+    QTimer::singleShot(50, [answer] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            whenShown<D>(answer);
+            return;
+        }
+        answer(dialog);
+    });
+}
+
+// Save As: Qt's own replace question never comes (the common dialog asks it), the title says
+// Save As, and flag 0x800 refuses a name in a folder that is not there, keeping the dialog.
+TEST(QtPrompter, SaveAsDialogLeavesTheReplaceQuestionToItsCaller) {
+    app();
+    const auto folder = platform::testing::testHome();
+    const std::string existing = (folder / "roads.ntf").string();
+    std::fclose(std::fopen(existing.c_str(), "wb"));
+    ui::FileDialogRequest r;
+    r.save = true;
+    r.filter = "NTF Files|*.ntf|All Files|*.*";
+    r.initialFolder = folder.string();
+    r.flags = 6;
+    QString title;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        mode = dialog->acceptMode();
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText("roads.ntf");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const auto a = ui::QtPrompter().fileDialog(r);
+    EXPECT_EQ(title, "Save As");
+    EXPECT_EQ(mode, QFileDialog::AcceptSave);
+    ASSERT_FALSE(a.cancelled);
+    EXPECT_EQ(a.file, existing);
+
+    r.flags = 0x800 | 4;
+    r.title = "Export Observations Log";
+    QString warning;
+    bool stayed = false;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText("nosuch/log.sdr");
+        whenShown<QMessageBox>([&, dialog](QMessageBox* box) {
+            warning = box->text();
+            box->accept();
+            QTimer::singleShot(0, [&, dialog] {
+                stayed = dialog->isVisible();
+                dialog->reject();
+            });
+        });
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_TRUE(ui::QtPrompter().fileDialog(r).cancelled);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(warning.contains("nosuch")) << warning.toStdString();
+}
+
+// The colour comes in and goes out as 0x00BBGGRR: typed as HTML "#RRGGBB" and taken with Enter.
+TEST(QtPrompter, ColourDialogKeepsTheByteOrderBothWays) {
+    app();
+    struct Case {
+        bool startFromColor;
+        QString typed;
+        int key;
+        QColor shown;
+        bool cancelled;
+        std::uint32_t color;
+    };
+    const Case cases[] = {
+        {true, "#123456", Qt::Key_Return, QColor(0x66, 0x44, 0x22), false, 0x563412},
+        {true, "", Qt::Key_Return, QColor(0x66, 0x44, 0x22), false, 0x224466},
+        {false, "", Qt::Key_Return, QColor(0, 0, 0), false, 0},
+        {true, "#FF0000", Qt::Key_Escape, QColor(0x66, 0x44, 0x22), true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " " + std::to_string(c.key));
+        QColor shown;
+        QString title;
+        whenShown<QColorDialog>([&](QColorDialog* dialog) {
+            shown = dialog->currentColor();
+            title = dialog->windowTitle();
+            // The HTML box is the one line edit outside the spin boxes.
+            QLineEdit* html = nullptr;
+            for (auto* edit : dialog->findChildren<QLineEdit*>())
+                if (!qobject_cast<QAbstractSpinBox*>(edit->parentWidget())) html = edit;
+            ASSERT_NE(html, nullptr);
+            html->setFocus();
+            if (!c.typed.isEmpty()) {
+                html->selectAll();
+                typeKeys(html, c.typed);
+            }
+            pressKey(html, c.key);
+        });
+        const auto a = ui::QtPrompter().colorDialog({"Extended Colours", 0x224466, c.startFromColor, true});
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(title, "Extended Colours");
+        EXPECT_EQ(a.cancelled, c.cancelled);
+        if (!c.cancelled) {
+            EXPECT_EQ(a.color, c.color);
+        }
+    }
+}
+
+// The printer list in order with the current printer selected (else the first); keys move
+// and choose, Escape cancels.
+TEST(QtPrompter, PrinterDialogIsAListAnsweredByKeys) {
+    app();
+    struct Case {
+        std::string current;
+        std::vector<int> keys;
+        int selected;
+        bool cancelled;
+        std::string printer;
+    };
+    const Case cases[] = {
+        {"Beta", {Qt::Key_Return}, 1, false, "Beta"},
+        {"beta", {Qt::Key_Down, Qt::Key_Return}, 1, false, "Gamma"},
+        {"Beta", {Qt::Key_Down, Qt::Key_Escape}, 1, true, ""},
+        {"Missing", {Qt::Key_Return}, 0, false, "Alpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current + " " + std::to_string(c.keys.back()));
+        QStringList items;
+        int selected = -2;
+        QString title;
+        whenShown<QDialog>([&](QDialog* dialog) {
+            title = dialog->windowTitle();
+            auto* list = dialog->findChild<QListWidget*>("printerList");
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+            selected = list->currentRow();
+            for (int key : c.keys) pressKey(list, key);
+        });
+        const auto a = ui::QtPrompter().printerDialog({"", {"Alpha", "Beta", "Gamma", "Orbel PDF"}, c.current});
+        EXPECT_EQ(title, "Print Setup");
+        EXPECT_EQ(items, (QStringList{"Alpha", "Beta", "Gamma", "Orbel PDF"}));
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(a.cancelled, c.cancelled);
+        EXPECT_EQ(a.printer, c.printer);
+    }
+}
+
+// The Qt prompter's Save As, colour and printer dialogs as the user first sees them. The
+// Save As shows the test's own empty folder, made current and named by a path that is the
+// same in every run; the pictures are compared once the folder is back, so a failure's
+// pictures land beside the program.
+TEST(QtPrompter, DialogsAsTheUserSeesThem) {
+    app();
+    std::vector<std::pair<std::string, QImage>> seen;
+    const auto grab = [&seen](const char* golden) {
+        return [&seen, golden](QDialog* dialog) {
+            // Qt keeps the side bar of the process's first file dialog, whose home folder was
+            // an earlier test's: this test's own is the one a user would see.
+            if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                files->setSidebarUrls({QUrl("file:"), QUrl::fromLocalFile(QDir::homePath())});
+            QApplication::processEvents();
+            seen.emplace_back(golden, platform::testing::grabFromWidget(dialog));
+            dialog->reject();
+        };
+    };
+    whenShown<QDialog>(grab("qt_colour_dialog"));
+    EXPECT_TRUE(ui::QtPrompter().colorDialog({"Extended Colours", 0x224466, true, true}).cancelled);
+    whenShown<QDialog>(grab("qt_printer_setup"));
+    EXPECT_TRUE(ui::QtPrompter().printerDialog({"", {"Alpha", "Beta", "Gamma", "Orbel PDF"}, "Beta"}).cancelled);
+    ui::FileDialogRequest save;
+    save.save = true;
+    save.title = "Export Observations Log";
+    save.filter = "SDR Files|*.sdr|All Files|*.*";
+    const auto before = std::filesystem::current_path();
+    ASSERT_EQ(platform::sys::setCurrentFolder(platform::testing::testHome()), 0);
+    save.initialFolder = "/proc/self/cwd";
+    save.initialFile = "log.sdr";
+    save.checks = {{"Open as &read-only", false}};
+    whenShown<QDialog>(grab("qt_save_as_dialog"));
+    EXPECT_TRUE(ui::QtPrompter().fileDialog(save).cancelled);
+    ASSERT_EQ(platform::sys::setCurrentFolder(before), 0);
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& [name, picture] : seen) EXPECT_TRUE(platform::testing::matchesGolden(picture, name));
 }

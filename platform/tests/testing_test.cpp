@@ -40,12 +40,16 @@ TEST(TestEnvironment, EverythingATestMayWriteIsInsideItsOwnFolder) {
     EXPECT_TRUE(inside(sys::dataFolder(), root));
 }
 
-// Run on its own in a child process, this test leaves two box answers and an input-box
-// answer unused and must fail, naming them; run by CTest it checks exactly that.
+// Run on its own in a child process, this test leaves two box answers, an input-box answer
+// and colour- and printer-dialog answers unused and must fail, naming them; run by CTest it
+// checks exactly that.
 TEST(TestEnvironment, UnusedScriptedAnswersFailTheTest) {
     if (sys::getEnv(CARELESS_RUN)) {
         scriptedPrompter().expect(ui::IDYES, "Delete the sheet?").expect(ui::IDCANCEL);
         scriptedPrompter().expectInputBox("Roads");
+        scriptedPrompter().expectColorDialog(ui::ColorDialogAnswer::cancel());
+        scriptedPrompter().expectPrinterDialog(ui::PrinterDialogAnswer::choose("Orbel PDF"));
+        scriptedPrompter().expectPrinterDialog(ui::PrinterDialogAnswer::cancel());
         return;
     }
     const auto [status, output] =
@@ -55,6 +59,8 @@ TEST(TestEnvironment, UnusedScriptedAnswersFailTheTest) {
     EXPECT_NE(output.find("IDYES for a box containing \"Delete the sheet?\""), std::string::npos) << output;
     EXPECT_NE(output.find("IDCANCEL"), std::string::npos) << output;
     EXPECT_NE(output.find("left 1 queued input-box answer(s) unused"), std::string::npos) << output;
+    EXPECT_NE(output.find("left 1 queued colour-dialog answer(s) unused"), std::string::npos) << output;
+    EXPECT_NE(output.find("left 2 queued printer-dialog answer(s) unused"), std::string::npos) << output;
     EXPECT_NE(output.find("[  FAILED  ] TestEnvironment.UnusedScriptedAnswersFailTheTest"), std::string::npos)
         << output;
 }

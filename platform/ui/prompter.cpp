@@ -184,6 +184,54 @@ std::optional<std::string> ScriptedPrompter::inputBox(const InputBoxRequest& r) 
     return script(r);
 }
 
+ColorDialogAnswer Prompter::colorDialog(const ColorDialogRequest&) { return ColorDialogAnswer::cancel(); }
+
+PrinterDialogAnswer Prompter::printerDialog(const PrinterDialogRequest&) { return PrinterDialogAnswer::cancel(); }
+
+ColorDialogAnswer BatchPrompter::colorDialog(const ColorDialogRequest& r) {
+    std::cerr << "[" << r.title << "] colour dialog -> cancelled" << std::endl;
+    return ColorDialogAnswer::cancel();
+}
+
+PrinterDialogAnswer BatchPrompter::printerDialog(const PrinterDialogRequest& r) {
+    std::cerr << "[" << r.title << "] printer set-up of \"" << r.current << "\" -> cancelled" << std::endl;
+    return PrinterDialogAnswer::cancel();
+}
+
+ScriptedPrompter& ScriptedPrompter::expectColorDialog(ColorDialogAnswer answer) {
+    return expectColorDialog([answer](const ColorDialogRequest&) { return answer; });
+}
+
+ScriptedPrompter& ScriptedPrompter::expectColorDialog(ColorDialogScript script) {
+    colorScript_.push_back(std::move(script));
+    return *this;
+}
+
+ColorDialogAnswer ScriptedPrompter::colorDialog(const ColorDialogRequest& r) {
+    colorDialogs_.push_back(r);
+    if (colorScript_.empty()) throw UnexpectedPrompt("unexpected colour dialog [" + r.title + "]");
+    ColorDialogScript script = std::move(colorScript_.front());
+    colorScript_.pop_front();
+    return script(r);
+}
+
+ScriptedPrompter& ScriptedPrompter::expectPrinterDialog(PrinterDialogAnswer answer) {
+    return expectPrinterDialog([answer = std::move(answer)](const PrinterDialogRequest&) { return answer; });
+}
+
+ScriptedPrompter& ScriptedPrompter::expectPrinterDialog(PrinterDialogScript script) {
+    printerScript_.push_back(std::move(script));
+    return *this;
+}
+
+PrinterDialogAnswer ScriptedPrompter::printerDialog(const PrinterDialogRequest& r) {
+    printerDialogs_.push_back(r);
+    if (printerScript_.empty()) throw UnexpectedPrompt("unexpected printer dialog [" + r.title + "]");
+    PrinterDialogScript script = std::move(printerScript_.front());
+    printerScript_.pop_front();
+    return script(r);
+}
+
 ScopedScriptedPrompter::ScopedScriptedPrompter() {
     auto p = std::make_unique<ScriptedPrompter>();
     prompter_ = p.get();

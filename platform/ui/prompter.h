@@ -1,5 +1,5 @@
-// The one replaceable prompter: every message box, input box and file dialog of the system
-// goes through it.
+// The one replaceable prompter: every message box, input box, file, colour and printer
+// dialog of the system goes through it.
 // The GUI installs the Qt prompter, tests a scripted one, batch runs the batch one
 // (which is also what answers when nothing has been installed).
 #pragma once
@@ -52,7 +52,9 @@ struct PLATFORM_UI_API MessageBoxRequest {
 // "a|b|c" as the pairs (a, b) and (c, ""); a final "|" may be left out.
 PLATFORM_UI_API std::vector<std::pair<std::string, std::string>> barPairs(const std::string& text);
 
-// An "open file" request with the extra controls a caller may add below the standard ones.
+// An "open file" or "save as" request with the extra controls a caller may add below the
+// standard ones. Both kinds share the one request, so scripted answers and recorded requests
+// stay one list in order.
 struct PLATFORM_UI_API FileDialogRequest {
     struct CheckBox {
         std::string label;
@@ -63,12 +65,14 @@ struct PLATFORM_UI_API FileDialogRequest {
     int filterIndex = 1;   // from 1, in the pairs
     std::string initialFile;
     std::string initialFolder;
-    std::uint32_t flags = 0;  // the caller's open-file flags, passed through
+    // The caller's file flags, passed through; the dialog itself keeps to 0x200 (several
+    // files), 0x800 (the folder must exist) and 0x1000 (the file must exist).
+    std::uint32_t flags = 0;
     std::string comboLabel;   // no combo box when empty and without items
     std::vector<std::string> comboItems;
     int comboChoice = -1;     // -1: nothing selected
     std::vector<CheckBox> checks;
-    bool save = false;  // a "save as" dialog: the file need not exist
+    bool save = false;  // a "save as" dialog rather than an "open" one
 
     // The filter's (description, pattern) pairs; a missing final "|" is allowed.
     std::vector<std::pair<std::string, std::string>> filterPairs() const;
@@ -85,6 +89,39 @@ struct PLATFORM_UI_API FileDialogAnswer {
     static FileDialogAnswer cancel() { return {}; }
     // A chosen file with the request's other choices unchanged.
     static FileDialogAnswer choose(const FileDialogRequest& request, std::string file);
+};
+
+// ---- Colour dialogs ----
+// Colours are 0x00BBGGRR, red in the low byte.
+struct PLATFORM_UI_API ColorDialogRequest {
+    std::string title;
+    std::uint32_t color = 0;    // where the dialog starts when startFromColor is set
+    bool startFromColor = false;
+    bool customOpen = false;    // the custom-colour part shown at once
+};
+
+struct PLATFORM_UI_API ColorDialogAnswer {
+    bool cancelled = true;
+    std::uint32_t color = 0;
+
+    static ColorDialogAnswer cancel() { return {}; }
+    static ColorDialogAnswer choose(std::uint32_t color) { return {false, color & 0x00FFFFFFu}; }
+};
+
+// ---- Printer set-up ----
+// Printers are names only: the list to choose from, in order, and the current one.
+struct PLATFORM_UI_API PrinterDialogRequest {
+    std::string title;
+    std::vector<std::string> printers;
+    std::string current;
+};
+
+struct PLATFORM_UI_API PrinterDialogAnswer {
+    bool cancelled = true;
+    std::string printer;
+
+    static PrinterDialogAnswer cancel() { return {}; }
+    static PrinterDialogAnswer choose(std::string printer) { return {false, std::move(printer)}; }
 };
 
 // ---- Input boxes ----
@@ -104,6 +141,8 @@ public:
     virtual FileDialogAnswer fileDialog(const FileDialogRequest& request);
     // The text given (possibly empty), nothing for Cancel.
     virtual std::optional<std::string> inputBox(const InputBoxRequest& request);
+    virtual ColorDialogAnswer colorDialog(const ColorDialogRequest& request);
+    virtual PrinterDialogAnswer printerDialog(const PrinterDialogRequest& request);
 };
 
 // The installed prompter; the batch prompter until another is installed.
@@ -124,6 +163,9 @@ public:
     FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
     // Writes the request to standard error and answers Cancel.
     std::optional<std::string> inputBox(const InputBoxRequest& request) override;
+    // Likewise: written to standard error, cancelled.
+    ColorDialogAnswer colorDialog(const ColorDialogRequest& request) override;
+    PrinterDialogAnswer printerDialog(const PrinterDialogRequest& request) override;
 };
 
 // For tests: records every box and beep, answers from a queue. A box for which no
@@ -164,7 +206,27 @@ public:
     const std::vector<InputBoxRequest>& inputBoxes() const { return inputBoxes_; }
     std::size_t pendingInputBoxes() const { return inputScript_.size(); }
 
+    // Colour and printer dialogs likewise, each from its own queue: fixed answers or
+    // functions of the request.
+    using ColorDialogScript = std::function<ColorDialogAnswer(const ColorDialogRequest&)>;
+    ScriptedPrompter& expectColorDialog(ColorDialogAnswer answer);
+    ScriptedPrompter& expectColorDialog(ColorDialogScript script);
+    ColorDialogAnswer colorDialog(const ColorDialogRequest& request) override;
+    const std::vector<ColorDialogRequest>& colorDialogs() const { return colorDialogs_; }
+    std::size_t pendingColorDialogs() const { return colorScript_.size(); }
+
+    using PrinterDialogScript = std::function<PrinterDialogAnswer(const PrinterDialogRequest&)>;
+    ScriptedPrompter& expectPrinterDialog(PrinterDialogAnswer answer);
+    ScriptedPrompter& expectPrinterDialog(PrinterDialogScript script);
+    PrinterDialogAnswer printerDialog(const PrinterDialogRequest& request) override;
+    const std::vector<PrinterDialogRequest>& printerDialogs() const { return printerDialogs_; }
+    std::size_t pendingPrinterDialogs() const { return printerScript_.size(); }
+
 private:
+    std::deque<ColorDialogScript> colorScript_;
+    std::vector<ColorDialogRequest> colorDialogs_;
+    std::deque<PrinterDialogScript> printerScript_;
+    std::vector<PrinterDialogRequest> printerDialogs_;
     std::deque<InputBoxScript> inputScript_;
     std::vector<InputBoxRequest> inputBoxes_;
     std::deque<FileDialogScript> fileScript_;

@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace platform::ui {
 
@@ -77,12 +82,40 @@ QString nameFilter(const std::string& description, const std::string& pattern) {
     if (patterns.trimmed().isEmpty()) patterns = "*";
     return QString::fromStdString(description) + " (" + patterns + ")";
 }
+
+// Qt's dialog takes a typed name in a folder that is not there; flag 0x800 refuses it and
+// keeps the dialog open, as a missing file is refused with 0x1000.
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget* parent, const QString& title, const QString& folder, bool pathMustExist)
+        : QFileDialog(parent, title, folder), pathMustExist_(pathMustExist) {}
+
+    void accept() override {
+        if (pathMustExist_) {
+            for (const QString& file : selectedFiles()) {
+                const QFileInfo info(file);
+                if (info.isDir() || QDir(info.absolutePath()).exists()) continue;
+                QMessageBox::warning(this, windowTitle(),
+                                     QDir::toNativeSeparators(info.absolutePath()) +
+                                         "\nThis folder does not exist. Check the name and try again.");
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool pathMustExist_;
+};
 }  // namespace
 
 FileDialogAnswer QtPrompter::fileDialog(const FileDialogRequest& r) {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(r.title.empty() ? "Open" : r.title),
-                       QString::fromStdString(r.initialFolder));
+    const char* title = r.save ? "Save As" : "Open";
+    FileDialog dialog(QApplication::activeWindow(), QString::fromStdString(r.title.empty() ? title : r.title),
+                      QString::fromStdString(r.initialFolder), (r.flags & 0x800u) != 0);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The common dialog asks before replacing a file, when its caller wants that asked.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     // Open-file flag 0x200 allows several files: they come back as the folder, then each
     // name, NUL-separated (one file as its full path). A single name may be a new one, typed,
     // unless flag 0x1000 asks for a file that exists.
@@ -151,6 +184,48 @@ std::optional<std::string> QtPrompter::inputBox(const InputBoxRequest& r) {
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().toStdString();
+}
+
+ColorDialogAnswer QtPrompter::colorDialog(const ColorDialogRequest& r) {
+    QColorDialog dialog(QApplication::activeWindow());
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (!r.title.empty()) dialog.setWindowTitle(QString::fromStdString(r.title));
+    // Red is the low byte of our colours.
+    const std::uint32_t c = r.startFromColor ? r.color : 0;
+    dialog.setCurrentColor(QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                                  static_cast<int>((c >> 16) & 0xFF)));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) return ColorDialogAnswer::cancel();
+    const QColor chosen = dialog.selectedColor();
+    return ColorDialogAnswer::choose(static_cast<std::uint32_t>(chosen.red()) |
+                                     static_cast<std::uint32_t>(chosen.green()) << 8 |
+                                     static_cast<std::uint32_t>(chosen.blue()) << 16);
+}
+
+PrinterDialogAnswer QtPrompter::printerDialog(const PrinterDialogRequest& r) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(r.title.empty() ? "Print Setup" : r.title));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel("&Printer:", &dialog);
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName("printerList");
+    label->setBuddy(list);
+    const QString current = QString::fromStdString(r.current);
+    for (const auto& name : r.printers) {
+        auto* item = new QListWidgetItem(QString::fromStdString(name), list);
+        if (!list->currentItem() && item->text().compare(current, Qt::CaseInsensitive) == 0) list->setCurrentItem(item);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(label);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    list->setFocus();
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem()) return PrinterDialogAnswer::cancel();
+    return PrinterDialogAnswer::choose(list->currentItem()->text().toStdString());
 }
 
 void QtPrompter::beep() { QApplication::beep(); }

@@ -1,5 +1,6 @@
-// The GUI's prompter: real message boxes (QMessageBox), input boxes (QInputDialog) and file
-// dialogs. Needs a QApplication.
+// The GUI's prompter: real message boxes (QMessageBox), input boxes (QInputDialog), file and
+// colour dialogs and a printer list. Needs a QApplication. Its dialogs are Qt's own, never
+// the desktop's native ones, so they look and answer alike on every desktop.
 #pragma once
 
 #include "platform/ui/prompter.h"
@@ -16,6 +17,11 @@ public:
     FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
     // The default text comes up selected, so typing replaces it.
     std::optional<std::string> inputBox(const InputBoxRequest& request) override;
+    // A QColorDialog; its custom-colour part is always open.
+    ColorDialogAnswer colorDialog(const ColorDialogRequest& request) override;
+    // A plain list of the printers ("printerList"), the current one selected (the first when
+    // the current one is not listed).
+    PrinterDialogAnswer printerDialog(const PrinterDialogRequest& request) override;
 };
 
 }  // namespace platform::ui

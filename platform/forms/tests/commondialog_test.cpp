@@ -1,10 +1,20 @@
-// The common dialog's file-open, answered by the scripted prompter as the user would.
+// The common dialog's file-open, save-as, colour and printer set-up, answered by the
+// scripted prompter as the user would.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "forms_testing.h"
 #include "platform/forms/commondialog.h"
+#include "platform/gdi/printer.h"
+#include "platform/gdi/syscolours.h"
+#include "platform/ini/ini.h"
+#include "platform/print/printers.h"
+#include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/prompter.h"
 
@@ -135,21 +145,25 @@ TEST_F(CommonDialogTest, CancelRaisesOnlyWhenAskedAndChangesNothing) {
     EXPECT_EQ(d.FileName(), "/kept.mdb");
 }
 
-// A single name typed without an extension takes the default one; a name with its own, or a
-// multiple selection, is kept as given.
+// A single name typed without an extension takes the default one, however the caller spells
+// it ("mdb", ".mdb", "*.mdb"); a name with its own, or a multiple selection, is kept as given.
 TEST_F(CommonDialogTest, DefaultExtensionGoesOnlyToANameWithoutOne) {
     struct Case {
-        std::string typed, expected;
+        std::string ext, typed, expected;
     } cases[] = {
-        {"/db/new", "/db/new.mdb"},
-        {"/db.d/new", "/db.d/new.mdb"},
-        {"/db/old.MDB", "/db/old.MDB"},
-        {"/db\0a\0b"s, "/db\0a\0b"s},
+        {"mdb", "/db/new", "/db/new.mdb"},
+        {"mdb", "/db.d/new", "/db.d/new.mdb"},
+        {"mdb", "/db/old.MDB", "/db/old.MDB"},
+        {"mdb", "/db\0a\0b"s, "/db\0a\0b"s},
+        {"*.qdf", "/maps/new", "/maps/new.qdf"},
+        {".qdf", "/maps/new", "/maps/new.qdf"},
+        {"*.qdf", "/maps/mine.map", "/maps/mine.map"},
+        {"*.*", "/maps/new", "/maps/new"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
+        SCOPED_TRACE(c.ext + " " + c.expected);
         CommonDialog& d = dialog();
-        d.setDefaultExt("mdb");
+        d.setDefaultExt(c.ext);
         answer(c.typed);
         d.ShowOpen();
         EXPECT_EQ(d.FileName(), c.expected);
@@ -163,18 +177,54 @@ TEST_F(CommonDialogTest, LateBoundMembersAndAction) {
     o.put("CancelError", toVariant(true));
     EXPECT_EQ(TypeName(o), "CommonDialog");
     EXPECT_EQ(errorOf([&] { o.put("MaxFileSize", toVariant(std::int16_t{0})); }), 380);
-    EXPECT_EQ(errorOf([&] { o.put("Action", toVariant(std::int16_t{2})); }), 380);
     answer("/db/x.mdb");
     o.put("Action", toVariant(std::int16_t{1}));
     EXPECT_EQ(fromVariant<std::string>(o.get("FileName")), "/db/x.mdb");
     EXPECT_EQ(prompter().fileDialogs().back().title, "Select Database");
+    EXPECT_FALSE(prompter().fileDialogs().back().save);
+    o.put("Color", toVariant(std::int32_t{0x123456}));
+    EXPECT_EQ(fromVariant<std::int32_t>(o.get("Color")), 0x123456);
 }
 
-// Save-as: a request marked save, with no read-only box whatever the flags, the default
-// extension added to a bare name, and Cancel raised as for the open dialog.
+// Action 2 saves, 3 picks a colour, 5 sets up the printer; the font (4) and help (6) dialogs,
+// and numbers of no dialog, raise 380 and ask nothing.
+TEST_F(CommonDialogTest, EachActionShowsItsDialog) {
+    CommonDialog& d = dialog();
+    Object& o = d;
+    for (const std::int16_t action : {0, 4, 6, 7, -1}) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(errorOf([&] { o.put("Action", toVariant(action)); }), 380);
+    }
+    EXPECT_TRUE(prompter().fileDialogs().empty());
+    EXPECT_TRUE(prompter().colorDialogs().empty());
+    EXPECT_TRUE(prompter().printerDialogs().empty());
+    answer("/out/x.ntf");
+    o.put("Action", toVariant(std::int16_t{2}));
+    ASSERT_EQ(prompter().fileDialogs().size(), 1u);
+    EXPECT_TRUE(prompter().fileDialogs()[0].save);
+    prompter().expectColorDialog(ui::ColorDialogAnswer::choose(0x0000FF));
+    o.put("Action", toVariant(std::int16_t{3}));
+    EXPECT_EQ(d.Color(), 0x0000FF);
+    prompter().expectPrinterDialog(ui::PrinterDialogAnswer::cancel());
+    o.put("Action", toVariant(std::int16_t{5}));
+    EXPECT_EQ(prompter().printerDialogs().size(), 1u);
+    // The late-bound methods show the same dialogs.
+    answer("/out/y.ntf");
+    o.call("ShowSave");
+    EXPECT_EQ(d.FileName(), "/out/y.ntf");
+    prompter().expectColorDialog(ui::ColorDialogAnswer::choose(0x00FF00));
+    o.call("ShowColor");
+    EXPECT_EQ(d.Color(), 0x00FF00);
+    prompter().expectPrinterDialog(ui::PrinterDialogAnswer::cancel());
+    o.call("ShowPrinter");
+    EXPECT_EQ(prompter().printerDialogs().size(), 2u);
+}
+
+// Save-as: a request marked save, with no read-only box under flag 4, the default extension
+// added to a bare name, and Cancel raised as for the open dialog.
 TEST_F(CommonDialogTest, SaveAsAsksForOneFileWithoutTheReadOnlyBox) {
     CommonDialog& d = dialog();
-    d.setFlags(0);
+    d.setFlags(CommonDialog::cdlOFNHideReadOnly);
     d.setDefaultExt("NTF");
     answer("/out/roads");
     d.ShowSave();
@@ -185,6 +235,260 @@ TEST_F(CommonDialogTest, SaveAsAsksForOneFileWithoutTheReadOnlyBox) {
     d.setCancelError(true);
     prompter().expectFileDialog(ui::FileDialogAnswer::cancel());
     EXPECT_EQ(errorOf([&] { d.ShowSave(); }), 32755);
+}
+
+// Save As over a folder holding roads.ntf: with flag 2 an existing name asks before it is
+// replaced, No going back to the dialog with the name as chosen; without it nothing is asked.
+TEST_F(CommonDialogTest, SaveAsAsksBeforeReplacingAnExistingFile) {
+    const std::string out = (platform::testing::testHome() / "out").string();
+    std::filesystem::create_directories(out);
+    std::ofstream(out + "/roads.ntf") << "old";
+    const std::string roads = out + "/roads.ntf";
+    const std::string kept = "/old/kept.ntf";
+    struct Case {
+        const char* what;
+        std::int32_t flags;
+        bool cancelError;
+        std::vector<std::string> typed;  // one a dialog; "" cancels it
+        std::vector<int> replies;        // one a question
+        int error;
+        std::string fileName, fileTitle;
+    } cases[] = {
+        {"a new name", 6, true, {"fresh"}, {}, 0, out + "/fresh.ntf", "fresh.ntf"},
+        {"replaced", 6, true, {"roads"}, {ui::IDYES}, 0, roads, "roads.ntf"},
+        {"No, then another name", 6, true, {"roads", "other.ntf"}, {ui::IDNO}, 0, out + "/other.ntf", "other.ntf"},
+        {"No twice, then Yes", 2, true, {"roads.ntf", "roads", "roads"}, {ui::IDNO, ui::IDNO, ui::IDYES}, 0, roads,
+         "roads.ntf"},
+        {"No, then Cancel raising", 6, true, {"roads", ""}, {ui::IDNO}, 32755, kept, ""},
+        {"No, then Cancel", 6, false, {"roads", ""}, {ui::IDNO}, 0, kept, ""},
+        {"not asked without flag 2", 4, true, {"roads"}, {}, 0, roads, "roads.ntf"},
+        {"a folder of that name is not a file", 6, true, {"."}, {}, 0, out + "/.", "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommonDialog& d = dialog();
+        d.setDialogTitle("Export Area 7");
+        d.setDefaultExt("*.ntf");
+        d.setFlags(c.flags);
+        d.setCancelError(c.cancelError);
+        d.setFileName(kept);
+        const std::size_t dialogsBefore = prompter().fileDialogs().size();
+        const std::size_t boxesBefore = prompter().boxes().size();
+        for (const std::string& name : c.typed)
+            prompter().expectFileDialog([&out, name](const ui::FileDialogRequest& r) {
+                return name.empty() ? ui::FileDialogAnswer::cancel() : ui::FileDialogAnswer::choose(r, out + "/" + name);
+            });
+        for (int reply : c.replies) prompter().expect(reply);
+        EXPECT_EQ(errorOf([&] { d.ShowSave(); }), c.error);
+        EXPECT_EQ(d.FileName(), c.fileName);
+        if (c.error == 0 && c.fileName != kept) {
+            EXPECT_EQ(d.FileTitle(), c.fileTitle);
+        }
+        EXPECT_EQ(prompter().pendingFileDialogs(), 0u);
+        EXPECT_EQ(prompter().pending(), 0u);
+        ASSERT_EQ(prompter().boxes().size() - boxesBefore, c.replies.size());
+        for (std::size_t i = boxesBefore; i < prompter().boxes().size(); ++i) {
+            const ui::MessageBoxRequest& box = prompter().boxes()[i];
+            EXPECT_EQ(box.text, roads + " already exists. Do you want to replace it?");
+            EXPECT_EQ(box.caption, "Export Area 7");
+            EXPECT_EQ(box.style(), ui::MB_YESNO | ui::MB_ICONEXCLAMATION | ui::MB_DEFBUTTON2);
+        }
+        // Every dialog after a No starts from the name the user had chosen.
+        ASSERT_EQ(prompter().fileDialogs().size() - dialogsBefore, c.typed.size());
+        for (std::size_t i = dialogsBefore + 1; i < prompter().fileDialogs().size(); ++i) {
+            EXPECT_TRUE(prompter().fileDialogs()[i].save);
+            EXPECT_EQ(prompter().fileDialogs()[i].initialFile, roads);
+        }
+    }
+}
+
+// The read-only box of a Save As shows unless flag 4 hides it and comes back in flag 1, also
+// after a No sent the user back to the dialog.
+TEST_F(CommonDialogTest, SaveAsKeepsTheReadOnlyBoxAcrossAReturn) {
+    const std::string path = (platform::testing::testHome() / "roads.ntf").string();
+    std::ofstream(path) << "old";
+    CommonDialog& d = dialog();
+    d.setFlags(CommonDialog::cdlOFNOverwritePrompt);
+    prompter().expectFileDialog([&path](const ui::FileDialogRequest& r) {
+        ui::FileDialogAnswer a = ui::FileDialogAnswer::choose(r, path);
+        a.checks.at(0) = true;
+        return a;
+    });
+    prompter().expect(ui::IDNO, "already exists");
+    prompter().expectFileDialog([&path](const ui::FileDialogRequest& r) { return ui::FileDialogAnswer::choose(r, path); });
+    prompter().expect(ui::IDYES, "already exists");
+    d.ShowSave();
+    ASSERT_EQ(prompter().fileDialogs().size(), 2u);
+    EXPECT_FALSE(prompter().fileDialogs()[0].checks.at(0).checked);
+    EXPECT_TRUE(prompter().fileDialogs()[1].checks.at(0).checked);
+    EXPECT_EQ(d.Flags(), CommonDialog::cdlOFNOverwritePrompt | CommonDialog::cdlOFNReadOnly);
+
+    // A box cleared before a No and a Cancel is a cancelled show: the flag stays.
+    prompter().expectFileDialog([&path](const ui::FileDialogRequest& r) {
+        ui::FileDialogAnswer a = ui::FileDialogAnswer::choose(r, path);
+        a.checks.at(0) = false;
+        return a;
+    });
+    prompter().expect(ui::IDNO, "already exists");
+    prompter().expectFileDialog(ui::FileDialogAnswer::cancel());
+    d.ShowSave();
+    EXPECT_EQ(d.Flags(), CommonDialog::cdlOFNOverwritePrompt | CommonDialog::cdlOFNReadOnly);
+}
+
+// The colour dialog starts from Color with flag 1 and opens its custom part with flag 2; a
+// choice becomes Color, a cancel leaves it (raising 32755 with CancelError). A system colour
+// starts the dialog from what it shows.
+TEST_F(CommonDialogTest, TheColourDialogAndItsFlags) {
+    const std::int32_t buttonFace = static_cast<std::int32_t>(0x8000000Fu);
+    struct Case {
+        std::int32_t flags;
+        std::int32_t before;
+        bool cancel, cancelError;
+        std::uint32_t chosen;
+        bool start, custom;
+        std::uint32_t shown;
+        std::int32_t after;
+        int error;
+    } cases[] = {
+        {1, 0x336699, false, false, 0x010203, true, false, 0x336699, 0x010203, 0},
+        {3, 0x336699, false, true, 0xFFFFFF, true, true, 0x336699, 0xFFFFFF, 0},
+        {3, 0x336699, true, false, 0, true, true, 0x336699, 0x336699, 0},
+        {3, 0x336699, true, true, 0, true, true, 0x336699, 0x336699, 32755},
+        {0, 0x336699, false, false, 0x0000FF, false, false, 0x336699, 0x0000FF, 0},
+        {3, buttonFace, true, false, 0, true, true, platform::gdi::GetSysColor(platform::gdi::COLOR_BTNFACE), buttonFace, 0},
+        {3, buttonFace, false, false, 0xC0C0C0, true, true, platform::gdi::GetSysColor(platform::gdi::COLOR_BTNFACE),
+         0xC0C0C0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " " + std::to_string(c.before) + (c.cancel ? " cancel" : ""));
+        CommonDialog& d = dialog();
+        d.setDialogTitle("Extended Colours");
+        d.setFlags(c.flags);
+        d.setColor(c.before);
+        d.setCancelError(c.cancelError);
+        prompter().expectColorDialog(c.cancel ? ui::ColorDialogAnswer::cancel() : ui::ColorDialogAnswer::choose(c.chosen));
+        EXPECT_EQ(errorOf([&] { d.ShowColor(); }), c.error);
+        EXPECT_EQ(d.Color(), c.after);
+        const ui::ColorDialogRequest& r = prompter().colorDialogs().back();
+        EXPECT_EQ(r.title, "Extended Colours");
+        EXPECT_EQ(r.startFromColor, c.start);
+        EXPECT_EQ(r.customOpen, c.custom);
+        EXPECT_EQ(r.color, c.shown);
+    }
+}
+
+// A fixed system printer list while a case runs, and CUPS pointed at nothing, so that
+// without a source no system printer comes in.
+class InstalledPrinters {
+public:
+    explicit InstalledPrinters(std::unique_ptr<platform::print::PrinterSource> source)
+        : previous_(platform::print::installPrinterSource(std::move(source))),
+          cups_(platform::sys::getEnv("CUPS_SERVER")) {
+        platform::sys::setEnv("CUPS_SERVER", (platform::testing::testHome() / "no-cups.sock").string());
+    }
+    ~InstalledPrinters() {
+        Printer().followDefault();
+        platform::print::installPrinterSource(std::move(previous_));
+        cups_ ? platform::sys::setEnv("CUPS_SERVER", *cups_) : platform::sys::unsetEnv("CUPS_SERVER");
+    }
+
+private:
+    std::unique_ptr<platform::print::PrinterSource> previous_;
+    std::optional<std::string> cups_;
+};
+
+// A value of WIN.INI as Python's configparser reads it (an independent reader).
+std::string winIniByConfigparser(const std::string& section, const std::string& key) {
+    const std::string file = (platform::sys::dataFolder() / "WIN.INI").string();
+    const std::string command =
+        "python3 -c 'import configparser, sys\n"
+        "ini = configparser.ConfigParser(interpolation=None, strict=True)\n"
+        "ini.optionxform = str\n"
+        "ini.read_file(open(sys.argv[1], encoding=\"utf-8\"))\n"
+        "print(ini[sys.argv[2]][sys.argv[3]], end=\"\")' '" +
+        file + "' '" + section + "' '" + key + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The set-up lists the platform's printers in order, the default one current; a choice
+// becomes the default printer, which WIN.INI then names for every reader.
+TEST_F(CommonDialogTest, PrinterSetUpChoosesTheDefaultPrinter) {
+    const InstalledPrinters system(std::make_unique<platform::print::FixedPrinters>(
+        std::vector<platform::print::PrinterRecord>{{"Alpha", "CUPS", "Alpha"}, {"Beta", "CUPS", "Beta"},
+                                                     {"Gamma", "CUPS", "Gamma"}}));
+    CommonDialog& d = dialog();
+    d.setDialogTitle("Print Setup");
+    prompter().expectPrinterDialog(ui::PrinterDialogAnswer::choose("Gamma"));
+    d.ShowPrinter();
+    ASSERT_EQ(prompter().printerDialogs().size(), 1u);
+    const ui::PrinterDialogRequest& r = prompter().printerDialogs()[0];
+    EXPECT_EQ(r.title, "Print Setup");
+    EXPECT_EQ(r.printers, (std::vector<std::string>{"Alpha", "Beta", "Gamma", "Orbel PDF"}));
+    EXPECT_EQ(r.current, "Orbel PDF");
+    EXPECT_EQ(platform::gdi::defaultPrinterName(), "Gamma");
+    EXPECT_EQ(Printer().DeviceName(), "Gamma");
+    EXPECT_EQ(winIniByConfigparser("windows", "device"), "Gamma,CUPS,Gamma");
+
+    // The next set-up starts from it; a name spelt in another case is the listed printer.
+    prompter().expectPrinterDialog(ui::PrinterDialogAnswer::choose("orbel pdf"));
+    d.ShowPrinter();
+    EXPECT_EQ(prompter().printerDialogs()[1].current, "Gamma");
+    EXPECT_EQ(winIniByConfigparser("windows", "device"), "Orbel PDF,Orbel,PDF:");
+
+    // A cancel, or a name the list does not hold, leaves the default printer.
+    d.setCancelError(true);
+    for (const ui::PrinterDialogAnswer& a : {ui::PrinterDialogAnswer::cancel(), ui::PrinterDialogAnswer::choose("Delta")}) {
+        prompter().expectPrinterDialog(a);
+        EXPECT_EQ(errorOf([&] { d.ShowPrinter(); }), 32755);
+        EXPECT_EQ(platform::gdi::defaultPrinterName(), "Orbel PDF");
+    }
+    d.setCancelError(false);
+    prompter().expectPrinterDialog(ui::PrinterDialogAnswer::cancel());
+    EXPECT_EQ(errorOf([&] { d.ShowPrinter(); }), 0);
+    EXPECT_EQ(winIniByConfigparser("windows", "device"), "Orbel PDF,Orbel,PDF:");
+}
+
+TEST_F(CommonDialogTest, PrinterSetUpWithNoSystemPrintersOffersTheBuiltInOne) {
+    const InstalledPrinters none(nullptr);
+    CommonDialog& d = dialog();
+    prompter().expectPrinterDialog(ui::PrinterDialogAnswer::cancel());
+    d.ShowPrinter();
+    ASSERT_EQ(prompter().printerDialogs().size(), 1u);
+    EXPECT_EQ(prompter().printerDialogs()[0].printers, (std::vector<std::string>{"Orbel PDF"}));
+    EXPECT_EQ(prompter().printerDialogs()[0].current, "Orbel PDF");
+}
+
+// Without a user (the batch prompter) every dialog is cancelled: nothing changes, and
+// CancelError raises as for a user's Cancel.
+TEST_F(CommonDialogTest, TheBatchPrompterCancelsEveryDialog) {
+    const InstalledPrinters system(std::make_unique<platform::print::FixedPrinters>(
+        std::vector<platform::print::PrinterRecord>{{"Alpha", "CUPS", "Alpha"}}));
+    ASSERT_EQ(platform::ini::WriteProfileString("windows", "device", "Alpha,CUPS,Alpha"), 1);
+    CommonDialog& d = dialog();
+    d.setFileName("/old/kept.ntf");
+    d.setColor(0x336699);
+    d.setFlags(3);
+    auto scripted = ui::installPrompter(std::make_unique<ui::BatchPrompter>());
+    ::testing::internal::CaptureStderr();
+    for (const bool raise : {false, true}) {
+        d.setCancelError(raise);
+        EXPECT_EQ(errorOf([&] { d.ShowSave(); }), raise ? 32755 : 0);
+        EXPECT_EQ(errorOf([&] { d.ShowColor(); }), raise ? 32755 : 0);
+        EXPECT_EQ(errorOf([&] { d.ShowPrinter(); }), raise ? 32755 : 0);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ui::installPrompter(std::move(scripted));
+    EXPECT_EQ(d.FileName(), "/old/kept.ntf");
+    EXPECT_EQ(d.Color(), 0x336699);
+    EXPECT_EQ(platform::gdi::defaultPrinterName(), "Alpha");
+    EXPECT_NE(err.find("colour dialog -> cancelled"), std::string::npos) << err;
+    EXPECT_NE(err.find("printer set-up of \"Alpha\" -> cancelled"), std::string::npos) << err;
 }
 
 }  // namespace
