@@ -105,21 +105,27 @@ void ForEachSource(const com::Late& view,
     });
 }
 
-// Every button of every toolbar the toolbar library knows.
-void ForEachButton(const std::function<void(const com::Late& button)>& body) {
+// Every toolbar the toolbar library knows.
+void ForEachBar(const std::function<void(const com::Late& bar)>& body) {
     if (!ObctrlsLibrary) return;
     ENGINECALL::Engine([&] {
         const com::Late library(ObctrlsLibrary);
         library.call("ObTBeginScan", {Variant::adopt(static_cast<com::IDispatch*>(nullptr))});
         while (vb::CBool(library.call("OBTNextScan"))) {
             const com::Late bar(library.get("aBar"));
-            if (!bar) continue;
-            const com::Late buttons(bar.get("buttons"));
-            const std::int32_t count = vb::CLng(buttons.get("Count"));
-            for (std::int32_t i = 1; i <= count; ++i) {
-                const com::Late button(buttons.get("item", {Variant(i)}));
-                if (button) body(button);
-            }
+            if (bar) body(bar);
+        }
+    });
+}
+
+// Every button of every toolbar.
+void ForEachButton(const std::function<void(const com::Late& button)>& body) {
+    ForEachBar([&](const com::Late& bar) {
+        const com::Late buttons(bar.get("buttons"));
+        const std::int32_t count = vb::CLng(buttons.get("Count"));
+        for (std::int32_t i = 1; i <= count; ++i) {
+            const com::Late button(buttons.get("item", {Variant(i)}));
+            if (button) body(button);
         }
     });
 }
@@ -136,20 +142,13 @@ void ForEachGroupButton(const std::function<void(const com::Late& button, const 
 
 // The notice button of every toolbar that has one; the others are passed over.
 void ForEachNoticeButton(const std::function<void(const com::Late& button)>& body) {
-    if (!ObctrlsLibrary) return;
-    ENGINECALL::Engine([&] {
-        const com::Late library(ObctrlsLibrary);
-        library.call("ObTBeginScan", {Variant::adopt(static_cast<com::IDispatch*>(nullptr))});
-        while (vb::CBool(library.call("OBTNextScan"))) {
-            const com::Late bar(library.get("aBar"));
-            if (!bar) continue;
-            com::Late button;
-            if (!vb::resumeNext([&] {
-                    button = com::Late(com::Late(bar.get("buttons")).get("item", {Variant::from_utf8("OpNotice")}));
-                }))
-                continue;
-            if (button) body(button);
-        }
+    ForEachBar([&](const com::Late& bar) {
+        com::Late button;
+        if (!vb::resumeNext([&] {
+                button = com::Late(com::Late(bar.get("buttons")).get("item", {Variant::from_utf8("OpNotice")}));
+            }))
+            return;
+        if (button) body(button);
     });
 }
 
