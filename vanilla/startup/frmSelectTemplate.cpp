@@ -60,7 +60,7 @@ forms::CommandButton& frmSelectTemplate::cmdOK() { return touch(), *c_.cmdOK; }
 
 void frmSelectTemplate::createControls() {
     setCaption("Print Template");
-    Move(forms::kOmitted, forms::kOmitted, 4860, 2760);
+    Move(forms::kOmitted, forms::kOmitted, 4860, 2940);
     const auto label = [&](const char* name, const char* caption, double top) {
         forms::Label& l = add<forms::Label>(name);
         l.setCaption(caption);
@@ -69,24 +69,24 @@ void frmSelectTemplate::createControls() {
     label("lblTemplate", "Template:", 180);
     c_.cmbTemplate = &add<forms::ComboBox>("cmbTemplate", nullptr, std::int16_t{2});
     c_.cmbTemplate->Move(1560, 120, 3060);
-    label("lblPrinter", "Printer/Plotter:", 600);
+    label("lblPrinter", "Printer/Plotter:", 660);
     c_.cmbPrinter = &add<forms::ComboBox>("cmbPrinter", nullptr, std::int16_t{2});
-    c_.cmbPrinter->Move(1560, 540, 3060);
-    label("lblOrientation", "Orientation:", 1020);
+    c_.cmbPrinter->Move(1560, 600, 3060);
+    label("lblOrientation", "Orientation:", 1140);
     c_.optLandscape = &add<forms::OptionButton>("optLandscape");
     c_.optLandscape->setCaption("Landscape");
-    c_.optLandscape->Move(1560, 990, 1440, 285);
+    c_.optLandscape->Move(1560, 1110, 1440, 285);
     c_.optPortrait = &add<forms::OptionButton>("optPortrait");
     c_.optPortrait->setCaption("Portrait");
-    c_.optPortrait->Move(3120, 990, 1440, 285);
-    label("lblCopies", "No. of Copies:", 1440);
+    c_.optPortrait->Move(3120, 1110, 1440, 285);
+    label("lblCopies", "No. of Copies:", 1560);
     c_.txtCopies = &add<forms::TextBox>("txtCopies");
-    c_.txtCopies->Move(1560, 1380, 615, 315);
+    c_.txtCopies->Move(1560, 1500, 615, 315);
     c_.txtCopies->setText("1");
     c_.spnCopies = &add<forms::HostedControl>("spnCopies", nullptr,
                                               [] { return TREVAST_MODULE::MakeFormControl("ObSpin.ObSpin"); });
     c_.spnCopies->setTypeName("ObSpin");
-    c_.spnCopies->Move(2175, 1380, 255, 315);
+    c_.spnCopies->Move(2175, 1500, 255, 315);
     if (c_.spnCopies->object()) {
         c_.spnCopies->put("MinValue", Variant(kFewestCopies));
         c_.spnCopies->put("MaxValue", Variant(kMostCopies));
@@ -94,7 +94,7 @@ void frmSelectTemplate::createControls() {
     }
     c_.cmdOK = &add<forms::CommandButton>("cmdOK");
     c_.cmdOK->setCaption("OK");
-    c_.cmdOK->Move(3420, 1860, 1200, 375);
+    c_.cmdOK->Move(3420, 2040, 1200, 375);
     c_.cmdOK->setEnabled(false);
 
     c_.optLandscape->Click = [this] { LoadTemplates(); };

@@ -17,8 +17,10 @@
 #include "platform/forms/app.h"
 #include "platform/ini/ini.h"
 #include "platform/print/printers.h"
+#include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/win/metrics.h"
+#include "platform/win/window.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/SCREEN_MODULE.h"
@@ -113,6 +115,13 @@ TEST_F(PlotRequest, OpeningListsThePrintersAndTheOrientationsTemplates) {
     EXPECT_TRUE(d.cmdOK().Enabled());
     EXPECT_EQ(d.txtCopies().Text(), "1");
     EXPECT_EQ(vb::CSng(d.spnCopies().get("Value")), 1.0f);
+    // Shown above the main window, not modal.
+    EXPECT_TRUE(d.Visible());
+    EXPECT_EQ(static_cast<platform::win::HWND>(platform::win::GetWindowLong(d.hWnd(), platform::win::GWL_HWNDPARENT)),
+              window_->hWnd());
+    d.Move(0, 0);
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(d.widget()), "select_template"));
 
     // Portrait holds only its default: no template, OK greyed, the printer kept.
     d.cmbPrinter().setListIndex(0);
