@@ -1514,7 +1514,9 @@ forms::Menu& frmTrevast::mnuFilePrint() {
     return *mnuFilePrint_;
 }
 
-void frmTrevast::mnuFilePrint_Click() { TOPMOST_MODULE::ShowTopmost(forms::ThisModule().instance<frmSelectTemplate>()); }
+void frmTrevast::mnuFilePrint_Click() {
+    TOPMOST_MODULE::ShowTopmost(forms::ThisModule().instance<frmSelectTemplate>());
+}
 
 void frmTrevast::tvxView_MouseMove(std::int16_t&, std::int16_t&, float& x, float& y) {
     const com::Late view = View();

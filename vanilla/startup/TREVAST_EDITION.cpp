@@ -425,7 +425,7 @@ void FindVisibleDatasourceGroup() {
 // ---- the edition's services: the cross-hair, the book sheet, the viewers, the detail sheets ----
 
 std::int32_t CrossHairMarkSerial = 0;
-std::function<void(DetailSheetCollection&)> DetailSheetWindowOpener;
+std::function<void(std::vector<clsDetailSheet>&)> DetailSheetWindowOpener;
 
 namespace {
 
@@ -510,7 +510,7 @@ void ViewDocuments() {
     DelayMs(1000);
 }
 
-void CollectDetailSheets(DetailSheetCollection& sheets) {
+void CollectDetailSheets(std::vector<clsDetailSheet>& sheets) {
     if (!MapDocument) return;
     const std::string wanted = "DS" + vb::UCase(CurrentDatasourceGroup);
     for (const AreaAtPoint& at : AreasAt(StoredPositionX, StoredPositionY)) {
@@ -520,19 +520,19 @@ void CollectDetailSheets(DetailSheetCollection& sheets) {
             const com::Late area = ENGINECALL::ObjectOf(com::Late(MapDocument).get("Area", {Variant(at.areaID)}));
             return area ? area.get("FileName") : Variant::from_utf8("");
         }));
-        auto sheet = std::make_shared<clsDetailSheet>();
-        sheet->Name = FILEPATH_MODULE::ExtractFileStem(FILEPATH_MODULE::ExtractFileName(fileName));
-        sheet->VisibleName = VisibleSheetName(sheet->Name);
-        sheet->AreaID = at.areaID;
+        clsDetailSheet sheet;
+        sheet.Name = FILEPATH_MODULE::ExtractFileStem(FILEPATH_MODULE::ExtractFileName(fileName));
+        sheet.VisibleName = VisibleSheetName(sheet.Name);
+        sheet.AreaID = at.areaID;
         sheets.push_back(std::move(sheet));
     }
 }
 
 void OpenDetailSheets() {
-    DetailSheetCollection sheets;
+    std::vector<clsDetailSheet> sheets;
     CollectDetailSheets(sheets);
     if (sheets.empty()) return;
-    sheets.front()->Visible = true;
+    sheets.front().Visible = true;
     if (DetailSheetWindowOpener) DetailSheetWindowOpener(sheets);
 }
 

@@ -649,8 +649,8 @@ extern bool ScaleLimitGuard;
 // only and zooms to the scale at the stored position, the button pressed, the notice renewed,
 // all one undo group on the view (-75: each source's visibility, "name;True"; -76: the
 // previous group). A failure is shown; the undo group is ended whatever fails. A group
-// beginning "DS" opens the detail sheets at the stored position instead. Like EnableGroupButtonsAt and
-// FindVisibleDatasourceGroup, it lets ActiveMapView go when it ends.
+// beginning "DS" opens the detail sheets at the stored position instead. Like
+// EnableGroupButtonsAt and FindVisibleDatasourceGroup, it lets ActiveMapView go when it ends.
 void SelectScale(const std::string& command);
 // The standard edition has no group: while the current group is empty (nothing of the edition
 // has set one) showing the empty group and finding the visible one change nothing.
@@ -887,13 +887,13 @@ std::string FormatBookSheet(double x, double y);
 void ViewDocuments();
 // Adds the detail sheets at the stored position, in the order of the areas there: the areas
 // (area 1 aside) of the sources whose group is exactly "DS" and the current group in capitals.
-void CollectDetailSheets(DetailSheetCollection& sheets);
+void CollectDetailSheets(std::vector<clsDetailSheet>& sheets);
 // The sheets at the stored position, the first one Visible, handed to a new detail-sheet
 // window through DetailSheetWindowOpener; no sheet: nothing at all.
 void OpenDetailSheets();
 // Makes, sets up and shows a detail-sheet window on the sheets (the window's unit sets it);
 // while empty OpenDetailSheets opens no window.
-extern std::function<void(DetailSheetCollection&)> DetailSheetWindowOpener;
+extern std::function<void(std::vector<clsDetailSheet>&)> DetailSheetWindowOpener;
 // The plot viewer: [Printing] Pageshow, by default PAGESHOW.EXE in the databases folder
 // (found whatever its case).
 std::string PageshowPath();

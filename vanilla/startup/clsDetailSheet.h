@@ -1,24 +1,16 @@
-// One detail sheet: an area of a detail data source of the current group at the stored
-// position, as the detail-sheet window steps through them.
+// One detail sheet: an area of a detail data source at the stored position, as the opener
+// collects them for a detail-sheet window.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
-class clsDetailSheet {
-public:
-    // The name shown to the user.
+struct clsDetailSheet {
+    // The name shown to the user, and the area's own.
     std::string VisibleName;
-    // The area's file name without folder and extension.
     std::string Name;
     // The sheet to show first.
     bool Visible = false;
-    // The area's identifier in the document.
+    // The area's identifier in the document; -1 for none.
     std::int32_t AreaID = -1;
 };
-
-// The sheets of one window, first to last (collections count from 1 where the window reads
-// them); shared, as the opener and the window hold the same objects.
-using DetailSheetCollection = std::vector<std::shared_ptr<clsDetailSheet>>;

@@ -221,9 +221,9 @@ void frmSelectTemplate::cmdOK_Click() {
     const std::int32_t most = vb::CLng(
         Variant(std::nearbyint(vb::Val(INIFILE_MODULE::GetINIFileString("Tesmar Misc", "MaxPlottingViews", "3")))));
     if (views > most) {
-        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("The number of views exceeds the maximum for plotting please select only ^1",
-                                              {Variant(most)}),
-                     kExclamation);
+        constexpr const char* kTooManyViews =
+            "The number of views exceeds the maximum for plotting please select only ^1";
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kTooManyViews, {Variant(most)}), kExclamation);
         Unload();
         return;
     }

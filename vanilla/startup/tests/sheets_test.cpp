@@ -50,7 +50,7 @@ protected:
         EditionTest::SetUp();
         m::CrossHairMarkSerial = 0;
         opened.clear();
-        m::DetailSheetWindowOpener = [this](DetailSheetCollection& sheets) { opened.push_back(sheets); };
+        m::DetailSheetWindowOpener = [this](std::vector<clsDetailSheet>& sheets) { opened.push_back(sheets); };
     }
     void TearDown() override {
         m::DetailSheetWindowOpener = {};
@@ -60,10 +60,12 @@ protected:
     }
     // The serials of the markers within a millimetre of the point.
     std::vector<std::int32_t> MarkersAt(double x, double y) {
-        const com::Late found(Document().call("MarkersIn", {Variant(x - 1), Variant(y - 1), Variant(2.0), Variant(2.0)}));
+        const com::Late found(
+            Document().call("MarkersIn", {Variant(x - 1), Variant(y - 1), Variant(2.0), Variant(2.0)}));
         std::vector<std::int32_t> serials;
         found.call("First");
-        for (std::int32_t s = vb::CLng(found.call("Next")); s != -1; s = vb::CLng(found.call("Next"))) serials.push_back(s);
+        for (std::int32_t s = vb::CLng(found.call("Next")); s != -1; s = vb::CLng(found.call("Next")))
+            serials.push_back(s);
         return serials;
     }
     void Tap(std::int32_t x, std::int32_t y) {
@@ -71,7 +73,7 @@ protected:
         bool hold = false;
         window_->tvxView_Tap(count, hold, x, y);
     }
-    std::vector<DetailSheetCollection> opened;
+    std::vector<std::vector<clsDetailSheet>> opened;
 };
 
 TEST_F(Sheets, TheFirstTapMakesTheCrossHairAndLaterTapsMoveTheSameMarker) {
@@ -156,7 +158,7 @@ TEST_F(Sheets, TheDetailSheetsAreTheCurrentGroupsDetailAreasAtTheStoredPosition)
     m::CurrentDatasourceGroup = "map";
     m::StoredPositionX = 500;
     m::StoredPositionY = 500;
-    DetailSheetCollection sheets;
+    std::vector<clsDetailSheet> sheets;
     m::CollectDetailSheets(sheets);
     struct Expected {
         const char* name;
@@ -167,10 +169,10 @@ TEST_F(Sheets, TheDetailSheetsAreTheCurrentGroupsDetailAreasAtTheStoredPosition)
     ASSERT_EQ(sheets.size(), std::size(expected));
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(sheets[i]->Name, expected[i].name);
-        EXPECT_EQ(sheets[i]->VisibleName, expected[i].visible);
-        EXPECT_FALSE(sheets[i]->Visible);
-        EXPECT_EQ(static_cast<std::uint16_t>(sheets[i]->AreaID >> 16), SourceID(expected[i].source));
+        EXPECT_EQ(sheets[i].Name, expected[i].name);
+        EXPECT_EQ(sheets[i].VisibleName, expected[i].visible);
+        EXPECT_FALSE(sheets[i].Visible);
+        EXPECT_EQ(static_cast<std::uint16_t>(sheets[i].AreaID >> 16), SourceID(expected[i].source));
     }
 
     // A group button of a "DS" group opens them, the first one Visible, and changes nothing else.
@@ -181,9 +183,9 @@ TEST_F(Sheets, TheDetailSheetsAreTheCurrentGroupsDetailAreasAtTheStoredPosition)
     m::SelectScale("dld:DS;0");
     ASSERT_EQ(opened.size(), 1u);
     ASSERT_EQ(opened[0].size(), 2u);
-    EXPECT_TRUE(opened[0][0]->Visible);
-    EXPECT_FALSE(opened[0][1]->Visible);
-    EXPECT_EQ(opened[0][1]->Name, "DSMAP:plain");
+    EXPECT_TRUE(opened[0][0].Visible);
+    EXPECT_FALSE(opened[0][1].Visible);
+    EXPECT_EQ(opened[0][1].Name, "DSMAP:plain");
     EXPECT_EQ(vb::CDbl(View().get("Zoom")), zoom);
     EXPECT_EQ(m::CurrentDatasourceGroup, "map");
 
