@@ -38,6 +38,24 @@ namespace m = TREVAST_MODULE;
 namespace fs = std::filesystem;
 using com::Variant;
 
+// A top-level window of the process that keeps the settings changes it is told of (the
+// section name, empty for none).
+class SettingsListener final : public platform::win::WindowTarget {
+public:
+    SettingsListener() : handle(platform::win::registerWindowTarget(this)) {}
+    ~SettingsListener() override { platform::win::unregisterWindowTarget(handle); }
+    std::intptr_t deliver(std::uint32_t message, std::uintptr_t, std::intptr_t lParam) override {
+        if (message == platform::win::WM_SETTINGCHANGE)
+            sections.push_back(lParam ? reinterpret_cast<const char*>(lParam) : "");
+        return 0;
+    }
+    std::intptr_t deliverFromOtherThread(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        return deliver(message, wParam, lParam);
+    }
+    platform::win::HWND handle;
+    std::vector<std::string> sections;
+};
+
 class PlotRequest : public edition_testing::EditionTest {
 protected:
     void SetUp() override {
@@ -175,6 +193,19 @@ TEST_F(PlotRequest, OKMakesThePrinterTheDefaultAndStartsTheViewerWithEachArgumen
         EXPECT_EQ(DefaultPrinter(), "Plotter A0,CUPS,Plotter A0");
     }
     EXPECT_TRUE(boxes().boxes().empty());
+
+    // Every top-level window hears of the change; only the Windows 95 family names the section.
+    const SettingsListener listener;
+    const std::int32_t version = m::WindowsVersion;
+    for (const bool family95 : {false, true}) {
+        m::WindowsVersion = family95 ? static_cast<std::int32_t>(0x80000004u) : 4;
+        Open();
+        Dialog().SetDefaultPrinter(forms::Printers()(1));
+        Dialog().Unload();
+    }
+    m::WindowsVersion = version;
+    EXPECT_EQ(listener.sections, (std::vector<std::string>{"", "windows"}));
+    EXPECT_EQ(DefaultPrinter(), "Office Laser,CUPS,Office Laser");
 }
 
 TEST_F(PlotRequest, ThreeOpenViewsArePlottedAndFourAreRefused) {

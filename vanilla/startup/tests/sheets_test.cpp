@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/testing/testing.h"
+#include "platform/win/window.h"
+#include "platform/window/messages.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/GRIDREF_MODULE.h"
 #include "vanilla/startup/tests/edition_testing.h"
@@ -105,9 +107,17 @@ TEST_F(Sheets, TheFirstTapMakesTheCrossHairAndLaterTapsMoveTheSameMarker) {
     EXPECT_EQ(m::StoredPositionY, 456.25);
     EXPECT_EQ(MarkersAt(123.5, 456.25), std::vector<std::int32_t>{serial});
 
-    // The standard edition (no group) leaves its taps unmarked.
-    m::CurrentDatasourceGroup.clear();
+    // A read-only program out of VIEW mode leaves its taps unmarked, and so does the standard
+    // edition (no group).
     m::CrossHairMarkSerial = 0;
+    const std::int16_t mode = m::OpMode;
+    m::OpMode = 3;
+    m::DocumentReadOnly = true;
+    Tap(10, 10);
+    m::OpMode = mode;
+    m::DocumentReadOnly = false;
+    EXPECT_EQ(m::CrossHairMarkSerial, 0);
+    m::CurrentDatasourceGroup.clear();
     Tap(10, 10);
     EXPECT_EQ(m::CrossHairMarkSerial, 0);
 }
@@ -143,6 +153,12 @@ TEST_F(Sheets, TheBookSheetNamesTheHundredMetreSheetInsideTheKilometreSquare) {
     window_->tvxView_MouseMove(button, shift, x, y);
     const double mapX = vb::CDbl(View().call("ToMapXAt", {Variant(40), Variant(30)}));
     const double mapY = vb::CDbl(View().call("ToMapYAt", {Variant(40), Variant(30)}));
+    EXPECT_EQ(window_->MsgPanel().Caption(), m::FormatBookSheet(mapX, mapY));
+
+    // A pointer move the map control's window receives reaches the panel through its event.
+    window_->MsgPanel().setCaption("");
+    const auto control = static_cast<platform::win::HWND>(vb::CLng(window_->tvxView().get("hWnd")));
+    platform::win::SendMessage(control, platform::win::WM_MOUSEMOVE, 0, platform::win::MAKELPARAM(40, 30));
     EXPECT_EQ(window_->MsgPanel().Caption(), m::FormatBookSheet(mapX, mapY));
 }
 
