@@ -471,7 +471,9 @@ void PlaceCrossHairMark(double x, double y, bool inMapUnits) {
     StoredPositionY = y;
     ENGINECALL::Engine([&] {
         const com::Late document(MapDocument);
-        if (CrossHairMarkSerial != 0)
+        // A marker taken away meanwhile (the markers cleared, another document) is made again:
+        // moving a serial the document no longer holds would show nothing.
+        if (CrossHairMarkSerial != 0 && vb::CBool(document.call("MarkExists", {Variant(CrossHairMarkSerial)})))
             document.call("PositionMark", {Variant(CrossHairMarkSerial), Variant(x), Variant(y)});
         else
             CrossHairMarkSerial =

@@ -107,6 +107,12 @@ TEST_F(Sheets, TheFirstTapMakesTheCrossHairAndLaterTapsMoveTheSameMarker) {
     EXPECT_EQ(m::StoredPositionY, 456.25);
     EXPECT_EQ(MarkersAt(123.5, 456.25), std::vector<std::int32_t>{serial});
 
+    // A marker taken away (the markers cleared) is made again rather than moved unseen.
+    Document().call("UnMark", {Variant(serial)});
+    Tap(40, 30);
+    ASSERT_NE(m::CrossHairMarkSerial, 0);
+    EXPECT_EQ(MarkersAt(x1, y1), std::vector<std::int32_t>{m::CrossHairMarkSerial});
+
     // A read-only program out of VIEW mode leaves its taps unmarked, and so does the standard
     // edition (no group).
     m::CrossHairMarkSerial = 0;
