@@ -49,6 +49,7 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/startup/frmCurrentArea.h"
 #include "vanilla/startup/frmPtsOfInterest.h"
+#include "vanilla/startup/frmSelectTemplate.h"
 #include "vanilla/startup/frmStartupOptions.h"
 #include "vanilla/startup/frmZoomToAreas.h"
 
@@ -213,6 +214,8 @@ void frmTrevast::createControls() {
     createPOIControls();
     // The customer edition's Scale menu.
     createEditionControls();
+    // The book-sheet panel and File > Print.
+    createSheetControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -224,6 +227,8 @@ void frmTrevast::Form_Load() {
     if (m::CurrentMainForm == this) SCHEDULER_MODULE::SJSchedule();
     // The changes-only export counts changes from here.
     if (m::CurrentMainForm == this) EXPORT_MODULE::RunStartTime = vb::Now();
+    // Printing hands the sheet to the plot viewer: without it there is nothing to print with.
+    mnuFilePrint_->setEnabled(m::PageshowExists());
     // Without the engine registered there is no map control, and so no document.
     if (!tvxView_->object()) return;
     if (IsFloatingView()) {
@@ -558,6 +563,10 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("DropFile", 1)) {
         std::string fileName = vb::CStr(args[0]);
         relay([&] { tvxView_DropFile(fileName); });
+    } else if (is("MouseMove", 4)) {
+        std::int16_t button = vb::CInt(args[0]), shift = vb::CInt(args[1]);
+        float x = vb::CSng(args[2]), y = vb::CSng(args[3]);
+        relay([&] { tvxView_MouseMove(button, shift, x, y); });
     } else if (is("Zoomed", 2)) {
         const double oldZoom = vb::CDbl(args[0]), newZoom = vb::CDbl(args[1]);
         relay([&] { tvxView_Zoomed(oldZoom, newZoom); });
@@ -848,6 +857,7 @@ void frmTrevast::Form_Resize() {
     ScalePanel_->Move(3060, height - kStatusRow + 60, 2000, 255);
     if (SelCountPanel_) SelCountPanel_->Move(5120, height - kStatusRow + 60, 1200, 255);
     if (TapCountPanel_) TapCountPanel_->Move(6380, height - kStatusRow + 60, 1200, 255);
+    if (MsgPanel_) MsgPanel_->Move(7640, height - kStatusRow + 60, std::max(0.0, width - 7640), 255);
 }
 
 void frmTrevast::LoadFloatingView() {
@@ -1293,9 +1303,16 @@ void frmTrevast::RunDemandLoadSetup() {
 void frmTrevast::WriteMappingFiles() {}
 
 void frmTrevast::tvxView_Tap(std::int32_t& count, bool& hold, std::int32_t& x, std::int32_t& y) {
-    // Only the double tap's demand loading is the window's yet.
-    if (count == 2 && !hold && TREVAST_MODULE::DLDImportSwitches[0] == 1)
-        TREVAST_MODULE::LoadDLDFilesAtTap(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    namespace m = TREVAST_MODULE;
+    // Of the single tap only the edition's cross-hair is the window's yet; the standard
+    // edition (no group) keeps its document free of the marker.
+    if (count == 1 && !hold && !m::CurrentDatasourceGroup.empty() && (m::OpMode == 0 || !m::DocumentReadOnly)) {
+        m::PlaceCrossHairMark(x, y, false);
+        m::EnableGroupButtonsAt(x, y, false);
+    }
+    // Of the double tap only its demand loading.
+    if (count == 2 && !hold && m::DLDImportSwitches[0] == 1)
+        m::LoadDLDFilesAtTap(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
 }
 
 // ---- the export ----
@@ -1439,6 +1456,8 @@ void frmTrevast::LoadEditionStart() {
     const com::Late view = View();
     if (const auto level = number("Level", ""); level && view)
         m::ZoomViewTo(view, static_cast<float>(*level), m::StoredPositionX, m::StoredPositionY);
+    m::PlaceCrossHairMark(m::StoredPositionX, m::StoredPositionY, true);
+    m::EnableGroupButtonsAt(m::StoredPositionX, m::StoredPositionY, true);
     RebuildScaleList();
 }
 
@@ -1474,4 +1493,39 @@ void frmTrevast::AddScaleListItem(std::string& entry) {
     item.setTag(entry);
     item.setVisible(true);
     ++ScaleListCount;
+}
+
+// ---- the edition's services and the plot request ----
+
+void frmTrevast::createSheetControls() {
+    MsgPanel_ = &add<forms::Label>("Msg");
+    MsgPanel_->Move(7640, 6630, 1800, 255);
+    mnuFilePrint_ = &addMenu("mnuFilePrint", "&Print...", mnuFile_);
+    mnuFilePrint_->Click = [this] { mnuFilePrint_Click(); };
+}
+
+forms::Label& frmTrevast::MsgPanel() {
+    touch();
+    return *MsgPanel_;
+}
+
+forms::Menu& frmTrevast::mnuFilePrint() {
+    touch();
+    return *mnuFilePrint_;
+}
+
+void frmTrevast::mnuFilePrint_Click() {
+    TOPMOST_MODULE::ShowTopmost(forms::ThisModule().instance<frmSelectTemplate>());
+}
+
+void frmTrevast::tvxView_MouseMove(std::int16_t&, std::int16_t&, float& x, float& y) {
+    const com::Late view = View();
+    if (!view) return;
+    constexpr double kTwipsPerPixel = 15;
+    const Variant px(static_cast<std::int32_t>(std::nearbyint(x / kTwipsPerPixel)));
+    const Variant py(static_cast<std::int32_t>(std::nearbyint(y / kTwipsPerPixel)));
+    const double mapX = vb::CDbl(view.call("ToMapXAt", {px, py}));
+    const double mapY = vb::CDbl(view.call("ToMapYAt", {px, py}));
+    TREVAST_MODULE::StatusMsg(TREVAST_MODULE::CurrentMainForm, "Msg", TREVAST_MODULE::FormatBookSheet(mapX, mapY),
+                              false);
 }

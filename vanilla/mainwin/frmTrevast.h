@@ -394,4 +394,21 @@ private:
     void createEditionControls();
     platform::forms::Menu* mnuScales_ = nullptr;
     platform::forms::ControlArray<platform::forms::Menu>* mnuScaleList_ = nullptr;
+
+public:
+    // ---- the edition's services and the plot request ----
+    // The status panel "Msg", right of the taps' count: the book sheet under the pointer.
+    platform::forms::Label& MsgPanel();
+    // The pointer over the map (twips in the control): the book sheet of the map point under
+    // it in "Msg".
+    void tvxView_MouseMove(std::int16_t& button, std::int16_t& shift, float& x, float& y);
+    // File > "&Print...": the print template dialog above the window, not modal; enabled at
+    // the load while the plot viewer's program is there.
+    platform::forms::Menu& mnuFilePrint();
+    void mnuFilePrint_Click();
+
+private:
+    void createSheetControls();
+    platform::forms::Label* MsgPanel_ = nullptr;
+    platform::forms::Menu* mnuFilePrint_ = nullptr;
 };

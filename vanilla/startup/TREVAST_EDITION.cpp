@@ -2,6 +2,7 @@
 // position, the group buttons of the toolbars ("dld:GROUP;scale"), the notice shown while the
 // view is not at the group's decision scale, the zoom limits and the standard scales of a
 // group, all read from the main INI file's Tesmar sections at each use.
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "lib/string/STRING_MODULE.h"
@@ -18,10 +20,14 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
+#include "platform/sys/process.h"
+#include "platform/sys/sys.h"
+#include "vanilla/services/FILEPATH_MODULE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/GRIDREF_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace TREVAST_MODULE {
@@ -152,6 +158,46 @@ void ForEachNoticeButton(const std::function<void(const com::Late& button)>& bod
     });
 }
 
+// An area at a point (area 1 left out) with the name of its data source, the one whose id is
+// the area id's high word; none when the document holds no such source.
+struct AreaAtPoint {
+    std::int32_t areaID;
+    const std::string* sourceName;
+};
+
+struct AreasAtPoint {
+    std::vector<AreaAtPoint> areas;
+    std::vector<std::pair<std::int32_t, std::string>> sources;
+    auto begin() const { return areas.begin(); }
+    auto end() const { return areas.end(); }
+};
+
+AreasAtPoint AreasAt(double x, double y) {
+    AreasAtPoint found;
+    std::vector<std::int32_t> ids;
+    ENGINECALL::Engine([&] {
+        const com::Late document(MapDocument);
+        const com::Late areas(document.call("AreasContaining", {Variant(x), Variant(y)}));
+        areas.call("First");
+        for (std::int32_t id = vb::CLng(areas.call("Next")); id != -1; id = vb::CLng(areas.call("Next")))
+            ids.push_back(id);
+        const com::Late sources(document.get("Datasources"));
+        sources.call("First");
+        for (std::int32_t id = vb::CLng(sources.call("Next")); id != -1; id = vb::CLng(sources.call("Next")))
+            found.sources.emplace_back(
+                id, vb::CStr(com::Late(document.call("Datasource", {Variant(id)})).get("SourceName")));
+    });
+    for (const std::int32_t area : ids) {
+        if (area == 1) continue;
+        const std::int32_t owner = static_cast<std::uint16_t>(VALUE_MODULE::HiWord(area));
+        const std::string* name = nullptr;
+        for (const auto& [id, sourceName] : found.sources)
+            if (id == owner) name = &sourceName;
+        found.areas.push_back({area, name});
+    }
+    return found;
+}
+
 // The active view, found afresh into the program-wide variable (the notice reads it there).
 com::Late FindActiveView() {
     GetActiveView();
@@ -188,8 +234,11 @@ void SelectScale(const std::string& command) {
         const std::size_t colon = command.find(':');
         std::string rest = colon == std::string::npos ? std::string() : command.substr(colon + 1);
         std::string group = stringlib::Token2(rest, ";");
-        // The detail sheets come with their own window; their group opens nothing here yet.
-        if (BeginsWith(vb::UCase(group), "DS")) return;
+        // The detail sheets at the stored position open in a window of their own instead.
+        if (BeginsWith(vb::UCase(group), "DS")) {
+            OpenDetailSheets();
+            return;
+        }
         const float scale = static_cast<float>(vb::CLng(Variant::from_utf8(rest)));
         const std::string previous = CurrentDatasourceGroup;
         ENGINECALL::Engine([&] {
@@ -252,27 +301,10 @@ void EnableGroupButtonsAt(double x, double y, bool inMapUnits) {
             y = vb::CDbl(view.call("ToMapYAt", {px, py}));
         });
     }
-    std::vector<std::int32_t> areas;
-    std::vector<std::pair<std::int32_t, std::string>> sources;
-    ENGINECALL::Engine([&] {
-        const com::Late document(MapDocument);
-        const com::Late found(document.call("AreasContaining", {Variant(x), Variant(y)}));
-        found.call("First");
-        for (std::int32_t id = vb::CLng(found.call("Next")); id != -1; id = vb::CLng(found.call("Next")))
-            areas.push_back(id);
-        const com::Late ids(document.get("Datasources"));
-        ids.call("First");
-        for (std::int32_t id = vb::CLng(ids.call("Next")); id != -1; id = vb::CLng(ids.call("Next")))
-            sources.emplace_back(id, vb::CStr(com::Late(document.call("Datasource", {Variant(id)})).get("SourceName")));
-    });
     std::string list;
     const std::string detailSheets = "DS" + vb::UCase(CurrentDatasourceGroup);
-    for (const std::int32_t area : areas) {
-        if (area == 1) continue;
-        const std::int32_t owner = static_cast<std::uint16_t>(VALUE_MODULE::HiWord(area));
-        const std::string* name = nullptr;
-        for (const auto& [id, sourceName] : sources)
-            if (id == owner) name = &sourceName;
+    for (const AreaAtPoint& at : AreasAt(x, y)) {
+        const std::string* name = at.sourceName;
         if (name == nullptr) {
             MsgBoxSub(STDFMT_MODULE::StdFmtMsg(
                           "Area / Datasource mismatch.  Please report this to your system administrator."),
@@ -387,6 +419,154 @@ void FindVisibleDatasourceGroup() {
         CurrentDatasourceGroup = GroupOfSource(name);
         return false;
     });
+}
+
+// ---- the edition's services: the cross-hair, the book sheet, the viewers, the detail sheets ----
+
+std::int32_t CrossHairMarkSerial = 0;
+std::function<void(std::vector<clsDetailSheet>&)> DetailSheetWindowOpener;
+
+namespace {
+
+// The started program's failure as the run time describes it.
+std::string StartFailure(int rc) {
+    if (rc == ENOENT) return vb::errorText(vb::err::FileNotFound);
+    return std::error_code(rc, std::generic_category()).message();
+}
+
+// The file a setting names, as the file system has it (names found whatever their case).
+std::string ExistingPath(const std::string& path) {
+    return platform::sys::findPath(platform::sys::fromText(path)).string();
+}
+
+// The detail sheet's name shown to the user: the second to fourth parts of its name, "-"
+// between them (missing parts empty).
+std::string VisibleSheetName(const std::string& name) {
+    std::vector<std::string> parts(1);
+    for (const char c : name) {
+        if (c == '-') parts.emplace_back();
+        else parts.back() += c;
+    }
+    parts.resize(std::max<std::size_t>(parts.size(), 4));
+    return parts[1] + "-" + parts[2] + "-" + parts[3];
+}
+
+}  // namespace
+
+void PlaceCrossHairMark(double x, double y, bool inMapUnits) {
+    if (!MapDocument) return;
+    const ReleaseActiveView release;
+    if (!inMapUnits) {
+        const com::Late view = FindActiveView();
+        if (!view) return;
+        const Variant px(static_cast<std::int32_t>(std::nearbyint(x)));
+        const Variant py(static_cast<std::int32_t>(std::nearbyint(y)));
+        ENGINECALL::Engine([&] {
+            x = vb::CDbl(view.call("ToMapXAt", {px, py}));
+            y = vb::CDbl(view.call("ToMapYAt", {px, py}));
+        });
+    }
+    StoredPositionX = x;
+    StoredPositionY = y;
+    ENGINECALL::Engine([&] {
+        const com::Late document(MapDocument);
+        // A marker taken away meanwhile (the markers cleared, another document) is made again:
+        // moving a serial the document no longer holds would show nothing.
+        if (CrossHairMarkSerial != 0 && vb::CBool(document.call("MarkExists", {Variant(CrossHairMarkSerial)})))
+            document.call("PositionMark", {Variant(CrossHairMarkSerial), Variant(x), Variant(y)});
+        else
+            CrossHairMarkSerial =
+                vb::CLng(document.call("Mark", {Variant(x), Variant(y), Variant::from_utf8("CrossHair")}));
+    });
+}
+
+std::string FormatBookSheet(double x, double y) {
+    const std::string book = GRIDREF_MODULE::FormatGridReference(x, y, 6);
+    double cornerX = 0, cornerY = 0;
+    GRIDREF_MODULE::ParseGridReference(book, cornerX, cornerY);
+    const auto sheet = [](double offset) { return vb::CStr(Variant(std::floor(offset / 100000))); };
+    return "Book: " + book + " " + "Sheet: " + sheet(x - cornerX) + sheet(y - cornerY) +
+           " Grid Ref: " + GRIDREF_MODULE::FormatGridReference(x, y, 12);
+}
+
+void ViewDocuments() {
+    constexpr std::int16_t kExclamation = 48;
+    constexpr int kMaximisedFocus = 3;
+    const auto tell = [&](const char* message) { MsgBoxSub(STDFMT_MODULE::StdFmtMsg(message), kExclamation); };
+    const std::string viewer = Setting("Documents", "DocumentViewer");
+    if (viewer.empty()) return tell("No Document Viewer has been configured in OrbelGIS.INI.");
+    if (!FILEPATH_MODULE::FileExists(viewer)) return tell("Document Viewer specified in OrbelGIS.INI does not exist.");
+    const std::string master = Setting("Documents", "MasterDocument");
+    if (master.empty()) return tell("No Master Document has been configured in OrbelGIS.INI.");
+    if (!FILEPATH_MODULE::FileExists(master)) return tell("Master Document specified in OrbelGIS.INI does not exist.");
+    // The viewer and its document as two arguments: blanks in either path split nothing.
+    std::int64_t pid = 0;
+    const int rc =
+        platform::sys::startProgramDetached({ExistingPath(viewer), ExistingPath(master)}, kMaximisedFocus, pid);
+    if (rc != 0) {
+        MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Unexpected error while launching document viewer: ") + StartFailure(rc),
+                  kExclamation);
+        return;
+    }
+    DelayMs(1000);
+}
+
+void CollectDetailSheets(std::vector<clsDetailSheet>& sheets) {
+    if (!MapDocument) return;
+    const std::string wanted = "DS" + vb::UCase(CurrentDatasourceGroup);
+    for (const AreaAtPoint& at : AreasAt(StoredPositionX, StoredPositionY)) {
+        // An area without its source is no sheet of anyone's.
+        if (at.sourceName == nullptr || GroupOfSource(*at.sourceName) != wanted) continue;
+        const std::string fileName = vb::CStr(ENGINECALL::Engine([&] {
+            const com::Late area = ENGINECALL::ObjectOf(com::Late(MapDocument).get("Area", {Variant(at.areaID)}));
+            return area ? area.get("FileName") : Variant::from_utf8("");
+        }));
+        clsDetailSheet sheet;
+        sheet.Name = FILEPATH_MODULE::ExtractFileStem(FILEPATH_MODULE::ExtractFileName(fileName));
+        sheet.VisibleName = VisibleSheetName(sheet.Name);
+        sheet.AreaID = at.areaID;
+        sheets.push_back(std::move(sheet));
+    }
+}
+
+void OpenDetailSheets() {
+    std::vector<clsDetailSheet> sheets;
+    CollectDetailSheets(sheets);
+    if (sheets.empty()) return;
+    sheets.front().Visible = true;
+    if (DetailSheetWindowOpener) DetailSheetWindowOpener(sheets);
+}
+
+std::string PageshowPath() {
+    return INIFILE_MODULE::GetINIFileString("Printing", "Pageshow", TrevastDir + "PAGESHOW.EXE");
+}
+
+void LaunchPageshow(const std::vector<std::string>& arguments) {
+    constexpr std::int16_t kExclamation = 48;
+    constexpr int kNormalFocus = 1;
+    const std::string program = PageshowPath();
+    if (program.empty()) return;
+    if (!FILEPATH_MODULE::FileExists(program)) {
+        MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Plot template viewer '^1' not found", {Variant::from_utf8(program)}),
+                  kExclamation);
+        return;
+    }
+    std::vector<std::string> command{ExistingPath(program)};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::int64_t pid = 0;
+    const int rc = platform::sys::startProgramDetached(command, kNormalFocus, pid);
+    if (rc != 0)
+        MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Error while trying to run the plot template previewer: ") +
+                      StartFailure(rc),
+                  kExclamation);
+}
+
+bool PageshowExists() {
+    try {
+        return FILEPATH_MODULE::FileExists(PageshowPath());
+    } catch (const vb::VbError&) {
+        return false;
+    }
 }
 
 }  // namespace TREVAST_MODULE

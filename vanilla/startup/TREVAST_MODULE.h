@@ -15,6 +15,7 @@
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
 #include "vanilla/startup/IMPORT_MODULE.h"
+#include "vanilla/startup/clsDetailSheet.h"
 
 namespace phrasebook {
 class Translator;
@@ -648,8 +649,8 @@ extern bool ScaleLimitGuard;
 // only and zooms to the scale at the stored position, the button pressed, the notice renewed,
 // all one undo group on the view (-75: each source's visibility, "name;True"; -76: the
 // previous group). A failure is shown; the undo group is ended whatever fails. A group
-// beginning "DS" (the detail sheets) does nothing yet. Like EnableGroupButtonsAt and
-// FindVisibleDatasourceGroup, it lets ActiveMapView go when it ends.
+// beginning "DS" opens the detail sheets at the stored position instead. Like
+// EnableGroupButtonsAt and FindVisibleDatasourceGroup, it lets ActiveMapView go when it ends.
 void SelectScale(const std::string& command);
 // The standard edition has no group: while the current group is empty (nothing of the edition
 // has set one) showing the empty group and finding the visible one change nothing.
@@ -866,5 +867,40 @@ std::string ActivateDataSource(const platform::com::Variant& source);
 // empty afterwards. An unknown id, or one that is no number, raises, the sources before it
 // restored already.
 void RestoreDataSourceStates(std::string& states);
+
+
+// ---- the edition's services: the cross-hair, the book sheet, the viewers, the detail sheets ----
+
+// The serial of the cross-hair marker, 0 until the first PlaceCrossHairMark makes it; it is
+// moved afterwards and never removed.
+extern std::int32_t CrossHairMarkSerial;
+// The position (view pixels, rounded, unless inMapUnits; then as given) becomes the stored
+// position and the cross-hair marker ("CrossHair") moves there. Lets ActiveMapView go.
+void PlaceCrossHairMark(double x, double y, bool inMapUnits);
+// "Book: " and the position's 6-character grid reference, " Sheet: " and the two sheet
+// numbers (the 100 m column and row inside the book's kilometre square), " Grid Ref: " and
+// the 12-character reference.
+std::string FormatBookSheet(double x, double y);
+// The [Documents] DocumentViewer started (maximised) on the MasterDocument, the two paths as
+// two arguments, then a second's pause with events running; a missing setting or file, or a
+// start that fails, is told instead.
+void ViewDocuments();
+// Adds the detail sheets at the stored position, in the order of the areas there: the areas
+// (area 1 aside) of the sources whose group is exactly "DS" and the current group in capitals.
+void CollectDetailSheets(std::vector<clsDetailSheet>& sheets);
+// The sheets at the stored position, the first one Visible, handed to a new detail-sheet
+// window through DetailSheetWindowOpener; no sheet: nothing at all.
+void OpenDetailSheets();
+// Makes, sets up and shows a detail-sheet window on the sheets (the window's unit sets it);
+// while empty OpenDetailSheets opens no window.
+extern std::function<void(std::vector<clsDetailSheet>&)> DetailSheetWindowOpener;
+// The plot viewer: [Printing] Pageshow, by default PAGESHOW.EXE in the databases folder
+// (found whatever its case).
+std::string PageshowPath();
+// Starts the plot viewer (normal window, not waited for) with the arguments, each one whole;
+// no path set: nothing; no such file, or a start that fails, is told.
+void LaunchPageshow(const std::vector<std::string>& arguments);
+// The plot viewer's file exists; any failure answers false.
+bool PageshowExists();
 
 }  // namespace TREVAST_MODULE
