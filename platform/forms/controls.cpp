@@ -501,14 +501,25 @@ void Canvas::surfaceChanged(std::shared_ptr<gdi::BitmapObject> surface) {
 
 gdi::Handle Canvas::hDC() const { return dc_->handle(); }
 
+namespace {
+// A mapped coordinate as a pixel; one far outside any surface (or not a number) is held
+// where the drawing surface still clips it, never rounded past an int.
+int toPixel(double v) {
+    constexpr double kFar = 1 << 28;
+    if (!(v > -kFar)) return -static_cast<int>(kFar);
+    if (!(v < kFar)) return static_cast<int>(kFar);
+    return static_cast<int>(std::lround(v));
+}
+}  // namespace
+
 int Canvas::pxX(double v) const {
     const CanvasScale s = scale_();
-    return static_cast<int>(std::lround((v - s.left) * s.xPixels / s.xUnits));
+    return toPixel((v - s.left) * s.xPixels / s.xUnits);
 }
 
 int Canvas::pxY(double v) const {
     const CanvasScale s = scale_();
-    return static_cast<int>(std::lround((v - s.top) * s.yPixels / s.yUnits));
+    return toPixel((v - s.top) * s.yPixels / s.yUnits);
 }
 
 double Canvas::unitX(double pixelX) const {
@@ -817,8 +828,10 @@ CanvasScale PictureBox::canvasScale() const {
 
 gdi::LogFont PictureBox::logFont() const {
     gdi::LogFont lf;
-    // Points at 96 pixels an inch, as the em height.
-    lf.lfHeight = -static_cast<std::int32_t>(std::lround(FontSize() * 96.0 / 72.0));
+    // Points at 96 pixels an inch, as the em height; sizes past the language's 2160 points
+    // are drawn at 2160.
+    const double points = std::isfinite(FontSize()) ? std::min(FontSize(), 2160.0) : 2160.0;
+    lf.lfHeight = -static_cast<std::int32_t>(std::lround(points * 96.0 / 72.0));
     lf.lfWeight = FontBold() ? gdi::FW_BOLD : gdi::FW_NORMAL;
     lf.lfItalic = FontItalic() ? 1 : 0;
     lf.lfUnderline = FontUnderline() ? 1 : 0;

@@ -141,6 +141,22 @@ TEST_F(PictureScaleTest, ScaleMembersAndTheirErrors) {
     EXPECT_EQ(box->canvas().CurrentY(), 100);
 }
 
+// Coordinates far past the surface are clipped there, never wrapped round; a huge font
+// is drawn at the largest size.
+TEST_F(PictureScaleTest, FarCoordinatesAndHugeFontsStayOnTheSurface) {
+    dialScale();
+    box->canvas().Line(0, 0, 1e300, 0, kBlack);
+    EXPECT_TRUE(black(51, 50));
+    EXPECT_TRUE(black(228, 50));
+    box->canvas().Line(0, 0, 0, std::nan(""), kBlack);
+    box->canvas().PSet(-1e300, 1e300, kBlack);
+    box->setFontSize(1e300);
+    box->canvas().setCurrentX(150);
+    box->canvas().setCurrentY(40);
+    box->Print("8");
+    EXPECT_GT(box->TextHeight("8"), 200);
+}
+
 // Mouse events report the box's scale; a resize keeps the scale's numbers, so the same
 // user point is found (and drawn) on the new pixel.
 TEST_F(PictureScaleTest, MouseReportsUserCoordinatesAlsoAfterAResize) {
