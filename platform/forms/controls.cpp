@@ -25,6 +25,7 @@
 #include "platform/gdi/image_qt.h"
 #include "platform/window/window.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/win/timers.h"
 
@@ -486,8 +487,8 @@ const MemberMap& Frame::classMembers() {
 
 // --- Canvas ---
 
-Canvas::Canvas(std::shared_ptr<gdi::BitmapObject> surface, std::function<double()> twipsPerUnit)
-    : twipsPerUnit_(std::move(twipsPerUnit)) {
+Canvas::Canvas(std::shared_ptr<gdi::BitmapObject> surface, std::function<CanvasScale()> scale)
+    : scale_(std::move(scale)) {
     surfaceChanged(std::move(surface));
 }
 
@@ -500,7 +501,36 @@ void Canvas::surfaceChanged(std::shared_ptr<gdi::BitmapObject> surface) {
 
 gdi::Handle Canvas::hDC() const { return dc_->handle(); }
 
-int Canvas::px(double v) const { return static_cast<int>(std::lround(v * twipsPerUnit_() / kTwipsPerPixel)); }
+namespace {
+// A mapped coordinate as a pixel; one far outside any surface (or not a number) is held
+// where the drawing surface still clips it, never rounded past an int.
+int toPixel(double v) {
+    constexpr double kFar = 1 << 28;
+    if (!(v > -kFar)) return -static_cast<int>(kFar);
+    if (!(v < kFar)) return static_cast<int>(kFar);
+    return static_cast<int>(std::lround(v));
+}
+}  // namespace
+
+int Canvas::pxX(double v) const {
+    const CanvasScale s = scale_();
+    return toPixel((v - s.left) * s.xPixels / s.xUnits);
+}
+
+int Canvas::pxY(double v) const {
+    const CanvasScale s = scale_();
+    return toPixel((v - s.top) * s.yPixels / s.yUnits);
+}
+
+double Canvas::unitX(double pixelX) const {
+    const CanvasScale s = scale_();
+    return s.left + pixelX * s.xUnits / s.xPixels;
+}
+
+double Canvas::unitY(double pixelY) const {
+    const CanvasScale s = scale_();
+    return s.top + pixelY * s.yUnits / s.yPixels;
+}
 
 gdi::Colour Canvas::colourOf(std::int32_t c) const {
     auto u = static_cast<std::uint32_t>(c == -1 ? foreColor_ : c);
@@ -523,7 +553,7 @@ void Canvas::Cls() {
     const QSize s = qimage(surface_->image).size();
     dc_->FillRect(gdi::RectL{0, 0, s.width(), s.height()}, brush);
     gdi::DeleteObject(brush);
-    currentX_ = currentY_ = 0;
+    currentX_ = scale_().left, currentY_ = scale_().top;
 }
 
 void Canvas::PSet(double x, double y, std::int32_t colour) {
@@ -532,8 +562,8 @@ void Canvas::PSet(double x, double y, std::int32_t colour) {
     if (drawWidth_ <= 1) {
         const gdi::Handle pen = gdi::CreatePen(gdi::PS_SOLID, 1, c);
         const gdi::Handle oldPen = dc_->SelectObject(pen);
-        dc_->MoveToEx(px(x), px(y));
-        dc_->LineTo(px(x) + 1, px(y));
+        dc_->MoveToEx(pxX(x), pxY(y));
+        dc_->LineTo(pxX(x) + 1, pxY(y));
         dc_->SelectObject(oldPen);
         gdi::DeleteObject(pen);
     } else {
@@ -541,7 +571,8 @@ void Canvas::PSet(double x, double y, std::int32_t colour) {
         const gdi::Handle oldBrush = dc_->SelectObject(brush);
         const gdi::Handle oldPen = dc_->SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
         const int r = drawWidth_ / 2;
-        dc_->Ellipse(px(x) - r, px(y) - r, px(x) - r + drawWidth_ + 1, px(y) - r + drawWidth_ + 1);
+        const int cx = pxX(x), cy = pxY(y);
+        dc_->Ellipse(cx - r, cy - r, cx - r + drawWidth_ + 1, cy - r + drawWidth_ + 1);
         dc_->SelectObject(oldPen);
         dc_->SelectObject(oldBrush);
         gdi::DeleteObject(brush);
@@ -556,7 +587,7 @@ void Canvas::Line(double x1, double y1, double x2, double y2, std::int32_t colou
     const unsigned style = drawStyle_ == 2 ? gdi::PS_DOT : drawStyle_ == 5 ? 5u /* PS_NULL */ : gdi::PS_SOLID;
     const gdi::Handle pen = gdi::CreatePen(style, drawWidth_, c);
     const gdi::Handle oldPen = dc_->SelectObject(pen);
-    const int ax = px(x1), ay = px(y1), bx = px(x2), by = px(y2);
+    const int ax = pxX(x1), ay = pxY(y1), bx = pxX(x2), by = pxY(y2);
     if (box) {
         const gdi::Handle brush = filled ? gdi::CreateSolidBrush(c) : gdi::GetStockObject(gdi::NULL_BRUSH);
         const gdi::Handle oldBrush = dc_->SelectObject(brush);
@@ -574,6 +605,74 @@ void Canvas::Line(double x1, double y1, double x2, double y2, std::int32_t colou
     gdi::DeleteObject(pen);
     dc_->SetROP2(old);
     currentX_ = x2, currentY_ = y2;
+}
+
+namespace {
+// The lines of a printed text, at CR LF, CR or LF.
+std::vector<std::string_view> printedLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+// The font selected into a device context for as long as it lives.
+class SelectedFont {
+public:
+    SelectedFont(gdi::DeviceContext& dc, const gdi::LogFont& font)
+        : dc_(dc), font_(gdi::CreateFontIndirect(font)), old_(dc.SelectObject(font_)) {}
+    ~SelectedFont() {
+        dc_.SelectObject(old_);
+        gdi::DeleteObject(font_);
+    }
+    SelectedFont(const SelectedFont&) = delete;
+    SelectedFont& operator=(const SelectedFont&) = delete;
+
+private:
+    gdi::DeviceContext& dc_;
+    gdi::Handle font_, old_;
+};
+}  // namespace
+
+void Canvas::Print(std::string_view text, const gdi::LogFont& font, std::int32_t colour) {
+    SelectedFont selected(*dc_, font);
+    const gdi::Colour oldColour = dc_->SetTextColor(colourOf(colour));
+    const int oldMode = dc_->SetBkMode(gdi::TRANSPARENT);
+    const unsigned oldAlign = dc_->SetTextAlign(0);
+    gdi::TextMetric tm;
+    dc_->GetTextMetrics(tm);
+    const CanvasScale s = scale_();
+    // One line down the surface, whichever way the scale's y grows.
+    const double lineUnits = tm.tmHeight * s.yUnits / s.yPixels;
+    for (std::string_view line : printedLines(text)) {
+        dc_->TextOut(pxX(currentX_), pxY(currentY_), line);
+        currentY_ += lineUnits;
+        currentX_ = s.left;
+    }
+    dc_->SetTextAlign(oldAlign);
+    dc_->SetBkMode(oldMode);
+    dc_->SetTextColor(oldColour);
+}
+
+double Canvas::TextWidth(std::string_view text, const gdi::LogFont& font) {
+    SelectedFont selected(*dc_, font);
+    int widest = 0;
+    for (std::string_view line : printedLines(text)) widest = std::max(widest, dc_->GetTextExtentPoint(line).cx);
+    const CanvasScale s = scale_();
+    return std::abs(widest * s.xUnits / s.xPixels);
+}
+
+double Canvas::TextHeight(std::string_view text, const gdi::LogFont& font) {
+    SelectedFont selected(*dc_, font);
+    gdi::TextMetric tm;
+    dc_->GetTextMetrics(tm);
+    const CanvasScale s = scale_();
+    return std::abs(static_cast<double>(printedLines(text).size()) * tm.tmHeight * s.yUnits / s.yPixels);
 }
 
 // --- PictureBox ---
@@ -610,9 +709,9 @@ protected:
 
 private:
     void mouse(const Event<std::int16_t, std::int16_t, float, float>& e, const QMouseEvent& m) {
-        const double unit = kTwipsPerPixel / box_.childTwipsPerUnit();
         e.raise(box_.indexOrNone(), detail::mouseButtonOf(m), detail::shiftOf(m.modifiers()),
-                static_cast<float>(m.position().x() * unit), static_cast<float>(m.position().y() * unit));
+                static_cast<float>(box_.canvas_->unitX(m.position().x())),
+                static_cast<float>(box_.canvas_->unitY(m.position().y())));
     }
     void key(const Event<std::int16_t&, std::int16_t>& e, const QKeyEvent& k) {
         std::int16_t code = static_cast<std::int16_t>(win::vkOfQtKey(k.key()));
@@ -625,7 +724,7 @@ private:
 PictureBox::PictureBox(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
     surface_ = std::make_shared<gdi::BitmapObject>();
     qimage(surface_->image) = QImage(1, 1, QImage::Format_RGB32);
-    canvas_ = std::make_unique<Canvas>(surface_, [this] { return childTwipsPerUnit(); });
+    canvas_ = std::make_unique<Canvas>(surface_, [this] { return canvasScale(); });
     auto* w = new PictureWidget(*this);
     w->setMouseTracking(true);  // MouseMove comes with no button held too
     setWidget(w);
@@ -657,12 +756,93 @@ void PictureBox::resized(int w, int h) {
 }
 
 void PictureBox::setScaleMode(std::int16_t m) {
+    if (m == vbUser) return toUserScale();
     if (m != vbTwips && m != vbPixels) vb::raise(vb::err::InvalidProperty);
     scaleMode_ = m;
 }
 
-double PictureBox::ScaleWidth() const { return widget()->width() * kTwipsPerPixel / childTwipsPerUnit(); }
-double PictureBox::ScaleHeight() const { return widget()->height() * kTwipsPerPixel / childTwipsPerUnit(); }
+double PictureBox::ScaleWidth() const {
+    if (scaleMode_ == vbUser) return userScale_[2];
+    return widget()->width() * kTwipsPerPixel / childTwipsPerUnit();
+}
+
+double PictureBox::ScaleHeight() const {
+    if (scaleMode_ == vbUser) return userScale_[3];
+    return widget()->height() * kTwipsPerPixel / childTwipsPerUnit();
+}
+
+// A user scale starts from the one in use, so writing one of its numbers keeps the others.
+void PictureBox::toUserScale() {
+    if (scaleMode_ == vbUser) return;
+    userScale_[0] = userScale_[1] = 0;
+    userScale_[2] = ScaleWidth(), userScale_[3] = ScaleHeight();
+    // An empty box has no extent to start from: a unit a pixel, never a division by zero.
+    if (userScale_[2] == 0) userScale_[2] = 1;
+    if (userScale_[3] == 0) userScale_[3] = 1;
+    scaleMode_ = vbUser;
+}
+
+void PictureBox::setScaleLeft(double v) {
+    toUserScale();
+    userScale_[0] = v;
+}
+
+void PictureBox::setScaleTop(double v) {
+    toUserScale();
+    userScale_[1] = v;
+}
+
+void PictureBox::setScaleWidth(double v) {
+    if (v == 0 || !std::isfinite(v)) vb::raise(vb::err::InvalidProperty);
+    toUserScale();
+    userScale_[2] = v;
+}
+
+void PictureBox::setScaleHeight(double v) {
+    if (v == 0 || !std::isfinite(v)) vb::raise(vb::err::InvalidProperty);
+    toUserScale();
+    userScale_[3] = v;
+}
+
+void PictureBox::Scale(double x1, double y1, double x2, double y2) {
+    const double w = x2 - x1, h = y2 - y1;
+    if (w == 0 || h == 0 || !std::isfinite(w) || !std::isfinite(h)) vb::raise(vb::err::InvalidProperty);
+    userScale_[0] = x1, userScale_[1] = y1, userScale_[2] = w, userScale_[3] = h;
+    scaleMode_ = vbUser;
+}
+
+void PictureBox::Scale() { scaleMode_ = vbTwips; }
+
+CanvasScale PictureBox::canvasScale() const {
+    CanvasScale s;
+    if (scaleMode_ == vbPixels) {
+        s.xUnits = s.yUnits = 1;
+    } else if (scaleMode_ == vbUser) {
+        // The box's client pixels span the scale; an empty box still divides by one.
+        s.left = userScale_[0], s.top = userScale_[1];
+        s.xPixels = std::max(1, widget()->width()), s.xUnits = userScale_[2];
+        s.yPixels = std::max(1, widget()->height()), s.yUnits = userScale_[3];
+    }
+    return s;
+}
+
+gdi::LogFont PictureBox::logFont() const {
+    gdi::LogFont lf;
+    // Points at 96 pixels an inch, as the em height; sizes past the language's 2160 points
+    // are drawn at 2160.
+    const double points = std::isfinite(FontSize()) ? std::min(FontSize(), 2160.0) : 2160.0;
+    lf.lfHeight = -static_cast<std::int32_t>(std::lround(points * 96.0 / 72.0));
+    lf.lfWeight = FontBold() ? gdi::FW_BOLD : gdi::FW_NORMAL;
+    lf.lfItalic = FontItalic() ? 1 : 0;
+    lf.lfUnderline = FontUnderline() ? 1 : 0;
+    lf.lfStrikeOut = FontStrikethru() ? 1 : 0;
+    lf.lfFaceName = FontName().substr(0, gdi::LF_FACESIZE - 1);
+    return lf;
+}
+
+void PictureBox::Print(std::string_view text) { canvas_->Print(text, logFont(), ForeColor()); }
+double PictureBox::TextWidth(std::string_view text) { return canvas_->TextWidth(text, logFont()); }
+double PictureBox::TextHeight(std::string_view text) { return canvas_->TextHeight(text, logFont()); }
 
 void PictureBox::copyFrom(const Control& from) {
     Control::copyFrom(from);
@@ -677,14 +857,38 @@ void PictureBox::copyFrom(const Control& from) {
     copyIndexed(KeyPress, p.KeyPress);
     copyIndexed(GotFocus, p.GotFocus);
     scaleMode_ = p.scaleMode_;
+    std::copy(std::begin(p.userScale_), std::end(p.userScale_), std::begin(userScale_));
     autoRedraw_ = p.autoRedraw_;
 }
 
 const MemberMap& PictureBox::classMembers() {
     static const MemberMap table(&Control::classMembers(), {
         {"ScaleMode", getter<&PictureBox::ScaleMode>, putter<&PictureBox::setScaleMode>},
-        {"ScaleWidth", getter<&PictureBox::ScaleWidth>},
-        {"ScaleHeight", getter<&PictureBox::ScaleHeight>},
+        {"ScaleWidth", getter<&PictureBox::ScaleWidth>, putter<&PictureBox::setScaleWidth>},
+        {"ScaleHeight", getter<&PictureBox::ScaleHeight>, putter<&PictureBox::setScaleHeight>},
+        {"ScaleLeft", getter<&PictureBox::ScaleLeft>, putter<&PictureBox::setScaleLeft>},
+        {"ScaleTop", getter<&PictureBox::ScaleTop>, putter<&PictureBox::setScaleTop>},
+        {.name = "Scale", .call = [](Object& o, Args a) {
+             auto& box = static_cast<PictureBox&>(o);
+             if (a.empty()) {
+                 box.Scale();
+             } else {
+                 if (a.size() != 4) vb::raise(vb::err::InvalidCall);
+                 box.Scale(fromVariant<double>(a[0]), fromVariant<double>(a[1]), fromVariant<double>(a[2]),
+                           fromVariant<double>(a[3]));
+             }
+             return Variant();
+         }},
+        {.name = "Print", .call = [](Object& o, Args a) {
+             static_cast<PictureBox&>(o).Print(fromVariant<std::string>(argument(a, 0)));
+             return Variant();
+         }},
+        {.name = "TextWidth", .call = [](Object& o, Args a) {
+             return toVariant(static_cast<PictureBox&>(o).TextWidth(fromVariant<std::string>(argument(a, 0))));
+         }},
+        {.name = "TextHeight", .call = [](Object& o, Args a) {
+             return toVariant(static_cast<PictureBox&>(o).TextHeight(fromVariant<std::string>(argument(a, 0))));
+         }},
         {"AutoRedraw", getter<&PictureBox::AutoRedraw>, putter<&PictureBox::setAutoRedraw>},
         {"hDC", [](Object& o, Args) {
              return Variant(static_cast<std::int32_t>(static_cast<PictureBox&>(o).hDC()));

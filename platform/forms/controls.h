@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/forms/control.h"
@@ -26,6 +27,7 @@ class QMenu;
 namespace platform::gdi {
 class DeviceContext;
 class BitmapObject;
+struct LogFont;
 }  // namespace platform::gdi
 
 namespace platform::forms {
@@ -208,11 +210,19 @@ private:
     std::string caption_;
 };
 
+// How an owner's scale lands on pixels: pixel = (unit - left) * pixels / units on each axis,
+// kept as a ratio so that twips (1 pixel per 15) divide exactly as before.
+struct CanvasScale {
+    double left = 0, top = 0;
+    double xPixels = 1, xUnits = kTwipsPerPixel;
+    double yPixels = 1, yUnits = kTwipsPerPixel;
+};
+
 // The graphics methods over a device context of the drawing surface, in the owner's scale.
 class PLATFORM_FORMS_API Canvas {
 public:
-    // `image` is the surface; twipsPerUnit converts the owner's scale to twips.
-    Canvas(std::shared_ptr<gdi::BitmapObject> surface, std::function<double()> twipsPerUnit);
+    // `surface` is the drawing surface; `scale` answers the owner's scale at each use.
+    Canvas(std::shared_ptr<gdi::BitmapObject> surface, std::function<CanvasScale()> scale);
     ~Canvas();
     gdi::Handle hDC() const;
     void Cls();
@@ -236,12 +246,23 @@ public:
     void setBackColor(std::int32_t c) { backColor_ = c; }
     // The surface was replaced (a resize).
     void surfaceChanged(std::shared_ptr<gdi::BitmapObject> surface);
+    // Printed text: each line at CurrentX, CurrentY (its top left) in `font` and `colour`,
+    // the background left as it is; then CurrentY moves one line down and CurrentX back to
+    // the left edge.
+    void Print(std::string_view text, const gdi::LogFont& font, std::int32_t colour);
+    // The text's size in the owner's units (never negative): its widest line, all its lines.
+    double TextWidth(std::string_view text, const gdi::LogFont& font);
+    double TextHeight(std::string_view text, const gdi::LogFont& font);
+    // A pixel of the surface in the owner's units.
+    double unitX(double pixelX) const;
+    double unitY(double pixelY) const;
 
 private:
-    int px(double v) const;
+    int pxX(double v) const;
+    int pxY(double v) const;
     gdi::Colour colourOf(std::int32_t c) const;
     std::shared_ptr<gdi::BitmapObject> surface_;
-    std::function<double()> twipsPerUnit_;
+    std::function<CanvasScale()> scale_;
     std::unique_ptr<gdi::DeviceContext> dc_;
     double currentX_ = 0, currentY_ = 0;
     std::int16_t drawWidth_ = 1, drawMode_ = 13, drawStyle_ = 0;
@@ -255,11 +276,29 @@ public:
     ~PictureBox() override;
     std::string typeName() const override { return "PictureBox"; }
     QWidget* clientArea() const override { return widget(); }
+    // Controls inside a box with a user scale are placed in twips.
     double childTwipsPerUnit() const override { return scaleMode_ == vbPixels ? kTwipsPerPixel : 1; }
+    // 0 user (set by Scale or by writing ScaleLeft, ScaleTop, ScaleWidth or ScaleHeight,
+    // starting from the scale in use), 1 twips, 3 pixels.
     std::int16_t ScaleMode() const { return scaleMode_; }
     void setScaleMode(std::int16_t m);
     double ScaleWidth() const;
     double ScaleHeight() const;
+    double ScaleLeft() const { return scaleMode_ == vbUser ? userScale_[0] : 0; }
+    double ScaleTop() const { return scaleMode_ == vbUser ? userScale_[1] : 0; }
+    void setScaleLeft(double v);
+    void setScaleTop(double v);
+    // A width or height of 0 raises 380; a negative height makes y grow upwards.
+    void setScaleWidth(double v);
+    void setScaleHeight(double v);
+    // Scale (x1, y1)-(x2, y2): the top left corner is (x1, y1), the bottom right (x2, y2).
+    void Scale(double x1, double y1, double x2, double y2);
+    // Scale with no arguments: back to twips.
+    void Scale();
+    // Print, TextWidth and TextHeight in the box's font, colour and scale.
+    void Print(std::string_view text);
+    double TextWidth(std::string_view text);
+    double TextHeight(std::string_view text);
     bool AutoRedraw() const { return autoRedraw_; }
     void setAutoRedraw(bool a) { autoRedraw_ = a; }
     Canvas& canvas() { return *canvas_; }
@@ -291,6 +330,11 @@ private:
     std::shared_ptr<gdi::BitmapObject> surface_;
     std::unique_ptr<Canvas> canvas_;
     std::int16_t scaleMode_ = vbTwips;
+    // ScaleLeft, ScaleTop, ScaleWidth, ScaleHeight while the scale is the user's.
+    double userScale_[4] = {0, 0, 1, 1};
+    CanvasScale canvasScale() const;
+    gdi::LogFont logFont() const;
+    void toUserScale();
     bool autoRedraw_ = false;
 };
 

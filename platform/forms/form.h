@@ -32,7 +32,7 @@ class TextBox;
 class Menu;
 
 inline constexpr int kTwipsPerPixel = 15;
-enum ScaleModeValue : std::int16_t { vbTwips = 1, vbPixels = 3 };
+enum ScaleModeValue : std::int16_t { vbUser = 0, vbTwips = 1, vbPixels = 3 };
 // A Move argument left out (any real position, negative ones included, is taken as given).
 inline constexpr double kOmitted = -1.0e300;
 enum class ShowMode { Modeless = 0, Modal = 1 };
