@@ -17,6 +17,7 @@
 namespace platform::win {
 
 inline constexpr unsigned CF_TEXT = 1;          // 8-bit text, ending in one NUL
+inline constexpr unsigned CF_DIB = 8;           // a packed bitmap: header, colour table, bits
 inline constexpr unsigned CF_ENHMETAFILE = 14;  // our metafile's bytes, a PNG beside them
 // Numbers handed out by RegisterClipboardFormat: 0xC000 to 0xFFFF.
 inline constexpr unsigned kFirstRegisteredFormat = 0xC000;

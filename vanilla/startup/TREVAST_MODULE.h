@@ -867,4 +867,9 @@ std::string ActivateDataSource(const platform::com::Variant& source);
 // restored already.
 void RestoreDataSourceStates(std::string& states);
 
+// ---- detail sheets ----
+
+// The program's command flag: the state a tool command last came with (1 a pressed button).
+extern std::int16_t aCmdFlag;
+
 }  // namespace TREVAST_MODULE
