@@ -135,6 +135,7 @@ void clsViewDrag::StartPan(const com::Late& view, std::int32_t px, std::int32_t 
     noScrollX = px < ex || std::abs(px - w) < ex;
     noScrollY = py < ey || std::abs(py - h) < ey;
     lastPass_ = -1;
+    scrolling_ = false;
 }
 
 void clsViewDrag::PanPass(const com::Late& view, std::int32_t px, std::int32_t py, double w, double h) {
@@ -144,8 +145,15 @@ void clsViewDrag::PanPass(const com::Late& view, std::int32_t px, std::int32_t p
     const Extent e = ExtentOf(view);
     const EdgeScroll scroll = EdgeScrollAmounts(settings, w, h, e.width, e.height, px, py, dt, noScrollX, noScrollY);
     if (scroll.dx != 0 || scroll.dy != 0) {
+        if (!scrolling_) {
+            scrollX_ = e.left + e.width / 2;
+            scrollY_ = e.bottom + e.height / 2;
+            scrolling_ = true;
+        }
+        scrollX_ -= scroll.dx;
+        scrollY_ -= scroll.dy;
         ENGINECALL::Engine([&] { view.put("ByteAlign", Variant(false)); });
-        PanWithoutUndo(view, e.left + e.width / 2 - scroll.dx, e.bottom + e.height / 2 - scroll.dy);
+        PanWithoutUndo(view, scrollX_, scrollY_);
         Paint(view, 30000);
         ENGINECALL::Engine([&] { view.put("ByteAlign", Variant(true)); });
         lastX = px;
@@ -154,6 +162,7 @@ void clsViewDrag::PanPass(const com::Late& view, std::int32_t px, std::int32_t p
         anchorY = MapY(view, py);
         return;
     }
+    scrolling_ = false;
     if (passWithoutAnchor && anchorX == -1) return;
     if (px == lastX && py == lastY) {
         Paint(view, 9999);

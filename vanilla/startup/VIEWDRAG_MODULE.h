@@ -102,6 +102,10 @@ private:
     // Paints the view with the time limit and answers the seconds it took.
     double TimedPaint(const platform::com::Late& view, std::int32_t limit) const;
     double lastPass_ = -1;
+    // The centre an edge scroll aimed at: the view keeps its origin on whole pixels, so the
+    // next scroll starts from here and movements below a pixel a pass add up.
+    bool scrolling_ = false;
+    double scrollX_ = 0, scrollY_ = 0;
     double lastMove_ = 0;
     double timeout_ = 0.1;
 };

@@ -456,6 +456,9 @@ void frmDetailSheet::CopyViewToClipboard(std::int32_t& x0, std::int32_t& y0, std
         const double z = vb::CDbl(view_.get("Zoom"));
         const std::int32_t width = RoundLong((right - left) / (z * 4 / TwipsX()));
         const std::int32_t height = RoundLong((top - bottom) / (z * 4 / TwipsY()));
+        // An empty region (a release without a box) has no picture: the clipboard is
+        // emptied only.
+        if (width < 1 || height < 1) return;
         view_.call("SetPictureSize", {Variant(width), Variant(height)});
         const com::Late picture(dsView_->get("Picture", {Variant(std::int16_t{0})}));
         if (!picture) return;

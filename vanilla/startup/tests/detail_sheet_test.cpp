@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/dib.h"
+#include "platform/testing/golden.h"
 #include "platform/sys/bytes.h"
 #include "platform/win/clipboard.h"
 #include "platform/window/window.h"
@@ -210,6 +211,20 @@ TEST_F(DetailSheetTest, ACopyOfARegionPutsABitmapOfItsSizeOnTheClipboard) {
         EXPECT_EQ(HeaderWidth(*bytes), c.width);
         EXPECT_EQ(HeaderHeight(*bytes), c.height);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What the user sees: the window on its first sheet, the sheet's name and the count below.
+TEST_F(DetailSheetTest, TheWindowLooksAsTheGolden) {
+    frmDetailSheet& window = OpenOnThree();
+    window.Move(0, 0, 6200, 5400);
+    window.LayoutSheet();
+    window.ExecuteCommand("WHOLEAREA", 0);
+    platform::forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(window.widget()), "detail_sheet"));
 }
 
 }  // namespace
