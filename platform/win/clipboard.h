@@ -1,8 +1,8 @@
 // The session clipboard: shared by every process with the same data folder, headless or not.
 // Each format is one file under $ORBEL_HOME/clipboard; opening is a lock across processes;
 // a format is added without emptying the others. With a display, text and our metafile
-// (with its picture) are mirrored to the system clipboard, and what another program put
-// there is taken in when it is newer.
+// (with its picture), or else a CF_DIB as a picture, are mirrored to the system clipboard,
+// and what another program put there is taken in when it is newer.
 #pragma once
 
 #include <cstdint>
