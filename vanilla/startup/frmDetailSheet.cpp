@@ -87,12 +87,6 @@ void frmDetailSheet::createControls() {
     dsView_->ObjectEvent = [this](const std::string& name, std::vector<Variant>& args) {
         dsView_ObjectEvent(name, args);
     };
-    dsView_->MouseMove = [this](std::int16_t button, std::int16_t shift, double x, double y) {
-        dsView_MouseMove(button, shift, static_cast<float>(x), static_cast<float>(y));
-    };
-    dsView_->MouseUp = [this](std::int16_t button, std::int16_t shift, double x, double y) {
-        dsView_MouseUp(button, shift, static_cast<float>(x), static_cast<float>(y));
-    };
     bar_ = &addArray<panelkit::ObToolbar>("bar");
     (*bar_)(0).setVisible(false);
     DetailSheetName_ = &add<forms::Label>("DetailSheetName");
@@ -496,6 +490,13 @@ void frmDetailSheet::dsView_ObjectEvent(const std::string& name, std::vector<Var
             args[0] = Variant(count);
             args[2] = Variant(x);
         }
+    } else if (is("MouseMove", 4) || is("MouseUp", 4)) {
+        const std::int16_t button = vb::CInt(args[0]), shift = vb::CInt(args[1]);
+        const auto x = static_cast<float>(vb::CDbl(args[2])), y = static_cast<float>(vb::CDbl(args[3]));
+        if (is("MouseMove", 4))
+            relay([&] { dsView_MouseMove(button, shift, x, y); });
+        else
+            relay([&] { dsView_MouseUp(button, shift, x, y); });
     } else if (is("KeyPress", 1)) {
         std::int16_t keyAscii = vb::CInt(args[0]);
         if (relay([&] { dsView_KeyPress(keyAscii); })) args[0] = Variant(keyAscii);

@@ -18,7 +18,10 @@
 #include "platform/sys/clock.h"
 #include "platform/testing/golden.h"
 #include "platform/win/clipboard.h"
+#include "platform/win/keystate.h"
+#include "platform/win/loop.h"
 #include "platform/window/host.h"
+#include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/SCREEN_MODULE.h"
@@ -394,5 +397,31 @@ TEST_F(DetailDrag, TheRubberBandDrawnTwiceLeavesThePixels) {
     Up(260, 190);
 }
 
+
+// Real presses and moves on the map control's window, the loop's time let pass on the manual
+// clock: the held press reaches the window as a Tap, its answer shows cursor 126, the move
+// starts the pan, the drag timer runs its passes, the release ends it.
+TEST_F(DetailDrag, PressesOnTheControlsWindowPanTheSheet) {
+    const auto hwnd = static_cast<win::HWND>(window->dsView().controlWindow());
+    ASSERT_TRUE(win::IsWindow(hwnd));
+    const win::HCURSOR arrow = win::LoadCursor(win::IDC_ARROW);
+    win::SetCursor(arrow);
+    const double left = Left(), pixel = Pixel();
+    win::injectedKeys().press(win::VK_LBUTTON);
+    win::SendMessage(hwnd, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(200, 150));
+    win::MessageLoop::advance(600);  // held past the select time-out: the Tap with Hold
+    EXPECT_EQ(window->ToolMode, frmDetailSheet::kPanPressed);
+    EXPECT_NE(win::GetCursor(), arrow) << "the pan cursor the answer asked for";
+    win::SendMessage(hwnd, win::WM_MOUSEMOVE, win::MK_LBUTTON, win::MAKELPARAM(170, 150));
+    win::MessageLoop::advance(100);
+    EXPECT_EQ(window->ToolMode, frmDetailSheet::kPanning);
+    EXPECT_TRUE(window->tmrDrag().Enabled());
+    win::injectedKeys().release(win::VK_LBUTTON);
+    win::SendMessage(hwnd, win::WM_LBUTTONUP, 0, win::MAKELPARAM(170, 150));
+    win::MessageLoop::advance(50);
+    EXPECT_EQ(window->ToolMode, 0);
+    EXPECT_FALSE(window->tmrDrag().Enabled());
+    EXPECT_NEAR(Left(), left + 30 * pixel, 8 * pixel);
+}
 
 }  // namespace
