@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QImage>
+
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 
 #include "platform/sys/atomicfile.h"
 #include "platform/testing/testing.h"
+#include "platform/sys/bytes.h"
 #include "platform/win/clipboard.h"
 
 using namespace platform::win;
@@ -304,6 +308,43 @@ TEST_F(ClipboardTest, AStoreFileThatIsALinkIsReplacedNotFollowed) {
     EXPECT_TRUE(SetClipboardData(CF_TEXT, "new"));
     EXPECT_EQ(readBytes(outside), "untouched");
     EXPECT_EQ(GetClipboardData(CF_TEXT), std::string("new", 4));
+}
+
+// A bitmap without a metafile reaches the system clipboard as a PNG of its pixels; bytes that
+// are no bitmap give no picture.
+TEST_F(ClipboardTest, ABitmapIsMirroredAsAPicture) {
+    FakeSystemClipboard system;
+    setSystemClipboardForTests(&system);
+    // Two pixels, 24 bits, bottom-up: red then blue; rows padded to four bytes.
+    std::string dib(40, '\0');
+    auto* h = reinterpret_cast<std::uint8_t*>(dib.data());
+    platform::sys::putLE32(h, 40);
+    platform::sys::putLE32(h + 4, 2);
+    platform::sys::putLE32(h + 8, 1);
+    h[12] = 1;
+    h[14] = 24;
+    dib += std::string("\x00\x00\xff\xff\x00\x00\x00\x00", 8);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool picture;
+    } cases[] = {{"a bitmap", dib, true}, {"no bitmap", "short", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto clip = Clipboard::open(1);
+            ASSERT_TRUE(clip);
+            clip->empty();
+            clip->set(CF_DIB, c.bytes);
+        }
+        EXPECT_EQ(system.content.png.has_value(), c.picture);
+        if (!c.picture) continue;
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(QByteArray(system.content.png->data(), static_cast<qsizetype>(system.content.png->size())), "PNG"));
+        EXPECT_EQ(image.size(), QSize(2, 1));
+        EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(image.pixel(1, 0) & 0xFFFFFF, 0x0000FFu);
+    }
 }
 
 TEST_F(ClipboardTest, TheSystemClipboardGetsTextAndMetafileAndIsTakenInWhenNewer) {

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QThread>
 
@@ -278,12 +280,40 @@ void importIfNewer(SystemClipboard& system, const fs::path& folder) {
     writeFile(folder / "system", hash);
 }
 
+// A packed bitmap as a PNG: the bitmap file header put before it for Qt's reader; nothing
+// for bytes that are no bitmap.
+std::optional<std::string> dibAsPng(const std::string& dib) {
+    if (dib.size() < 40) return std::nullopt;
+    const auto* at = reinterpret_cast<const std::uint8_t*>(dib.data());
+    const std::uint32_t header = sys::getLE32(at), bits = sys::getLE16(at + 14), used = sys::getLE32(at + 32);
+    const std::uint64_t colours = used ? used : (bits <= 8 ? (1u << bits) : 0);
+    const std::uint64_t offset = 14 + std::uint64_t{header} + colours * 4;
+    if (header < 40 || offset > dib.size() + 14) return std::nullopt;
+    std::string file(14, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    sys::putLE32(reinterpret_cast<std::uint8_t*>(file.data()) + 2, static_cast<std::uint32_t>(dib.size() + 14));
+    sys::putLE32(reinterpret_cast<std::uint8_t*>(file.data()) + 10, static_cast<std::uint32_t>(offset));
+    file += dib;
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(file.data()), static_cast<int>(file.size()), "BMP"))
+        return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return std::nullopt;
+    return png.toStdString();
+}
+
 void mirror(SystemClipboard& system, const fs::path& folder) {
     SystemClipboardContent c;
     if (auto text = readEntry(folder, CF_TEXT)) c.text = text->data.substr(0, text->data.find('\0'));
     if (auto mf = readEntry(folder, CF_ENHMETAFILE)) {
         c.metafile = mf->data;
         if (!mf->picture.empty()) c.png = mf->picture;
+    } else if (auto dib = readEntry(folder, CF_DIB)) {
+        // A bitmap goes to the desktop as a picture.
+        c.png = dibAsPng(dib->data);
     }
     system.write(c);
     writeFile(folder / "system", contentHash(system.read()));

@@ -1,8 +1,8 @@
 // The session clipboard: shared by every process with the same data folder, headless or not.
 // Each format is one file under $ORBEL_HOME/clipboard; opening is a lock across processes;
 // a format is added without emptying the others. With a display, text and our metafile
-// (with its picture) are mirrored to the system clipboard, and what another program put
-// there is taken in when it is newer.
+// (with its picture), or else a CF_DIB as a picture, are mirrored to the system clipboard,
+// and what another program put there is taken in when it is newer.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 namespace platform::win {
 
 inline constexpr unsigned CF_TEXT = 1;          // 8-bit text, ending in one NUL
+inline constexpr unsigned CF_DIB = 8;           // a packed bitmap: header, colour table, bits
 inline constexpr unsigned CF_ENHMETAFILE = 14;  // our metafile's bytes, a PNG beside them
 // Numbers handed out by RegisterClipboardFormat: 0xC000 to 0xFFFF.
 inline constexpr unsigned kFirstRegisteredFormat = 0xC000;

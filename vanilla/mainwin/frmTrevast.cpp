@@ -58,10 +58,7 @@ namespace com = platform::com;
 namespace vb = platform::vb;
 using com::Variant;
 
-namespace {
-
-// A new instance of the map control; none when its class is not registered.
-com::Ptr<com::IUnknown> MakeMapControl() {
+com::Ptr<com::IUnknown> frmTrevast::NewMapControl() {
     com::CLSID clsid{};
     com::Ptr<com::IUnknown> control;
     if (com::CLSIDFromProgID(frmTrevast::kMapControlProgID, &clsid) != com::S_OK) return control;
@@ -70,8 +67,6 @@ com::Ptr<com::IUnknown> MakeMapControl() {
         control = {};
     return control;
 }
-
-}  // namespace
 
 frmTrevast::frmTrevast(forms::Module& module) : Form("frmTrevast", module) {}
 
@@ -164,7 +159,7 @@ void frmTrevast::mnuFileExit_Click() {
 void frmTrevast::createControls() {
     setCaption("Orbel GIS");
     Move(forms::kOmitted, forms::kOmitted, 9600, 7200);
-    tvxView_ = &add<forms::HostedControl>("tvxView", nullptr, MakeMapControl);
+    tvxView_ = &add<forms::HostedControl>("tvxView", nullptr, NewMapControl);
     tvxView_->setTypeName("OrbelView");
     tvxView_->Move(0, 0, 9480, 6600);
     tvxView_->ObjectEvent = [this](const std::string& name, std::vector<Variant>& args) {

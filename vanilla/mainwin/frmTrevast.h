@@ -71,6 +71,9 @@ public:
 
     // The map control's class, made by its program name.
     static constexpr const char16_t* kMapControlProgID = u"OrbelView.OrbelView.1";
+    // A new instance of the map control; none when its class is not registered. The detail
+    // sheets make theirs the same way.
+    static platform::com::Ptr<platform::com::IUnknown> NewMapControl();
     // The area report codes the relay tells apart.
     static constexpr std::int32_t kAreaCreated = 0x20002;
     static constexpr std::int32_t kAreaRemoved = 0x20003;

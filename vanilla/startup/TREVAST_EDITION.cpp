@@ -29,6 +29,7 @@
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/GRIDREF_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/frmDetailSheet.h"
 
 namespace TREVAST_MODULE {
 
@@ -534,7 +535,10 @@ void OpenDetailSheets() {
     CollectDetailSheets(sheets);
     if (sheets.empty()) return;
     sheets.front().Visible = true;
-    if (DetailSheetWindowOpener) DetailSheetWindowOpener(sheets);
+    if (DetailSheetWindowOpener)
+        DetailSheetWindowOpener(sheets);
+    else
+        frmDetailSheet::Open(std::move(sheets));
 }
 
 std::string PageshowPath() {

@@ -888,11 +888,10 @@ void ViewDocuments();
 // Adds the detail sheets at the stored position, in the order of the areas there: the areas
 // (area 1 aside) of the sources whose group is exactly "DS" and the current group in capitals.
 void CollectDetailSheets(std::vector<clsDetailSheet>& sheets);
-// The sheets at the stored position, the first one Visible, handed to a new detail-sheet
-// window through DetailSheetWindowOpener; no sheet: nothing at all.
+// The sheets at the stored position, the first one Visible, in a new detail-sheet window
+// shown above the main window; no sheet: nothing at all.
 void OpenDetailSheets();
-// Makes, sets up and shows a detail-sheet window on the sheets (the window's unit sets it);
-// while empty OpenDetailSheets opens no window.
+// Tests put a recorder here in place of the window.
 extern std::function<void(std::vector<clsDetailSheet>&)> DetailSheetWindowOpener;
 // The plot viewer: [Printing] Pageshow, by default PAGESHOW.EXE in the databases folder
 // (found whatever its case).
@@ -902,5 +901,10 @@ std::string PageshowPath();
 void LaunchPageshow(const std::vector<std::string>& arguments);
 // The plot viewer's file exists; any failure answers false.
 bool PageshowExists();
+
+// ---- detail sheets ----
+
+// The program's command flag: the state a tool command last came with (1 a pressed button).
+extern std::int16_t aCmdFlag;
 
 }  // namespace TREVAST_MODULE

@@ -1,4 +1,5 @@
 #include "vanilla/startup/frmSelectTemplate.h"
+#include "vanilla/startup/frmDetailSheet.h"
 
 #include <cmath>
 #include <memory>
@@ -196,7 +197,7 @@ std::int32_t frmSelectTemplate::OpenMapViews() {
     forms::FormsCollection& loaded = forms::ThisModule().Forms();
     for (std::int16_t i = 0; i < loaded.Count(); ++i) {
         forms::Form& form = loaded.Item(i);
-        if (dynamic_cast<frmTrevast*>(&form) || form.Name() == "frmDetailSheet") ++views;
+        if (dynamic_cast<frmTrevast*>(&form) || dynamic_cast<frmDetailSheet*>(&form)) ++views;
     }
     return views;
 }

@@ -143,6 +143,7 @@ const std::vector<OutsideReceiver>& OutsideReceivers() {
         {"bar", "a toolbar of the toolbar library"},
         {"buttons", "a toolbar's button collection"},
         {"button", "a toolbar button"},
+        {"picture", "the map control's picture of the view, an OLE picture of the platform's"},
     };
     return table;
 }

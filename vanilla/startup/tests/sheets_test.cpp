@@ -19,6 +19,7 @@
 #include "platform/window/messages.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/GRIDREF_MODULE.h"
+#include "vanilla/startup/frmDetailSheet.h"
 #include "vanilla/startup/tests/edition_testing.h"
 
 namespace {
@@ -216,6 +217,23 @@ TEST_F(Sheets, TheDetailSheetsAreTheCurrentGroupsDetailAreasAtTheStoredPosition)
     m::OpenDetailSheets();
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(boxes().boxes().empty());
+
+    // Without a recorder the sheets open in a window of their own above the main window (its
+    // bar set needs no library here).
+    m::DetailSheetWindowOpener = {};
+    m::ObctrlsLibrary = {};
+    m::StoredPositionX = m::StoredPositionY = 500;
+    m::OpenDetailSheets();
+    frmDetailSheet* shown = nullptr;
+    forms::FormsCollection& loaded = forms::ThisModule().Forms();
+    for (std::int16_t i = 0; i < loaded.Count(); ++i)
+        if (auto* sheet = dynamic_cast<frmDetailSheet*>(&loaded.Item(i))) shown = sheet;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Caption(), "Detail Sheet");
+    EXPECT_TRUE(shown->Visible());
+    ASSERT_TRUE(shown->DetailSheets);
+    EXPECT_EQ(shown->DetailSheets->size(), 2u);
+    shown->Unload();
 }
 
 TEST_F(Sheets, TheDocumentViewerStartsOnTheMasterDocumentWithEachPathWhole) {
