@@ -99,6 +99,13 @@ public:
     NativeWindowId nativeWindowId() const;
     void Invalidate(int left, int top, int width, int height);
 
+    // Set c.Container = frame: the widget moves into a Frame or a PictureBox of the same form,
+    // or onto the form itself; Left and Top keep their values, now in the new container's
+    // scale. Any other control, one of another form, or the control itself or one inside it
+    // raises 425.
+    void setContainer(Control& container);
+    void setContainer(Form& form);
+
     // The widget (null for controls that have none, such as menus and timers).
     QWidget* widget() const { return widget_.data(); }
     // Where a container's children live (null: no container).
@@ -144,6 +151,7 @@ protected:
 private:
     friend class ControlArrayBase;
     friend class Form;
+    void moveInto(Control* container);
     std::string name_;
     Control* container_;
     QPointer<QWidget> widget_;
@@ -218,5 +226,7 @@ auto& Form::addArray(std::string name, Control* container) {
 // `Load frm.bar(n)` late-bound: the array reached by name from another component.
 PLATFORM_FORMS_API Control& LoadElement(Object& array, std::int16_t index);
 PLATFORM_FORMS_API void UnloadElement(Object& array, std::int16_t index);
+// Whether arr(index) is loaded: false for a missing element, never an error.
+PLATFORM_FORMS_API bool IsElementLoaded(const ControlArrayBase& array, std::int16_t index);
 
 }  // namespace platform::forms

@@ -431,8 +431,10 @@ void OptionButton::setValue(bool v) {
         QSignalBlocker block(button_);
         button_->setChecked(v);
     }
+    // A button already set stays as it is: neither its group nor its Click is touched again.
+    const bool was = value_;
     value_ = v;
-    if (!v) return;
+    if (!v || was) return;
     ControlsCollection& all = Parent().Controls();
     for (std::int16_t i = 0; i < all.Count(); ++i) {
         auto* other = dynamic_cast<OptionButton*>(&all.Item(i));

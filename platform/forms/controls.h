@@ -171,7 +171,7 @@ public:
     std::string Caption() const { return caption_; }
     void setCaption(const std::string& c);
     bool Value() const { return value_; }
-    // True raises Click (also when it was already set, as a click does); False raises none.
+    // True raises Click once, when it was not set already; False raises none.
     void setValue(bool v);
 
     Event<> Click;
