@@ -71,12 +71,7 @@ std::string FormTableName(const std::string& formName) { return SeekText("FormNa
 void SetFormNameForFeature(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID,
                            const std::string& formName) {
     using platform::com::Variant;
-    if (feature) {
-        ENGINECALL::Engine([&] {
-            areaID = platform::vb::CLng(feature.get("AreaID"));
-            featureID = platform::vb::CLng(feature.get("ID"));
-        });
-    }
+    ENGINECALL::IdsOf(feature, areaID, featureID);
     if (!FormsDB) return;
     const std::unique_ptr<platform::dao::Recordset> rows = FormsDB->open_recordset("PerFeature");
     rows->set_index("FeatureUIDIDX");

@@ -485,16 +485,7 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     const auto is = [&](const char* event, std::size_t count) {
         return vb::StrComp(name, event, vb::CompareMethod::Text) == 0 && args.size() >= count;
     };
-    // Errors of a relay go to the form's handler, never into the control.
-    const auto relay = [](const auto& body) {
-        try {
-            ENGINECALL::Engine(body);
-        } catch (const vb::VbError& e) {
-            forms::reportUncaught(e);
-            return false;
-        }
-        return true;
-    };
+    const auto relay = [](const auto& body) { return ENGINECALL::RelayEvent(body); };
     if (is("UpdateArea", 3)) {
         std::int32_t updateInfo = vb::CLng(args[0]);
         std::string areaName = vb::CStr(args[1]);

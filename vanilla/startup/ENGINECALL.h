@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/com/late.h"
+#include "platform/forms/object.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 
@@ -30,6 +31,19 @@ decltype(auto) Engine(F&& call) {
     } catch (const platform::com::ComError& e) {
         throw platform::vb::VbError(platform::vb::numberOf(e.hr()), e.source(), e.description());
     }
+}
+
+// Runs a window's handler of a control event: a failure goes to the forms' uncaught handler,
+// never back into the control, and answers false.
+template <class F>
+bool RelayEvent(const F& body) {
+    try {
+        Engine(body);
+    } catch (const platform::vb::VbError& e) {
+        platform::forms::reportUncaught(e);
+        return false;
+    }
+    return true;
 }
 
 // A feature argument, when given, names the feature in place of the ids: its AreaID and ID.

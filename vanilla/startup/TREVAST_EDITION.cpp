@@ -205,6 +205,19 @@ com::Late FindActiveView() {
     return ActiveMapView;
 }
 
+// The view pixels (rounded) as map units of the active view, found afresh; false without one.
+bool ActiveViewPixelsToMap(double& x, double& y) {
+    const com::Late view = FindActiveView();
+    if (!view) return false;
+    const Variant px(static_cast<std::int32_t>(std::nearbyint(x)));
+    const Variant py(static_cast<std::int32_t>(std::nearbyint(y)));
+    ENGINECALL::Engine([&] {
+        x = vb::CDbl(view.call("ToMapXAt", {px, py}));
+        y = vb::CDbl(view.call("ToMapYAt", {px, py}));
+    });
+    return true;
+}
+
 // Lets the program-wide view go when the operation ends, whichever way it ends.
 struct ReleaseActiveView {
     ~ReleaseActiveView() { ActiveMapView = {}; }
@@ -292,16 +305,7 @@ void PressGroupButton(std::string& group) {
 void EnableGroupButtonsAt(double x, double y, bool inMapUnits) {
     if (!MapDocument) return;
     const ReleaseActiveView release;
-    if (!inMapUnits) {
-        const com::Late view = FindActiveView();
-        if (!view) return;
-        const Variant px(static_cast<std::int32_t>(std::nearbyint(x)));
-        const Variant py(static_cast<std::int32_t>(std::nearbyint(y)));
-        ENGINECALL::Engine([&] {
-            x = vb::CDbl(view.call("ToMapXAt", {px, py}));
-            y = vb::CDbl(view.call("ToMapYAt", {px, py}));
-        });
-    }
+    if (!inMapUnits && !ActiveViewPixelsToMap(x, y)) return;
     std::string list;
     const std::string detailSheets = "DS" + vb::UCase(CurrentDatasourceGroup);
     for (const AreaAtPoint& at : AreasAt(x, y)) {
@@ -457,16 +461,7 @@ std::string VisibleSheetName(const std::string& name) {
 void PlaceCrossHairMark(double x, double y, bool inMapUnits) {
     if (!MapDocument) return;
     const ReleaseActiveView release;
-    if (!inMapUnits) {
-        const com::Late view = FindActiveView();
-        if (!view) return;
-        const Variant px(static_cast<std::int32_t>(std::nearbyint(x)));
-        const Variant py(static_cast<std::int32_t>(std::nearbyint(y)));
-        ENGINECALL::Engine([&] {
-            x = vb::CDbl(view.call("ToMapXAt", {px, py}));
-            y = vb::CDbl(view.call("ToMapYAt", {px, py}));
-        });
-    }
+    if (!inMapUnits && !ActiveViewPixelsToMap(x, y)) return;
     StoredPositionX = x;
     StoredPositionY = y;
     ENGINECALL::Engine([&] {

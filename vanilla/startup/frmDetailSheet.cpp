@@ -476,15 +476,7 @@ void frmDetailSheet::dsView_ObjectEvent(const std::string& name, std::vector<Var
     const auto is = [&](const char* event, std::size_t count) {
         return vb::StrComp(name, event, vb::CompareMethod::Text) == 0 && args.size() >= count;
     };
-    const auto relay = [](const auto& body) {
-        try {
-            ENGINECALL::Engine(body);
-        } catch (const vb::VbError& e) {
-            forms::reportUncaught(e);
-            return false;
-        }
-        return true;
-    };
+    const auto relay = [](const auto& body) { return ENGINECALL::RelayEvent(body); };
     if (is("Tap", 4)) {
         std::int32_t count = vb::CLng(args[0]), x = vb::CLng(args[2]);
         const bool hold = vb::CBool(args[1]);
