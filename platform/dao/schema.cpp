@@ -362,6 +362,8 @@ bool TableList::contains(std::string_view name) const {
 
 void TableList::append(const TableDef& table) {
     db_->check_open();
+    // Tables are not made in a dBASE folder yet.
+    if (db_->dbf) raise(err::NotSupported, kTableDefs);
     if (db_->read_only) raise(err::ReadOnly, kTableDefs);
     sqlite3* db = db_->db();
     if (!table.connect.empty()) {

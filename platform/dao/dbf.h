@@ -1,0 +1,49 @@
+// The dBASE backend: a folder of .DBF tables opened as a database. Internal to platform_dao.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dao/dao.h"
+
+namespace platform::dao::detail {
+
+struct DatabaseState;
+
+struct DbfTable {
+    std::string file;  // the path on disk
+    std::string name;  // the base name as on disk
+    std::int64_t stamp = 0;  // modification time (ns) when last read
+    std::int64_t bytes = 0;
+};
+
+struct DbfBackend {
+    std::string folder;
+    std::vector<DbfTable> tables;  // in the handle's copy, in the order first read
+
+    // Reads the tables that are new or changed on disk into the handle's copy.
+    void sync(DatabaseState& db);
+    const DbfTable* find(std::string_view name) const;  // case-blind
+    // Raises the error of a table the folder holds but could not be read (3049).
+    void check_table(std::string_view name) const;
+    bool writable(const DbfTable& t) const;
+    // Makes the next sync read a table again.
+    void forget(std::string_view name);
+    // Writes the copy's row to its record (a new record when adding; its rowid becomes the
+    // record's number + 1, answered in `new_rowid`).
+    void write_row(DatabaseState& db, const std::string& table, std::int64_t rowid, bool adding,
+                   std::int64_t* new_rowid);
+
+private:
+    void load(DatabaseState& db, DbfTable& t);
+};
+
+// Whether a connection text names the dBASE driver (compared case-blind up to its first ";").
+bool is_dbase_connect(std::string_view connect);
+// Opens a folder of .DBF files (3044 when it is no folder).
+std::shared_ptr<DatabaseState> open_dbf_folder(std::string_view path, const OpenFlags& flags);
+
+}  // namespace platform::dao::detail

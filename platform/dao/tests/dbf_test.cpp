@@ -1,0 +1,237 @@
+// Folders of dBASE tables opened as databases: tables written by GDAL and by shapelib itself
+// in the test's folder, read and written through the layer, judged by shapelib's dbfdump.
+#include <shapefil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "dao_testing.h"
+#include "platform/sys/faults.h"
+
+namespace {
+
+using namespace dao_testing;
+namespace fs = std::filesystem;
+
+dao::OpenFlags dbase() { return dao::OpenFlags{false, false, "dBase IV;"}; }
+
+std::string folder_of(const std::string& name) {
+    std::string f = path_of(name);
+    fs::create_directories(f);
+    return f;
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// A table of shapelib's own: NAME C(12), N N(6,0), X N(24,15), with the rows given; the
+// row numbers in `deleted` are marked deleted.
+void write_plain(const std::string& file, const std::vector<std::pair<const char*, int>>& rows,
+                 const std::vector<int>& deleted = {}) {
+    DBFHandle h = DBFCreateEx(file.c_str(), "UTF-8");
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "NAME", FTString, 12, 0);
+    DBFAddField(h, "N", FTInteger, 6, 0);
+    DBFAddField(h, "X", FTDouble, 24, 15);
+    int r = 0;
+    for (const auto& [name, n] : rows) {
+        DBFWriteStringAttribute(h, r, 0, name);
+        DBFWriteIntegerAttribute(h, r, 1, n);
+        DBFWriteNULLAttribute(h, r, 2);
+        ++r;
+    }
+    for (int d : deleted) DBFMarkRecordDeleted(h, d, 1);
+    DBFClose(h);
+}
+
+std::vector<std::string> names_of(dao::Recordset& rs) {
+    std::vector<std::string> out;
+    for (rs.move_first(); !rs.eof(); rs.move_next()) out.push_back(utf8(rs["NAME"].value()));
+    return out;
+}
+
+TEST(DbfFolder, OutsideTableReadsWithTheMappedTypes) {
+    const std::string dir = folder_of("gdal");
+    {
+        std::ofstream csv(dir + "/in.csv");
+        csv << "NAME,CODE,BIG,LEN,BUILT\n"
+               "Main street,12,12345678901,2.5,2001/02/03\n"
+               ",,,,\n";
+        std::ofstream csvt(dir + "/in.csvt");
+        csvt << "String,Integer,Integer64,Real,Date\n";
+    }
+    const std::string out = run("cd '" + dir + "' && ogr2ogr -f 'ESRI Shapefile' -lco ENCODING=UTF-8 roads_out in.csv");
+    ASSERT_TRUE(fs::exists(dir + "/roads_out/in.dbf")) << out;
+    fs::rename(dir + "/roads_out/in.dbf", dir + "/roads_out/ROADS.DBF");
+    fs::rename(dir + "/roads_out/in.cpg", dir + "/roads_out/ROADS.cpg");
+
+    auto db = dao::Engine::instance().open(dir + "/roads_out", dao::OpenFlags{false, false, "DBASE IV;HDR=NO"});
+    auto tables = db->tables();
+    ASSERT_EQ(tables.count(), 1);
+    EXPECT_EQ(tables.at(0).name, "ROADS");
+    EXPECT_TRUE(tables.contains("roads"));
+
+    auto rs = db->open_recordset("roads");
+    EXPECT_EQ(rs->name(), "ROADS");
+    EXPECT_EQ(rs->record_count(), 2);
+    struct Expect {
+        const char* name;
+        FieldType type;
+    } expected[] = {{"NAME", FieldType::Text},
+                    {"CODE", FieldType::Long},
+                    {"BIG", FieldType::Double},
+                    {"LEN", FieldType::Double},
+                    {"BUILT", FieldType::Date}};
+    ASSERT_EQ(rs->fields().count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rs->fields().at(i).name(), expected[i].name);
+        EXPECT_EQ(rs->fields().at(i).type(), expected[i].type) << expected[i].name;
+    }
+    EXPECT_EQ(utf8((*rs)["name"].value()), "Main street");
+    EXPECT_EQ(as_long((*rs)["CODE"].value()), 12);
+    EXPECT_DOUBLE_EQ((*rs)["BIG"].value().dblVal, 12345678901.0);
+    EXPECT_DOUBLE_EQ((*rs)["LEN"].value().dblVal, 2.5);
+    Variant built = (*rs)["BUILT"].value();
+    ASSERT_EQ(built.vt, VT_DATE);
+    EXPECT_DOUBLE_EQ(built.date, 36925.0);  // 2001-02-03
+    rs->move_next();
+    for (const char* f : {"NAME", "CODE", "BIG", "LEN", "BUILT"}) EXPECT_EQ((*rs)[f].value().vt, VT_NULL) << f;
+    rs->move_next();
+    EXPECT_TRUE(rs->eof());
+    rs->move_previous();
+    rs->move_previous();
+    EXPECT_EQ(utf8((*rs)["NAME"].value()), "Main street");
+    rs->move_previous();
+    EXPECT_TRUE(rs->bof());
+}
+
+TEST(DbfFolder, RowsAddedAndEditedAreOnDiskAtUpdate) {
+    const std::string dir = folder_of("rows");
+    write_plain(dir + "/towns.dbf", {{"Ash", 1}, {"Gone", 2}, {"Birch", 3}, {"Last", 4}}, {1, 3});
+    auto db = dao::Engine::instance().open(dir, dbase());
+    auto rs = db->open_recordset("TOWNS");
+    EXPECT_EQ(names_of(*rs), (std::vector<std::string>{"Ash", "Birch"}));
+
+    rs->add_new();
+    rs->fields().find("NAME").set_value(text("Cedar"));
+    rs->fields().find("N").set_value(Variant(7));
+    rs->fields().find("X").set_value(Variant(1e9));
+    rs->update();
+    rs->move_first();
+    rs->edit();
+    rs->fields().find("NAME").set_value(text("Alder"));
+    rs->update();
+
+    // What shapelib reads now: the new row after the deleted last one, the number at fewer
+    // decimals with its integer digits whole.
+    DBFHandle h = DBFOpen((dir + "/towns.dbf").c_str(), "rb");
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(DBFGetRecordCount(h), 5);
+    EXPECT_STREQ(DBFReadStringAttribute(h, 0, 0), "Alder");
+    EXPECT_STREQ(DBFReadStringAttribute(h, 4, 0), "Cedar");
+    EXPECT_EQ(DBFReadIntegerAttribute(h, 4, 1), 7);
+    EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h, 4, 2), 1e9);
+    EXPECT_TRUE(DBFIsAttributeNULL(h, 0, 2));
+    DBFClose(h);
+    EXPECT_NE(run("dbfdump '" + dir + "/towns.dbf'").find("Cedar"), std::string::npos);
+
+    // Too wide for the field: refused, and the file keeps its rows.
+    rs->add_new();
+    rs->fields().find("X").set_value(Variant(1e30));
+    EXPECT_EQ(error_of([&] { rs->update(); }), 3163);
+    rs->cancel_update();
+    db->close();
+
+    auto again = dao::Engine::instance().open(dir, dbase());
+    auto rs2 = again->open_recordset("towns");
+    EXPECT_EQ(names_of(*rs2), (std::vector<std::string>{"Alder", "Birch", "Cedar"}));
+    // A rollback of the workspace leaves the rows written.
+    dao::Engine::instance().workspace().begin();
+    rs2->add_new();
+    rs2->fields().find("NAME").set_value(text("Éloïse"));
+    rs2->update();
+    dao::Engine::instance().workspace().rollback();
+    EXPECT_EQ(names_of(*rs2), (std::vector<std::string>{"Alder", "Birch", "Cedar", "Éloïse"}));
+}
+
+TEST(DbfFolder, ErrorsOfTheDriver) {
+    const std::string dir = folder_of("errors");
+    write_plain(dir + "/t.dbf", {{"a", 1}});
+    auto& engine = dao::Engine::instance();
+    EXPECT_EQ(error_of([&] { engine.open(dir + "/none", dbase()); }), 3044);
+    EXPECT_EQ(error_of([&] { engine.open(dir, dao::OpenFlags{false, false, "Paradox 3.X;"}); }), 3170);
+    auto db = engine.open(dir, dbase());
+    EXPECT_EQ(error_of([&] { db->open_recordset("missing"); }), 3011);
+    auto rs = db->open_recordset("t");
+    EXPECT_EQ(error_of([&] { rs->set_index("x"); }), 3251);
+    EXPECT_EQ(error_of([&] { rs->seek("=", Variant(1)); }), 3251);
+    EXPECT_EQ(error_of([&] { db->execute("DELETE FROM t"); }), 3251);
+    EXPECT_EQ(error_of([&] { db->open_recordset("t", dao::Database::Kind::Dynaset); }), 3251);
+}
+
+TEST(DbfFolder, ReadOnlyTableOpensForReading) {
+    const std::string dir = folder_of("readonly");
+    write_plain(dir + "/t.dbf", {{"a", 1}});
+    platform::sys::FaultPlan plan;
+    plan.readOnly = {dir + "/t.dbf"};
+    platform::sys::ScopedFaults faults(plan);
+    auto db = dao::Engine::instance().open(dir, dbase());
+    auto rs = db->open_recordset("T");
+    EXPECT_EQ(utf8((*rs)["NAME"].value()), "a");
+    EXPECT_EQ(error_of([&] { rs->add_new(); }), 3027);
+    EXPECT_EQ(error_of([&] { rs->edit(); }), 3027);
+}
+
+TEST(DbfFolder, DamagedHeadersAreRefused) {
+    const std::string dir = folder_of("damaged");
+    write_plain(dir + "/good.dbf", {{"a", 1}, {"b", 2}, {"c", 3}});
+    std::string bytes;
+    {
+        std::ifstream in(dir + "/good.dbf", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 200u);
+    const std::size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        int error;
+        long rows;
+    } cases[] = {
+        {"short", [](std::string& b) { b.resize(20); }, 3049, 0},
+        {"headerlen", [](std::string& b) { b[8] = 40; b[9] = 0; }, 3049, 0},
+        {"reclen", [](std::string& b) { b[10] = static_cast<char>(b[10] + 1); }, 3049, 0},
+        {"width0", [](std::string& b) { b[32 + 16] = 0; }, 3049, 0},
+        {"count", [](std::string& b) { b[4] = static_cast<char>(0xFF); b[5] = static_cast<char>(0xFF); }, 0, 3},
+        {"lastrow", [&](std::string& b) { b.resize(b.size() - 5); }, 0, 2},
+    };
+    (void)header;
+    for (const auto& c : cases) {
+        std::string b = bytes;
+        c.damage(b);
+        std::ofstream(dir + "/" + c.name + ".dbf", std::ios::binary) << b;
+    }
+    auto db = dao::Engine::instance().open(dir, dbase());
+    for (const auto& c : cases) {
+        long rows = -1;
+        int error = error_of([&] {
+            auto rs = db->open_recordset(c.name);
+            rows = rs->record_count();
+        });
+        EXPECT_EQ(error, c.error) << c.name;
+        if (c.error == 0) {
+            EXPECT_EQ(rows, c.rows) << c.name;
+        }
+    }
+}
+
+}  // namespace
