@@ -352,6 +352,77 @@ void DbfBackend::load(DatabaseState& db, DbfTable& t) {
 
 bool DbfBackend::writable(const DbfTable& t) const { return platform::sys::canWrite(t.file); }
 
+std::vector<std::string> dbf_field_names(const std::vector<FieldDef>& fields) {
+    const auto cut = [](const std::string& name, std::size_t bytes) {
+        if (name.size() <= bytes) return name;
+        std::size_t end = bytes;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) >> 6) == 2) --end;
+        return name.substr(0, end);
+    };
+    std::vector<std::string> out;
+    std::vector<int> counters;  // per final name
+    for (const auto& f : fields) {
+        std::string name = cut(f.name, 10);
+        for (;;) {
+            std::size_t clash = out.size();
+            for (std::size_t k = 0; k < out.size(); ++k)
+                if (upper_ascii(out[k]) == upper_ascii(name)) clash = k;
+            if (clash == out.size()) break;
+            const std::string digits = std::to_string(counters[clash]++);
+            name = cut(name, 10 - digits.size()) + digits;
+        }
+        out.push_back(name);
+        counters.push_back(0);
+    }
+    return out;
+}
+
+void DbfBackend::create_table(DatabaseState& db, const TableDef& table) {
+    sync(db);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (upper_ascii(it->path().extension().string()) == ".DBF" &&
+            upper_ascii(it->path().stem().string()) == upper_ascii(table.name))
+            raise(err::TableExists, kTableDefs, table.name);
+    for (const auto& f : table.fields)
+        if (f.type == FieldType::Binary || f.type == FieldType::LongBinary || f.type == FieldType::Guid)
+            raise(err::NotSupported, kTableDefs);
+    const auto names = dbf_field_names(table.fields);
+    const std::string file = (fs::path(folder) / (table.name + ".DBF")).string();
+    DBFHandle h = DBFCreateEx(file.c_str(), "UTF-8");
+    if (!h) raise(err::CannotOpenFile, kTableDefs, table.name);
+    bool ok = true;
+    for (std::size_t i = 0; i < table.fields.size(); ++i) {
+        const auto& f = table.fields[i];
+        const char* n = names[i].c_str();
+        int added = -1;
+        switch (f.type) {
+        case FieldType::Text: added = DBFAddField(h, n, FTString, f.size == 0 ? 255 : f.size, 0); break;
+        case FieldType::Memo: added = DBFAddField(h, n, FTString, 254, 0); break;
+        case FieldType::Boolean: added = DBFAddField(h, n, FTLogical, 1, 0); break;
+        case FieldType::Byte: added = DBFAddField(h, n, FTInteger, 3, 0); break;
+        case FieldType::Integer: added = DBFAddField(h, n, FTInteger, 6, 0); break;
+        case FieldType::Long: added = DBFAddField(h, n, FTInteger, 11, 0); break;
+        case FieldType::Single:
+        case FieldType::Double: added = DBFAddField(h, n, FTDouble, 24, 15); break;
+        case FieldType::Currency: added = DBFAddField(h, n, FTDouble, 20, 4); break;
+        case FieldType::Date: added = DBFAddField(h, n, FTDate, 8, 0); break;
+        default: break;
+        }
+        ok = ok && added >= 0;
+    }
+    DBFClose(h);
+    // shapelib names the file ".dbf" whatever it was given.
+    const fs::path made = fs::path(file).replace_extension(".dbf");
+    if (made != fs::path(file)) fs::rename(made, file, ec);
+    if (!ok) {
+        fs::remove(file, ec);
+        fs::remove(fs::path(file).replace_extension(".cpg"), ec);
+        raise(err::CannotOpenFile, kTableDefs, table.name);
+    }
+    sync(db);
+}
+
 void DbfBackend::forget(std::string_view name) {
     const std::string wanted = upper_ascii(name);
     for (auto& t : tables)

@@ -30,6 +30,9 @@ struct DbfBackend {
     // Raises the error of a table the folder holds but could not be read (3049).
     void check_table(std::string_view name) const;
     bool writable(const DbfTable& t) const;
+    // Writes `<name>.DBF` with the table's fields (3010 when a table of that name exists,
+    // 3251 for Binary, Long binary and GUID fields) and reads it into the copy.
+    void create_table(DatabaseState& db, const TableDef& table);
     // Makes the next sync read a table again.
     void forget(std::string_view name);
     // Writes the copy's row to its record (a new record when adding; its rowid becomes the
@@ -40,6 +43,11 @@ struct DbfBackend {
 private:
     void load(DatabaseState& db, DbfTable& t);
 };
+
+// The field names a table's definition gets in a .DBF: each cut to 10 bytes at a whole
+// character; a cut name met before (case-blind) takes the first 10 - L bytes and the L
+// digits of that earlier field's clash counter (0, 1, ...).
+std::vector<std::string> dbf_field_names(const std::vector<FieldDef>& fields);
 
 // Whether a connection text names the dBASE driver (compared case-blind up to its first ";").
 bool is_dbase_connect(std::string_view connect);

@@ -234,4 +234,114 @@ TEST(DbfFolder, DamagedHeadersAreRefused) {
     }
 }
 
+TEST(DbfFolder, TableMadeWithEveryTypeReadsBackAndOgrinfoAgrees) {
+    const std::string dir = folder_of("made");
+    auto db = dao::Engine::instance().open(dir, dbase());
+    dao::TableDef t("Parcels");
+    t.add_field("Name", FieldType::Text, 20)
+        .add_field("Ok", FieldType::Boolean)
+        .add_field("Small", FieldType::Byte)
+        .add_field("Mid", FieldType::Integer)
+        .add_field("Count", FieldType::Long)
+        .add_field("Area", FieldType::Double)
+        .add_field("Cost", FieldType::Currency)
+        .add_field("Seen", FieldType::Date)
+        .add_field("Notes", FieldType::Memo);
+    db->tables().append(t);
+    EXPECT_TRUE(fs::exists(dir + "/Parcels.DBF"));
+    EXPECT_EQ(error_of([&] { db->tables().append(t); }), 3010);
+
+    auto rs = db->open_recordset("parcels");
+    rs->add_new();
+    rs->fields().find("Name").set_value(text("Été"));
+    rs->fields().find("Ok").set_value(Variant(true));
+    rs->fields().find("Small").set_value(Variant(200));
+    rs->fields().find("Mid").set_value(Variant(-1234));
+    rs->fields().find("Count").set_value(Variant(123456789));
+    rs->fields().find("Area").set_value(Variant(2.25));
+    rs->fields().find("Cost").set_value(Variant(12.5));
+    Variant seen;
+    seen.vt = VT_DATE;
+    seen.date = 36925.0;
+    rs->fields().find("Seen").set_value(seen);
+    rs->fields().find("Notes").set_value(text("a note"));
+    rs->update();
+    rs->add_new();
+    rs->update();  // a row of Nulls
+    rs->close();
+
+    struct Expect {
+        const char* name;
+        FieldType type;
+        int size;
+    } expected[] = {{"Name", FieldType::Text, 20}, {"Ok", FieldType::Boolean, 0},  {"Small", FieldType::Long, 0},
+                    {"Mid", FieldType::Long, 0},   {"Count", FieldType::Double, 0}, {"Area", FieldType::Double, 0},
+                    {"Cost", FieldType::Double, 0}, {"Seen", FieldType::Date, 0},  {"Notes", FieldType::Text, 254}};
+    auto back = db->open_recordset("Parcels");
+    ASSERT_EQ(back->fields().count(), 9);
+    for (int i = 0; i < 9; ++i) {
+        auto f = back->fields().at(i);
+        EXPECT_EQ(f.name(), expected[i].name);
+        EXPECT_EQ(f.type(), expected[i].type) << expected[i].name;
+        if (expected[i].size) {
+            EXPECT_EQ(f.size(), expected[i].size) << expected[i].name;
+        }
+    }
+    EXPECT_EQ(utf8((*back)["Name"].value()), "Été");
+    EXPECT_EQ((*back)["Ok"].value().boolVal, VARIANT_TRUE);
+    EXPECT_EQ(as_long((*back)["Small"].value()), 200);
+    EXPECT_EQ(as_long((*back)["Mid"].value()), -1234);
+    EXPECT_DOUBLE_EQ((*back)["Count"].value().dblVal, 123456789.0);
+    EXPECT_DOUBLE_EQ((*back)["Area"].value().dblVal, 2.25);
+    EXPECT_DOUBLE_EQ((*back)["Cost"].value().dblVal, 12.5);
+    EXPECT_DOUBLE_EQ((*back)["Seen"].value().date, 36925.0);
+    EXPECT_EQ(utf8((*back)["Notes"].value()), "a note");
+    back->move_next();
+    for (const char* f : {"Name", "Small", "Count", "Area", "Seen", "Notes"}) EXPECT_EQ((*back)[f].value().vt, VT_NULL) << f;
+
+    const std::string dump = run("dbfdump '" + dir + "/Parcels.DBF'");
+    EXPECT_NE(dump.find("123456789"), std::string::npos) << dump;
+    const std::string info = run("ogrinfo -ro -al '" + dir + "/Parcels.DBF'");
+    EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+    EXPECT_NE(info.find("Notes: String (254.0)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Area: Real (24.15)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Name (String) = Été"), std::string::npos) << info;
+    EXPECT_NE(info.find("Count (Integer64) = 123456789"), std::string::npos) << info;
+    EXPECT_NE(info.find("Seen (Date) = 2001/02/03"), std::string::npos) << info;
+    EXPECT_NE(info.find("Cost (Real) = 12.5"), std::string::npos) << info;
+}
+
+TEST(DbfFolder, FieldNameRules) {
+    struct Case {
+        std::vector<std::string> given;
+        std::vector<std::string> written;
+    } cases[] = {
+        {{"LONGFIELDNAME"}, {"LONGFIELDN"}},
+        {{"Désignatio"}, {"Désignati"}},  // 11 bytes: the last character goes
+        {{"ABCDEFGHIé"}, {"ABCDEFGHI"}},  // a cut at byte 10 would split "é"
+        {{"SURVEYDATE1", "SURVEYDATE2"}, {"SURVEYDATE", "SURVEYDAT0"}},
+        {{"SURVEYDATE1", "SURVEYDATE2", "SURVEYDATE3"}, {"SURVEYDATE", "SURVEYDAT0", "SURVEYDAT1"}},
+        {{"surveydate1", "SURVEYDATE2"}, {"surveydate", "SURVEYDAT0"}},
+    };
+    const std::string dir = folder_of("names");
+    auto db = dao::Engine::instance().open(dir, dbase());
+    int n = 0;
+    for (const auto& c : cases) {
+        dao::TableDef t("T" + std::to_string(++n));
+        for (const auto& name : c.given) t.add_field(name, FieldType::Long);
+        db->tables().append(t);
+        auto rs = db->open_recordset(t.name);
+        std::vector<std::string> written;
+        for (int i = 0; i < rs->fields().count(); ++i) written.push_back(rs->fields().at(i).name());
+        EXPECT_EQ(written, c.written) << c.given[0];
+    }
+    dao::TableDef twice("Twice");
+    twice.add_field("A", FieldType::Long).add_field("a", FieldType::Long);
+    EXPECT_EQ(error_of([&] { db->tables().append(twice); }), 3191);
+    dao::TableDef binary("Bin");
+    binary.add_field("B", FieldType::Binary, 10);
+    EXPECT_EQ(error_of([&] { db->tables().append(binary); }), 3251);
+    EXPECT_FALSE(fs::exists(dir + "/Bin.DBF"));
+}
+
 }  // namespace
