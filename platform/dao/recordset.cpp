@@ -277,10 +277,12 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view source, Kin
                                                     std::span<const Variant> parameters) {
     state_->check_open();
     if (state_->dbf) {
-        // The driver gives table-type recordsets only so far.
-        if (kind != Kind::Table) raise(err::NotSupported, kDatabase);
+        // Snapshots and forward-only copies read the tables as they are now; no dynasets.
+        if (kind != Kind::Table && kind != Kind::Snapshot && kind != Kind::ForwardOnly)
+            raise(err::NotSupported, kDatabase);
         state_->dbf->sync(*state_);
-        if (!state_->dbf->find(trim_blanks(source))) state_->dbf->check_table(trim_blanks(source));
+        if (kind == Kind::Table && !state_->dbf->find(trim_blanks(source)))
+            state_->dbf->check_table(trim_blanks(source));
     }
     const auto table = find_table(*state_, trim_blanks(source));
     if (kind != Kind::Table) {

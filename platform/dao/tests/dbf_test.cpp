@@ -176,6 +176,7 @@ TEST(DbfFolder, ErrorsOfTheDriver) {
     EXPECT_EQ(error_of([&] { rs->seek("=", Variant(1)); }), 3251);
     EXPECT_EQ(error_of([&] { db->execute("DELETE FROM t"); }), 3251);
     EXPECT_EQ(error_of([&] { db->open_recordset("t", dao::Database::Kind::Dynaset); }), 3251);
+    EXPECT_EQ(error_of([&] { db->query("SELECT * FROM t"); }), 3251);
 }
 
 TEST(DbfFolder, ReadOnlyTableOpensForReading) {
@@ -342,6 +343,27 @@ TEST(DbfFolder, FieldNameRules) {
     binary.add_field("B", FieldType::Binary, 10);
     EXPECT_EQ(error_of([&] { db->tables().append(binary); }), 3251);
     EXPECT_FALSE(fs::exists(dir + "/Bin.DBF"));
+}
+
+TEST(DbfFolder, SnapshotsOfASelect) {
+    const std::string dir = folder_of("select");
+    write_plain(dir + "/ROADS.DBF", {{"Ash", 1}, {"Birch", 2}, {"Ash", 3}, {"Cedar", 2}});
+    auto db = dao::Engine::instance().open(dir, dbase());
+    auto distinct = db->open_recordset("SELECT DISTINCT " + dao::quote_name("NAME") + " FROM [roads] ORDER BY NAME",
+                                       dao::Database::Kind::Snapshot);
+    EXPECT_EQ(names_of(*distinct), (std::vector<std::string>{"Ash", "Birch", "Cedar"}));
+    auto count = db->open_recordset("SELECT COUNT(*) AS C FROM ROADS WHERE N = 2", dao::Database::Kind::ForwardOnly);
+    EXPECT_EQ(as_long(count->fields().at(0).value()), 2);
+
+    auto before = db->open_recordset("SELECT * FROM ROADS", dao::Database::Kind::Snapshot);
+    auto table = db->open_recordset("roads");
+    table->add_new();
+    table->fields().find("NAME").set_value(text("Dogwood"));
+    table->update();
+    EXPECT_EQ(before->record_count(), 4);
+    auto after = db->open_recordset("SELECT * FROM ROADS", dao::Database::Kind::Snapshot);
+    EXPECT_EQ(after->record_count(), 5);
+    EXPECT_EQ(error_of([&] { db->open_recordset("UPDATE ROADS SET N = 1", dao::Database::Kind::Snapshot); }), 3219);
 }
 
 }  // namespace
