@@ -188,6 +188,14 @@ struct DbfFile {
 
 }  // namespace
 
+std::string dbf_cut_text(std::string text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) >> 6) == 2) --end;
+    text.resize(end);
+    return text;
+}
+
 bool is_dbase_connect(std::string_view connect) {
     connect = trim_blanks(connect);
     connect = connect.substr(0, connect.find(';'));
@@ -398,7 +406,7 @@ void DbfBackend::create_table(DatabaseState& db, const TableDef& table) {
         int added = -1;
         switch (f.type) {
         case FieldType::Text: added = DBFAddField(h, n, FTString, f.size == 0 ? 255 : f.size, 0); break;
-        case FieldType::Memo: added = DBFAddField(h, n, FTString, 254, 0); break;
+        case FieldType::Memo: added = DBFAddField(h, n, FTString, kDbfMemoWidth, 0); break;
         case FieldType::Boolean: added = DBFAddField(h, n, FTLogical, 1, 0); break;
         case FieldType::Byte: added = DBFAddField(h, n, FTInteger, 3, 0); break;
         case FieldType::Integer: added = DBFAddField(h, n, FTInteger, 6, 0); break;
@@ -431,14 +439,6 @@ void DbfBackend::forget(std::string_view name) {
 
 namespace {
 
-// The text cut at a whole character within `bytes` bytes.
-std::string cut_text(std::string text, std::size_t bytes) {
-    if (text.size() <= bytes) return text;
-    std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) >> 6) == 2) --end;
-    text.resize(end);
-    return text;
-}
 
 // A number in a field of `width` at `decimals`, with fewer decimals when it is too wide;
 // empty when its integer digits alone do not fit.
@@ -484,6 +484,7 @@ void DbfBackend::write_row(DatabaseState& db, const std::string& table, std::int
             raise(err::FieldTooSmall, kRecordset);
     }
     bool ok = true;
+    std::vector<std::pair<std::string, std::string>> cut;  // texts cut to their field's bytes
     for (int c = 0; c < columns; ++c) {
         const char* column = sqlite3_column_name(row.get(), c);
         const int i = DBFGetFieldIndex(f.h, column);
@@ -517,8 +518,10 @@ void DbfBackend::write_row(DatabaseState& db, const std::string& table, std::int
         default: {
             std::string text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
                              static_cast<std::size_t>(sqlite3_value_bytes(v)));
-            text = cut_text(std::move(text), static_cast<std::size_t>(width));
+            const std::size_t whole = text.size();
+            text = dbf_cut_text(std::move(text), static_cast<std::size_t>(width));
             ok = DBFWriteStringAttribute(f.h, record, i, text.c_str()) && ok;
+            if (text.size() != whole) cut.emplace_back(column, text);
             break;
         }
         }
@@ -526,6 +529,14 @@ void DbfBackend::write_row(DatabaseState& db, const std::string& table, std::int
     if (!ok) raise(err::DiskError, kRecordset);
     DBFClose(f.h);
     f.h = nullptr;
+    // The copy holds what the file holds.
+    sqlite3_reset(row.get());
+    for (const auto& [column, text] : cut) {
+        Stmt set(db.db(), "UPDATE " + quote(t->name) + " SET " + quote(column) + " = ?1 WHERE rowid = ?2", kRecordset);
+        set.bind_text(1, text);
+        set.bind_int(2, rowid);
+        set.step();
+    }
     // The row's place in the handle's copy is its record number.
     if (adding && rowid != record + 1) {
         Stmt move(db.db(), "UPDATE " + quote(t->name) + " SET rowid = ?1 WHERE rowid = ?2", kRecordset);

@@ -49,6 +49,11 @@ private:
 // digits of that earlier field's clash counter (0, 1, ...).
 std::vector<std::string> dbf_field_names(const std::vector<FieldDef>& fields);
 
+// A Memo field is made C(254), the widest text the format holds.
+inline constexpr int kDbfMemoWidth = 254;
+// The text cut at a whole UTF-8 character within `bytes` bytes.
+std::string dbf_cut_text(std::string text, std::size_t bytes);
+
 // Whether a connection text names the dBASE driver (compared case-blind up to its first ";").
 bool is_dbase_connect(std::string_view connect);
 // Opens a folder of .DBF files (3044 when it is no folder).

@@ -835,7 +835,15 @@ void Field::set_value(const VARIANT& value) {
     if (s.read_only) raise(err::ReadOnly, kField);
     if (s.mode == EditMode::None) raise(err::UpdateWithoutAddNew, kField);
     if (!writable(s, i)) raise(err::FieldNotUpdatable, kField);
-    s.pending[i] = to_column(s.columns[i], value, kField);
+    const auto& c = s.columns[i];
+    if (s.db->dbf && c.type == FieldType::Text && c.size == kDbfMemoWidth) {
+        // A dBASE table's memo is a text of 254 bytes: a longer text is cut, never refused.
+        Variant v = to_column(c, value, kField, false);
+        if (v.vt == VT_BSTR) v = Variant::from_utf8(dbf_cut_text(com::bstr_to_utf8(v.bstrVal), kDbfMemoWidth));
+        s.pending[i] = std::move(v);
+        return;
+    }
+    s.pending[i] = to_column(c, value, kField);
 }
 
 bool Field::claim_number(const VARIANT& value) {

@@ -366,4 +366,104 @@ TEST(DbfFolder, SnapshotsOfASelect) {
     EXPECT_EQ(error_of([&] { db->open_recordset("UPDATE ROADS SET N = 1", dao::Database::Kind::Snapshot); }), 3219);
 }
 
+// Read back through the layer: the texts of every row of `field`, in order.
+std::vector<std::string> texts_of(dao::Recordset& rs, const char* field) {
+    std::vector<std::string> out;
+    for (rs.move_first(); !rs.eof(); rs.move_next()) out.push_back(utf8(rs[field].value()));
+    return out;
+}
+
+TEST(DbfFolder, MemoIsATextOf254Bytes) {
+    std::string accents = "a";
+    for (int i = 0; i < 200; ++i) accents += "é";
+    const std::vector<std::string> given = {std::string(100, 'x'), std::string(254, 'y'), std::string(300, 'z'), accents};
+    std::string cut = "a";
+    for (int i = 0; i < 126; ++i) cut += "é";
+    const std::vector<std::string> expected = {std::string(100, 'x'), std::string(254, 'y'), std::string(254, 'z'), cut};
+
+    const std::string dir = folder_of("memo");
+    auto db = dao::Engine::instance().open(dir, dbase());
+    dao::TableDef t("Notes");
+    t.add_field("Id", FieldType::Long).add_field("Body", FieldType::Memo).add_field("Tag", FieldType::Text, 5);
+    db->tables().append(t);
+    auto rs = db->open_recordset("Notes");
+    int id = 0;
+    for (const auto& g : given) {
+        rs->add_new();
+        rs->fields().find("Id").set_value(Variant(++id));
+        rs->fields().find("Body").set_value(Variant::from_utf8(g));
+        rs->fields().find("Tag").set_value(text("t"));
+        rs->update();
+    }
+    EXPECT_EQ(texts_of(*rs, "Body"), expected);
+    EXPECT_EQ(rs->fields().find("Body").size(), 254);
+    db->close();
+    auto again = dao::Engine::instance().open(dir, dbase());
+    auto back = again->open_recordset("notes");
+    EXPECT_EQ(texts_of(*back, "Body"), expected);
+    EXPECT_EQ(texts_of(*back, "Tag"), std::vector<std::string>(4, "t"));
+    const std::string info = run("ogrinfo -ro -al '" + dir + "/Notes.DBF'");
+    EXPECT_NE(info.find("Body: String (254.0)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Body (String) = " + cut + "\n"), std::string::npos);
+
+    // GDAL's shapefile writer cuts the same texts the same way.
+    {
+        std::ofstream csv(dir + "/in.csv");
+        csv << "Id,Body\n";
+        int n = 0;
+        for (const auto& g : given) csv << ++n << "," << g << "\n";
+        std::ofstream(dir + "/in.csvt") << "Integer,String(254)\n";
+    }
+    run("cd '" + dir + "' && ogr2ogr -f 'ESRI Shapefile' -lco ENCODING=UTF-8 gdal in.csv");
+    auto gdal = dao::Engine::instance().open(dir + "/gdal", dbase());
+    auto g = gdal->open_recordset("in");
+    EXPECT_EQ(texts_of(*g, "Body"), expected);
+}
+
+TEST(DbfFolder, Windows1252TextReadsAsUtf8) {
+    const std::string dir = folder_of("cp1252");
+    DBFHandle h = DBFCreateEx((dir + "/old.dbf").c_str(), "LDID/87");
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "NAME", FTString, 12, 0);
+    DBFWriteStringAttribute(h, 0, 0, "Caf\xe9 \x80");
+    DBFWriteStringAttribute(h, 1, 0, "Plain");
+    DBFClose(h);
+    ASSERT_FALSE(fs::exists(dir + "/old.cpg"));
+    auto db = dao::Engine::instance().open(dir, dbase());
+    auto rs = db->open_recordset("OLD");
+    EXPECT_EQ(names_of(*rs), (std::vector<std::string>{"Café €", "Plain"}));
+}
+
+TEST(DbfFolder, WideNumbersTakeFewerDecimals) {
+    const std::string dir = folder_of("wide");
+    write_plain(dir + "/w.dbf", {});
+    auto db = dao::Engine::instance().open(dir, dbase());
+    auto rs = db->open_recordset("w");
+    struct Case {
+        double value;
+        int error;
+    } cases[] = {{1e9, 0}, {-5e11, 0}, {0.125, 0}, {1e30, 3163}, {-1e24, 3163}};
+    std::vector<double> kept;
+    for (const auto& c : cases) {
+        rs->add_new();
+        rs->fields().find("X").set_value(Variant(c.value));
+        EXPECT_EQ(error_of([&] { rs->update(); }), c.error) << c.value;
+        if (c.error) {
+            rs->cancel_update();
+        } else {
+            kept.push_back(c.value);
+        }
+    }
+    db->close();
+    auto again = dao::Engine::instance().open(dir, dbase());
+    auto back = again->open_recordset("w");
+    std::vector<double> read;
+    for (; !back->eof(); back->move_next()) read.push_back(back->fields().find("X").value().dblVal);
+    EXPECT_EQ(read, kept);
+    const std::string info = run("ogrinfo -ro -al '" + dir + "/w.dbf'");
+    EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+    EXPECT_NE(info.find("X (Real) = 1000000000"), std::string::npos) << info;
+    EXPECT_NE(info.find("X (Real) = -500000000000"), std::string::npos) << info;
+}
+
 }  // namespace
