@@ -9,6 +9,7 @@ packages=(
   libboost-graph-dev libfmt-dev libgeographiclib-dev
   libgdal-dev gdal-bin libtiff-dev
   libzip-dev zip unzip
+  libshp-dev shapelib
   libsodium-dev
   qt6-base-dev fonts-liberation fonts-liberation2
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev

@@ -698,6 +698,7 @@ bool Database::is_open() const { return state_->open; }
 void Database::close() { state_->close(); }
 TableList Database::tables() {
     state_->check_open();
+    if (state_->dbf) state_->dbf->sync(*state_);
     return TableList(state_);
 }
 
@@ -822,6 +823,7 @@ std::shared_ptr<DatabaseState> open_own(const std::string& name, const std::stri
 std::shared_ptr<DatabaseState> detail::open_state(std::string_view path, const OpenFlags& flags, bool attached) {
     std::string name(path);
     std::string_view connect = trim_blanks(flags.connect);
+    if (is_dbase_connect(connect)) return open_dbf_folder(path, flags);
     // Only the engine's own files: another kind of database (dBASE and the rest) has no driver.
     if (!connect.empty() && connect.front() != ';') raise(err::NoIsam, kEngine);
     if (path.empty()) raise(err::FileNotFound, kEngine, name);

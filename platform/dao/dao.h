@@ -80,6 +80,7 @@ inline constexpr int ConversionError = 3421;        // "Data type conversion err
 inline constexpr int InvalidName = 3125;            // "'|' isn't a valid name."
 inline constexpr int TooManyTransactions = 3003;    // "Couldn't start transaction; ..."
 inline constexpr int NoTransaction = 3034;          // "Commit or Rollback without BeginTrans."
+inline constexpr int InvalidPath = 3044;            // "'|' isn't a valid path."
 inline constexpr int DiskError = 3043;              // "Disk or network error."
 inline constexpr int FileInUse = 3045;              // "Couldn't use '|'; file already in use."
 inline constexpr int NullKey = 3058;                // "Index or primary key can't contain a Null value."

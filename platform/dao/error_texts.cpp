@@ -25,6 +25,7 @@ constexpr ErrorText kErrorTexts[] = {
     {3027, "Can't update. Database or object is read-only."},
     {3034, "Commit or Rollback without BeginTrans."},
     {3043, "Disk or network error."},
+    {3044, "'|' isn't a valid path."},
     {3045, "Couldn't use '|'; file already in use."},
     {3048, "Can't open any more databases."},
     {3049, "Can't open database '|'. It may not be a database that your application "

@@ -431,6 +431,7 @@ long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, st
 }  // namespace
 
 void Database::execute(std::string_view sql) {
+    if (state_->dbf && state_->open) raise(err::NotSupported, kDatabase);
     TablesOf tables = [](std::shared_ptr<DatabaseState> db) { return TableList(std::move(db)); };
     state_->affected = 0;
     state_->affected = run_statement(state_, tables, sql, nullptr);
@@ -440,6 +441,7 @@ long Database::records_affected() const { return state_->affected; }
 
 std::unique_ptr<Query> Database::query(std::string_view sql) {
     state_->check_open();
+    if (state_->dbf) raise(err::NotSupported, kDatabase);
     auto q = std::make_unique<QueryState>();
     q->db = state_;
     q->tables = [](std::shared_ptr<DatabaseState> db) { return TableList(std::move(db)); };

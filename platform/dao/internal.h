@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dao/dao.h"
+#include "platform/dao/dbf.h"
 #include "platform/dao/jetsql.h"
 
 namespace platform::dao::detail {
@@ -250,6 +251,7 @@ struct DatabaseState {
     // definitions they were read from (read again when those differ).
     std::map<std::string, std::pair<std::string, std::vector<IndexDef>>> index_defs;
     long affected = 0;                        // rows the handle's last execute changed
+    std::shared_ptr<DbfBackend> dbf;          // a folder of dBASE tables: the copy is `conn`
 
     ~DatabaseState() { close(); }
     void close() noexcept;

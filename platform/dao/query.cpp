@@ -146,6 +146,11 @@ void StatementCache::clear() noexcept {
 
 sqlite3* reader_of(DatabaseState& db) {
     db.check_open();
+    // A dBASE folder's copy is the handle's own private database: its queries read it.
+    if (db.dbf) {
+        db.reader = db.conn;
+        return db.conn->db;
+    }
     if (!db.reader) {
         auto conn = std::make_shared<Connection>();
         if (sqlite3_open_v2(db.key.c_str(), &conn->db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)

@@ -276,6 +276,14 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view source, Kin
 std::unique_ptr<Recordset> Database::open_recordset(std::string_view source, Kind kind, int options,
                                                     std::span<const Variant> parameters) {
     state_->check_open();
+    if (state_->dbf) {
+        // Snapshots and forward-only copies read the tables as they are now; no dynasets.
+        if (kind != Kind::Table && kind != Kind::Snapshot && kind != Kind::ForwardOnly)
+            raise(err::NotSupported, kDatabase);
+        state_->dbf->sync(*state_);
+        if (kind == Kind::Table && !state_->dbf->find(trim_blanks(source)))
+            state_->dbf->check_table(trim_blanks(source));
+    }
     const auto table = find_table(*state_, trim_blanks(source));
     if (kind != Kind::Table) {
         // A table's or a link's name alone is the whole of it; it is looked up again each time.
@@ -298,6 +306,10 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view source, Kin
     rs->name = *table;
     rs->columns = read_columns(*state_, *table);
     rs->read_only = state_->read_only || (options & ReadOnlyOption) != 0;
+    if (state_->dbf) {
+        const DbfTable* file = state_->dbf->find(*table);
+        rs->read_only = rs->read_only || !file || !state_->dbf->writable(*file);
+    }
     rs->family = next_family();
     // A table made elsewhere may have a column named like the rowid: take another of its names.
     rs->row_id.clear();
@@ -335,6 +347,7 @@ std::string Recordset::index() const {
 void Recordset::set_index(std::string_view index) {
     auto& s = *state_;
     s.check_open();
+    if (state_->db->dbf) raise(err::NotSupported, kRecordset);
     if (s.walk != Walk::Live) raise(err::NotSupported, kRecordset);
     // The index already current: nothing changes (callers set it before every seek).
     if (sys::equalsNoCase(s.index_name, index) && (index.empty() || !s.keys.empty())) return;
@@ -373,6 +386,7 @@ void Recordset::set_index(std::string_view index) {
 bool Recordset::seek(Compare compare, std::span<const Variant> values) {
     auto& s = *state_;
     s.check_open();
+    if (state_->db->dbf) raise(err::NotSupported, kRecordset);
     if (s.walk != Walk::Live) raise(err::NotSupported, kRecordset);
     if (s.keys.empty()) raise(err::NoCurrentIndex, kRecordset);
     if (values.empty() || values.size() > s.keys.size()) raise(err::InvalidArgument, kRecordset);
@@ -695,8 +709,20 @@ void Recordset::update() {
         });  // a failure keeps the record pending, to be corrected and stored again
     }
     if (!adding && sqlite3_changes(s.conn()) == 0) raise(err::RecordDeleted, kRecordset);
+    std::int64_t dbf_key = 0;
+    if (s.db->dbf) {
+        // The row is on disk before update returns; a failed write reads the table again.
+        const std::int64_t written_key = adding ? sqlite3_last_insert_rowid(s.conn()) : current_key(s);
+        try {
+            s.db->dbf->write_row(*s.db, s.table, written_key, adding, &dbf_key);
+        } catch (...) {
+            s.db->dbf->forget(s.table);
+            s.db->dbf->sync(*s.db);
+            throw;
+        }
+    }
     if (adding) {
-        const std::int64_t key = sqlite3_last_insert_rowid(s.conn());
+        const std::int64_t key = s.db->dbf ? dbf_key : sqlite3_last_insert_rowid(s.conn());
         s.last_modified = key;
         if (s.walk == Walk::Keys) {
             // A new record joins the key set at its end.
@@ -723,6 +749,7 @@ void Recordset::cancel_update() {
 void Recordset::remove() {
     auto& s = *state_;
     s.check_open();
+    if (s.db->dbf) raise(err::NotSupported, kRecordset);
     if (s.read_only) raise(err::ReadOnly, kRecordset);
     check_row(s);
     s.drop_pending();
@@ -808,7 +835,15 @@ void Field::set_value(const VARIANT& value) {
     if (s.read_only) raise(err::ReadOnly, kField);
     if (s.mode == EditMode::None) raise(err::UpdateWithoutAddNew, kField);
     if (!writable(s, i)) raise(err::FieldNotUpdatable, kField);
-    s.pending[i] = to_column(s.columns[i], value, kField);
+    const auto& c = s.columns[i];
+    if (s.db->dbf && c.type == FieldType::Text && c.size == kDbfMemoWidth) {
+        // A dBASE table's memo is a text of 254 bytes: a longer text is cut, never refused.
+        Variant v = to_column(c, value, kField, false);
+        if (v.vt == VT_BSTR) v = Variant::from_utf8(dbf_cut_text(com::bstr_to_utf8(v.bstrVal), kDbfMemoWidth));
+        s.pending[i] = std::move(v);
+        return;
+    }
+    s.pending[i] = to_column(c, value, kField);
 }
 
 bool Field::claim_number(const VARIANT& value) {

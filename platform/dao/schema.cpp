@@ -363,6 +363,7 @@ bool TableList::contains(std::string_view name) const {
 void TableList::append(const TableDef& table) {
     db_->check_open();
     if (db_->read_only) raise(err::ReadOnly, kTableDefs);
+    if (db_->dbf && !table.connect.empty()) raise(err::NotSupported, kTableDefs);
     sqlite3* db = db_->db();
     if (!table.connect.empty()) {
         atomically(db, kTableDefs, [&] { append_link(db_, table); });
@@ -383,6 +384,10 @@ void TableList::append(const TableDef& table) {
             if ((f.attributes & table.fields[j].attributes & FieldDef::AutoIncrement) != 0)
                 raise(err::InvalidArgument, kTableDefs);
         }
+    }
+    if (db_->dbf) {
+        db_->dbf->create_table(*db_, table);
+        return;
     }
     std::vector<IndexDef> before;
     for (const auto& x : table.indexes) {

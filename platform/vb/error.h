@@ -23,7 +23,7 @@ enum : std::int32_t {
 // The file statements' numbers (files.h).
 enum : std::int32_t {
     BadFileName = 52, FileNotFound = 53, BadFileMode = 54, FileAlreadyOpen = 55, DeviceIO = 57,
-    DiskFull = 61, InputPastEnd = 62, TooManyFiles = 67, PathFileAccess = 75, PathNotFound = 76
+    DiskFull = 61, InputPastEnd = 62, BadRecordNumber = 63, TooManyFiles = 67, PathFileAccess = 75, PathNotFound = 76
 };
 // Errors a component defines for itself start here (the fatal error of the Parts' handlers).
 inline constexpr std::int32_t ObjectError = static_cast<std::int32_t>(0x80040000u);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@ namespace {
 struct OpenFile {
     std::unique_ptr<sys::File> file;
     OpenMode mode;
+    Access access = Access::ReadWrite;
+    std::uint64_t position = 0;  // Binary: the next byte, from 0
     std::uint64_t device = 0, inode = 0;
     std::string buffer;  // read ahead (Input)
     std::size_t next = 0;
@@ -171,7 +174,9 @@ std::int16_t FreeFile() {
     raise(err::TooManyFiles);
 }
 
-void Open(std::string_view path, OpenMode mode, std::int16_t number) {
+void Open(std::string_view path, OpenMode mode, std::int16_t number) { Open(path, mode, number, Access::ReadWrite); }
+
+void Open(std::string_view path, OpenMode mode, std::int16_t number, Access access) {
     std::lock_guard lock(tableLock());
     if (number < 1 || number > 511) raise(err::BadFileName);
     if (table().count(number)) raise(err::FileAlreadyOpen);
@@ -190,13 +195,20 @@ void Open(std::string_view path, OpenMode mode, std::int16_t number) {
     case OpenMode::Input: flags |= sys::File::modeRead; break;
     case OpenMode::Output: flags |= sys::File::modeWrite | sys::File::modeCreate; break;
     case OpenMode::Append: flags |= sys::File::modeWrite | sys::File::modeCreate | sys::File::modeNoTruncate; break;
+    case OpenMode::Binary:
+        flags |= access == Access::Read    ? sys::File::modeRead
+                 : access == Access::Write ? sys::File::modeWrite | sys::File::modeCreate | sys::File::modeNoTruncate
+                                           : sys::File::modeReadWrite | sys::File::modeCreate | sys::File::modeNoTruncate;
+        break;
     }
     OpenFile f;
     f.file = std::make_unique<sys::File>();
     f.mode = mode;
+    f.access = access;
     sys::FileException failure;
+    const bool reads = mode == OpenMode::Input || (mode == OpenMode::Binary && access == Access::Read);
     if (!f.file->Open(file.string(), flags, &failure))
-        raiseErrno(failure.m_lOsError, mode == OpenMode::Input ? err::FileNotFound : err::PathNotFound);
+        raiseErrno(failure.m_lOsError, reads ? err::FileNotFound : err::PathNotFound);
     if (mode == OpenMode::Append) f.file->SeekToEnd();
     if (sys::entryStatus(file, st) == 0) {
         f.device = st.device;
@@ -377,5 +389,75 @@ void ChDrive(std::string_view drive) {
 }
 
 std::string CurDir(std::string_view) { return sys::currentFolder().string(); }
+
+namespace {
+
+OpenFile& binaryFile(std::int16_t number, bool writing) {
+    OpenFile& f = openFile(number);
+    if (f.mode != OpenMode::Binary) raise(err::BadFileMode);
+    if (writing ? f.access == Access::Read : f.access == Access::Write) raise(err::BadFileMode);
+    return f;
+}
+
+std::uint64_t placeOf(const OpenFile& f, std::optional<std::int64_t> position) {
+    if (!position) return f.position;
+    if (*position < 1) raise(err::BadRecordNumber);
+    return static_cast<std::uint64_t>(*position - 1);
+}
+
+}  // namespace
+
+void PutBytes(std::int16_t number, std::optional<std::int64_t> position, const void* bytes, std::size_t count) {
+    std::lock_guard lock(tableLock());
+    OpenFile& f = binaryFile(number, true);
+    const std::uint64_t at = placeOf(f, position);
+    try {
+        if (count > 0) f.file->WriteAt(bytes, static_cast<std::uint32_t>(count), at);
+    } catch (const sys::FileException& e) {
+        raiseErrno(e.m_lOsError, err::DeviceIO);
+    }
+    f.position = at + count;
+}
+
+void GetBytes(std::int16_t number, std::optional<std::int64_t> position, void* bytes, std::size_t count) {
+    std::lock_guard lock(tableLock());
+    OpenFile& f = binaryFile(number, false);
+    const std::uint64_t at = placeOf(f, position);
+    std::memset(bytes, 0, count);
+    try {
+        if (count > 0) f.file->ReadAt(bytes, static_cast<std::uint32_t>(count), at);
+    } catch (const sys::FileException& e) {
+        raiseErrno(e.m_lOsError, err::DeviceIO);
+    }
+    f.position = at + count;
+}
+
+std::int64_t Seek(std::int16_t number) {
+    std::lock_guard lock(tableLock());
+    OpenFile& f = openFile(number);
+    if (f.mode != OpenMode::Binary) return static_cast<std::int64_t>(f.file->GetPosition()) + 1;
+    return static_cast<std::int64_t>(f.position) + 1;
+}
+
+void Seek(std::int16_t number, std::int64_t position) {
+    std::lock_guard lock(tableLock());
+    OpenFile& f = openFile(number);
+    if (position < 1) raise(err::BadRecordNumber);
+    if (f.mode != OpenMode::Binary) raise(err::BadFileMode);
+    f.position = static_cast<std::uint64_t>(position - 1);
+}
+
+std::int64_t LOF(std::int16_t number) {
+    std::lock_guard lock(tableLock());
+    OpenFile& f = openFile(number);
+    return static_cast<std::int64_t>(f.file->GetLength());
+}
+
+std::int64_t Loc(std::int16_t number) {
+    std::lock_guard lock(tableLock());
+    OpenFile& f = openFile(number);
+    if (f.mode != OpenMode::Binary) raise(err::BadFileMode);
+    return static_cast<std::int64_t>(f.position);
+}
 
 }  // namespace platform::vb

@@ -7,7 +7,12 @@
 // path/file access error, 76 path not found, 5 Dir() with no pattern left.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 
@@ -15,7 +20,11 @@
 
 namespace platform::vb {
 
-enum class OpenMode { Input, Output, Append };
+static_assert(std::endian::native == std::endian::little);
+
+enum class OpenMode { Input, Output, Append, Binary };
+// What a Binary file may do; the other modes ignore it.
+enum class Access { ReadWrite, Read, Write };
 
 // What GetAttr answers and Dir is asked for. Hidden names are those that begin with ".";
 // read-only files are those their owner may not write; nothing is a system file or a volume.
@@ -29,6 +38,42 @@ PLATFORM_VB_API std::int16_t FreeFile();
 // only once (55). Output empties the file, Append writes after its end; both create it.
 // Only regular files open (a folder, pipe or device raises 75, never waited on).
 PLATFORM_VB_API void Open(std::string_view path, OpenMode mode, std::int16_t number);
+// Binary: bytes at any position. Read access needs the file (53); Write and ReadWrite make
+// it when missing and never empty it.
+PLATFORM_VB_API void Open(std::string_view path, OpenMode mode, std::int16_t number, Access access);
+
+// Put # and Get # on a Binary file: `position` from 1, none for the current one (a position
+// below 1 raises 63); the file's position moves past the bytes. Values are little-endian as
+// the language writes them; a write past the end grows the file, the gap zero-filled; a read
+// past the end gives zeros. 54 for another mode or an access that does not allow it.
+PLATFORM_VB_API void PutBytes(std::int16_t number, std::optional<std::int64_t> position, const void* bytes, std::size_t count);
+PLATFORM_VB_API void GetBytes(std::int16_t number, std::optional<std::int64_t> position, void* bytes, std::size_t count);
+// Byte, Integer, Long, Single, Double.
+template <class T>
+void Put(std::int16_t number, std::optional<std::int64_t> position, T value) {
+    static_assert(std::is_arithmetic_v<T>);
+    unsigned char b[sizeof(T)];
+    std::memcpy(b, &value, sizeof(T));  // the machine is little-endian, as the format
+    PutBytes(number, position, b, sizeof(T));
+}
+// A byte array or a fixed text: its bytes as they stand.
+inline void Put(std::int16_t number, std::optional<std::int64_t> position, std::string_view bytes) {
+    PutBytes(number, position, bytes.data(), bytes.size());
+}
+template <class T>
+T Get(std::int16_t number, std::optional<std::int64_t> position) {
+    static_assert(std::is_arithmetic_v<T>);
+    T value{};
+    GetBytes(number, position, &value, sizeof(T));
+    return value;
+}
+// The next position (from 1) of an open file, and Seek #n, pos (63 below 1).
+PLATFORM_VB_API std::int64_t Seek(std::int16_t number);
+PLATFORM_VB_API void Seek(std::int16_t number, std::int64_t position);
+// The file's length in bytes; the position of the last byte read or written (0 before any).
+PLATFORM_VB_API std::int64_t LOF(std::int16_t number);
+PLATFORM_VB_API std::int64_t Loc(std::int16_t number);
+
 // Closing a number that is not open does nothing.
 PLATFORM_VB_API void Close(std::int16_t number);
 PLATFORM_VB_API void Close();  // every open file

@@ -314,7 +314,9 @@ TEST(DaoOpenModes, TwoHandlesShareUncommittedRowsAndConnectionsAreChecked) {
     EXPECT_EQ(two->tables().find("T").record_count(), 1);
     ws().rollback();
     EXPECT_EQ(two->tables().find("T").record_count(), 0);
-    EXPECT_EQ(error_of([] { dao::Engine::instance().open(path_of("x.mdb"), {.connect = "dBase IV;"}); }), 3170);
+    EXPECT_EQ(error_of([] { dao::Engine::instance().open(path_of("x.mdb"), {.connect = "Paradox 3.X;"}); }), 3170);
+    // dBASE names a folder: a file is no valid path for it.
+    EXPECT_EQ(error_of([] { dao::Engine::instance().open(path_of("x.mdb"), {.connect = "dBase IV;"}); }), 3044);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -249,5 +249,59 @@ TEST_F(VbFiles, FoldersAttributesAndTheCurrentFolder) {
     EXPECT_TRUE(fs::exists(h / "New" / "here.txt"));
 }
 
+TEST_F(VbFiles, BinaryFilesPutAndGetAtAnyPosition) {
+    const fs::path h = home();
+    const std::string file = (h / "shape.bin").string();
+    Open(file, OpenMode::Binary, 1, Access::Write);
+    Put(1, 25, std::int32_t{0x01020304});
+    EXPECT_EQ(LOF(1), 28);
+    EXPECT_EQ(Loc(1), 28);
+    EXPECT_EQ(Seek(1), 29);
+    Put(1, std::nullopt, std::int16_t{-2});  // the current position
+    Put(1, 1, std::string_view("\x00\x00\x27\x0a", 4));
+    EXPECT_EQ(numberRaised([] { Get<std::int32_t>(1, 1); }), 54);
+    Close(1);
+    const std::string bytes = read(h / "shape.bin");
+    ASSERT_EQ(bytes.size(), 30u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x00\x00\x27\x0a", 4));
+    EXPECT_EQ(bytes.substr(4, 20), std::string(20, '\0'));  // the gap is zeros
+    EXPECT_EQ(bytes.substr(24, 6), std::string("\x04\x03\x02\x01\xfe\xff", 6));
+
+    // Opening again keeps the bytes; Get gives back what Put wrote.
+    Open(file, OpenMode::Binary, 2, Access::ReadWrite);
+    EXPECT_EQ(LOF(2), 30);
+    Put(2, 31, 1.5);
+    Put(2, std::nullopt, 2.5f);
+    Put(2, std::nullopt, std::uint8_t{200});
+    EXPECT_EQ(Get<std::int32_t>(2, 25), 0x01020304);
+    EXPECT_EQ(Get<std::int16_t>(2, std::nullopt), -2);
+    EXPECT_EQ(Get<double>(2, 31), 1.5);
+    EXPECT_EQ(Get<float>(2, std::nullopt), 2.5f);
+    EXPECT_EQ(Get<std::uint8_t>(2, std::nullopt), 200);
+    EXPECT_EQ(Get<std::int32_t>(2, 1000), 0);  // past the end
+    Seek(2, 3);
+    EXPECT_EQ(Get<std::uint8_t>(2, std::nullopt), 0x27);
+    Close(2);
+    EXPECT_EQ(fs::file_size(h / "shape.bin"), 43u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> statement;
+        std::int32_t number;
+    } cases[] = {
+        {"put on read access", [&] { Open(file, OpenMode::Binary, 3, Access::Read); Put(3, 1, std::int32_t{1}); }, 54},
+        {"position 0", [&] { Open(file, OpenMode::Binary, 4, Access::ReadWrite); Put(4, 0, std::int32_t{1}); }, 63},
+        {"seek 0", [&] { Open(file, OpenMode::Binary, 5, Access::ReadWrite); Seek(5, 0); }, 63},
+        {"missing for read", [&] { Open((h / "none.bin").string(), OpenMode::Binary, 6, Access::Read); }, 53},
+        {"bad number", [&] { Put(77, 1, std::int32_t{1}); }, 52},
+        {"text file", [&] { Open((h / "t.txt").string(), OpenMode::Output, 8); Put(8, 1, std::int32_t{1}); }, 54},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(numberRaised(c.statement), c.number) << c.what;
+        Close();
+    }
+    EXPECT_EQ(fs::file_size(h / "shape.bin"), 43u);
+}
+
 }  // namespace
 }  // namespace platform::vb
