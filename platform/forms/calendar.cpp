@@ -102,6 +102,16 @@ void Calendar::clicked(DATE day) {
     Click.raise(indexOrNone());
 }
 
+// An array's new element takes element 0's handlers.
+void Calendar::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& o = static_cast<const Calendar&>(from);
+    Click.setIndexed(o.Click.indexed());
+    SelChange.setIndexed(o.SelChange.indexed());
+    DateClick.setIndexed(o.DateClick.indexed());
+    NewMonthYear.setIndexed(o.NewMonthYear.indexed());
+}
+
 const MemberMap& Calendar::classMembers() {
     static const MemberMap table(&Control::classMembers(), {
         {"Value", [](Object& o, Args) { return static_cast<Calendar&>(o).Value(); },

@@ -44,6 +44,7 @@ public:
 
 protected:
     const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
 
 private:
     void choose(std::optional<DATE> day);

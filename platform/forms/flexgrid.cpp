@@ -182,6 +182,14 @@ void FlexGrid::AddItem(const std::string& text, std::int32_t index) {
     table_->setCurrentCell(row_, col_);
 }
 
+// An array's new element takes element 0's handlers.
+void FlexGrid::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& o = static_cast<const FlexGrid&>(from);
+    Click.setIndexed(o.Click.indexed());
+    RowColChange.setIndexed(o.RowColChange.indexed());
+}
+
 const MemberMap& FlexGrid::classMembers() {
     static const MemberMap table(&Control::classMembers(), {
         {"Rows", getter<&FlexGrid::Rows>, putter<&FlexGrid::setRows>},

@@ -56,6 +56,7 @@ public:
 
 protected:
     const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
 
 private:
     void checkCell(std::int32_t row, std::int32_t col) const;
