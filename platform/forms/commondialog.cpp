@@ -51,6 +51,7 @@ void CommonDialog::setAction(std::int16_t action) {
     case 1: ShowOpen(); return;
     case 2: ShowSave(); return;
     case 3: ShowColor(); return;
+    case 4: ShowFont(); return;
     case 5: ShowPrinter(); return;
     default: vb::raise(vb::err::InvalidProperty);
     }
@@ -142,6 +143,38 @@ void CommonDialog::ShowColor() {
     color_ = static_cast<std::int32_t>(answer.color & 0x00FFFFFFu);
 }
 
+void CommonDialog::setFontSize(double s) {
+    if (!(s > 0 && s <= 2048)) vb::raise(vb::err::InvalidProperty);
+    fontSize_ = s;
+}
+
+void CommonDialog::ShowFont() {
+    ui::FontDialogRequest request;
+    request.title = dialogTitle_;
+    request.name = fontName_;
+    request.size = fontSize_;
+    request.bold = fontBold_;
+    request.italic = fontItalic_;
+    request.underline = fontUnderline_;
+    request.strikethru = fontStrikethru_;
+    request.color = bgr(oleColour(color_));
+    request.screenFonts = (flags_ & cdlCFScreenFonts) != 0;
+    request.printerFonts = (flags_ & cdlCFPrinterFonts) != 0;
+    request.effects = (flags_ & cdlCFEffects) != 0;
+    const ui::FontDialogAnswer answer = ui::prompter().fontDialog(request);
+    if (answer.cancelled) {
+        if (cancelError_) vb::raise(vb::err::CdlCancel);
+        return;
+    }
+    if (!answer.name.empty()) fontName_ = answer.name;
+    if (answer.size > 0 && answer.size <= 2048) fontSize_ = answer.size;
+    fontBold_ = answer.bold;
+    fontItalic_ = answer.italic;
+    fontUnderline_ = answer.underline;
+    fontStrikethru_ = answer.strikethru;
+    if (request.effects) color_ = static_cast<std::int32_t>(answer.color & 0x00FFFFFFu);
+}
+
 void CommonDialog::ShowPrinter() {
     const std::vector<print::PrinterRecord> listed = print::printers();
     ui::PrinterDialogRequest request;
@@ -179,6 +212,12 @@ void CommonDialog::copyFrom(const Control& from) {
     cancelError_ = d.cancelError_;
     maxFileSize_ = d.maxFileSize_;
     color_ = d.color_;
+    fontName_ = d.fontName_;
+    fontSize_ = d.fontSize_;
+    fontBold_ = d.fontBold_;
+    fontItalic_ = d.fontItalic_;
+    fontUnderline_ = d.fontUnderline_;
+    fontStrikethru_ = d.fontStrikethru_;
 }
 
 const MemberMap& CommonDialog::classMembers() {
@@ -194,6 +233,13 @@ const MemberMap& CommonDialog::classMembers() {
         {"CancelError", getter<&CommonDialog::CancelError>, putter<&CommonDialog::setCancelError>},
         {"MaxFileSize", getter<&CommonDialog::MaxFileSize>, putter<&CommonDialog::setMaxFileSize>},
         {"Color", getter<&CommonDialog::Color>, putter<&CommonDialog::setColor>},
+        {"FontName", getter<&CommonDialog::FontName>, putter<&CommonDialog::setFontName>},
+        {"FontSize", getter<&CommonDialog::FontSize>, putter<&CommonDialog::setFontSize>},
+        {"FontBold", getter<&CommonDialog::FontBold>, putter<&CommonDialog::setFontBold>},
+        {"FontItalic", getter<&CommonDialog::FontItalic>, putter<&CommonDialog::setFontItalic>},
+        {"FontUnderline", getter<&CommonDialog::FontUnderline>, putter<&CommonDialog::setFontUnderline>},
+        {"FontStrikethru", getter<&CommonDialog::FontStrikethru>, putter<&CommonDialog::setFontStrikethru>},
+        {"ShowFont", nullptr, nullptr, method<&CommonDialog::ShowFont>},
         {"Action", nullptr, putter<&CommonDialog::setAction>},
         {"ShowOpen", nullptr, nullptr, method<&CommonDialog::ShowOpen>},
         {"ShowSave", nullptr, nullptr, method<&CommonDialog::ShowSave>},

@@ -32,6 +32,12 @@ public:
     static constexpr std::int32_t cdlCCRGBInit = 0x1;
     static constexpr std::int32_t cdlCCFullOpen = 0x2;
 
+    // The font dialog lists screen fonts, printer fonts or both; with effects it offers
+    // underline, strike-out and the colour.
+    static constexpr std::int32_t cdlCFScreenFonts = 0x1;
+    static constexpr std::int32_t cdlCFPrinterFonts = 0x2;
+    static constexpr std::int32_t cdlCFEffects = 0x100;
+
     CommonDialog(Form& form, std::string name, Control* container);
     std::string typeName() const override { return "CommonDialog"; }
 
@@ -65,6 +71,21 @@ public:
     // from the colour it stands for. A cancel leaves it as it was.
     std::int32_t Color() const { return color_; }
     void setColor(std::int32_t c) { color_ = c; }
+    // The font dialog's font: its face, size in points (fractions kept), style and effects;
+    // Color is its colour. A cancel leaves them all as they were.
+    std::string FontName() const { return fontName_; }
+    void setFontName(const std::string& n) { fontName_ = n; }
+    double FontSize() const { return fontSize_; }
+    // Above 0 and at most 2048 points (380 otherwise).
+    void setFontSize(double s);
+    bool FontBold() const { return fontBold_; }
+    void setFontBold(bool b) { fontBold_ = b; }
+    bool FontItalic() const { return fontItalic_; }
+    void setFontItalic(bool b) { fontItalic_ = b; }
+    bool FontUnderline() const { return fontUnderline_; }
+    void setFontUnderline(bool b) { fontUnderline_ = b; }
+    bool FontStrikethru() const { return fontStrikethru_; }
+    void setFontStrikethru(bool b) { fontStrikethru_ = b; }
 
     // Shows the file-open dialog.
     void ShowOpen();
@@ -73,11 +94,13 @@ public:
     void ShowSave();
     // Shows the colour dialog.
     void ShowColor();
+    // Shows the font dialog.
+    void ShowFont();
     // Shows the printer set-up: the platform's printer list, the default printer chosen; a
     // choice becomes the default printer (WIN.INI [windows] "device").
     void ShowPrinter();
-    // 1 ShowOpen, 2 ShowSave, 3 ShowColor, 5 ShowPrinter; the font (4) and help (6) dialogs
-    // come with the code that uses them, and any other number raises 380 too.
+    // 1 ShowOpen, 2 ShowSave, 3 ShowColor, 4 ShowFont, 5 ShowPrinter; the help dialog (6)
+    // comes with the code that uses it, and any other number raises 380 too.
     void setAction(std::int16_t action);
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<CommonDialog>(index); }
@@ -97,6 +120,9 @@ private:
     bool cancelError_ = false;
     std::int16_t maxFileSize_ = 260;
     std::int32_t color_ = 0;
+    std::string fontName_;
+    double fontSize_ = 8;
+    bool fontBold_ = false, fontItalic_ = false, fontUnderline_ = false, fontStrikethru_ = false;
 };
 
 }  // namespace platform::forms

@@ -12,7 +12,7 @@ constexpr std::int32_t kInvalidObjectUse = 425;
 
 void Control::setContainer(Control& container) {
     const std::string kind = container.typeName();
-    if ((kind != "Frame" && kind != "PictureBox") || &container.form_ != &form_ || !container.clientArea())
+    if ((kind != "Frame" && kind != "PictureBox" && kind != "SSTab") || &container.form_ != &form_ || !container.clientArea())
         invalidObjectUse();
     // A control cannot hold itself, nor go into a container it holds.
     for (const Control* c = &container; c; c = c->container_)

@@ -99,7 +99,8 @@ public:
     NativeWindowId nativeWindowId() const;
     void Invalidate(int left, int top, int width, int height);
 
-    // Set c.Container = frame: the widget moves into a Frame or a PictureBox of the same form,
+    // Set c.Container = frame: the widget moves into a Frame, a PictureBox or a tabbed dialog
+    // (onto its current tab) of the same form,
     // or onto the form itself; Left and Top keep their values, now in the new container's
     // scale. Any other control, one of another form, or the control itself or one inside it
     // raises 425.

@@ -612,12 +612,31 @@ const MemberMap& ItemBar::classMembers() {
 // --- tabbed dialog ---
 
 TabbedDialog::TabbedDialog(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
-    bar_ = new QTabBar;
+    auto* box = new QWidget;
+    bar_ = new QTabBar(box);
     QObject::connect(bar_, &QTabBar::tabBarClicked, bar_, [this](int i) {
         if (i >= 0) setTab(static_cast<std::int16_t>(i));
     });
-    setWidget(bar_);
+    setWidget(box);
     setTabs(3);
+}
+
+QWidget* TabbedDialog::clientArea() const {
+    return current_ < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(current_)] : nullptr;
+}
+
+void TabbedDialog::sizeChanged() {
+    QWidget* box = widget();
+    if (!box) return;
+    // Every page covers the whole control; the tabs lie over them.
+    for (QWidget* page : pages_) page->setGeometry(0, 0, box->width(), box->height());
+    bar_->setGeometry(0, 0, box->width(), bar_->sizeHint().height());
+    bar_->raise();
+}
+
+void TabbedDialog::showCurrentPage() {
+    for (std::size_t i = 0; i < pages_.size(); ++i) pages_[i]->setVisible(static_cast<int>(i) == current_);
+    bar_->raise();
 }
 
 std::int16_t TabbedDialog::Tabs() const { return static_cast<std::int16_t>(bar_->count()); }
@@ -625,9 +644,27 @@ std::int16_t TabbedDialog::Tabs() const { return static_cast<std::int16_t>(bar_-
 void TabbedDialog::setTabs(std::int16_t n) {
     if (n < 1) vb::raise(vb::err::InvalidProperty);
     QSignalBlocker block(bar_);
-    while (bar_->count() > n) bar_->removeTab(bar_->count() - 1);
-    while (bar_->count() < n) bar_->addTab(QString("Tab %1").arg(bar_->count()));
+    while (bar_->count() < n) {
+        bar_->addTab(QString("Tab %1").arg(bar_->count()));
+        auto* page = new QWidget(widget());
+        pages_.push_back(page);
+    }
+    while (bar_->count() > n) {
+        // What sat on a tab that goes is kept on the last tab left.
+        QWidget* gone = pages_.back();
+        pages_.pop_back();
+        for (QObject* child : gone->children())
+            if (auto* w = qobject_cast<QWidget*>(child)) {
+                const bool shown = !w->isHidden();
+                w->setParent(pages_.back());
+                w->setVisible(shown);
+            }
+        delete gone;
+        bar_->removeTab(bar_->count() - 1);
+    }
+    sizeChanged();
     if (current_ >= n) setTab(static_cast<std::int16_t>(n - 1));
+    showCurrentPage();
 }
 
 void TabbedDialog::setTab(std::int16_t t) {
@@ -639,7 +676,30 @@ void TabbedDialog::setTab(std::int16_t t) {
     if (t == current_) return;
     const std::int16_t previous = current_;
     current_ = t;
+    showCurrentPage();
     Click.raise(indexOrNone(), previous);
+}
+
+void TabbedDialog::setTabIndex(std::int16_t i) {
+    if (i < 0) vb::raise(vb::err::InvalidProperty);
+    tabIndex_ = i;
+}
+
+void TabbedDialog::place(Control& child, std::int16_t tab) {
+    if (child.Container() != this || !child.widget()) throw vb::VbError(425, {}, "Invalid object use");
+    if (tab < 0 || tab >= Tabs()) vb::raise(vb::err::InvalidProperty);
+    QWidget* w = child.widget();
+    const QRect at = w->geometry();
+    w->setParent(pages_[static_cast<std::size_t>(tab)]);
+    w->setGeometry(at);
+    w->setVisible(child.Visible());
+}
+
+std::int16_t TabbedDialog::tabOf(const Control& child) const {
+    if (child.Container() != this || !child.widget()) return -1;
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        if (child.widget()->parentWidget() == pages_[i]) return static_cast<std::int16_t>(i);
+    return -1;
 }
 
 std::string TabbedDialog::TabCaption(std::int16_t i) const {
@@ -657,6 +717,7 @@ const MemberMap& TabbedDialog::classMembers() {
         {"Tabs", getter<&TabbedDialog::Tabs>, putter<&TabbedDialog::setTabs>},
         {"Tab", getter<&TabbedDialog::Tab>, putter<&TabbedDialog::setTab>},
         {"TabCaption", indexedGetter<&TabbedDialog::TabCaption>, indexedPutter<&TabbedDialog::setTabCaption>},
+        {"TabIndex", getter<&TabbedDialog::TabIndex>, putter<&TabbedDialog::setTabIndex>},
     });
     return table;
 }

@@ -323,18 +323,31 @@ public:
 
 // The data-bound grid and its data control: datagrid.h.
 
-// The tabbed dialog: Tabs (a count), Tab (the current one, from 0), TabCaption(i).
+// The tabbed dialog: Tabs (a count), Tab (the current one, from 0), TabCaption(i). Each tab
+// is a container: a control whose Container is the dialog sits on the tab current when it
+// came in (or the one `place` names), and shows only while that tab is current; its Visible
+// stays as set. Children's positions count from the dialog's top-left corner, in twips.
 class PLATFORM_FORMS_API TabbedDialog : public Control {
 public:
     TabbedDialog(Form& form, std::string name, Control* container);
     std::string typeName() const override { return "SSTab"; }
     std::int16_t Tabs() const;
+    // At least 1 (380 otherwise); the controls on tabs that go move to the last one left.
     void setTabs(std::int16_t n);
     std::int16_t Tab() const { return current_; }
     // Another tab raises Click.
     void setTab(std::int16_t t);
     std::string TabCaption(std::int16_t i) const;
     void setTabCaption(std::int16_t i, const std::string& c);
+    // The position in the form's keyboard order (0 or more; 380 otherwise).
+    std::int16_t TabIndex() const { return tabIndex_; }
+    void setTabIndex(std::int16_t i);
+    // Puts a control of this dialog (425 for any other) on tab `tab`.
+    void place(Control& child, std::int16_t tab);
+    // The tab a control of this dialog sits on (-1 for any other).
+    std::int16_t tabOf(const Control& child) const;
+    QTabBar* tabBar() const { return bar_; }
+    QWidget* clientArea() const override;
 
     Event<std::int16_t> Click;  // the previous tab
 
@@ -343,10 +356,13 @@ public:
 
 protected:
     const MemberMap& members() const override { return classMembers(); }
+    void sizeChanged() override;
 
 private:
+    void showCurrentPage();
     QTabBar* bar_;
-    std::int16_t current_ = 0;
+    std::vector<QWidget*> pages_;
+    std::int16_t current_ = 0, tabIndex_ = 0;
 };
 
 }  // namespace platform::forms

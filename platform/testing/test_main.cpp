@@ -93,6 +93,9 @@ class PerTestEnvironment : public ::testing::EmptyTestEventListener {
         if (currentPrompter && currentPrompter->pendingPrinterDialogs() && !info.result()->Skipped())
             ADD_FAILURE() << "The test left " << currentPrompter->pendingPrinterDialogs()
                           << " queued printer-dialog answer(s) unused";
+        if (currentPrompter && currentPrompter->pendingFontDialogs() && !info.result()->Skipped())
+            ADD_FAILURE() << "The test left " << currentPrompter->pendingFontDialogs()
+                          << " queued font-dialog answer(s) unused";
         ui::installPrompter(nullptr);
         currentPrompter = nullptr;
         for (auto it = savedEnvironment.rbegin(); it != savedEnvironment.rend(); ++it)

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QListView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -597,6 +599,113 @@ TEST(QtPrompter, DialogsAsTheUserSeesThem) {
     whenShown<QDialog>(grab("qt_save_as_dialog"));
     EXPECT_TRUE(ui::QtPrompter().fileDialog(save).cancelled);
     ASSERT_EQ(platform::sys::setCurrentFolder(before), 0);
-    ASSERT_EQ(seen.size(), 3u);
+    ui::FontDialogRequest font;
+    font.title = "Label Font";
+    font.name = "Liberation Sans";
+    font.size = 10;
+    font.color = 0x0000FF;
+    font.effects = true;
+    whenShown<QDialog>(grab("qt_font_dialog"));
+    EXPECT_TRUE(ui::QtPrompter().fontDialog(font).cancelled);
+    ASSERT_EQ(seen.size(), 4u);
     for (const auto& [name, picture] : seen) EXPECT_TRUE(platform::testing::matchesGolden(picture, name));
+}
+
+// The font dialog: Qt's own font part, our colour button beside it shown with the effects;
+// keys choose the face and the size, tick the effects, Enter takes the font, Escape cancels.
+// A size left as it came keeps its fraction.
+TEST(QtPrompter, FontDialogAnsweredByKeys) {
+    app();
+    struct Case {
+        bool effects;
+        QString family;  // typed on the face list; empty leaves the face
+        QString size;    // typed in the size box; empty leaves the size
+        bool tickUnderline;
+        int key;
+        bool cancelled;
+        std::string name;
+        double points;
+        bool underline;
+        std::uint32_t color;
+    };
+    const Case cases[] = {
+        {true, "Liberation Serif", "14", true, Qt::Key_Return, false, "Liberation Serif", 14, true, 0x336699},
+        {true, "", "", false, Qt::Key_Return, false, "DejaVu Sans", 10.5, false, 0x336699},
+        {false, "", "", false, Qt::Key_Return, false, "DejaVu Sans", 10.5, false, 0x336699},
+        {true, "Liberation Mono", "20", false, Qt::Key_Escape, true, "", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family.toStdString() + " " + c.size.toStdString() + " " + std::to_string(c.key));
+        bool colourShown = false;
+        QString title;
+        whenShown<QDialog>([&](QDialog* dialog) {
+            title = dialog->windowTitle();
+            auto* fonts = dialog->findChild<QFontDialog*>();
+            ASSERT_NE(fonts, nullptr);
+            auto* colour = dialog->findChild<QPushButton*>("fontColour");
+            ASSERT_NE(colour, nullptr);
+            colourShown = colour->isVisible();
+            QLineEdit* size = nullptr;
+            for (auto* edit : fonts->findChildren<QLineEdit*>())
+                if (edit->validator()) size = edit;
+            ASSERT_NE(size, nullptr);
+            if (!c.family.isEmpty()) {
+                auto* faces = fonts->findChildren<QListView*>().front();
+                faces->setFocus();
+                typeKeys(faces, c.family);
+            }
+            if (!c.size.isEmpty()) {
+                size->setFocus();
+                size->selectAll();
+                typeKeys(size, c.size);
+            }
+            if (c.tickUnderline)
+                for (auto* box : fonts->findChildren<QCheckBox*>())
+                    if (box->text().contains("Underline")) {
+                        box->setFocus();
+                        pressKey(box, Qt::Key_Space);
+                    }
+            pressKey(size, c.key);
+        });
+        ui::FontDialogRequest r;
+        r.title = "Label Font";
+        r.name = "DejaVu Sans";
+        r.size = 10.5;
+        r.color = 0x336699;
+        r.effects = c.effects;
+        const auto a = ui::QtPrompter().fontDialog(r);
+        EXPECT_EQ(title, "Label Font");
+        EXPECT_EQ(colourShown, c.effects);
+        EXPECT_EQ(a.cancelled, c.cancelled);
+        if (c.cancelled) continue;
+        EXPECT_EQ(a.name, c.name);
+        EXPECT_EQ(a.size, c.points);
+        EXPECT_EQ(a.underline, c.underline);
+        EXPECT_FALSE(a.bold);
+        EXPECT_EQ(a.color, c.color);
+    }
+}
+
+TEST(ScriptedPrompter, FontDialogsAnswerFromTheirOwnQueue) {
+    ui::ScriptedPrompter p;
+    ui::FontDialogRequest r;
+    r.name = "Arial";
+    r.size = 10.5;
+    r.color = 0x01112233;
+    p.expectFontDialog([](const ui::FontDialogRequest& q) { return ui::FontDialogAnswer::choose(q); })
+        .expectFontDialog(ui::FontDialogAnswer::cancel());
+    EXPECT_EQ(p.pendingFontDialogs(), 2u);
+    const auto a = p.fontDialog(r);
+    EXPECT_FALSE(a.cancelled);
+    EXPECT_EQ(a.name, "Arial");
+    EXPECT_EQ(a.size, 10.5);
+    EXPECT_EQ(a.color, 0x112233u);  // no byte above blue
+    EXPECT_TRUE(p.fontDialog(r).cancelled);
+    EXPECT_THROW(p.fontDialog(r), ui::UnexpectedPrompt);
+    EXPECT_EQ(p.fontDialogs().size(), 3u);
+    EXPECT_EQ(p.pendingColorDialogs(), 0u);
+    ui::BatchPrompter batch;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(batch.fontDialog(r).cancelled);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("font dialog of \"Arial\" -> cancelled"), std::string::npos);
 }

@@ -232,6 +232,30 @@ PrinterDialogAnswer ScriptedPrompter::printerDialog(const PrinterDialogRequest& 
     return script(r);
 }
 
+FontDialogAnswer Prompter::fontDialog(const FontDialogRequest&) { return FontDialogAnswer::cancel(); }
+
+FontDialogAnswer BatchPrompter::fontDialog(const FontDialogRequest& r) {
+    std::cerr << "[" << r.title << "] font dialog of \"" << r.name << "\" -> cancelled" << std::endl;
+    return FontDialogAnswer::cancel();
+}
+
+ScriptedPrompter& ScriptedPrompter::expectFontDialog(FontDialogAnswer answer) {
+    return expectFontDialog([answer = std::move(answer)](const FontDialogRequest&) { return answer; });
+}
+
+ScriptedPrompter& ScriptedPrompter::expectFontDialog(FontDialogScript script) {
+    fontScript_.push_back(std::move(script));
+    return *this;
+}
+
+FontDialogAnswer ScriptedPrompter::fontDialog(const FontDialogRequest& r) {
+    fontDialogs_.push_back(r);
+    if (fontScript_.empty()) throw UnexpectedPrompt("unexpected font dialog [" + r.title + "]");
+    FontDialogScript script = std::move(fontScript_.front());
+    fontScript_.pop_front();
+    return script(r);
+}
+
 ScopedScriptedPrompter::ScopedScriptedPrompter() {
     auto p = std::make_unique<ScriptedPrompter>();
     prompter_ = p.get();

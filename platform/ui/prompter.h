@@ -124,6 +124,33 @@ struct PLATFORM_UI_API PrinterDialogAnswer {
     static PrinterDialogAnswer choose(std::string printer) { return {false, std::move(printer)}; }
 };
 
+// ---- Font dialogs ----
+// A font by face name, size in points (fractions kept), style and effects, with a colour
+// (0x00BBGGRR). The dialog lists screen fonts, printer fonts or both; the effects part
+// (underline, strike-out, colour) shows only when asked.
+struct PLATFORM_UI_API FontDialogRequest {
+    std::string title;
+    std::string name;
+    double size = 0;
+    bool bold = false, italic = false, underline = false, strikethru = false;
+    std::uint32_t color = 0;
+    bool screenFonts = true, printerFonts = false, effects = false;
+};
+
+struct PLATFORM_UI_API FontDialogAnswer {
+    bool cancelled = true;
+    std::string name;
+    double size = 0;
+    bool bold = false, italic = false, underline = false, strikethru = false;
+    std::uint32_t color = 0;
+
+    static FontDialogAnswer cancel() { return {}; }
+    // The request's font as it came, chosen.
+    static FontDialogAnswer choose(const FontDialogRequest& r) {
+        return {false, r.name, r.size, r.bold, r.italic, r.underline, r.strikethru, r.color & 0x00FFFFFFu};
+    }
+};
+
 // ---- Input boxes ----
 // A line of text asked for under a prompt, starting as the default text.
 struct PLATFORM_UI_API InputBoxRequest {
@@ -143,6 +170,7 @@ public:
     virtual std::optional<std::string> inputBox(const InputBoxRequest& request);
     virtual ColorDialogAnswer colorDialog(const ColorDialogRequest& request);
     virtual PrinterDialogAnswer printerDialog(const PrinterDialogRequest& request);
+    virtual FontDialogAnswer fontDialog(const FontDialogRequest& request);
 };
 
 // The installed prompter; the batch prompter until another is installed.
@@ -166,6 +194,7 @@ public:
     // Likewise: written to standard error, cancelled.
     ColorDialogAnswer colorDialog(const ColorDialogRequest& request) override;
     PrinterDialogAnswer printerDialog(const PrinterDialogRequest& request) override;
+    FontDialogAnswer fontDialog(const FontDialogRequest& request) override;
 };
 
 // For tests: records every box and beep, answers from a queue. A box for which no
@@ -222,7 +251,16 @@ public:
     const std::vector<PrinterDialogRequest>& printerDialogs() const { return printerDialogs_; }
     std::size_t pendingPrinterDialogs() const { return printerScript_.size(); }
 
+    using FontDialogScript = std::function<FontDialogAnswer(const FontDialogRequest&)>;
+    ScriptedPrompter& expectFontDialog(FontDialogAnswer answer);
+    ScriptedPrompter& expectFontDialog(FontDialogScript script);
+    FontDialogAnswer fontDialog(const FontDialogRequest& request) override;
+    const std::vector<FontDialogRequest>& fontDialogs() const { return fontDialogs_; }
+    std::size_t pendingFontDialogs() const { return fontScript_.size(); }
+
 private:
+    std::deque<FontDialogScript> fontScript_;
+    std::vector<FontDialogRequest> fontDialogs_;
     std::deque<ColorDialogScript> colorScript_;
     std::vector<ColorDialogRequest> colorDialogs_;
     std::deque<PrinterDialogScript> printerScript_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cmath>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -10,6 +11,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPixmap>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -200,6 +206,99 @@ ColorDialogAnswer QtPrompter::colorDialog(const ColorDialogRequest& r) {
     return ColorDialogAnswer::choose(static_cast<std::uint32_t>(chosen.red()) |
                                      static_cast<std::uint32_t>(chosen.green()) << 8 |
                                      static_cast<std::uint32_t>(chosen.blue()) << 16);
+}
+
+namespace {
+QColor fromBgr(std::uint32_t c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+std::uint32_t toBgr(const QColor& c) {
+    return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
+           static_cast<std::uint32_t>(c.blue()) << 16;
+}
+
+// Enter anywhere in Qt's part takes the font, as it would in Qt's own dialog.
+class EnterAccepts : public QObject {
+public:
+    EnterAccepts(QDialog* outer) : QObject(outer), outer_(outer) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        outer_->accept();
+        return true;
+    }
+
+private:
+    QDialog* outer_;
+};
+
+void showSwatch(QPushButton* button, const QColor& c) {
+    QPixmap swatch(16, 16);
+    swatch.fill(c);
+    button->setIcon(QIcon(swatch));
+}
+}  // namespace
+
+FontDialogAnswer QtPrompter::fontDialog(const FontDialogRequest& r) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName("fontDialog");
+    dialog.setWindowTitle(QString::fromStdString(r.title.empty() ? "Font" : r.title));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&dialog);
+    // Qt's dialog, made a plain child so that our colour button sits beside it.
+    auto* fonts = new QFontDialog(&dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    QFont start(QString::fromStdString(r.name));
+    if (r.size > 0) start.setPointSizeF(r.size);
+    start.setBold(r.bold);
+    start.setItalic(r.italic);
+    start.setUnderline(r.underline);
+    start.setStrikeOut(r.strikethru);
+    fonts->setCurrentFont(start);
+    fonts->setVisible(true);
+    // Escape in Qt's part closes it alone: it closes the whole dialog instead.
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
+    fonts->installEventFilter(new EnterAccepts(&dialog));
+    layout->addWidget(fonts);
+    QColor colour = fromBgr(r.color);
+    auto* colourButton = new QPushButton("&Color...", &dialog);
+    colourButton->setObjectName("fontColour");
+    showSwatch(colourButton, colour);
+    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+        QColorDialog pick(colour, &dialog);
+        pick.setOption(QColorDialog::DontUseNativeDialog);
+        pick.setWindowModality(Qt::ApplicationModal);
+        if (pick.exec() != QDialog::Accepted) return;
+        colour = pick.selectedColor();
+        showSwatch(colourButton, colour);
+    });
+    layout->addWidget(colourButton);
+    // Without effects neither Qt's underline and strike-out boxes nor the colour show.
+    if (!r.effects) {
+        colourButton->hide();
+        for (auto* group : fonts->findChildren<QGroupBox*>())
+            if (group->findChild<QCheckBox*>()) group->hide();
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return FontDialogAnswer::cancel();
+    const QFont chosen = fonts->currentFont();
+    FontDialogAnswer a;
+    a.cancelled = false;
+    a.name = chosen.family().toStdString();
+    a.size = chosen.pointSizeF();
+    if (r.size > 0 && std::lround(a.size) == std::lround(r.size)) a.size = r.size;
+    a.bold = chosen.bold();
+    a.italic = chosen.italic();
+    a.underline = r.effects ? chosen.underline() : r.underline;
+    a.strikethru = r.effects ? chosen.strikeOut() : r.strikethru;
+    a.color = r.effects ? toBgr(colour) : (r.color & 0x00FFFFFFu);
+    return a;
 }
 
 PrinterDialogAnswer QtPrompter::printerDialog(const PrinterDialogRequest& r) {

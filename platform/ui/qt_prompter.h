@@ -22,6 +22,10 @@ public:
     // A plain list of the printers ("printerList"), the current one selected (the first when
     // the current one is not listed).
     PrinterDialogAnswer printerDialog(const PrinterDialogRequest& request) override;
+    // A dialog ("fontDialog") holding a Qt font dialog without its own buttons, a colour
+    // button ("fontColour", opening a QColorDialog) shown with the effects part, OK and Cancel.
+    // Qt's size box takes whole points: a size the user leaves as it came keeps its fraction.
+    FontDialogAnswer fontDialog(const FontDialogRequest& request) override;
 };
 
 }  // namespace platform::ui

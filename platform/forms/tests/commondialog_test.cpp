@@ -186,18 +186,19 @@ TEST_F(CommonDialogTest, LateBoundMembersAndAction) {
     EXPECT_EQ(fromVariant<std::int32_t>(o.get("Color")), 0x123456);
 }
 
-// Action 2 saves, 3 picks a colour, 5 sets up the printer; the font (4) and help (6) dialogs,
-// and numbers of no dialog, raise 380 and ask nothing.
+// Action 2 saves, 3 picks a colour, 4 a font, 5 sets up the printer; the help dialog (6) and
+// numbers of no dialog raise 380 and ask nothing.
 TEST_F(CommonDialogTest, EachActionShowsItsDialog) {
     CommonDialog& d = dialog();
     Object& o = d;
-    for (const std::int16_t action : {0, 4, 6, 7, -1}) {
+    for (const std::int16_t action : {0, 6, 7, -1}) {
         SCOPED_TRACE(action);
         EXPECT_EQ(errorOf([&] { o.put("Action", toVariant(action)); }), 380);
     }
     EXPECT_TRUE(prompter().fileDialogs().empty());
     EXPECT_TRUE(prompter().colorDialogs().empty());
     EXPECT_TRUE(prompter().printerDialogs().empty());
+    EXPECT_TRUE(prompter().fontDialogs().empty());
     answer("/out/x.ntf");
     o.put("Action", toVariant(std::int16_t{2}));
     ASSERT_EQ(prompter().fileDialogs().size(), 1u);
@@ -218,6 +219,73 @@ TEST_F(CommonDialogTest, EachActionShowsItsDialog) {
     prompter().expectPrinterDialog(ui::PrinterDialogAnswer::cancel());
     o.call("ShowPrinter");
     EXPECT_EQ(prompter().printerDialogs().size(), 2u);
+    prompter().expectFontDialog(ui::FontDialogAnswer::cancel()).expectFontDialog(ui::FontDialogAnswer::cancel());
+    o.put("Action", toVariant(std::int16_t{4}));
+    o.call("ShowFont");
+    EXPECT_EQ(prompter().fontDialogs().size(), 2u);
+}
+
+// The font dialog: the request carries the font, the colour and what the flags ask; an answer
+// sets every property, fractions of points kept; a cancel leaves every one as it was.
+TEST_F(CommonDialogTest, FontDialogAnswersAndCancels) {
+    CommonDialog& d = dialog();
+    Object& o = d;
+    o.put("FontName", Variant::from_utf8("Arial"));
+    o.put("FontSize", toVariant(10.5));
+    o.put("FontItalic", toVariant(true));
+    d.setColor(0x336699);
+    d.setFlags(259);
+    ui::FontDialogAnswer chosen{false, "Liberation Serif", 12.5, true, false, true, true, 0x0000FF};
+    prompter().expectFontDialog([&](const ui::FontDialogRequest& r) {
+        EXPECT_EQ(r.name, "Arial");
+        EXPECT_EQ(r.size, 10.5);
+        EXPECT_TRUE(r.italic);
+        EXPECT_FALSE(r.bold);
+        EXPECT_EQ(r.color, 0x336699u);
+        EXPECT_TRUE(r.screenFonts && r.printerFonts && r.effects);
+        return chosen;
+    });
+    d.ShowFont();
+    EXPECT_EQ(fromVariant<std::string>(o.get("FontName")), "Liberation Serif");
+    EXPECT_EQ(fromVariant<double>(o.get("FontSize")), 12.5);
+    EXPECT_TRUE(d.FontBold());
+    EXPECT_FALSE(d.FontItalic());
+    EXPECT_TRUE(d.FontUnderline());
+    EXPECT_TRUE(d.FontStrikethru());
+    EXPECT_EQ(d.Color(), 0x0000FF);
+
+    // The same font chosen back keeps 10.5 points as it came.
+    d.setFontSize(10.5);
+    prompter().expectFontDialog([](const ui::FontDialogRequest& r) { return ui::FontDialogAnswer::choose(r); });
+    d.ShowFont();
+    EXPECT_EQ(d.FontSize(), 10.5);
+
+    // Without effects the colour is not the dialog's to change.
+    d.setFlags(1);
+    prompter().expectFontDialog([&](const ui::FontDialogRequest& r) {
+        EXPECT_FALSE(r.effects);
+        EXPECT_FALSE(r.printerFonts);
+        return chosen;
+    });
+    d.setColor(0x112233);
+    d.ShowFont();
+    EXPECT_EQ(d.Color(), 0x112233);
+
+    for (const bool cancelError : {false, true}) {
+        SCOPED_TRACE(cancelError);
+        d.setFontName("DejaVu Sans");
+        d.setFontSize(9.25);
+        d.setFontBold(false);
+        d.setFlags(259);
+        d.setCancelError(cancelError);
+        prompter().expectFontDialog(ui::FontDialogAnswer::cancel());
+        EXPECT_EQ(errorOf([&] { d.ShowFont(); }), cancelError ? 32755 : 0);
+        EXPECT_EQ(d.FontName(), "DejaVu Sans");
+        EXPECT_EQ(d.FontSize(), 9.25);
+        EXPECT_FALSE(d.FontBold());
+        EXPECT_EQ(d.Color(), 0x112233);
+    }
+    for (const double bad : {0.0, -1.0, 4096.0}) EXPECT_EQ(errorOf([&] { d.setFontSize(bad); }), 380) << bad;
 }
 
 // Save-as: a request marked save, with no read-only box under flag 4, the default extension
@@ -481,6 +549,7 @@ TEST_F(CommonDialogTest, TheBatchPrompterCancelsEveryDialog) {
         EXPECT_EQ(errorOf([&] { d.ShowSave(); }), raise ? 32755 : 0);
         EXPECT_EQ(errorOf([&] { d.ShowColor(); }), raise ? 32755 : 0);
         EXPECT_EQ(errorOf([&] { d.ShowPrinter(); }), raise ? 32755 : 0);
+        EXPECT_EQ(errorOf([&] { d.ShowFont(); }), raise ? 32755 : 0);
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
     ui::installPrompter(std::move(scripted));
@@ -489,6 +558,7 @@ TEST_F(CommonDialogTest, TheBatchPrompterCancelsEveryDialog) {
     EXPECT_EQ(platform::gdi::defaultPrinterName(), "Alpha");
     EXPECT_NE(err.find("colour dialog -> cancelled"), std::string::npos) << err;
     EXPECT_NE(err.find("printer set-up of \"Alpha\" -> cancelled"), std::string::npos) << err;
+    EXPECT_NE(err.find("font dialog of \"\" -> cancelled"), std::string::npos) << err;
 }
 
 }  // namespace

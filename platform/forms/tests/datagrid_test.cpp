@@ -1,4 +1,6 @@
 // The data control and the data-bound grid over a real database file in the test's folder.
+#include <cstdio>
+
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -43,6 +45,49 @@ std::vector<std::vector<std::string>> shown(const DataGrid& g) {
 }
 
 using DataGridTest = FormsTest;
+
+// The rows of Items as the sqlite3 tool counts them, outside our code.
+int countedRows() {
+    const std::string command = "sqlite3 -readonly '" + gridDbPath() + "' 'SELECT COUNT(*) FROM Items'";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return -1;
+    int n = -1;
+    if (std::fscanf(out, "%d", &n) != 1) n = -1;
+    pclose(out);
+    return n;
+}
+
+// A record source that is no table's name and no single SELECT is refused at Refresh before
+// it runs: nothing in the file changes and the grid keeps what it showed.
+TEST_F(DataGridTest, RecordSourcesThatWriteAreRefused) {
+    makeGridDb();
+    frmBare f(module);
+    f.Load();
+    auto& data = f.add<DataControl>("datItems");
+    auto& grid = f.add<DataGrid>("grdItems");
+    grid.setDataSource(&data);
+    data.setDatabaseName(gridDbPath());
+    data.setRecordSource("Items");  // a bare table name stays a record source
+    data.Refresh();
+    EXPECT_EQ(grid.ApproxCount(), 3);
+    ASSERT_EQ(countedRows(), 3);
+    struct Case {
+        const char* source;
+        int error;
+    };
+    const Case cases[] = {
+        {"DELETE FROM Items", dao::err::InvalidOperation},
+        {"SELECT 1; DELETE FROM Items", 3142},
+        {"INSERT INTO Items (Name) VALUES ('yew')", dao::err::InvalidOperation},
+        {"UPDATE Items SET Code = 0", dao::err::InvalidOperation},
+    };
+    for (const Case& c : cases) {
+        data.setRecordSource(c.source);
+        EXPECT_EQ(errorOf([&] { data.Refresh(); }), c.error) << c.source;
+        EXPECT_EQ(countedRows(), 3) << c.source;
+        EXPECT_EQ(grid.ApproxCount(), 3) << c.source;
+    }
+}
 
 TEST_F(DataGridTest, ShowsHeadingAndOneRowPerRecordAfterRefresh) {
     makeGridDb();
