@@ -36,7 +36,16 @@ void PackageItem::setWidth(double w) {
     changed();
 }
 void PackageItem::setVisible(bool v) { visible_ = v; changed(); }
-void PackageItem::setExpanded(bool e) { expanded_ = e; changed(); }
+void PackageItem::setExpanded(bool e) {
+    if (e == expanded_) return;
+    expanded_ = e;
+    owner_.expandedChanged(*this);
+}
+void PackageItem::setImage(const std::string& i) {
+    owner_.checkImage(i);
+    image_ = i;
+    changed();
+}
 
 std::string PackageItem::SubItems(std::int16_t i) const {
     if (i < 1) outOfBounds();
@@ -525,44 +534,6 @@ const MemberMap& TabStrip::classMembers() {
     static const MemberMap table(&Control::classMembers(), {
         {.name = "Tabs", .object = collectionOf<TabStrip, &TabStrip::Tabs>},
         {.name = "SelectedItem", .object = [](Object& o, Args) -> Object* { return static_cast<TabStrip&>(o).SelectedItem(); }},
-    });
-    return table;
-}
-
-// --- tree view ---
-
-TreeView::TreeView(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), container), nodes_("Node", 1, [this] { redraw(); }) {
-    tree_ = new QTreeWidget;
-    tree_->setHeaderHidden(true);
-    setWidget(tree_);
-    useWindowColours();
-}
-
-PackageItem& TreeView::addNode(PackageItem* relative, const std::string& key, const std::string& text) {
-    PackageItem& n = nodes_.Add(0, key, text);
-    n.parent_ = relative;
-    redraw();
-    return n;
-}
-
-void TreeView::redraw() {
-    tree_->clear();
-    std::vector<std::pair<const PackageItem*, QTreeWidgetItem*>> made;
-    for (const auto& p : nodes_.items()) {
-        QTreeWidgetItem* parent = nullptr;
-        for (auto& m : made)
-            if (m.first == p->parentItem()) parent = m.second;
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
-        item->setText(0, q(p->Text()));
-        item->setExpanded(p->Expanded());
-        made.emplace_back(p.get(), item);
-    }
-}
-
-const MemberMap& TreeView::classMembers() {
-    static const MemberMap table(&Control::classMembers(), {
-        {.name = "Nodes", .object = collectionOf<TreeView, &TreeView::Nodes>},
     });
     return table;
 }
