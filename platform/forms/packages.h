@@ -57,11 +57,14 @@ public:
 
 protected:
     const MemberMap& members() const override { return classMembers(); }
+    PackageCollection& owner() const { return owner_; }
 
 private:
     friend class PackageCollection;
     friend class TreeView;
     friend class TreeNode;
+    friend class ToolButton;
+    friend class Toolbar;
     void changed();
     PackageCollection& owner_;
     std::string kind_, key_, text_, tag_, toolTip_, image_;
@@ -383,12 +386,67 @@ private:
     PackageCollection items_;
 };
 
-class PLATFORM_FORMS_API Toolbar : public ItemBar {
+// A toolbar button (toolbar.cpp): its style and whether it is pressed.
+class PLATFORM_FORMS_API ToolButton : public PackageItem {
 public:
-    Toolbar(Form& form, std::string name, Control* container)
-        : ItemBar(form, std::move(name), container, "Toolbar", "Buttons", "Button") {}
-    PackageCollection& Buttons() { return items(); }
+    using PackageItem::PackageItem;
+    std::int16_t Style() const { return style_; }
+    void setStyle(std::int16_t s);
+    // 0 up, 1 pressed; a pressed group button lets the rest of its group up. No ButtonClick.
+    std::int16_t Value() const { return value_; }
+    void setValue(std::int16_t v);
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool e);
+
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    friend class Toolbar;
+    std::int16_t style_ = 0, value_ = 0;
+    bool enabled_ = true;
+};
+
+// The toolbar (toolbar.cpp): buttons of the styles default, check, button group, separator
+// and placeholder, pictures from a bound image list by key.
+class PLATFORM_FORMS_API Toolbar : public Control {
+public:
+    enum Style : std::int16_t { tbrDefault = 0, tbrCheck = 1, tbrButtonGroup = 2, tbrSeparator = 3, tbrPlaceholder = 4 };
+
+    Toolbar(Form& form, std::string name, Control* container);
+    ~Toolbar() override;
+    std::string typeName() const override { return "Toolbar"; }
+    PackageCollection& Buttons() { return *buttons_; }
+    // Buttons.Add(index, key, caption, style, image).
+    ToolButton& addButton(std::int16_t index, const std::string& key, const std::string& caption,
+                          std::int16_t style = tbrDefault, const std::string& image = {});
+    ToolButton& button(const Variant& indexOrKey) const;
+    ImageList* imageList() const { return images_; }
+    void setImageList(ImageList* list);
+    // The shown button of a button, null for separators, placeholders and hidden ones.
+    class QToolButton* shownButton(const ToolButton& b) const;
+
+    // A user's click, once; code changing a Value raises nothing.
+    Event<ToolButton&> ButtonClick;
+
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Toolbar>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    friend class ToolButton;
+    class ButtonList;
+    void rebuild();
+    void pressed(ToolButton& b, bool userClick);
+    void clicked(ToolButton& b);
+    std::unique_ptr<PackageCollection> buttons_;
+    std::vector<std::pair<const ToolButton*, class QToolButton*>> shown_;
+    ImageList* images_ = nullptr;
+    bool adding_ = false;
 };
 
 class PLATFORM_FORMS_API StatusBar : public ItemBar {

@@ -14,8 +14,8 @@
 namespace platform::forms {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
-[[noreturn]] void notFound() { throw vb::VbError(35601, {}, "Element not found"); }
+QString qtree(const std::string& s) { return QString::fromStdString(s); }
+[[noreturn]] void nodeNotFound() { throw vb::VbError(35601, {}, "Element not found"); }
 constexpr int kNodeRole = Qt::UserRole + 1;
 }  // namespace
 
@@ -236,7 +236,7 @@ QIcon iconOf(const ImageList* list, const std::string& key) {
     return QIcon(QPixmap::fromImage(gdi::qimage(list->image(key).Picture())));
 }
 void dress(QTreeWidgetItem* item, const TreeNode& n, const ImageList* list) {
-    item->setText(0, q(n.Text()));
+    item->setText(0, qtree(n.Text()));
     item->setIcon(0, iconOf(list, n.Image()));
     item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&n)));
 }
@@ -301,7 +301,7 @@ void TreeView::nodeExpanded(TreeNode& n) {
 
 void TreeView::checkImage(const std::string& key) const {
     if (key.empty()) return;
-    if (!images_ || !images_->hasKey(key)) notFound();
+    if (!images_ || !images_->hasKey(key)) nodeNotFound();
 }
 
 void TreeView::setImageList(ImageList* list) {
@@ -310,7 +310,7 @@ void TreeView::setImageList(ImageList* list) {
 }
 
 void TreeView::setSelectedItem(TreeNode* n) {
-    if (n && &n->tree_->Nodes() != nodes_.get()) notFound();
+    if (n && &n->tree_->Nodes() != nodes_.get()) nodeNotFound();
     selected_ = n;
     QSignalBlocker block(tree_);
     tree_->setCurrentItem(n ? shown(*n) : nullptr);
@@ -331,7 +331,7 @@ void TreeView::StartLabelEdit() {
     editing_ = selected_;
     editor_ = new QLineEdit(tree_->viewport());
     editor_->setObjectName("labelEditor");
-    editor_->setText(q(editing_->Text()));
+    editor_->setText(qtree(editing_->Text()));
     editor_->selectAll();
     editor_->setGeometry(tree_->visualItemRect(item));
     auto* filter = new LabelEditFilter(*this, [this](bool keep) { endLabelEdit(keep); });
