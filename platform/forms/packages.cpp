@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -494,12 +496,43 @@ gdi::Image PictureClip::GraphicCell(std::int16_t n) const {
 
 TabStrip::TabStrip(Form& form, std::string name, Control* container)
     : Control(form, std::move(name), container), tabs_("Tab", 1, [this] { redraw(); }) {
-    bar_ = new QTabBar;
+    // The tab headers over a framed client area.
+    auto* strip = new QWidget;
+    bar_ = new QTabBar(strip);
+    bar_->setDrawBase(false);
+    frame_ = new QFrame(strip);
+    frame_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     QObject::connect(bar_, &QTabBar::tabBarClicked, bar_, [this](int i) {
         if (i >= 0 && i < tabs_.Count()) setSelectedItem(tabs_.Item(static_cast<std::int16_t>(i + 1)));
     });
-    setWidget(bar_);
+    setWidget(strip);
 }
+
+// The client area in the widget's pixels: under the headers, inside the frame.
+QRect TabStrip::clientPixels() const {
+    const int fw = frame_->frameWidth();
+    const QRect frame = frameRect();
+    return frame.adjusted(fw, fw, -fw, -fw);
+}
+
+// The headers as high as their font and captions ask, the frame under them.
+QRect TabStrip::frameRect() const {
+    const int top = bar_->sizeHint().height();
+    const QSize size = widget()->size();
+    return QRect(0, top, size.width(), std::max(0, size.height() - top));
+}
+
+void TabStrip::sizeChanged() {
+    if (!frame_) return;
+    const QRect frame = frameRect();
+    bar_->setGeometry(0, 0, widget()->width(), frame.top());
+    frame_->setGeometry(frame);
+}
+
+double TabStrip::ClientLeft() const { return Left() + clientPixels().left() * kTwipsPerPixel / scale(); }
+double TabStrip::ClientTop() const { return Top() + clientPixels().top() * kTwipsPerPixel / scale(); }
+double TabStrip::ClientWidth() const { return clientPixels().width() * kTwipsPerPixel / scale(); }
+double TabStrip::ClientHeight() const { return clientPixels().height() * kTwipsPerPixel / scale(); }
 
 void TabStrip::redraw() {
     QSignalBlocker block(bar_);
@@ -512,6 +545,7 @@ void TabStrip::redraw() {
     // The first tab is selected once there is one (Qt's first-add signal is ours to ignore).
     if (selected_ < 0 && tabs_.Count() > 0) selected_ = 0;
     if (selected_ >= 0) bar_->setCurrentIndex(selected_);
+    sizeChanged();
 }
 
 PackageItem* TabStrip::SelectedItem() const {
@@ -534,6 +568,10 @@ const MemberMap& TabStrip::classMembers() {
     static const MemberMap table(&Control::classMembers(), {
         {.name = "Tabs", .object = collectionOf<TabStrip, &TabStrip::Tabs>},
         {.name = "SelectedItem", .object = [](Object& o, Args) -> Object* { return static_cast<TabStrip&>(o).SelectedItem(); }},
+        {"ClientLeft", getter<&TabStrip::ClientLeft>},
+        {"ClientTop", getter<&TabStrip::ClientTop>},
+        {"ClientWidth", getter<&TabStrip::ClientWidth>},
+        {"ClientHeight", getter<&TabStrip::ClientHeight>},
     });
     return table;
 }

@@ -20,6 +20,10 @@ class QObject;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QTabBar;
+class QRect;
+class QFrame;
+class QLineEdit;
+class QToolButton;
 
 namespace platform::forms {
 
@@ -256,6 +260,12 @@ public:
     PackageItem* SelectedItem() const;
     void setSelectedItem(PackageItem& tab);
     QTabBar* tabBar() const { return bar_; }
+    // The area under the tab headers, inside the frame, in the container's scale (twips on a
+    // form), as a frame placed over the strip would need it.
+    double ClientLeft() const;
+    double ClientTop() const;
+    double ClientWidth() const;
+    double ClientHeight() const;
 
     Event<> Click;
 
@@ -267,7 +277,11 @@ protected:
 
 private:
     void redraw();
-    QTabBar* bar_;
+    void sizeChanged() override;
+    QRect clientPixels() const;
+    QRect frameRect() const;
+    QTabBar* bar_ = nullptr;
+    QFrame* frame_ = nullptr;
     PackageCollection tabs_;
     int selected_ = -1;
 };
@@ -361,7 +375,7 @@ private:
     ImageList* images_ = nullptr;
     TreeNode* selected_ = nullptr;
     TreeNode* editing_ = nullptr;
-    class QLineEdit* editor_ = nullptr;
+    QLineEdit* editor_ = nullptr;
     std::int16_t labelEdit_ = 0;
     bool adding_ = false;
 };
@@ -426,7 +440,7 @@ public:
     ImageList* imageList() const { return images_; }
     void setImageList(ImageList* list);
     // The shown button of a button, null for separators, placeholders and hidden ones.
-    class QToolButton* shownButton(const ToolButton& b) const;
+    QToolButton* shownButton(const ToolButton& b) const;
 
     // A user's click, once; code changing a Value raises nothing.
     Event<ToolButton&> ButtonClick;
@@ -444,7 +458,7 @@ private:
     void pressed(ToolButton& b, bool userClick);
     void clicked(ToolButton& b);
     std::unique_ptr<PackageCollection> buttons_;
-    std::vector<std::pair<const ToolButton*, class QToolButton*>> shown_;
+    std::vector<std::pair<const ToolButton*, QToolButton*>> shown_;
     ImageList* images_ = nullptr;
     bool adding_ = false;
 };
