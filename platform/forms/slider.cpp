@@ -53,8 +53,11 @@ Slider::Slider(Form& form, std::string name, Control* container) : Control(form,
     applyRange();
 }
 
-// A deleted filter leaves the slider's filters by itself.
-Slider::~Slider() = default;
+// The widget goes after the slider's members (with the control's base): its last signals
+// find no slider. A deleted filter leaves the widget's filters by itself.
+Slider::~Slider() {
+    if (widget()) QObject::disconnect(slider_, nullptr, slider_, nullptr);
+}
 
 void Slider::applyRange() {
     QSignalBlocker block(slider_);

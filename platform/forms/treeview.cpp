@@ -168,7 +168,10 @@ TreeView::TreeView(Form& form, std::string name, Control* container)
     QObject::connect(tree_, &QTreeWidget::itemCollapsed, tree_, [expansion](QTreeWidgetItem* i) { expansion(i, false); });
 }
 
-TreeView::~TreeView() = default;
+// The widget goes after the nodes (with the control's base): its last signals find no tree.
+TreeView::~TreeView() {
+    if (widget()) QObject::disconnect(tree_, nullptr, tree_, nullptr);
+}
 
 TreeNode& TreeView::node(const Variant& indexOrKey) const { return static_cast<TreeNode&>(nodes_->Item(indexOrKey)); }
 
