@@ -365,16 +365,93 @@ const MemberMap& CommandButton::classMembers() {
 
 // --- CheckBox ---
 
+// The box's mouse and keys as the language's events. The release and the space bar are
+// ours: Qt's own toggle would run before MouseUp and cycle through grey.
+class CheckBoxInput : public QObject {
+public:
+    explicit CheckBoxInput(CheckBox& box) : box_(box) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            pressed_ = true;
+            mouse(box_.MouseDown, *static_cast<QMouseEvent*>(e));
+            return false;
+        case QEvent::MouseMove:
+            mouse(box_.MouseMove, *static_cast<QMouseEvent*>(e));
+            return false;
+        case QEvent::MouseButtonRelease: {
+            const auto& m = *static_cast<QMouseEvent*>(e);
+            const bool click = std::exchange(pressed_, false) && m.button() == Qt::LeftButton &&
+                               box_.box_->rect().contains(m.position().toPoint()) && box_.box_->isEnabled();
+            box_.box_->setDown(false);
+            if (!click) {
+                mouse(box_.MouseUp, m);
+                return true;
+            }
+            // The toggle, MouseUp (whose handler may set Value), then one Click.
+            {
+                QSignalBlocker block(box_.box_);
+                box_.value_ = box_.value_ == 0 ? 1 : 0;
+                box_.box_->setCheckState(box_.value_ == 1 ? Qt::Checked : Qt::Unchecked);
+            }
+            box_.clickPending_ = true;
+            box_.clickRaised_ = false;
+            mouse(box_.MouseUp, m);
+            box_.clickPending_ = false;
+            if (!box_.clickRaised_) box_.Click.raise(box_.indexOrNone());
+            return true;
+        }
+        case QEvent::KeyPress: {
+            const auto& k = *static_cast<QKeyEvent*>(e);
+            std::int16_t code = static_cast<std::int16_t>(win::vkOfQtKey(k.key()));
+            if (code != 0) {
+                box_.KeyDown.raise(box_.indexOrNone(), code, detail::shiftOf(k.modifiers()));
+                if (code == 0) return true;
+            }
+            std::int16_t ascii = static_cast<std::int16_t>(detail::keyAsciiOf(k));
+            if (ascii != 0) {
+                box_.KeyPress.raise(box_.indexOrNone(), ascii);
+                if (ascii == ' ' && !k.isAutoRepeat()) box_.userToggle();
+                if (ascii == 0 || ascii == ' ') return true;
+            }
+            return k.key() == Qt::Key_Space;
+        }
+        case QEvent::KeyRelease: {
+            const auto& k = *static_cast<QKeyEvent*>(e);
+            std::int16_t code = static_cast<std::int16_t>(win::vkOfQtKey(k.key()));
+            if (code != 0) box_.KeyUp.raise(box_.indexOrNone(), code, detail::shiftOf(k.modifiers()));
+            return k.key() == Qt::Key_Space;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    void mouse(const Event<std::int16_t, std::int16_t, float, float>& ev, const QMouseEvent& m) {
+        const double unit = kTwipsPerPixel / box_.scale();
+        ev.raise(box_.indexOrNone(), detail::mouseButtonOf(m), detail::shiftOf(m.modifiers()),
+                 static_cast<float>(m.position().x() * unit), static_cast<float>(m.position().y() * unit));
+    }
+    CheckBox& box_;
+    bool pressed_ = false;
+};
+
 CheckBox::CheckBox(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
     box_ = new QCheckBox;
     box_->setTristate(true);
-    // A user click goes from grey or checked to unchecked, else to checked.
+    // Other activations (a mnemonic) still reach Qt's click.
     QObject::connect(box_, &QCheckBox::clicked, box_, [this] {
         QSignalBlocker block(box_);
-        setValue(value_ == 0 ? 1 : 0);
+        userToggle();
     });
+    input_ = std::make_unique<CheckBoxInput>(*this);
+    box_->installEventFilter(input_.get());
     setWidget(box_);
 }
+
+// A user toggle goes from grey or checked to unchecked, else to checked.
+void CheckBox::userToggle() { setValue(value_ == 0 ? 1 : 0); }
 
 void CheckBox::setCaption(const std::string& c) {
     caption_ = c;
@@ -389,6 +466,7 @@ void CheckBox::setValue(std::int16_t v) {
     }
     if (v == value_) return;
     value_ = v;
+    if (clickPending_) clickRaised_ = true;
     Click.raise(indexOrNone());
 }
 
@@ -396,6 +474,12 @@ void CheckBox::copyFrom(const Control& from) {
     Control::copyFrom(from);
     const auto& c = static_cast<const CheckBox&>(from);
     copyIndexed(Click, c.Click);
+    copyIndexed(MouseDown, c.MouseDown);
+    copyIndexed(MouseMove, c.MouseMove);
+    copyIndexed(MouseUp, c.MouseUp);
+    copyIndexed(KeyDown, c.KeyDown);
+    copyIndexed(KeyUp, c.KeyUp);
+    copyIndexed(KeyPress, c.KeyPress);
     setCaption(c.caption_);
     value_ = c.value_;
     QSignalBlocker block(box_);

@@ -148,6 +148,13 @@ public:
     void setValue(std::int16_t v);
 
     Event<> Click;
+    // A click runs MouseDown, the box's own toggle, MouseUp and then one Click, so a MouseUp
+    // handler that sets Value decides the final state. X, Y in twips over the box; KeyCode
+    // (the virtual-key code) and KeyAscii by reference: 0 swallows the key, and the space
+    // bar toggles (0 to 1, 1 or 2 to 0) only when its KeyPress lets it through.
+    Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseMove, MouseUp;
+    Event<std::int16_t&, std::int16_t> KeyDown, KeyUp;
+    Event<std::int16_t&> KeyPress;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<CheckBox>(index); }
     static const MemberMap& classMembers();
@@ -157,9 +164,14 @@ protected:
     void copyFrom(const Control& from) override;
 
 private:
+    friend class CheckBoxInput;
+    void userToggle();
     QCheckBox* box_;
+    std::unique_ptr<QObject> input_;
     std::string caption_;
     std::int16_t value_ = 0;
+    // While a click's MouseUp runs: whether a Click was raised meanwhile.
+    bool clickPending_ = false, clickRaised_ = false;
 };
 
 // An option button: setting one True (from code or by a click) sets False the others of

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,7 +38,16 @@ void PackageItem::setWidth(double w) {
     changed();
 }
 void PackageItem::setVisible(bool v) { visible_ = v; changed(); }
-void PackageItem::setExpanded(bool e) { expanded_ = e; changed(); }
+void PackageItem::setExpanded(bool e) {
+    if (e == expanded_) return;
+    expanded_ = e;
+    owner_.expandedChanged(*this);
+}
+void PackageItem::setImage(const std::string& i) {
+    owner_.checkImage(i);
+    image_ = i;
+    changed();
+}
 
 std::string PackageItem::SubItems(std::int16_t i) const {
     if (i < 1) outOfBounds();
@@ -485,12 +496,43 @@ gdi::Image PictureClip::GraphicCell(std::int16_t n) const {
 
 TabStrip::TabStrip(Form& form, std::string name, Control* container)
     : Control(form, std::move(name), container), tabs_("Tab", 1, [this] { redraw(); }) {
-    bar_ = new QTabBar;
+    // The tab headers over a framed client area.
+    auto* strip = new QWidget;
+    bar_ = new QTabBar(strip);
+    bar_->setDrawBase(false);
+    frame_ = new QFrame(strip);
+    frame_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     QObject::connect(bar_, &QTabBar::tabBarClicked, bar_, [this](int i) {
         if (i >= 0 && i < tabs_.Count()) setSelectedItem(tabs_.Item(static_cast<std::int16_t>(i + 1)));
     });
-    setWidget(bar_);
+    setWidget(strip);
 }
+
+// The client area in the widget's pixels: under the headers, inside the frame.
+QRect TabStrip::clientPixels() const {
+    const int fw = frame_->frameWidth();
+    const QRect frame = frameRect();
+    return frame.adjusted(fw, fw, -fw, -fw);
+}
+
+// The headers as high as their font and captions ask, the frame under them.
+QRect TabStrip::frameRect() const {
+    const int top = bar_->sizeHint().height();
+    const QSize size = widget()->size();
+    return QRect(0, top, size.width(), std::max(0, size.height() - top));
+}
+
+void TabStrip::sizeChanged() {
+    if (!frame_) return;
+    const QRect frame = frameRect();
+    bar_->setGeometry(0, 0, widget()->width(), frame.top());
+    frame_->setGeometry(frame);
+}
+
+double TabStrip::ClientLeft() const { return Left() + clientPixels().left() * kTwipsPerPixel / scale(); }
+double TabStrip::ClientTop() const { return Top() + clientPixels().top() * kTwipsPerPixel / scale(); }
+double TabStrip::ClientWidth() const { return clientPixels().width() * kTwipsPerPixel / scale(); }
+double TabStrip::ClientHeight() const { return clientPixels().height() * kTwipsPerPixel / scale(); }
 
 void TabStrip::redraw() {
     QSignalBlocker block(bar_);
@@ -503,6 +545,7 @@ void TabStrip::redraw() {
     // The first tab is selected once there is one (Qt's first-add signal is ours to ignore).
     if (selected_ < 0 && tabs_.Count() > 0) selected_ = 0;
     if (selected_ >= 0) bar_->setCurrentIndex(selected_);
+    sizeChanged();
 }
 
 PackageItem* TabStrip::SelectedItem() const {
@@ -525,44 +568,10 @@ const MemberMap& TabStrip::classMembers() {
     static const MemberMap table(&Control::classMembers(), {
         {.name = "Tabs", .object = collectionOf<TabStrip, &TabStrip::Tabs>},
         {.name = "SelectedItem", .object = [](Object& o, Args) -> Object* { return static_cast<TabStrip&>(o).SelectedItem(); }},
-    });
-    return table;
-}
-
-// --- tree view ---
-
-TreeView::TreeView(Form& form, std::string name, Control* container)
-    : Control(form, std::move(name), container), nodes_("Node", 1, [this] { redraw(); }) {
-    tree_ = new QTreeWidget;
-    tree_->setHeaderHidden(true);
-    setWidget(tree_);
-    useWindowColours();
-}
-
-PackageItem& TreeView::addNode(PackageItem* relative, const std::string& key, const std::string& text) {
-    PackageItem& n = nodes_.Add(0, key, text);
-    n.parent_ = relative;
-    redraw();
-    return n;
-}
-
-void TreeView::redraw() {
-    tree_->clear();
-    std::vector<std::pair<const PackageItem*, QTreeWidgetItem*>> made;
-    for (const auto& p : nodes_.items()) {
-        QTreeWidgetItem* parent = nullptr;
-        for (auto& m : made)
-            if (m.first == p->parentItem()) parent = m.second;
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
-        item->setText(0, q(p->Text()));
-        item->setExpanded(p->Expanded());
-        made.emplace_back(p.get(), item);
-    }
-}
-
-const MemberMap& TreeView::classMembers() {
-    static const MemberMap table(&Control::classMembers(), {
-        {.name = "Nodes", .object = collectionOf<TreeView, &TreeView::Nodes>},
+        {"ClientLeft", getter<&TabStrip::ClientLeft>},
+        {"ClientTop", getter<&TabStrip::ClientTop>},
+        {"ClientWidth", getter<&TabStrip::ClientWidth>},
+        {"ClientHeight", getter<&TabStrip::ClientHeight>},
     });
     return table;
 }

@@ -18,7 +18,12 @@
 
 class QObject;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QTabBar;
+class QRect;
+class QFrame;
+class QLineEdit;
+class QToolButton;
 
 namespace platform::forms {
 
@@ -43,7 +48,7 @@ public:
     bool Visible() const { return visible_; }
     void setVisible(bool v);
     std::string Image() const { return image_; }
-    void setImage(const std::string& i) { image_ = i; }
+    void setImage(const std::string& i);
     bool Expanded() const { return expanded_; }
     void setExpanded(bool e);
     // Sub-items of a list item, from 1.
@@ -56,10 +61,14 @@ public:
 
 protected:
     const MemberMap& members() const override { return classMembers(); }
+    PackageCollection& owner() const { return owner_; }
 
 private:
     friend class PackageCollection;
     friend class TreeView;
+    friend class TreeNode;
+    friend class ToolButton;
+    friend class Toolbar;
     void changed();
     PackageCollection& owner_;
     std::string kind_, key_, text_, tag_, toolTip_, image_;
@@ -90,6 +99,10 @@ public:
     void notify() {
         if (changed_) changed_();
     }
+    // An element's Expanded changed (a tree raises its events).
+    virtual void expandedChanged(PackageItem&) { notify(); }
+    // An element's Image is about to become `key` (a tree checks its image list).
+    virtual void checkImage(const std::string&) const {}
 
     static const MemberMap& classMembers();
 
@@ -247,6 +260,12 @@ public:
     PackageItem* SelectedItem() const;
     void setSelectedItem(PackageItem& tab);
     QTabBar* tabBar() const { return bar_; }
+    // The area under the tab headers, inside the frame, in the container's scale (twips on a
+    // form), as a frame placed over the strip would need it.
+    double ClientLeft() const;
+    double ClientTop() const;
+    double ClientWidth() const;
+    double ClientHeight() const;
 
     Event<> Click;
 
@@ -258,20 +277,80 @@ protected:
 
 private:
     void redraw();
-    QTabBar* bar_;
+    void sizeChanged() override;
+    QRect clientPixels() const;
+    QRect frameRect() const;
+    QTabBar* bar_ = nullptr;
+    QFrame* frame_ = nullptr;
     PackageCollection tabs_;
     int selected_ = -1;
 };
 
+// A node of a tree view (treeview.cpp): its place among its siblings and its children.
+class PLATFORM_FORMS_API TreeNode : public PackageItem {
+public:
+    TreeNode(PackageCollection& owner, class TreeView& tree) : PackageItem(owner, "Node"), tree_(&tree) {}
+    // Null where there is none.
+    TreeNode* Parent() const;
+    TreeNode* Child() const { return children_.empty() ? nullptr : children_.front(); }
+    TreeNode* Next() const;
+    TreeNode* Previous() const;
+    TreeNode* FirstSibling() const;
+    TreeNode* LastSibling() const;
+    TreeNode* Root() const;
+    std::int16_t Children() const { return static_cast<std::int16_t>(children_.size()); }
+    const std::vector<TreeNode*>& childNodes() const { return children_; }
+    bool Selected() const;
+    void setSelected(bool s);
+    void EnsureVisible();
+
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    friend class TreeView;
+    const std::vector<TreeNode*>& siblings() const;
+    class TreeView* tree_ = nullptr;
+    std::vector<TreeNode*> children_;
+};
+
+// The tree view (treeview.cpp): nodes added beside or under others, images of a bound image
+// list by key, the user's clicks, expansion and label editing as the language's events.
 class PLATFORM_FORMS_API TreeView : public Control {
 public:
+    // Nodes.Add's relationships.
+    enum Relationship : std::int16_t { tvwFirst = 0, tvwLast = 1, tvwNext = 2, tvwPrevious = 3, tvwChild = 4 };
+
     TreeView(Form& form, std::string name, Control* container);
+    ~TreeView() override;
     std::string typeName() const override { return "TreeView"; }
-    PackageCollection& Nodes() { return nodes_; }
-    // Nodes.Add(relative, relationship 4 child / 1 last, key, text): the node under `relative`
-    // (null: at the root).
-    PackageItem& addNode(PackageItem* relative, const std::string& key, const std::string& text);
+    PackageCollection& Nodes() { return *nodes_; }
+    // Nodes.Add(relative, relationship, key, text, image). Without a relative the node goes
+    // to the end of the roots (tvwFirst: before them).
+    TreeNode& addNode(TreeNode* relative, std::int16_t relationship, const std::string& key, const std::string& text,
+                      const std::string& image = {});
+    TreeNode& node(const Variant& indexOrKey) const;
+    ImageList* imageList() const { return images_; }
+    void setImageList(ImageList* list);
+    // Null when none; setting one from code raises no NodeClick.
+    TreeNode* SelectedItem() const { return selected_; }
+    void setSelectedItem(TreeNode* node);
+    // 0 automatic, 1 manual (only StartLabelEdit opens the editor).
+    std::int16_t LabelEdit() const { return labelEdit_; }
+    void setLabelEdit(std::int16_t mode);
+    // Opens the editor over the selected node, after BeforeLabelEdit lets it.
+    void StartLabelEdit();
+    const std::vector<TreeNode*>& roots() const { return roots_; }
     QTreeWidget* treeWidget() const { return tree_; }
+
+    Event<TreeNode&> NodeClick, Expand, Collapse;
+    Event<> Click, DblClick;
+    // Cancel set keeps the editor closed.
+    Event<std::int16_t&> BeforeLabelEdit;
+    // Cancel set keeps the old text; the handler may change the new one.
+    Event<std::int16_t&, std::string&> AfterLabelEdit;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<TreeView>(index); }
     static const MemberMap& classMembers();
@@ -280,9 +359,25 @@ protected:
     const MemberMap& members() const override { return classMembers(); }
 
 private:
-    void redraw();
+    friend class TreeNode;
+    class NodeList;
+    friend class NodeList;
+    void rebuild();
+    void insertShown(TreeNode& n);
+    void nodeExpanded(TreeNode& n);
+    void checkImage(const std::string& key) const;
+    QTreeWidgetItem* shown(const TreeNode& n) const;
+    TreeNode* nodeOf(QTreeWidgetItem* item) const;
+    void endLabelEdit(bool keep);
     QTreeWidget* tree_;
-    PackageCollection nodes_;
+    std::unique_ptr<PackageCollection> nodes_;
+    std::vector<TreeNode*> roots_;
+    ImageList* images_ = nullptr;
+    TreeNode* selected_ = nullptr;
+    TreeNode* editing_ = nullptr;
+    QLineEdit* editor_ = nullptr;
+    std::int16_t labelEdit_ = 0;
+    bool adding_ = false;
 };
 
 // A bar of items with captions or texts and tool tips: the toolbar's Buttons, the status
@@ -305,12 +400,67 @@ private:
     PackageCollection items_;
 };
 
-class PLATFORM_FORMS_API Toolbar : public ItemBar {
+// A toolbar button (toolbar.cpp): its style and whether it is pressed.
+class PLATFORM_FORMS_API ToolButton : public PackageItem {
 public:
-    Toolbar(Form& form, std::string name, Control* container)
-        : ItemBar(form, std::move(name), container, "Toolbar", "Buttons", "Button") {}
-    PackageCollection& Buttons() { return items(); }
+    using PackageItem::PackageItem;
+    std::int16_t Style() const { return style_; }
+    void setStyle(std::int16_t s);
+    // 0 up, 1 pressed; a pressed group button lets the rest of its group up. No ButtonClick.
+    std::int16_t Value() const { return value_; }
+    void setValue(std::int16_t v);
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool e);
+
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    friend class Toolbar;
+    std::int16_t style_ = 0, value_ = 0;
+    bool enabled_ = true;
+};
+
+// The toolbar (toolbar.cpp): buttons of the styles default, check, button group, separator
+// and placeholder, pictures from a bound image list by key.
+class PLATFORM_FORMS_API Toolbar : public Control {
+public:
+    enum Style : std::int16_t { tbrDefault = 0, tbrCheck = 1, tbrButtonGroup = 2, tbrSeparator = 3, tbrPlaceholder = 4 };
+
+    Toolbar(Form& form, std::string name, Control* container);
+    ~Toolbar() override;
+    std::string typeName() const override { return "Toolbar"; }
+    PackageCollection& Buttons() { return *buttons_; }
+    // Buttons.Add(index, key, caption, style, image).
+    ToolButton& addButton(std::int16_t index, const std::string& key, const std::string& caption,
+                          std::int16_t style = tbrDefault, const std::string& image = {});
+    ToolButton& button(const Variant& indexOrKey) const;
+    ImageList* imageList() const { return images_; }
+    void setImageList(ImageList* list);
+    // The shown button of a button, null for separators, placeholders and hidden ones.
+    QToolButton* shownButton(const ToolButton& b) const;
+
+    // A user's click, once; code changing a Value raises nothing.
+    Event<ToolButton&> ButtonClick;
+
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Toolbar>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    friend class ToolButton;
+    class ButtonList;
+    void rebuild();
+    void pressed(ToolButton& b, bool userClick);
+    void clicked(ToolButton& b);
+    std::unique_ptr<PackageCollection> buttons_;
+    std::vector<std::pair<const ToolButton*, QToolButton*>> shown_;
+    ImageList* images_ = nullptr;
+    bool adding_ = false;
 };
 
 class PLATFORM_FORMS_API StatusBar : public ItemBar {

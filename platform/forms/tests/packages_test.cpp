@@ -212,8 +212,8 @@ TEST_F(PackagesTest, TranslationWalkOverEveryKindByName) {
     tabs.setSelectedItem(tabs.Tabs().Item(std::int16_t(2)));
     tabs.setSelectedItem(tabs.Tabs().Item(std::int16_t(2)));
     EXPECT_EQ(clicks, 1);
-    PackageItem& root = tree.addNode(nullptr, "r", "Layers");
-    tree.addNode(&root, "c", "Roads");
+    TreeNode& root = tree.addNode(nullptr, TreeView::tvwLast, "r", "Layers");
+    tree.addNode(&root, TreeView::tvwChild, "c", "Roads");
     bar.Buttons().Add(0, "open", "Open").setToolTipText("Open a map");
     status.Panels().Add(0, "", "Ready");
     grid.Columns().Add(0, "", "Name");
