@@ -11,7 +11,7 @@ packages=(
   libzip-dev zip unzip
   libshp-dev shapelib
   libsodium-dev
-  qt6-base-dev fonts-liberation fonts-liberation2
+  qt6-base-dev fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   xvfb xauth x11-utils
   locales
