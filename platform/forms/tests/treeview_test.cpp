@@ -28,10 +28,18 @@ void click(QWidget* w, QPoint at, QEvent::Type type = QEvent::MouseButtonPress) 
                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
-void clickItem(QTreeWidget* tree, QTreeWidgetItem* item, QPoint at) {
-    (void)item;
-    click(tree->viewport(), at);
-    click(tree->viewport(), at, QEvent::MouseButtonRelease);
+// A press and its release.
+void clickAt(QWidget* w, QPoint at) {
+    click(w, at);
+    click(w, at, QEvent::MouseButtonRelease);
+}
+// The form's tree view, placed and shown so that its rows take input.
+TreeView& shownTree(frmBare& f) {
+    auto& tv = f.add<TreeView>("tvw");
+    f.Move(0, 0, 4000, 3000);
+    tv.Move(0, 0, 3500, 2500);
+    f.Show();
+    return tv;
 }
 void key(QWidget* w, int k) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -119,10 +127,7 @@ TEST_F(TreeViewTest, KeysRemoveAndClear) {
 TEST_F(TreeViewTest, ExpansionByCodeAndByTheUserRaisesOnce) {
     frmBare f(module);
     f.Load();
-    auto& tv = f.add<TreeView>("tvw");
-    f.Move(0, 0, 4000, 3000);
-    tv.Move(0, 0, 3500, 2500);
-    f.Show();
+    TreeView& tv = shownTree(f);
     TreeNode& a = tv.addNode(nullptr, TreeView::tvwLast, "a", "Roads");
     tv.addNode(&a, TreeView::tvwChild, "a1", "Lanes");
     tv.Expand = [&](TreeNode& n) { log.push_back("Expand " + n.Text()); };
@@ -137,11 +142,9 @@ TEST_F(TreeViewTest, ExpansionByCodeAndByTheUserRaisesOnce) {
     QTreeWidget* w = tv.treeWidget();
     const QRect r = w->visualItemRect(w->topLevelItem(0));
     const QPoint expander(r.left() - w->indentation() / 2, r.center().y());
-    click(w->viewport(), expander);
-    click(w->viewport(), expander, QEvent::MouseButtonRelease);
+    clickAt(w->viewport(), expander);
     EXPECT_TRUE(a.Expanded());
-    click(w->viewport(), expander);
-    click(w->viewport(), expander, QEvent::MouseButtonRelease);
+    clickAt(w->viewport(), expander);
     EXPECT_FALSE(a.Expanded());
     EXPECT_EQ(log, (Log{"Expand Roads", "Collapse Roads"}));
 }
@@ -149,10 +152,7 @@ TEST_F(TreeViewTest, ExpansionByCodeAndByTheUserRaisesOnce) {
 TEST_F(TreeViewTest, ClickSelectsAndCodeSelectionIsQuiet) {
     frmBare f(module);
     f.Load();
-    auto& tv = f.add<TreeView>("tvw");
-    f.Move(0, 0, 4000, 3000);
-    tv.Move(0, 0, 3500, 2500);
-    f.Show();
+    TreeView& tv = shownTree(f);
     tv.addNode(nullptr, TreeView::tvwLast, "a", "Roads");
     TreeNode& b = tv.addNode(nullptr, TreeView::tvwLast, "b", "Rivers");
     tv.NodeClick = [&](TreeNode& n) { log.push_back("NodeClick " + n.Text()); };
@@ -161,7 +161,7 @@ TEST_F(TreeViewTest, ClickSelectsAndCodeSelectionIsQuiet) {
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(tv.node(Variant::from_utf8("a")).Selected());
     QTreeWidget* w = tv.treeWidget();
-    clickItem(w, w->topLevelItem(1), w->visualItemRect(w->topLevelItem(1)).center());
+    clickAt(w->viewport(), w->visualItemRect(w->topLevelItem(1)).center());
     EXPECT_EQ(log, (Log{"NodeClick Rivers", "Click"}));
     EXPECT_EQ(tv.SelectedItem(), &b);
     EXPECT_EQ(fromVariant<std::string>(tv.object("SelectedItem").get("Key")), "b");
@@ -170,10 +170,7 @@ TEST_F(TreeViewTest, ClickSelectsAndCodeSelectionIsQuiet) {
 TEST_F(TreeViewTest, LabelEditCancelledBeforeAndAfter) {
     frmBare f(module);
     f.Load();
-    auto& tv = f.add<TreeView>("tvw");
-    f.Move(0, 0, 4000, 3000);
-    tv.Move(0, 0, 3500, 2500);
-    f.Show();
+    TreeView& tv = shownTree(f);
     TreeNode& a = tv.addNode(nullptr, TreeView::tvwLast, "a", "Roads");
     tv.setLabelEdit(1);
     tv.setSelectedItem(&a);
