@@ -255,6 +255,7 @@ struct Window::Private : WindowTarget {
     void keyEvent(QKeyEvent* e);
     // The buttons whose press this widget has seen and whose release it has not.
     Qt::MouseButtons pressesSeen;
+    OverlayPainter overlay;
 };
 
 std::intptr_t Window::Private::deliver(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -493,7 +494,17 @@ void Window::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
     const QPoint o = p.clientOrigin();
     painter.setClipRegion(e->region());
-    painter.drawImage(o, qimage(surface_->image), QRect(QPoint(0, 0), p.client));
+    if (p.overlay) {
+        auto layer = std::make_shared<gdi::BitmapObject>();
+        layer->image = gdi::toImage(qimage(surface_->image).copy(QRect(QPoint(0, 0), p.client)));
+        {
+            auto dc = gdi::DeviceContext::onSurface(layer);
+            p.overlay(dc->handle());
+        }
+        painter.drawImage(o, qimage(layer->image));
+    } else {
+        painter.drawImage(o, qimage(surface_->image), QRect(QPoint(0, 0), p.client));
+    }
     const QRect outer = rect();
     if (p.style & WS_BORDER) {
         painter.setPen(Qt::black);
@@ -1377,6 +1388,14 @@ int ReleaseDC(HWND window, HDC dc) {
     if (p->windowDcs) --p->windowDcs;
     p->showNow(QRegion(p->clientRect()));
     return 1;
+}
+
+bool SetWindowOverlay(HWND window, OverlayPainter painter) {
+    Window::Private* p = priv(window);
+    if (!p) return false;
+    p->overlay = std::move(painter);
+    p->showNow(QRegion(p->clientRect()));
+    return true;
 }
 
 bool ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* clip) {

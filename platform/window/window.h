@@ -103,6 +103,11 @@ PLATFORM_WINDOW_API bool EndPaint(HWND window, const PAINTSTRUCT* ps);
 // A device context on the retained image; what it draws is shown at once (and on release).
 PLATFORM_WINDOW_API HDC GetDC(HWND window);
 PLATFORM_WINDOW_API int ReleaseDC(HWND window, HDC dc);
+// A layer over the client area: the painter draws on a copy of the retained image each time
+// the window is shown, so the layer stays on top whatever the window paints and never enters
+// the image. An empty painter removes it. The window is shown again at once.
+using OverlayPainter = std::function<void(HDC)>;
+PLATFORM_WINDOW_API bool SetWindowOverlay(HWND window, OverlayPainter painter);
 // Moves the client pixels (or those of rect) by dx, dy within clip and invalidates, with
 // erasing, the strip left behind; the update region moves with them, and so do the
 // children when the whole client area scrolls.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/forms/overlay.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/objects.h"
@@ -253,23 +254,15 @@ void clsRubberBand::Erase() {
 
 void clsRubberBand::Draw() const {
     if (!window) return;
-    const auto hwnd = static_cast<win::HWND>(window);
-    const win::HDC dc = win::GetDC(hwnd);
-    if (!dc) return;
-    if (gdi::DeviceContext* d = gdi::DeviceContext::fromHandle(dc)) {
-        const gdi::Handle pen = gdi::CreatePen(gdi::PS_DOT, 1, 0);
-        const gdi::Handle oldPen = d->SelectObject(pen);
-        const gdi::Handle oldBrush = d->SelectObject(gdi::GetStockObject(gdi::NULL_BRUSH));
-        const int oldMode = d->SetROP2(gdi::R2_NOTXORPEN);
-        const int l = RoundPixel(double(std::min(x0, x1)) / twipsX), t = RoundPixel(double(std::min(y0, y1)) / twipsY);
-        const int r = RoundPixel(double(std::max(x0, x1)) / twipsX), b = RoundPixel(double(std::max(y0, y1)) / twipsY);
-        d->Rectangle(l, t, r + 1, b + 1);
-        d->SetROP2(oldMode);
-        d->SelectObject(oldBrush);
-        d->SelectObject(oldPen);
-        gdi::DeleteObject(pen);
-    }
-    win::ReleaseDC(hwnd, dc);
+    // On the layer over the control: the control's own repaints during the drag keep it.
+    platform::forms::OverlayOutline o;
+    o.left = RoundPixel(double(std::min(x0, x1)) / twipsX);
+    o.top = RoundPixel(double(std::min(y0, y1)) / twipsY);
+    o.right = RoundPixel(double(std::max(x0, x1)) / twipsX) + 1;
+    o.bottom = RoundPixel(double(std::max(y0, y1)) / twipsY) + 1;
+    o.penStyle = gdi::PS_DOT;
+    o.mixMode = gdi::R2_NOTXORPEN;
+    platform::forms::toggleOverlayOutline(window, o);
 }
 
 }  // namespace VIEWDRAG_MODULE

@@ -352,6 +352,30 @@ TEST_F(Windows, WindowDcDrawingShowsInAGrabWithoutALoopTurn) {
     EXPECT_EQ(Window::fromHandle(h)->grab().toImage(), before);
 }
 
+// The overlay is shown over the retained image without entering it, and stays through the
+// window's own painting.
+TEST_F(Windows, AnOverlayIsShownOverThePaintingAndLeavesTheImage) {
+    const HWND h = make(WS_VISIBLE | WS_BORDER, 60, 40);
+    drain();
+    const QImage image = Window::fromHandle(h)->clientImage();
+    const QImage before = Window::fromHandle(h)->grab().toImage();
+    ASSERT_TRUE(SetWindowOverlay(h, [](HDC hdc) {
+        gdi::DeviceContext::fromHandle(hdc)->FillRect(RECT{10, 10, 20, 20}, gdi::GetStockObject(gdi::BLACK_BRUSH));
+    }));
+    const auto shownBlack = [&] {
+        const QImage shown = Window::fromHandle(h)->grab().toImage();
+        return (shown.pixel(1 + 15, 1 + 15) & 0xFFFFFF) == 0u && (shown.pixel(1 + 25, 1 + 15) & 0xFFFFFF) != 0u;
+    };
+    EXPECT_TRUE(shownBlack());
+    EXPECT_EQ(Window::fromHandle(h)->clientImage(), image) << "the image is the window's own";
+    InvalidateRect(h, nullptr, true);
+    UpdateWindow(h);
+    EXPECT_TRUE(shownBlack()) << "over the window's repaint";
+    EXPECT_TRUE(SetWindowOverlay(h, {}));
+    EXPECT_EQ(Window::fromHandle(h)->grab().toImage(), before);
+    EXPECT_FALSE(SetWindowOverlay(0, {}));
+}
+
 TEST_F(Windows, ScrollWindowMovesPixelsAndInvalidatesTheStrip) {
     const HWND h = make(WS_VISIBLE, 80, 60);
     drain();

@@ -385,6 +385,11 @@ TEST_F(DetailDrag, TheRubberBandDrawnTwiceLeavesThePixels) {
     band.Drag(3000, 2400);
     const QImage drawn = grab();
     EXPECT_NE(drawn, before) << "an outline is there";
+    // The control repaints under the band: the outline stays on its layer.
+    const auto hwnd = static_cast<win::HWND>(band.window);
+    win::InvalidateRect(hwnd, nullptr, true);
+    win::UpdateWindow(hwnd);
+    EXPECT_EQ(grab(), drawn) << "kept through the control's repaint";
     band.Erase();
     EXPECT_EQ(grab(), before) << "byte-identical after the second drawing";
 
