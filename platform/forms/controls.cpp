@@ -810,7 +810,7 @@ private:
 PictureBox::PictureBox(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
     surface_ = std::make_shared<gdi::BitmapObject>();
     qimage(surface_->image) = QImage(1, 1, QImage::Format_RGB32);
-    canvas_ = std::make_unique<Canvas>(surface_, [this] { return canvasScale(); });
+    canvas_ = std::make_unique<Canvas>(surface_, [this] { return scale_.canvasScale(widget()->width(), widget()->height()); });
     auto* w = new PictureWidget(*this);
     w->setMouseTracking(true);  // MouseMove comes with no button held too
     setWidget(w);
@@ -841,89 +841,29 @@ void PictureBox::resized(int w, int h) {
     canvas_->surfaceChanged(surface_);
 }
 
-void PictureBox::setScaleMode(std::int16_t m) {
-    if (m == vbUser) return toUserScale();
-    if (m != vbTwips && m != vbPixels) vb::raise(vb::err::InvalidProperty);
-    scaleMode_ = m;
-}
+void PictureBox::setScaleMode(std::int16_t m) { scale_.setMode(m, widget()->width(), widget()->height()); }
+double PictureBox::ScaleWidth() const { return scale_.width(widget()->width()); }
+double PictureBox::ScaleHeight() const { return scale_.height(widget()->height()); }
+void PictureBox::setScaleLeft(double v) { scale_.setLeft(v, widget()->width(), widget()->height()); }
+void PictureBox::setScaleTop(double v) { scale_.setTop(v, widget()->width(), widget()->height()); }
+void PictureBox::setScaleWidth(double v) { scale_.setWidth(v, widget()->width(), widget()->height()); }
+void PictureBox::setScaleHeight(double v) { scale_.setHeight(v, widget()->width(), widget()->height()); }
 
-double PictureBox::ScaleWidth() const {
-    if (scaleMode_ == vbUser) return userScale_[2];
-    return widget()->width() * kTwipsPerPixel / childTwipsPerUnit();
-}
-
-double PictureBox::ScaleHeight() const {
-    if (scaleMode_ == vbUser) return userScale_[3];
-    return widget()->height() * kTwipsPerPixel / childTwipsPerUnit();
-}
-
-// A user scale starts from the one in use, so writing one of its numbers keeps the others.
-void PictureBox::toUserScale() {
-    if (scaleMode_ == vbUser) return;
-    userScale_[0] = userScale_[1] = 0;
-    userScale_[2] = ScaleWidth(), userScale_[3] = ScaleHeight();
-    // An empty box has no extent to start from: a unit a pixel, never a division by zero.
-    if (userScale_[2] == 0) userScale_[2] = 1;
-    if (userScale_[3] == 0) userScale_[3] = 1;
-    scaleMode_ = vbUser;
-}
-
-void PictureBox::setScaleLeft(double v) {
-    toUserScale();
-    userScale_[0] = v;
-}
-
-void PictureBox::setScaleTop(double v) {
-    toUserScale();
-    userScale_[1] = v;
-}
-
-void PictureBox::setScaleWidth(double v) {
-    if (v == 0 || !std::isfinite(v)) vb::raise(vb::err::InvalidProperty);
-    toUserScale();
-    userScale_[2] = v;
-}
-
-void PictureBox::setScaleHeight(double v) {
-    if (v == 0 || !std::isfinite(v)) vb::raise(vb::err::InvalidProperty);
-    toUserScale();
-    userScale_[3] = v;
-}
-
-void PictureBox::Scale(double x1, double y1, double x2, double y2) {
-    const double w = x2 - x1, h = y2 - y1;
-    if (w == 0 || h == 0 || !std::isfinite(w) || !std::isfinite(h)) vb::raise(vb::err::InvalidProperty);
-    userScale_[0] = x1, userScale_[1] = y1, userScale_[2] = w, userScale_[3] = h;
-    scaleMode_ = vbUser;
-}
-
-void PictureBox::Scale() { scaleMode_ = vbTwips; }
-
-CanvasScale PictureBox::canvasScale() const {
-    CanvasScale s;
-    if (scaleMode_ == vbPixels) {
-        s.xUnits = s.yUnits = 1;
-    } else if (scaleMode_ == vbUser) {
-        // The box's client pixels span the scale; an empty box still divides by one.
-        s.left = userScale_[0], s.top = userScale_[1];
-        s.xPixels = std::max(1, widget()->width()), s.xUnits = userScale_[2];
-        s.yPixels = std::max(1, widget()->height()), s.yUnits = userScale_[3];
-    }
-    return s;
+gdi::LogFont detail::logFontOf(const std::string& name, double size, bool bold, bool italic, bool underline,
+                               bool strikethru) {
+    gdi::LogFont lf;
+    const double points = std::isfinite(size) ? std::min(size, 2160.0) : 2160.0;
+    lf.lfHeight = -static_cast<std::int32_t>(std::lround(points * 96.0 / 72.0));
+    lf.lfWeight = bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
+    lf.lfItalic = italic ? 1 : 0;
+    lf.lfUnderline = underline ? 1 : 0;
+    lf.lfStrikeOut = strikethru ? 1 : 0;
+    lf.lfFaceName = name.substr(0, gdi::LF_FACESIZE - 1);
+    return lf;
 }
 
 gdi::LogFont PictureBox::logFont() const {
-    gdi::LogFont lf;
-    // Points at 96 pixels an inch, as the em height; sizes past the language's 2160 points
-    // are drawn at 2160.
-    const double points = std::isfinite(FontSize()) ? std::min(FontSize(), 2160.0) : 2160.0;
-    lf.lfHeight = -static_cast<std::int32_t>(std::lround(points * 96.0 / 72.0));
-    lf.lfWeight = FontBold() ? gdi::FW_BOLD : gdi::FW_NORMAL;
-    lf.lfItalic = FontItalic() ? 1 : 0;
-    lf.lfUnderline = FontUnderline() ? 1 : 0;
-    lf.lfStrikeOut = FontStrikethru() ? 1 : 0;
-    lf.lfFaceName = FontName().substr(0, gdi::LF_FACESIZE - 1);
-    return lf;
+    return detail::logFontOf(FontName(), FontSize(), FontBold(), FontItalic(), FontUnderline(), FontStrikethru());
 }
 
 void PictureBox::Print(std::string_view text) { canvas_->Print(text, logFont(), ForeColor()); }
@@ -942,8 +882,7 @@ void PictureBox::copyFrom(const Control& from) {
     copyIndexed(KeyUp, p.KeyUp);
     copyIndexed(KeyPress, p.KeyPress);
     copyIndexed(GotFocus, p.GotFocus);
-    scaleMode_ = p.scaleMode_;
-    std::copy(std::begin(p.userScale_), std::end(p.userScale_), std::begin(userScale_));
+    scale_ = p.scale_;
     autoRedraw_ = p.autoRedraw_;
 }
 

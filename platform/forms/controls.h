@@ -222,14 +222,6 @@ private:
     std::string caption_;
 };
 
-// How an owner's scale lands on pixels: pixel = (unit - left) * pixels / units on each axis,
-// kept as a ratio so that twips (1 pixel per 15) divide exactly as before.
-struct CanvasScale {
-    double left = 0, top = 0;
-    double xPixels = 1, xUnits = kTwipsPerPixel;
-    double yPixels = 1, yUnits = kTwipsPerPixel;
-};
-
 // The graphics methods over a device context of the drawing surface, in the owner's scale.
 class PLATFORM_FORMS_API Canvas {
 public:
@@ -289,24 +281,20 @@ public:
     std::string typeName() const override { return "PictureBox"; }
     QWidget* clientArea() const override { return widget(); }
     // Controls inside a box with a user scale are placed in twips.
-    double childTwipsPerUnit() const override { return scaleMode_ == vbPixels ? kTwipsPerPixel : 1; }
-    // 0 user (set by Scale or by writing ScaleLeft, ScaleTop, ScaleWidth or ScaleHeight,
-    // starting from the scale in use), 1 twips, 3 pixels.
-    std::int16_t ScaleMode() const { return scaleMode_; }
+    double childTwipsPerUnit() const override { return scale_.childTwipsPerUnit(); }
+    // The box's scale (see ScaleState).
+    std::int16_t ScaleMode() const { return scale_.mode(); }
     void setScaleMode(std::int16_t m);
     double ScaleWidth() const;
     double ScaleHeight() const;
-    double ScaleLeft() const { return scaleMode_ == vbUser ? userScale_[0] : 0; }
-    double ScaleTop() const { return scaleMode_ == vbUser ? userScale_[1] : 0; }
+    double ScaleLeft() const { return scale_.left(); }
+    double ScaleTop() const { return scale_.top(); }
     void setScaleLeft(double v);
     void setScaleTop(double v);
-    // A width or height of 0 raises 380; a negative height makes y grow upwards.
     void setScaleWidth(double v);
     void setScaleHeight(double v);
-    // Scale (x1, y1)-(x2, y2): the top left corner is (x1, y1), the bottom right (x2, y2).
-    void Scale(double x1, double y1, double x2, double y2);
-    // Scale with no arguments: back to twips.
-    void Scale();
+    void Scale(double x1, double y1, double x2, double y2) { scale_.scale(x1, y1, x2, y2); }
+    void Scale() { scale_.reset(); }
     // Print, TextWidth and TextHeight in the box's font, colour and scale.
     void Print(std::string_view text);
     double TextWidth(std::string_view text);
@@ -341,12 +329,8 @@ private:
     void resized(int w, int h);
     std::shared_ptr<gdi::BitmapObject> surface_;
     std::unique_ptr<Canvas> canvas_;
-    std::int16_t scaleMode_ = vbTwips;
-    // ScaleLeft, ScaleTop, ScaleWidth, ScaleHeight while the scale is the user's.
-    double userScale_[4] = {0, 0, 1, 1};
-    CanvasScale canvasScale() const;
+    ScaleState scale_;
     gdi::LogFont logFont() const;
-    void toUserScale();
     bool autoRedraw_ = false;
 };
 

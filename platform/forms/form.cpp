@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPalette>
 #include <QResizeEvent>
 #include <QWidget>
 
@@ -17,6 +19,8 @@
 #include "platform/forms/control.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/forms_internal.h"
+#include "platform/gdi/image_qt.h"
+#include "platform/gdi/objects.h"
 #include "platform/sys/sys.h"
 #include "platform/win/window.h"
 #include "platform/window/host.h"
@@ -89,12 +93,98 @@ const MemberMap& FormsCollection::classMembers() {
     return table;
 }
 
+// --- scales ---
+
+void ScaleState::setMode(std::int16_t m, int pixelsW, int pixelsH) {
+    if (m == vbUser) return toUser(pixelsW, pixelsH);
+    if (m != vbTwips && m != vbPixels) vb::raise(vb::err::InvalidProperty);
+    mode_ = m;
+}
+
+double ScaleState::width(int pixelsW) const {
+    return mode_ == vbUser ? user_[2] : pixelsW * double(kTwipsPerPixel) / childTwipsPerUnit();
+}
+
+double ScaleState::height(int pixelsH) const {
+    return mode_ == vbUser ? user_[3] : pixelsH * double(kTwipsPerPixel) / childTwipsPerUnit();
+}
+
+// A user scale starts from the one in use, so writing one of its numbers keeps the others.
+void ScaleState::toUser(int pixelsW, int pixelsH) {
+    if (mode_ == vbUser) return;
+    user_[0] = user_[1] = 0;
+    user_[2] = width(pixelsW), user_[3] = height(pixelsH);
+    // An empty owner has no extent to start from: a unit a pixel, never a division by zero.
+    if (user_[2] == 0) user_[2] = 1;
+    if (user_[3] == 0) user_[3] = 1;
+    mode_ = vbUser;
+}
+
+void ScaleState::setLeft(double v, int pixelsW, int pixelsH) {
+    toUser(pixelsW, pixelsH);
+    user_[0] = v;
+}
+
+void ScaleState::setTop(double v, int pixelsW, int pixelsH) {
+    toUser(pixelsW, pixelsH);
+    user_[1] = v;
+}
+
+void ScaleState::setWidth(double v, int pixelsW, int pixelsH) {
+    if (v == 0 || !std::isfinite(v)) vb::raise(vb::err::InvalidProperty);
+    toUser(pixelsW, pixelsH);
+    user_[2] = v;
+}
+
+void ScaleState::setHeight(double v, int pixelsW, int pixelsH) {
+    if (v == 0 || !std::isfinite(v)) vb::raise(vb::err::InvalidProperty);
+    toUser(pixelsW, pixelsH);
+    user_[3] = v;
+}
+
+void ScaleState::scale(double x1, double y1, double x2, double y2) {
+    const double w = x2 - x1, h = y2 - y1;
+    if (w == 0 || h == 0 || !std::isfinite(w) || !std::isfinite(h)) vb::raise(vb::err::InvalidProperty);
+    user_[0] = x1, user_[1] = y1, user_[2] = w, user_[3] = h;
+    mode_ = vbUser;
+}
+
+CanvasScale ScaleState::canvasScale(int pixelsW, int pixelsH) const {
+    CanvasScale s;
+    if (mode_ == vbPixels) {
+        s.xUnits = s.yUnits = 1;
+    } else if (mode_ == vbUser) {
+        // The client pixels span the scale; an empty owner still divides by one.
+        s.left = user_[0], s.top = user_[1];
+        s.xPixels = std::max(1, pixelsW), s.xUnits = user_[2];
+        s.yPixels = std::max(1, pixelsH), s.yUnits = user_[3];
+    }
+    return s;
+}
+
 // --- the form's widgets ---
+
+// The client area: the form's drawing surface, when it has one, under the controls.
+class FormClient : public QWidget {
+public:
+    explicit FormClient(Form& form) : form_(form) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!form_.surface_) return;
+        QPainter p(this);
+        p.drawImage(0, 0, qimage(form_.surface_->image));
+    }
+
+private:
+    Form& form_;
+};
 
 class FormWidget : public QWidget {
 public:
     explicit FormWidget(Form& form) : form_(form) {
-        client = new QWidget(this);
+        client = new FormClient(form);
+        client->setParent(this);
         client->setAutoFillBackground(true);
     }
     QWidget* client;
@@ -166,7 +256,7 @@ Form::~Form() {
 
 QWidget* Form::widget() const { return w_ ? w_->top : nullptr; }
 QWidget* Form::clientWidget() const { return w_ ? w_->top->client : nullptr; }
-double Form::twipsPerUnit() const { return scaleMode_ == vbPixels ? kTwipsPerPixel : 1; }
+double Form::twipsPerUnit() const { return scale_.childTwipsPerUnit(); }
 
 void Form::Load() {
     if (loaded_ || loading_) return;
@@ -179,7 +269,7 @@ void Form::Load() {
     // The design values come back at each load.
     caption_ = name_;
     tag_.clear();
-    scaleMode_ = vbTwips;
+    scale_ = ScaleState();
     fontName_ = "MS Sans Serif";
     fontSize_ = 8.25;
     bold_ = italic_ = false;
@@ -233,6 +323,8 @@ bool Form::unloadAs(std::int16_t mode) {
     FormWidget* top = w_->top;
     top->hide();
     destroyControls();
+    canvas_.reset();
+    surface_.reset();
     w_.reset();
     // The widget may be inside its own close event: it goes once the loop runs.
     top->deleteLater();
@@ -419,14 +511,16 @@ double Form::TextWidth(std::string_view text) {
     const QFontMetrics metrics(qtFont(fontName_, fontSize_, bold_, italic_));
     int widest = 0;
     for (const QString& line : linesOf(text)) widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest * double(kTwipsPerPixel) / twipsPerUnit();
+    const CanvasScale sc = scale_.canvasScale(w_->top->client->width(), w_->top->client->height());
+    return std::abs(widest * sc.xUnits / sc.xPixels);
 }
 
 double Form::TextHeight(std::string_view text) {
     touch();
     const QFontMetrics metrics(qtFont(fontName_, fontSize_, bold_, italic_));
     const auto lines = static_cast<int>(linesOf(text).size());
-    return lines * metrics.height() * double(kTwipsPerPixel) / twipsPerUnit();
+    const CanvasScale sc = scale_.canvasScale(w_->top->client->width(), w_->top->client->height());
+    return std::abs(lines * metrics.height() * sc.yUnits / sc.yPixels);
 }
 
 // --- geometry ---
@@ -456,6 +550,7 @@ void Form::layoutClient() {
         }
     }
     top->client->setGeometry(0, barH, top->width(), std::max(0, top->height() - barH));
+    growSurface();
 }
 
 void Form::checkResize() {
@@ -489,23 +584,70 @@ void Form::Move(double left, double top, double width, double height) {
     checkResize();
 }
 
-double Form::ScaleWidth() { touch(); return w_->top->client->width() * kTwipsPerPixel / twipsPerUnit(); }
-double Form::ScaleHeight() { touch(); return w_->top->client->height() * kTwipsPerPixel / twipsPerUnit(); }
-void Form::setScaleWidth(double v) {
-    touch();
-    const double frame = width_ - w_->top->client->width() * kTwipsPerPixel;
-    setWidth(v * twipsPerUnit() + frame);
-}
-void Form::setScaleHeight(double v) {
-    touch();
-    const double frame = height_ - w_->top->client->height() * kTwipsPerPixel;
-    setHeight(v * twipsPerUnit() + frame);
-}
-std::int16_t Form::ScaleMode() { touch(); return scaleMode_; }
+double Form::ScaleWidth() { touch(); return scale_.width(w_->top->client->width()); }
+double Form::ScaleHeight() { touch(); return scale_.height(w_->top->client->height()); }
+void Form::setScaleWidth(double v) { touch(); scale_.setWidth(v, w_->top->client->width(), w_->top->client->height()); }
+void Form::setScaleHeight(double v) { touch(); scale_.setHeight(v, w_->top->client->width(), w_->top->client->height()); }
+double Form::ScaleLeft() { touch(); return scale_.left(); }
+double Form::ScaleTop() { touch(); return scale_.top(); }
+void Form::setScaleLeft(double v) { touch(); scale_.setLeft(v, w_->top->client->width(), w_->top->client->height()); }
+void Form::setScaleTop(double v) { touch(); scale_.setTop(v, w_->top->client->width(), w_->top->client->height()); }
+void Form::Scale(double x1, double y1, double x2, double y2) { touch(); scale_.scale(x1, y1, x2, y2); }
+void Form::Scale() { touch(); scale_.reset(); }
+std::int16_t Form::ScaleMode() { touch(); return scale_.mode(); }
 void Form::setScaleMode(std::int16_t mode) {
     touch();
-    if (mode != vbTwips && mode != vbPixels) vb::raise(vb::err::InvalidProperty);
-    scaleMode_ = mode;
+    scale_.setMode(mode, w_->top->client->width(), w_->top->client->height());
+}
+
+// --- graphics ---
+
+Canvas& Form::canvas() {
+    touch();
+    if (!w_) vb::raise(vb::err::InvalidCall);
+    if (!canvas_) {
+        surface_ = std::make_shared<gdi::BitmapObject>();
+        QImage first(1, 1, QImage::Format_RGB32);
+        first.fill(w_->top->client->palette().color(QPalette::Window));
+        qimage(surface_->image) = first;
+        canvas_ = std::make_unique<Canvas>(surface_, [this] {
+            return scale_.canvasScale(w_ ? w_->top->client->width() : 1, w_ ? w_->top->client->height() : 1);
+        });
+        growSurface();
+    }
+    return *canvas_;
+}
+
+// The surface follows the client area; what was drawn stays where it was.
+void Form::growSurface() {
+    if (!surface_ || !w_) return;
+    const QWidget* client = w_->top->client;
+    const int w = std::max(1, client->width()), h = std::max(1, client->height());
+    QImage& now = qimage(surface_->image);
+    if (now.width() == w && now.height() == h) return;
+    QImage next(w, h, QImage::Format_RGB32);
+    next.fill(client->palette().color(QPalette::Window));
+    {
+        QPainter p(&next);
+        p.drawImage(0, 0, now);
+    }
+    now = std::move(next);
+    canvas_->surfaceChanged(surface_);
+}
+
+void Form::Print(std::string_view text) {
+    Canvas& c = canvas();
+    c.Print(text, detail::logFontOf(fontName_, fontSize_, bold_, italic_, false, false), c.ForeColor());
+    w_->top->client->update();
+}
+
+void Form::Cls() {
+    Canvas& c = canvas();
+    // The client area's own colour, as an OLE colour (red in the low byte).
+    const QColor back = w_->top->client->palette().color(QPalette::Window);
+    c.setBackColor((back.blue() << 16) | (back.green() << 8) | back.red());
+    c.Cls();
+    w_->top->client->update();
 }
 
 std::string Form::Caption() { touch(); return caption_; }
@@ -649,6 +791,28 @@ const MemberMap& Form::classMembers() {
         {"ScaleWidth", getter<&Form::ScaleWidth>, putter<&Form::setScaleWidth>},
         {"ScaleHeight", getter<&Form::ScaleHeight>, putter<&Form::setScaleHeight>},
         {"ScaleMode", getter<&Form::ScaleMode>, putter<&Form::setScaleMode>},
+        {"ScaleLeft", getter<&Form::ScaleLeft>, putter<&Form::setScaleLeft>},
+        {"ScaleTop", getter<&Form::ScaleTop>, putter<&Form::setScaleTop>},
+        {.name = "Scale", .call = [](Object& o, Args a) {
+             auto& form = static_cast<Form&>(o);
+             if (a.empty()) {
+                 form.Scale();
+             } else {
+                 if (a.size() != 4) vb::raise(vb::err::InvalidCall);
+                 form.Scale(fromVariant<double>(a[0]), fromVariant<double>(a[1]), fromVariant<double>(a[2]),
+                            fromVariant<double>(a[3]));
+             }
+             return Variant();
+         }},
+        {.name = "Print", .call = [](Object& o, Args a) {
+             static_cast<Form&>(o).Print(fromVariant<std::string>(argument(a, 0)));
+             return Variant();
+         }},
+        {.name = "Cls", .call = [](Object& o, Args) { static_cast<Form&>(o).Cls(); return Variant(); }},
+        {"CurrentX", [](Object& o, Args) { return toVariant(static_cast<Form&>(o).canvas().CurrentX()); },
+         [](Object& o, Args, const Variant& v) { static_cast<Form&>(o).canvas().setCurrentX(fromVariant<double>(v)); }},
+        {"CurrentY", [](Object& o, Args) { return toVariant(static_cast<Form&>(o).canvas().CurrentY()); },
+         [](Object& o, Args, const Variant& v) { static_cast<Form&>(o).canvas().setCurrentY(fromVariant<double>(v)); }},
         {"Visible", getter<&Form::Visible>, putter<&Form::setVisible>},
         {"Enabled", getter<&Form::Enabled>, putter<&Form::setEnabled>},
         {"FontName", getter<&Form::FontName>, putter<&Form::setFontName>},

@@ -23,7 +23,13 @@
 
 class QWidget;
 
+namespace platform::gdi {
+class BitmapObject;
+}
+
 namespace platform::forms {
+
+class Canvas;
 
 class Form;
 class Control;
@@ -33,6 +39,47 @@ class Menu;
 
 inline constexpr int kTwipsPerPixel = 15;
 enum ScaleModeValue : std::int16_t { vbUser = 0, vbTwips = 1, vbPixels = 3 };
+
+// How an owner's scale lands on pixels: pixel = (unit - left) * pixels / units on each axis,
+// kept as a ratio so that twips (1 pixel per 15) divide exactly as before.
+struct CanvasScale {
+    double left = 0, top = 0;
+    double xPixels = 1, xUnits = kTwipsPerPixel;
+    double yPixels = 1, yUnits = kTwipsPerPixel;
+};
+
+// The scale of a form or a picture box: twips, pixels or the user's four numbers. The owner
+// hands in its client size in pixels where an answer depends on it.
+class PLATFORM_FORMS_API ScaleState {
+public:
+    // 0 user (set by Scale or by writing ScaleLeft, ScaleTop, ScaleWidth or ScaleHeight,
+    // starting from the scale in use), 1 twips, 3 pixels; another mode raises 380.
+    std::int16_t mode() const { return mode_; }
+    void setMode(std::int16_t m, int pixelsW, int pixelsH);
+    double left() const { return mode_ == vbUser ? user_[0] : 0; }
+    double top() const { return mode_ == vbUser ? user_[1] : 0; }
+    double width(int pixelsW) const;
+    double height(int pixelsH) const;
+    void setLeft(double v, int pixelsW, int pixelsH);
+    void setTop(double v, int pixelsW, int pixelsH);
+    // A width or height of 0 raises 380; a negative height makes y grow upwards.
+    void setWidth(double v, int pixelsW, int pixelsH);
+    void setHeight(double v, int pixelsW, int pixelsH);
+    // Scale (x1, y1)-(x2, y2): the top left corner is (x1, y1), the bottom right (x2, y2).
+    void scale(double x1, double y1, double x2, double y2);
+    // Scale with no arguments: back to twips.
+    void reset() { mode_ = vbTwips; }
+    // Twips per unit for the controls inside: those of a user scale are placed in twips.
+    double childTwipsPerUnit() const { return mode_ == vbPixels ? kTwipsPerPixel : 1; }
+    CanvasScale canvasScale(int pixelsW, int pixelsH) const;
+
+private:
+    void toUser(int pixelsW, int pixelsH);
+    std::int16_t mode_ = vbTwips;
+    // ScaleLeft, ScaleTop, ScaleWidth, ScaleHeight while the scale is the user's.
+    double user_[4] = {0, 0, 1, 1};
+};
+
 // A Move argument left out (any real position, negative ones included, is taken as given).
 inline constexpr double kOmitted = -1.0e300;
 enum class ShowMode { Modeless = 0, Modal = 1 };
@@ -158,6 +205,21 @@ public:
     void setScaleHeight(double v);
     std::int16_t ScaleMode();
     void setScaleMode(std::int16_t mode);
+    // The form's scale as a picture box's (ScaleState): writing ScaleWidth or ScaleHeight,
+    // ScaleLeft or ScaleTop makes it the user's. Controls on a form with a user scale are
+    // placed in twips.
+    double ScaleLeft();
+    double ScaleTop();
+    void setScaleLeft(double v);
+    void setScaleTop(double v);
+    void Scale(double x1, double y1, double x2, double y2);
+    void Scale();
+    // The form's own graphics, on its client area under its controls and in its scale; the
+    // surface is made at the first use and goes with the form's window.
+    Canvas& canvas();
+    // Printed text in the form's font, at CurrentX, CurrentY.
+    void Print(std::string_view text);
+    void Cls();
     bool Visible();
     void setVisible(bool v);
     bool Enabled();
@@ -266,6 +328,7 @@ private:
     friend class ControlArrayBase;
     friend class ControlsCollection;
     friend class FormWidget;
+    friend class FormClient;
     friend void detail::relayout(Form& form);
     friend std::vector<CommandButton*> detail::buttonsOf(Form& form);
     template <class C> friend class ControlArray;
@@ -305,7 +368,10 @@ private:
     Form* owner_ = nullptr;
     // Kept as set (twips).
     double left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;
-    std::int16_t scaleMode_ = vbTwips;
+    ScaleState scale_;
+    std::shared_ptr<gdi::BitmapObject> surface_;
+    std::unique_ptr<Canvas> canvas_;
+    void growSurface();
     std::string caption_, tag_;
     std::string fontName_ = "MS Sans Serif";
     double fontSize_ = 8.25;

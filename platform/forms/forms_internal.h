@@ -6,6 +6,9 @@
 #include <vector>
 
 #include <QMouseEvent>
+#include <string>
+
+#include "platform/gdi/font.h"
 
 class QKeyEvent;
 class QMenuBar;
@@ -44,5 +47,9 @@ int keyAsciiOf(const QKeyEvent& e);
 void relayout(Form& form);
 // The form's command buttons in creation order.
 std::vector<CommandButton*> buttonsOf(Form& form);
+// The font of a form or a picture box for its printed text: points at 96 pixels an inch as
+// the em height, sizes past the language's 2160 points drawn at 2160.
+gdi::LogFont logFontOf(const std::string& name, double points, bool bold, bool italic, bool underline,
+                       bool strikethru);
 }  // namespace detail
 }  // namespace platform::forms

@@ -184,11 +184,11 @@ TEST_F(PictureScaleTest, MouseReportsUserCoordinatesAlsoAfterAResize) {
 }
 
 // The bounding box of the pixels that are not white: left, top, right, bottom (inclusive).
-QRect inked(const QImage& image) {
+QRect inked(const QImage& image, QColor background = QColor(255, 255, 255)) {
     QRect r;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) != QColor(255, 255, 255)) r = r.united(QRect(x, y, 1, 1));
+            if (image.pixelColor(x, y) != background) r = r.united(QRect(x, y, 1, 1));
     return r;
 }
 
@@ -257,6 +257,55 @@ TEST_F(PictureScaleTest, TheDialInTheUpwardScale) {
         EXPECT_TRUE(black(50, 50));
         EXPECT_TRUE(platform::testing::matchesGolden(pixels(), "forms_picture_dial_" + std::to_string(degrees)));
     }
+}
+
+// A form's scale follows the picture box's rule: writing ScaleWidth makes a user scale (the
+// form keeps its size), controls stay in twips, text measures and printed text use it.
+using FormScaleTest = FormsTest;
+
+TEST_F(FormScaleTest, AUserScaleOnAFormMeasuresAndPrintsInIt) {
+    frmBare form{module};
+    form.Load();
+    form.Move(0, 0, 6000, 4500);
+    auto& label = form.add<Label>("lbl");
+    label.Move(300, 150, 1500, 300);
+    const double width = form.Width(), clientW = form.ScaleWidth(), clientH = form.ScaleHeight();
+    form.setScaleWidth(100);
+    form.setScaleHeight(-50);
+    EXPECT_EQ(form.ScaleMode(), vbUser);
+    EXPECT_EQ(form.Width(), width) << "a scale is no size";
+    EXPECT_EQ(form.ScaleWidth(), 100);
+    EXPECT_EQ(form.ScaleHeight(), -50);
+    EXPECT_EQ(label.Left(), 300) << "controls stay in twips";
+    const double twipsW = form.TextWidth("WWW");
+    form.Scale();
+    const double twips = form.TextWidth("WWW");
+    EXPECT_NEAR(twipsW, twips * 100 / clientW, 1e-9);
+    EXPECT_THROW(form.setScaleWidth(0), platform::vb::VbError);
+
+    // Late bound: Scale (0, 0)-(client pixels): a unit a pixel; Print at (40, 20).
+    const int pw = form.clientWidget()->width(), ph = form.clientWidget()->height();
+    EXPECT_NEAR(clientW, pw * 15.0, 1e-9);
+    EXPECT_NEAR(clientH, ph * 15.0, 1e-9);
+    form.call("Scale", {Variant(0.0), Variant(0.0), Variant(double(pw)), Variant(double(ph))});
+    form.setFontName("Arial");
+    form.setFontSize(10);
+    form.put("CurrentX", Variant(40.0));
+    form.put("CurrentY", Variant(20.0));
+    form.call("Print", {Variant::from_utf8("Hello")});
+    EXPECT_EQ(fromVariant<double>(form.get("CurrentX")), 0);
+    EXPECT_DOUBLE_EQ(fromVariant<double>(form.get("CurrentY")), 20 + form.TextHeight("Hello"));
+    label.setVisible(false);
+    const QImage shown = form.clientWidget()->grab().toImage();
+    const QColor back = shown.pixelColor(shown.width() - 1, shown.height() - 1);
+    const QRect ink = inked(shown, back);
+    EXPECT_GE(ink.left(), 40);
+    EXPECT_LE(ink.left(), 42);
+    EXPECT_GT(ink.top(), 20);
+    EXPECT_LT(ink.bottom(), 20 + form.TextHeight("Hello"));
+    form.call("Cls", {});
+    EXPECT_TRUE(inked(form.clientWidget()->grab().toImage(), back).isEmpty());
+    form.Unload();
 }
 
 }  // namespace
