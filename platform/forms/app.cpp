@@ -123,4 +123,13 @@ bool ParentClientToScreen(const Control& control, int& x, int& y) {
     return true;
 }
 
+bool ClientToScreen(const Control& control, int& x, int& y) {
+    const QWidget* own = control.widget();
+    if (!own) return false;
+    const QPoint at = own->mapToGlobal(QPoint(x, y));
+    x = at.x();
+    y = at.y();
+    return true;
+}
+
 }  // namespace platform::forms

@@ -89,5 +89,8 @@ PLATFORM_FORMS_API bool PointerOver(const Control& control);
 // else its form's) lies on the screen, in pixels: the window system's ClientToScreen of that
 // window's point 0, 0. False, and 0, 0, while the control has no widget.
 PLATFORM_FORMS_API bool ParentClientToScreen(const Control& control, int& x, int& y);
+// A point of the control's own client area (pixels) on the screen, in place; false, and
+// the point left, while the control has no widget.
+PLATFORM_FORMS_API bool ClientToScreen(const Control& control, int& x, int& y);
 
 }  // namespace platform::forms

@@ -62,6 +62,8 @@ public:
     TextKeyFilter(TextBox& box, QObject* parent) : QObject(parent), box_(box) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::FocusIn) box_.GotFocus.raise(box_.indexOrNone());
+        // The second press of a double click; the line edit still selects its word.
+        if (e->type() == QEvent::MouseButtonDblClick) box_.DblClick.raise(box_.indexOrNone());
         if (e->type() != QEvent::KeyPress) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         const int ascii = detail::keyAsciiOf(*k);
@@ -167,6 +169,7 @@ void TextBox::copyFrom(const Control& from) {
     copyIndexed(Change, t.Change);
     copyIndexed(KeyPress, t.KeyPress);
     copyIndexed(GotFocus, t.GotFocus);
+    copyIndexed(DblClick, t.DblClick);
     maxLength_ = t.maxLength_;
     setPasswordChar(t.passwordChar_);
     text_ = t.text_;
@@ -301,6 +304,15 @@ class ButtonKeyFilter : public QObject {
 public:
     ButtonKeyFilter(CommandButton& button, QObject* parent) : QObject(parent), button_(button) {}
     bool eventFilter(QObject*, QEvent* e) override {
+        // On the press, before the button's Click (which comes on the release).
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+            const auto& m = *static_cast<QMouseEvent*>(e);
+            const double unit = kTwipsPerPixel / button_.scale();
+            button_.MouseDown.raise(button_.indexOrNone(), detail::mouseButtonOf(m), detail::shiftOf(m.modifiers()),
+                                    static_cast<float>(m.position().x() * unit),
+                                    static_cast<float>(m.position().y() * unit));
+            return false;
+        }
         if (e->type() != QEvent::KeyPress) return false;
         const int ascii = detail::keyAsciiOf(*static_cast<QKeyEvent*>(e));
         if (ascii == 0) return false;
@@ -350,6 +362,7 @@ void CommandButton::copyFrom(const Control& from) {
     const auto& b = static_cast<const CommandButton&>(from);
     copyIndexed(Click, b.Click);
     copyIndexed(KeyPress, b.KeyPress);
+    copyIndexed(MouseDown, b.MouseDown);
     setCaption(b.caption_);
 }
 

@@ -50,6 +50,8 @@ public:
     Event<> Change;
     Event<std::int16_t&> KeyPress;
     Event<> GotFocus;
+    // A double click on the text.
+    Event<> DblClick;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<TextBox>(index); }
     static const MemberMap& classMembers();
@@ -122,6 +124,8 @@ public:
     Event<> Click;
     // A typed character while the button has the focus; the button uses none but the space.
     Event<std::int16_t&> KeyPress;
+    // Button, shift, x and y in twips over the button, on the press before any Click.
+    Event<std::int16_t, std::int16_t, float, float> MouseDown;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<CommandButton>(index); }
     static const MemberMap& classMembers();

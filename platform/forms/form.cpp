@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QImage>
@@ -24,6 +25,7 @@
 #include "platform/sys/sys.h"
 #include "platform/win/window.h"
 #include "platform/window/host.h"
+#include "platform/window/window.h"
 
 namespace platform::forms {
 
@@ -189,6 +191,7 @@ public:
     }
     QWidget* client;
     QMenuBar* bar = nullptr;
+    Form& form() const { return form_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override {
@@ -204,9 +207,40 @@ protected:
         if (form_.keyPressed(e->key(), detail::keyAsciiOf(*e))) return;
         QWidget::keyPressEvent(e);
     }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::ActivationChange && !isActiveWindow()) form_.windowDeactivated();
+        QWidget::changeEvent(e);
+    }
 
 private:
     Form& form_;
+};
+
+// Keys on their way to a form's focused widget: the form's KeyDown comes first. Installed
+// on the application once, it acts on the first receiver only (the focus widget), not again
+// as an unused key goes up to the parents.
+class KeyPreviewFilter : public QObject {
+public:
+    static void install() {
+        static KeyPreviewFilter* filter = [] {
+            auto* f = new KeyPreviewFilter;
+            QCoreApplication::instance()->installEventFilter(f);
+            return f;
+        }();
+        (void)filter;
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus ? w != focus : w != w->window()) return false;
+        auto* top = dynamic_cast<FormWidget*>(w->window());
+        if (!top) return false;
+        const bool atForm = w == top || w == top->client;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        return top->form().keyDown(k->key(), int(k->modifiers()), atForm);
+    }
 };
 
 // The widgets of a loaded form and its window handle, which lives as long as they do.
@@ -276,8 +310,11 @@ void Form::Load() {
     owner_ = nullptr;
     shownSinceLoad_ = false;
     w_ = std::make_unique<Widgets>(*this);
+    keyPreview_ = false;
     w_->top = new FormWidget(*this);
+    if (designBorderStyle() == 0) w_->top->setWindowFlag(Qt::FramelessWindowHint);
     w_->top->setWindowTitle(QString::fromStdString(caption_));
+    KeyPreviewFilter::install();
     loaded_ = true;
     module_.Forms().forms_.push_back(this);
     applyGeometry();
@@ -397,6 +434,22 @@ void Form::activate() {
     guarded([&] { Form_Activate(); });
     if (!loaded_ || active != this) return;
     guarded([&] { Form_GotFocus(); });
+}
+
+void Form::windowDeactivated() {
+    Form*& active = detail::activeForm();
+    if (active != this || !loaded_) return;
+    active = nullptr;
+    guarded([&] { Form_Deactivate(); });
+}
+
+bool Form::keyDown(int qtKey, int modifiers, bool focusIsForm) {
+    if (!loaded_ || (!keyPreview_ && !focusIsForm)) return false;
+    auto code = static_cast<std::int16_t>(win::vkOfQtKey(qtKey));
+    if (code == 0) return false;
+    const auto shift = detail::shiftOf(Qt::KeyboardModifiers(modifiers));
+    guarded([&] { Form_KeyDown(code, shift); });
+    return !loaded_ || code == 0;
 }
 
 void Form::Hide() {
@@ -791,6 +844,8 @@ const MemberMap& Form::classMembers() {
         {"ScaleWidth", getter<&Form::ScaleWidth>, putter<&Form::setScaleWidth>},
         {"ScaleHeight", getter<&Form::ScaleHeight>, putter<&Form::setScaleHeight>},
         {"ScaleMode", getter<&Form::ScaleMode>, putter<&Form::setScaleMode>},
+        {"BorderStyle", getter<&Form::BorderStyle>},
+        {"KeyPreview", getter<&Form::KeyPreview>, putter<&Form::setKeyPreview>},
         {"ScaleLeft", getter<&Form::ScaleLeft>, putter<&Form::setScaleLeft>},
         {"ScaleTop", getter<&Form::ScaleTop>, putter<&Form::setScaleTop>},
         {.name = "Scale", .call = [](Object& o, Args a) {

@@ -214,6 +214,11 @@ public:
     void setScaleTop(double v);
     void Scale(double x1, double y1, double x2, double y2);
     void Scale();
+    // The border style the form is designed with (designBorderStyle): 0 none, no caption.
+    std::int16_t BorderStyle() const { return designBorderStyle(); }
+    // Whether Form_KeyDown sees a key before the focused control (false at each load).
+    bool KeyPreview() const { return keyPreview_; }
+    void setKeyPreview(bool preview) { keyPreview_ = preview; }
     // The form's own graphics, on its client area under its controls and in its scale; the
     // surface is made at the first use and goes with the form's window.
     Canvas& canvas();
@@ -304,6 +309,8 @@ protected:
     virtual void createControls() {}
     // Whether the form has the signal box (true unless a form says otherwise).
     virtual bool hasSignalBox() const { return true; }
+    // 0 no border and no caption (a pop-up); 2 the sizable window every other form has.
+    virtual std::int16_t designBorderStyle() const { return 2; }
 
     // Events, raised by our code in the language's order.
     virtual void Form_Initialize() {}
@@ -314,6 +321,9 @@ protected:
     virtual void Form_GotFocus() {}
     // A typed character while no control of the form has the focus.
     virtual void Form_KeyPress(std::int16_t& keyAscii) { (void)keyAscii; }
+    // A key pressed (its virtual-key code) while no control has the focus, or before the
+    // focused control sees it when KeyPreview is on; a key code set to 0 takes the key.
+    virtual void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) { (void)keyCode, (void)shift; }
     virtual void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode) { (void)cancel, (void)unloadMode; }
     virtual void Form_Unload(std::int16_t& cancel) { (void)cancel; }
     virtual void Signal_Change() {}
@@ -329,6 +339,7 @@ private:
     friend class ControlsCollection;
     friend class FormWidget;
     friend class FormClient;
+    friend class KeyPreviewFilter;
     friend void detail::relayout(Form& form);
     friend std::vector<CommandButton*> detail::buttonsOf(Form& form);
     template <class C> friend class ControlArray;
@@ -368,6 +379,11 @@ private:
     Form* owner_ = nullptr;
     // Kept as set (twips).
     double left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;
+    // The form's window lost the activation while it was the active form.
+    void windowDeactivated();
+    // Form_KeyDown for a key bound for `focus`; true when the handler took it.
+    bool keyDown(int qtKey, int modifiers, bool focusIsForm);
+    bool keyPreview_ = false;
     ScaleState scale_;
     std::shared_ptr<gdi::BitmapObject> surface_;
     std::unique_ptr<Canvas> canvas_;
