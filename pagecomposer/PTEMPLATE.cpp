@@ -71,19 +71,6 @@ HRESULT Out(T* out, T value) {
 
 }  // namespace
 
-BinaryAngle DegreesToBinaryAngle(double degrees) {
-    if (!std::isfinite(degrees)) return 0;
-    // The remainder first, so a huge angle never loops.
-    double t = std::fmod(degrees / -180.0, 2.0);
-    while (t <= -1.0) t += 2.0;
-    while (t > 1.0) t -= 2.0;
-    double b = t * -2147483648.0;
-    b = b > 0 ? b + 0.5 : b - 0.5;
-    b = std::trunc(b);
-    if (b >= 2147483648.0) b -= 4294967296.0;  // t just above -1 rounds up to half a turn
-    return static_cast<BinaryAngle>(b);
-}
-
 // ---- making and finding ----
 
 Ptr<PlotTemplate> PlotTemplate::Create() { return make_object<PlotTemplate>(); }
@@ -533,6 +520,7 @@ void PlotTemplate::MoveSelection(const clsDPoint& delta) {
 }
 
 void PlotTemplate::RotateSelection(double degrees) {
+    // Half a turn is 2^31, anticlockwise; an angle that is no number turns nothing.
     const BinaryAngle angle = DegreesToBinaryAngle(degrees);
     if (SelectedCount() == 0 || angle == 0) return;
     const clsTransform transform(1.0, 1.0, angle, GetUnionExtent(*m_pSelection).Centre());

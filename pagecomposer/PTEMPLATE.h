@@ -29,10 +29,6 @@ inline constexpr std::int32_t ntSelectionChanged = 0x10006;
 inline constexpr std::int32_t ntFileChanging = 0x10007;
 inline constexpr std::int32_t ntGraphicCreated = 0x20001;
 
-// Degrees to a 32-bit binary angle (half a turn is 2^31, anticlockwise): 90 gives 2^30,
-// 180 and -180 give -2^31. An angle that is not finite gives 0.
-BinaryAngle DegreesToBinaryAngle(double degrees);
-
 class PlotTemplate final : public platform::com::ObjectBase<PlotTemplate, IPlotTemplate> {
 public:
     static platform::com::Ptr<PlotTemplate> Create();
