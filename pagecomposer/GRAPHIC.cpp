@@ -63,7 +63,8 @@ void clsGraphic::GetDrawExtent(Rectangle* out) const {
     GetExtent(out);
     const double w = PenWidthTenths(m_Style) / 10.0 * 0.75;
     *out = Rectangle(out->MinX() - w, out->MinY() - w, out->Width() + 2 * w, out->Height() + 2 * w);
-    if (HasShadow(m_Style)) *out = Rectangle(out->MinX() - 2.0, out->MinY() - 2.0, out->Width() + 4.0, out->Height() + 4.0);
+    if (HasShadow(m_Style))
+        *out = Rectangle(out->MinX() - 2.0, out->MinY() - 2.0, out->Width() + 4.0, out->Height() + 4.0);
 }
 
 void clsGraphic::GetOrigin(clsDPoint* out) const {

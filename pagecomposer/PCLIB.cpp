@@ -26,9 +26,15 @@ constexpr ParamDesc iText[] = {{"newVal", VT_BSTR}};
 constexpr ParamDesc iBool[] = {{"newVal", VT_BOOL}};
 constexpr ParamDesc iItf[] = {{"newVal", VT_UNKNOWN}};
 
-constexpr FuncDesc G(const char* name, DISPID id, std::span<const ParamDesc> p) { return {name, id, INVOKE_PROPERTYGET, p}; }
-constexpr FuncDesc P(const char* name, DISPID id, std::span<const ParamDesc> p) { return {name, id, INVOKE_PROPERTYPUT, p}; }
-constexpr FuncDesc M(const char* name, DISPID id, std::span<const ParamDesc> p = {}) { return {name, id, INVOKE_FUNC, p}; }
+constexpr FuncDesc G(const char* name, DISPID id, std::span<const ParamDesc> p) {
+    return {name, id, INVOKE_PROPERTYGET, p};
+}
+constexpr FuncDesc P(const char* name, DISPID id, std::span<const ParamDesc> p) {
+    return {name, id, INVOKE_PROPERTYPUT, p};
+}
+constexpr FuncDesc M(const char* name, DISPID id, std::span<const ParamDesc> p = {}) {
+    return {name, id, INVOKE_FUNC, p};
+}
 
 // ---- IPageComposer ----
 constexpr FuncDesc composerFuncs[] = {

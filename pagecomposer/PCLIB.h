@@ -25,7 +25,8 @@ using platform::com::VARIANT_BOOL;
 using OLE_COLOR = std::uint32_t;
 
 // ---- identifiers ----
-inline constexpr GUID LIBID_PageComposerLib{0x2DE29719, 0xB53A, 0x9C0D, {0x66, 0x45, 0xE0, 0xC3, 0x9D, 0x0A, 0xCD, 0xBC}};
+inline constexpr GUID LIBID_PageComposerLib{0x2DE29719, 0xB53A, 0x9C0D,
+                                            {0x66, 0x45, 0xE0, 0xC3, 0x9D, 0x0A, 0xCD, 0xBC}};
 
 #define PC_GUID(first) {first, 0x2DD4, 0x9E4F, {0x66, 0x45, 0xE0, 0xC3, 0x9D, 0x0A, 0xCD, 0xBC}}
 inline constexpr CLSID CLSID_PageComposer PC_GUID(0x445F06BE);
@@ -48,13 +49,17 @@ inline constexpr IID IID_IPlotServer{0x9549D3D3, 0x11AA, 0x9D48, {0xB1, 0xCB, 0x
 inline constexpr IID DIID__PageComposerEvents PC_GUID(0x445F06BA);
 #undef PC_GUID
 
-inline constexpr GUID GUID_CoordinatePair{0x4660725B, 0xD287, 0x78D7, {0xF9, 0x97, 0xF4, 0xF0, 0xA5, 0x05, 0xC2, 0x09}};
+inline constexpr GUID GUID_CoordinatePair{0x4660725B, 0xD287, 0x78D7,
+                                          {0xF9, 0x97, 0xF4, 0xF0, 0xA5, 0x05, 0xC2, 0x09}};
 // The category meta-text servers list themselves under.
-inline constexpr GUID CATID_MetaTextServers{0x00CDEE6C, 0x7C24, 0x819E, {0x5E, 0xD4, 0x95, 0x06, 0xB6, 0x0F, 0x48, 0xE6}};
+inline constexpr GUID CATID_MetaTextServers{0x00CDEE6C, 0x7C24, 0x819E,
+                                            {0x5E, 0xD4, 0x95, 0x06, 0xB6, 0x0F, 0x48, 0xE6}};
 inline constexpr const char* kMetaTextServersCategory = "MetaText Servers";
 
 // ---- enumerations (32-bit; several names share a value) ----
-enum UnitConstants : std::int32_t { unMm = 0, unInches = 1, unMetres = 2, unKm = 3, unFeet = 4, unMiles = 5, unNautical = 6 };
+enum UnitConstants : std::int32_t {
+    unMm = 0, unInches = 1, unMetres = 2, unKm = 3, unFeet = 4, unMiles = 5, unNautical = 6
+};
 enum GridLineStyleConstants : std::int32_t { glsHidden = 0, glsLine = 1, glsHeavy = 2, glsDotted = 3, glsPoint = 4 };
 enum LineStyleConstants : std::int32_t {
     lsTransparent = 0, lsDash = 1, lsDot = 2, lsDashDot = 3, lsDashDotDot = 4,
@@ -66,7 +71,9 @@ enum FillStyleConstants : std::int32_t {
 };
 enum TextAlignConstants : std::int32_t { taLeft = 0, taCentre = 1, taRight = 2 };
 enum ScalebarStyleConstants : std::int32_t { sbBoth = 0, sbBar = 1, sbText = 2, sbBelow = 0, sbAbove = 4 };
-enum GridAnnotationFlags : std::int32_t { gasNone = 0, gasLeft = 1, gasRight = 2, gasTop = 4, gasBottom = 8, gasAll = 15 };
+enum GridAnnotationFlags : std::int32_t {
+    gasNone = 0, gasLeft = 1, gasRight = 2, gasTop = 4, gasBottom = 8, gasAll = 15
+};
 enum ScaleModeConstants : std::int32_t { smClip = 0, smIsotropic = 1, smAnisotropic = 2 };
 enum ViewBindingConstants : std::int32_t {
     pvbDocument = 0, pvbMainview = 1, pvbSelection = 2, pvbSubview1 = 3, pvbSubview2 = 4, pvbSubview3 = 5,

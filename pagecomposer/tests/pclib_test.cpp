@@ -296,8 +296,9 @@ protected:
     }
     std::set<std::string> classKeys() const {
         std::set<std::string> out;
-        for (const std::string& name : std::vector<std::string>{"PageComposer.PageComposer", "PageComposer.PageComposer.1",
-                                                              std::string("CLSID\\") + kControl})
+        const std::vector<std::string> roots = {"PageComposer.PageComposer", "PageComposer.PageComposer.1",
+                                                std::string("CLSID\\") + kControl};
+        for (const std::string& name : roots)
             if (auto key = Key::open(HKEY_CLASSES_ROOT, name)) listKey(*key, name, path_, out);
         return out;
     }

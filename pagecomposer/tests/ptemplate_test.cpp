@@ -176,22 +176,44 @@ TEST(PlotTemplate, SelectAllFocusesTheTopmostAndReplaceKeepsAnAlreadySelectedSet
     EXPECT_EQ(count, 3);
 }
 
+namespace {
+
+enum class Op { Raise, Lower, Front, Back, Left, Centre, Right, Top, Middle, Bottom };
+
+HRESULT call(IPlotTemplate& t, Op m) {
+    switch (m) {
+        case Op::Raise: return t.SelectionRaise();
+        case Op::Lower: return t.SelectionLower();
+        case Op::Front: return t.SelectionFront();
+        case Op::Back: return t.SelectionBack();
+        case Op::Left: return t.SelectionAlignLeft();
+        case Op::Centre: return t.SelectionAlignCentre();
+        case Op::Right: return t.SelectionAlignRight();
+        case Op::Top: return t.SelectionAlignTop();
+        case Op::Middle: return t.SelectionAlignMiddle();
+        case Op::Bottom: return t.SelectionAlignBottom();
+    }
+    return E_FAIL;
+}
+
+}  // namespace
+
 TEST(PlotTemplate, ReorderingMovesTheSelectionWithoutPassingAndWithoutNeedingASave) {
     struct Case {
         const char* name;
         std::vector<int> selected;  // indices, 0 the topmost
-        HRESULT (IPlotTemplate::*member)();
+        Op member;
         std::vector<std::string> order;
     };
     const Case cases[] = {
-        {"raise 0 and 2", {0, 2}, &IPlotTemplate::SelectionRaise, names({"G0", "G2", "G1", "G3", "G4"})},
-        {"raise 0 and 1", {0, 1}, &IPlotTemplate::SelectionRaise, names({"G0", "G1", "G2", "G3", "G4"})},
-        {"raise 3", {3}, &IPlotTemplate::SelectionRaise, names({"G0", "G1", "G3", "G2", "G4"})},
-        {"lower 2 and 4", {2, 4}, &IPlotTemplate::SelectionLower, names({"G0", "G1", "G3", "G2", "G4"})},
-        {"lower 0 and 3", {3, 0}, &IPlotTemplate::SelectionLower, names({"G1", "G0", "G2", "G4", "G3"})},
-        {"front 1 and 3", {3, 1}, &IPlotTemplate::SelectionFront, names({"G1", "G3", "G0", "G2", "G4"})},
-        {"back 0 and 2", {2, 0}, &IPlotTemplate::SelectionBack, names({"G1", "G3", "G4", "G0", "G2"})},
-        {"nothing selected", {}, &IPlotTemplate::SelectionFront, names({"G0", "G1", "G2", "G3", "G4"})},
+        {"raise 0 and 2", {0, 2}, Op::Raise, names({"G0", "G2", "G1", "G3", "G4"})},
+        {"raise 0 and 1", {0, 1}, Op::Raise, names({"G0", "G1", "G2", "G3", "G4"})},
+        {"raise 3", {3}, Op::Raise, names({"G0", "G1", "G3", "G2", "G4"})},
+        {"lower 2 and 4", {2, 4}, Op::Lower, names({"G0", "G1", "G3", "G2", "G4"})},
+        {"lower 0 and 3", {3, 0}, Op::Lower, names({"G1", "G0", "G2", "G4", "G3"})},
+        {"front 1 and 3", {3, 1}, Op::Front, names({"G1", "G3", "G0", "G2", "G4"})},
+        {"back 0 and 2", {2, 0}, Op::Back, names({"G1", "G3", "G4", "G0", "G2"})},
+        {"nothing selected", {}, Op::Front, names({"G0", "G1", "G2", "G3", "G4"})},
     };
     WriterScope writer(&WriteStandIn);
     for (const Case& c : cases) {
@@ -202,7 +224,7 @@ TEST(PlotTemplate, ReorderingMovesTheSelectionWithoutPassingAndWithoutNeedingASa
         ASSERT_TRUE(tpl->Save());
         for (int i : c.selected) tpl->Select(g[static_cast<std::size_t>(i)], smAdd);
         NoticeRecorder notices(tpl->GetNotifier());
-        EXPECT_EQ((tpl.get()->*c.member)(), S_OK);
+        EXPECT_EQ(call(*tpl, c.member), S_OK);
         EXPECT_EQ(drawOrder(*tpl), c.order) << c.name;
         EXPECT_EQ(notices.count(ntOrderChanged), c.selected.empty() ? 0 : 1) << c.name;
         EXPECT_FALSE(tpl->IsSaveNeeded()) << c.name;
@@ -211,14 +233,13 @@ TEST(PlotTemplate, ReorderingMovesTheSelectionWithoutPassingAndWithoutNeedingASa
 
 TEST(PlotTemplate, AlignmentMovesEachGraphicToTheUnionsEdge) {
     struct Case {
-        HRESULT (IPlotTemplate::*member)();
+        Op member;
         double ax, ay, bx, by;  // origins afterwards
     };
     // A (0, 0) 10 by 10 and B (20, 30) 4 by 6: the union runs from (0, 0) to (24, 36).
     const Case cases[] = {
-        {&IPlotTemplate::SelectionAlignLeft, 0, 0, 0, 30},   {&IPlotTemplate::SelectionAlignCentre, 7, 0, 10, 30},
-        {&IPlotTemplate::SelectionAlignRight, 14, 0, 20, 30}, {&IPlotTemplate::SelectionAlignTop, 0, 26, 20, 30},
-        {&IPlotTemplate::SelectionAlignMiddle, 0, 13, 20, 15}, {&IPlotTemplate::SelectionAlignBottom, 0, 0, 20, 0},
+        {Op::Left, 0, 0, 0, 30},  {Op::Centre, 7, 0, 10, 30}, {Op::Right, 14, 0, 20, 30},
+        {Op::Top, 0, 26, 20, 30}, {Op::Middle, 0, 13, 20, 15}, {Op::Bottom, 0, 0, 20, 0},
     };
     for (const Case& c : cases) {
         for (bool both : {true, false}) {
@@ -227,7 +248,7 @@ TEST(PlotTemplate, AlignmentMovesEachGraphicToTheUnionsEdge) {
             clsGraphic* b = addRect(*tpl, "B", 20, 30, 4, 6);
             tpl->Select(b, smAdd);
             if (both) tpl->Select(a, smAdd);
-            EXPECT_EQ((tpl.get()->*c.member)(), S_OK);
+            EXPECT_EQ(call(*tpl, c.member), S_OK);
             // One graphic alone is not aligned.
             const Rectangle ra = extentOf(a), rb = extentOf(b);
             EXPECT_DOUBLE_EQ(ra.MinX(), both ? c.ax : 0);
