@@ -11,6 +11,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/objects.h"
+#include "platform/testing/testing.h"
 
 using namespace pagecomposer;
 using pagecomposer_testing::NoticeRecorder;
@@ -128,6 +129,34 @@ TEST(Graphic, MovingTellsBeforeAndAfterAndAStandstillTellsNothing) {
     rect.MoveBy(clsDPoint(0.0, 0.0, UNASSIGNED_DOUBLE, 0));
     rect.MoveHandle(8, clsDPoint(0, 0));
     EXPECT_TRUE(notices.codes.empty());
+}
+
+TEST(Graphic, TheBaseDefaultsRefuseAndAMissingCloneIsReported) {
+    pagecomposer_testing::RecordingGraphic graphic("Probe", Rectangle(0, 0, 4, 4));
+    EXPECT_FALSE(graphic.OnKeyDown(13));
+    EXPECT_FALSE(graphic.OnChar('a'));
+    EXPECT_EQ(graphic.CreateEditTool(nullptr), nullptr);
+    EXPECT_TRUE(graphic.IsKindOf(cidGraphic));
+    EXPECT_FALSE(graphic.IsKindOf(cidRect));
+    EXPECT_TRUE(graphic.Intersects(Rectangle(3, 3, 2, 2)));
+    EXPECT_FALSE(graphic.Intersects(Rectangle(5, 5, 2, 2)));
+    platform::testing::scriptedPrompter().expect(platform::ui::IDOK, "Clone method called for abstact clsGraphic");
+    EXPECT_EQ(graphic.Clone(), nullptr);
+    ASSERT_EQ(platform::testing::scriptedPrompter().boxes().size(), 1u);
+    EXPECT_EQ(platform::testing::scriptedPrompter().boxes()[0].caption, "Orbel GIS Core Error");
+
+    // Defaults are copied whole; a copy takes the name and style, not the listeners.
+    GraphicStyle style;
+    style.FillStyle = fsHatchCross;
+    style.BackColour = 0x00FF00;
+    graphic.ApplyDefaults(style);
+    EXPECT_EQ(graphic.GetStyle(), style);
+    clsRectGraphic rect("Rect");
+    NoticeRecorder notices(graphic.GetNotifier());
+    rect.CopyFrom(graphic);
+    EXPECT_EQ(rect.GetName(), "Probe");
+    EXPECT_EQ(rect.GetStyle(), style);
+    EXPECT_EQ(rect.GetNotifier().GetHandlerCount(), 0);
 }
 
 TEST(GraphicList, OwningListDeletesItsGraphicsAndAPlainOneDoesNot) {

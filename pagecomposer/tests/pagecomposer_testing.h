@@ -37,6 +37,33 @@ private:
     clsNotifier& m_Notifier;
 };
 
+// A graphic of a square that overrides only what the base leaves abstract, and keeps a log
+// of what is drawn ("draw <name>", "handles <name>") in a shared list.
+class RecordingGraphic : public clsGraphic {
+public:
+    RecordingGraphic(std::string name, Rectangle extent, std::vector<std::string>* log = nullptr)
+        : clsGraphic(std::move(name)), m_Extent(extent), m_pLog(log) {}
+
+    std::int32_t ClassID() const override { return 0x7F0000; }
+    void GetExtent(Rectangle* out) const override { *out = m_Extent; }
+    bool IsClosed() const override { return true; }
+    std::int16_t HitTest(const Rectangle& probe) const override { return Intersects(probe) ? 1 : -1; }
+    std::int16_t HandleCount() const override { return 0; }
+    bool GetHandle(std::int16_t, clsDPoint*) const override { return false; }
+    void Draw(DrawContext&) override { Log("draw "); }
+    void DrawHandles(DrawContext&) override { Log("handles "); }
+    void MoveHandle(std::int16_t, const clsDPoint&) override {}
+    void MoveTo(const clsDPoint& point) override { m_Extent.SetOrigin(point.x, point.y); }
+    void Transform(const clsTransform&) override {}
+
+private:
+    void Log(const char* what) {
+        if (m_pLog) m_pLog->push_back(what + GetName());
+    }
+    Rectangle m_Extent;
+    std::vector<std::string>* m_pLog;
+};
+
 // An open template without a file: New with no name opens it and answers false.
 inline platform::com::Ptr<PlotTemplate> openTemplate() {
     auto tpl = PlotTemplate::Create();

@@ -317,6 +317,40 @@ TEST(PlotTemplate, RotationAndScalingAboutTheSelectionsCentre) {
     EXPECT_NEAR(r.MinY(), 4.5, 1e-9);
 }
 
+TEST(PlotTemplate, DrawsFromTheBottomWhatTheClipTouchesAndHandlesOnlyInDesign) {
+    auto tpl = openTemplate();
+    std::vector<std::string> log;
+    for (const char* name : {"Low", "Away", "Top"}) {
+        const double x = std::string(name) == "Away" ? 150 : 0;
+        ASSERT_TRUE(tpl->AddGraphic(new RecordingGraphic(name, Rectangle(x, 0, 10, 10), &log), false));
+    }
+    tpl->Select(tpl->FindGraphic("Top"), smAdd);
+    tpl->Select(tpl->FindGraphic("Away"), smAdd);
+    DrawContext context;
+    context.clip = Rectangle(0, 0, 50, 50);
+    tpl->Draw(context);
+    EXPECT_THAT(log, ::testing::ElementsAre("draw Low", "draw Top", "handles Top", "handles Away"));
+    log.clear();
+    context.mode = vmPreview;
+    tpl->Draw(context);
+    EXPECT_THAT(log, ::testing::ElementsAre("draw Low", "draw Top"));
+
+    // What lies wholly inside a probe, from the top, in a list the enumerator owns.
+    Ptr<IPlotGraphics> inside;
+    ASSERT_EQ(tpl->GraphicsIn(-1, -1, 20, 20, inside.put()), S_OK);
+    std::int32_t count = 0;
+    EXPECT_EQ(inside->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    Ptr<IPlotGraphic> first;
+    ASSERT_EQ(inside->Next(first.put()), S_OK);
+    BSTR name = nullptr;
+    ASSERT_EQ(first->get_Name(&name), S_OK);
+    EXPECT_EQ(BStr::adopt(name).utf8(), "Top");
+    ASSERT_EQ(tpl->GraphicsIn(-1, -1, 20, 5, inside.put()), S_OK);
+    EXPECT_EQ(inside->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 0);
+}
+
 TEST(PlotTemplate, DeletingTheFocusByNameClearsItAndTellsListeners) {
     auto tpl = openTemplate();
     addRect(*tpl, "A", 0, 0);
