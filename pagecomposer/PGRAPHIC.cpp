@@ -2,6 +2,7 @@
 #include "pagecomposer/PGRAPHIC.h"
 
 #include <memory>
+#include <vector>
 
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/object.h"
@@ -149,8 +150,15 @@ private:
 
 class PlotGraphics final : public ObjectBase<PlotGraphics, IPlotGraphics> {
 public:
-    PlotGraphics(clsGraphicList* list, bool owns)
-        : m_List(list), m_pOwned(owns ? list : nullptr), m_Iterator(list) {}
+    PlotGraphics(clsGraphicList* list, bool owns) : m_Iterator(owns ? nullptr : list) {
+        if (!owns) {
+            m_List.Reset(list);
+            return;
+        }
+        // The graphics belong to their template: only weak links to them are kept.
+        std::unique_ptr<clsGraphicList> taken(list);
+        for (std::int32_t i = 0; taken && i < taken->GetCount(); ++i) m_Taken.emplace_back(taken->At(i));
+    }
 
     static InterfaceMap interface_map() {
         static const InterfaceEntry map[] = {
@@ -161,34 +169,47 @@ public:
     }
     static void* self(PlotGraphics& object) { return &object; }
 
-    clsGraphicList* List() const { return m_List.Get(); }
+    // The graphics still enumerated, in order.
+    void Collect(clsGraphicList& out) const {
+        if (clsGraphicList* list = m_List.Get())
+            for (std::int32_t i = 0; i < list->GetCount(); ++i) out.Append(list->At(i));
+        for (const auto& link : m_Taken)
+            if (clsGraphic* graphic = link.Get()) out.Append(graphic);
+    }
 
     HRESULT get_Count(std::int32_t* out) override {
         if (!out) return E_POINTER;
-        clsGraphicList* list = List();
-        *out = list ? list->GetCount() : 0;
+        std::int32_t count = 0;
+        if (clsGraphicList* list = m_List.Get()) count = list->GetCount();
+        for (const auto& link : m_Taken) count += link.Get() ? 1 : 0;
+        *out = count;
         return S_OK;
     }
     HRESULT First() override {
-        if (List()) m_Iterator.Reset();
+        if (m_List.Get()) m_Iterator.Reset();
+        m_nNext = 0;
         return S_OK;
     }
     HRESULT Next(IPlotGraphic** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        // A list that is gone has let go of the iterator already.
-        if (!List()) return S_OK;
         clsGraphic* graphic = nullptr;
-        if (m_Iterator.Next(&graphic) != LIST_DONE || !graphic) return S_OK;
-        *out = WrapGraphic(graphic);
+        // A list that is gone has let go of the iterator already.
+        if (m_List.Get()) {
+            if (m_Iterator.Next(&graphic) != LIST_DONE) graphic = nullptr;
+        } else {
+            while (!graphic && m_nNext < m_Taken.size()) graphic = m_Taken[m_nNext++].Get();
+        }
+        if (graphic) *out = WrapGraphic(graphic);
         return S_OK;
     }
 
 private:
     clsModuleHold m_Hold;
     clsWeakLink<clsGraphicList> m_List;
-    std::unique_ptr<clsGraphicList> m_pOwned;
-    clsIteratorHolder m_Iterator;  // after the owned list, so it goes first
+    clsIteratorHolder m_Iterator;
+    std::vector<clsWeakLink<clsGraphic>> m_Taken;
+    std::size_t m_nNext = 0;
 };
 
 }  // namespace
@@ -208,11 +229,11 @@ clsGraphic* GraphicOf(IUnknown* object, bool* ours) {
     return found ? static_cast<PlotGraphic*>(impl)->Graphic() : nullptr;
 }
 
-clsGraphicList* GraphicListOf(IUnknown* object, bool* ours) {
+bool GraphicsOf(IUnknown* object, clsGraphicList& out) {
     void* impl = nullptr;
-    const bool found = object && SUCCEEDED(object->QueryInterface(CLSID_PlotGraphics, &impl)) && impl;
-    if (ours) *ours = found;
-    return found ? static_cast<PlotGraphics*>(impl)->List() : nullptr;
+    if (!object || FAILED(object->QueryInterface(CLSID_PlotGraphics, &impl)) || !impl) return false;
+    static_cast<PlotGraphics*>(impl)->Collect(out);
+    return true;
 }
 
 }  // namespace pagecomposer

@@ -15,13 +15,15 @@ namespace pagecomposer {
 // A new wrapper of the graphic (one reference). With ownsUnheld the wrapper deletes the
 // graphic when it goes while no template holds it (a graphic made by CreateGraphic).
 IPlotGraphic* WrapGraphic(clsGraphic* graphic, bool ownsUnheld = false);
-// A new enumerator over the list (one reference); with owns it deletes the list (never
-// its graphics) when it goes.
+// A new enumerator over the list (one reference). Without owns it follows the live list;
+// with owns it takes the list's graphics (deleting the list, never the graphics) and links
+// to each weakly, so a graphic deleted later is no longer counted or handed out.
 IPlotGraphics* MakePlotGraphics(clsGraphicList* list, bool owns);
 
 // What an object of this module stands for: *ours tells whether the object is a PlotGraphic
 // (PlotGraphics); the answer is null when it is not, or when its graphic (list) is gone.
 clsGraphic* GraphicOf(IUnknown* object, bool* ours = nullptr);
-clsGraphicList* GraphicListOf(IUnknown* object, bool* ours = nullptr);
+// For a PlotGraphics: true, with the graphics it still enumerates appended to out.
+bool GraphicsOf(IUnknown* object, clsGraphicList& out);
 
 }  // namespace pagecomposer

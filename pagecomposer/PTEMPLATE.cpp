@@ -224,7 +224,8 @@ void PlotTemplate::Draw(DrawContext& context) {
 // ---- graphics ----
 
 bool PlotTemplate::AddGraphic(clsGraphic* graphic, bool makeUnique) {
-    if (!graphic || !IsOpen() || m_pGraphics->Holds(graphic)) return false;
+    // A graphic has one owner: one held here or by another template is refused.
+    if (!graphic || !IsOpen() || graphic->IsHeld() || m_pGraphics->Holds(graphic)) return false;
     if (FindGraphic(graphic->GetName())) {
         if (!makeUnique) return false;
         const std::string& name = graphic->GetName();
@@ -674,9 +675,8 @@ HRESULT PlotTemplate::Select(IUnknown* pUnk, SelectMode mode) {
         Select(graphic, mode);
         return S_OK;
     }
-    if (clsGraphicList* list = GraphicListOf(pUnk, &ours); ours) {
-        if (!list) return E_FAIL;
-        SelectList(*list, mode);
+    if (clsGraphicList list; GraphicsOf(pUnk, list)) {
+        SelectList(list, mode);
         return S_OK;
     }
     return E_FAIL;

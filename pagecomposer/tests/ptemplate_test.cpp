@@ -104,6 +104,13 @@ TEST(PlotTemplate, AddGraphicRefusesQuietlyThroughItsAutomationFace) {
     EXPECT_EQ(notices.count(ntGraphicAdded), 1);
     EXPECT_TRUE(tpl->IsSaveNeeded());
 
+    // A graphic another template holds stays there.
+    auto other = openTemplate();
+    Ptr<IPlotGraphic> held;
+    ASSERT_EQ(tpl->FindGraphic(BStr(u"Rect").get(), held.put()), S_OK);
+    EXPECT_EQ(other->AddGraphic(held.get(), VARIANT_TRUE), S_OK);
+    EXPECT_EQ(other->GetGraphics()->GetCount(), 0);
+
     // Objects that are no graphic of this module are refused; nothing is added.
     IUnknown* notAGraphic = static_cast<IPlotTemplate*>(tpl.get());
     EXPECT_EQ(tpl->AddGraphic(reinterpret_cast<IPlotGraphic*>(notAGraphic), VARIANT_TRUE), E_NOINTERFACE);
@@ -580,6 +587,8 @@ TEST(PlotTemplate, ObjectsHandedOutAnswerFailureOnceTheirTargetsAreGone) {
     Ptr<IPlotPage> page;
     Ptr<IPlotGrid> grid;
     Ptr<IPlotGraphic> a;
+    Ptr<IPlotGraphics> inside;  // owns its list of graphics the template owns
+    ASSERT_EQ(tpl->GraphicsIn(-1, -1, 100, 100, inside.put()), S_OK);
     ASSERT_EQ(tpl->get_Graphics(graphics.put()), S_OK);
     ASSERT_EQ(tpl->get_Selection(selection.put()), S_OK);
     ASSERT_EQ(tpl->get_Page(page.put()), S_OK);
@@ -598,16 +607,20 @@ TEST(PlotTemplate, ObjectsHandedOutAnswerFailureOnceTheirTargetsAreGone) {
     EXPECT_EQ(graphics->Next(first.put()), S_OK);
     ASSERT_TRUE(first);
 
-    // A live list's changes show in its enumerator.
+    // A live list's changes show in its enumerator; a list taken once drops what is deleted.
     addRect(*tpl, "C", 40, 0);
     EXPECT_EQ(graphics->get_Count(&count), S_OK);
     EXPECT_EQ(count, 3);
+    ASSERT_TRUE(tpl->DeleteGraphic("B"));
+    EXPECT_EQ(inside->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 1);
+    addRect(*tpl, "B", 20, 0);
 
     VARIANT_BOOL closed = VARIANT_FALSE;
     ASSERT_EQ(tpl->Close(&closed), S_OK);
     EXPECT_EQ(closed, VARIANT_TRUE);
 
-    for (IPlotGraphics* list : {graphics.get(), selection.get()}) {
+    for (IPlotGraphics* list : {graphics.get(), selection.get(), inside.get()}) {
         count = -1;
         EXPECT_EQ(list->get_Count(&count), S_OK);
         EXPECT_EQ(count, 0);
@@ -623,6 +636,7 @@ TEST(PlotTemplate, ObjectsHandedOutAnswerFailureOnceTheirTargetsAreGone) {
     EXPECT_EQ(a->get_Name(&name), E_FAIL);
     EXPECT_EQ(first->put_Name(BStr(u"X").get()), E_FAIL);
     EXPECT_EQ(tpl->Select(a.get(), smAdd), E_FAIL);
+    EXPECT_EQ(tpl->Select(inside.get(), smReplace), S_OK);
 
     // A new template: the old objects stay dead, the new ones live.
     ASSERT_FALSE(tpl->New(""));
