@@ -646,6 +646,32 @@ TEST(PlotTemplate, ObjectsHandedOutAnswerFailureOnceTheirTargetsAreGone) {
     EXPECT_EQ(fresh->get_PaperWidth(&width), S_OK);
 }
 
+TEST(PlotTemplate, RecognisesItsOwnObjectsWithoutAReference) {
+    auto tpl = openTemplate();
+    clsGraphic* rect = addRect(*tpl, "R", 0, 0);
+    Ptr<IPlotGraphic> wrapper = Ptr<IPlotGraphic>::adopt(WrapGraphic(rect));
+    Ptr<IPlotGraphics> list;
+    ASSERT_EQ(tpl->get_Graphics(list.put()), S_OK);
+    struct Case {
+        IUnknown* object;
+        const platform::com::CLSID* clsid;
+    };
+    for (Case c : {Case{static_cast<IPlotTemplate*>(tpl.get()), &CLSID_PlotTemplate},
+                   Case{wrapper.get(), &CLSID_PlotGraphic}, Case{list.get(), &CLSID_PlotGraphics}}) {
+        c.object->AddRef();
+        const ULONG before = c.object->Release();
+        void* impl = nullptr;
+        EXPECT_EQ(c.object->QueryInterface(*c.clsid, &impl), S_OK);
+        EXPECT_NE(impl, nullptr);
+        c.object->AddRef();
+        EXPECT_EQ(c.object->Release(), before) << "no reference added";
+    }
+    EXPECT_EQ(PlotTemplate::FromUnknown(static_cast<IPlotTemplate*>(tpl.get())), tpl.get());
+    EXPECT_EQ(GraphicOf(wrapper.get()), rect);
+    void* impl = nullptr;
+    EXPECT_EQ(wrapper->QueryInterface(CLSID_PlotTemplate, &impl), E_NOINTERFACE);
+}
+
 TEST(PlotTemplate, NamesCrossTheAutomationFaceAsWindows1252) {
     auto tpl = openTemplate();
     // "Café" arrives as UTF-16 and is kept as one byte a character.
