@@ -42,7 +42,7 @@ NotifyCallback clsGraphic::GetNotifyCallback() {
 void clsGraphic::NotifyDeleting() { Notify(ntGraphicDeleting, this); }
 
 clsGraphic* clsGraphic::Clone() const {
-    CoreError(__FILE__, __LINE__, CORE_ERROR, "Clone method called for abstact clsGraphic");
+    CORE_REPORT(CORE_ERROR, "Clone method called for abstact clsGraphic");
     return nullptr;
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 #include <string_view>
 
 #include "modules/structread/STRUCTREAD.h"
@@ -212,7 +211,9 @@ Rectangle PlotTemplate::GetExtent() const {
 
 void PlotTemplate::Draw(DrawContext& context) {
     if (!m_pGraphics) return;
-    for (clsGraphic* graphic : Snapshot(*m_pGraphics) | std::views::reverse) {
+    const std::vector<clsGraphic*> graphics = Snapshot(*m_pGraphics);
+    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
+        clsGraphic* graphic = *it;
         Rectangle extent;
         graphic->GetDrawExtent(&extent);
         if (extent.Overlaps(context.clip)) graphic->Draw(context);
