@@ -358,6 +358,42 @@ TEST(PlotTemplate, DrawsFromTheBottomWhatTheClipTouchesAndHandlesOnlyInDesign) {
     EXPECT_EQ(count, 0);
 }
 
+TEST(PlotTemplate, MovingAndDeletingTheSelection) {
+    auto tpl = openTemplate();
+    clsGraphic* a = addRect(*tpl, "A", 0, 0);
+    clsGraphic* b = addRect(*tpl, "B", 20, 0);
+    addRect(*tpl, "C", 40, 0);
+    tpl->Select(a, smAdd);
+    tpl->Select(b, smAdd);
+
+    // Selecting the selection itself with replace keeps it.
+    Ptr<IPlotGraphics> selection;
+    ASSERT_EQ(tpl->get_Selection(selection.put()), S_OK);
+    EXPECT_EQ(tpl->Select(selection.get(), smReplace), S_OK);
+    EXPECT_EQ(tpl->GetSelection()->GetCount(), 2);
+
+    NoticeRecorder notices(tpl->GetNotifier());
+    EXPECT_EQ(tpl->SelectionMove(0, 0), S_OK);
+    EXPECT_TRUE(notices.codes.empty());
+    EXPECT_EQ(tpl->SelectionMove(1.5, -2), S_OK);
+    EXPECT_DOUBLE_EQ(extentOf(a).MinX(), 1.5);
+    EXPECT_DOUBLE_EQ(extentOf(b).MinY(), -2);
+    EXPECT_EQ(notices.count(ntGraphicChanged), 2);
+
+    Ptr<IPlotGraphic> kept = Ptr<IPlotGraphic>::adopt(WrapGraphic(a));
+    notices.clear();
+    EXPECT_EQ(tpl->SelectionDelete(), S_OK);
+    EXPECT_THAT(drawOrder(*tpl), ::testing::ElementsAre("C"));
+    EXPECT_EQ(notices.count(ntGraphicDeleting), 2);
+    EXPECT_EQ(notices.count(ntSelectionChanged), 1);
+    EXPECT_EQ(notices.codes.back(), ntSelectionChanged);
+    std::int32_t count = -1;
+    EXPECT_EQ(selection->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 0);
+    std::int32_t cid = 0;
+    EXPECT_EQ(kept->get_ClassID(&cid), E_FAIL);
+}
+
 TEST(PlotTemplate, DeletingTheFocusByNameClearsItAndTellsListeners) {
     auto tpl = openTemplate();
     addRect(*tpl, "A", 0, 0);
