@@ -1,6 +1,7 @@
 // The graphic base class and the list of graphics.
 #include "pagecomposer/GRAPHIC.h"
 
+#include <cmath>
 #include <utility>
 
 #include "orbel/BASEKITS.h"
@@ -95,10 +96,9 @@ void clsGraphic::DrawHandles(DrawContext& context) {
         clsDPoint point;
         if (!GetHandle(i, &point)) continue;
         const clsDPoint device = context.paperToDevice.TransformPoint(point);
-        // Truncated towards zero, within what a device coordinate can be.
-        const double dx = device.x < -1e9 ? -1e9 : device.x > 1e9 ? 1e9 : device.x;
-        const double dy = device.y < -1e9 ? -1e9 : device.y > 1e9 ? 1e9 : device.y;
-        const int x = static_cast<int>(dx), y = static_cast<int>(dy);
+        // Truncated towards zero; a point no device can show is left out.
+        if (!(std::fabs(device.x) < 1e9 && std::fabs(device.y) < 1e9)) continue;
+        const int x = static_cast<int>(device.x), y = static_cast<int>(device.y);
         context.dc->PatBlt(x - 3, y - 3, 7, 7, platform::gdi::DSTINVERT);
     }
 }

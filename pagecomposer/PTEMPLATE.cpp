@@ -495,8 +495,11 @@ void PlotTemplate::DeleteSelection() {
     Notify(ntSelectionChanged, this);
 }
 
+// A move by a distance that is no finite number would leave graphics without geometry.
+static bool FiniteDelta(const clsDPoint& delta) { return std::isfinite(delta.x) && std::isfinite(delta.y); }
+
 void PlotTemplate::DuplicateSelection(const clsDPoint& delta) {
-    if (SelectedCount() == 0) return;
+    if (SelectedCount() == 0 || !FiniteDelta(delta)) return;
     const std::vector<clsGraphic*> sorted = SortByDrawOrder();
     clsGraphicList copies;
     clsGraphic* focus = nullptr;
@@ -517,7 +520,7 @@ void PlotTemplate::DuplicateSelection(const clsDPoint& delta) {
 }
 
 void PlotTemplate::MoveSelection(const clsDPoint& delta) {
-    if (SelectedCount() == 0 || (delta.x == 0.0 && delta.y == 0.0)) return;
+    if (SelectedCount() == 0 || (delta.x == 0.0 && delta.y == 0.0) || !FiniteDelta(delta)) return;
     for (clsGraphic* graphic : Snapshot(*m_pSelection)) graphic->MoveBy(delta);
 }
 

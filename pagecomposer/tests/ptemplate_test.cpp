@@ -374,7 +374,10 @@ TEST(PlotTemplate, MovingAndDeletingTheSelection) {
 
     NoticeRecorder notices(tpl->GetNotifier());
     EXPECT_EQ(tpl->SelectionMove(0, 0), S_OK);
+    EXPECT_EQ(tpl->SelectionMove(std::nan(""), 1), S_OK);
+    EXPECT_EQ(tpl->SelectionDuplicate(1, INFINITY), S_OK);
     EXPECT_TRUE(notices.codes.empty());
+    EXPECT_EQ(tpl->GetGraphics()->GetCount(), 3);
     EXPECT_EQ(tpl->SelectionMove(1.5, -2), S_OK);
     EXPECT_DOUBLE_EQ(extentOf(a).MinX(), 1.5);
     EXPECT_DOUBLE_EQ(extentOf(b).MinY(), -2);
