@@ -202,6 +202,40 @@ BSTR bstr_from_utf8(std::string_view text) {
 
 std::string bstr_to_utf8(BSTR text) { return utf8_from_utf16(bstr_view(text)); }
 
+namespace {
+
+// Windows-1252 from 128 to 159; the codes it leaves free stand for themselves.
+constexpr char16_t k1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+}  // namespace
+
+BSTR bstr_from_1252(std::string_view text) {
+    std::u16string w(text.size(), u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto b = static_cast<unsigned char>(text[i]);
+        w[i] = b >= 128 && b < 160 ? k1252[b - 128] : static_cast<char16_t>(b);
+    }
+    return alloc_bytes(w.data(), std::uint64_t(w.size()) * sizeof(OLECHAR));
+}
+
+std::string bstr_to_1252(BSTR text) {
+    std::u16string_view w = bstr_view(text);
+    std::string out(w.size(), '?');
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        char16_t c = w[i];
+        if (c < 128 || (c >= 160 && c < 256)) {
+            out[i] = static_cast<char>(c);
+            continue;
+        }
+        for (int k = 0; k < 32; ++k)
+            if (k1252[k] == c) out[i] = static_cast<char>(128 + k);
+    }
+    return out;
+}
+
 // ---- BStr ----
 
 BStr::BStr(std::u16string_view text) : s_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {

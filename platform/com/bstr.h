@@ -59,6 +59,13 @@ PLATFORM_COM_API std::size_t utf8_from_utf16_into(std::u16string_view text, char
 PLATFORM_COM_API BSTR bstr_from_utf8(std::string_view text);
 PLATFORM_COM_API std::string bstr_to_utf8(BSTR text);
 
+// ---- Windows-1252 <-> UTF-16 ----
+// For components that keep narrow text as Windows-1252 bytes (one byte a character, 0-255).
+// The five codes 1252 leaves free (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for themselves; a
+// character 1252 lacks becomes "?".
+PLATFORM_COM_API BSTR bstr_from_1252(std::string_view text);
+PLATFORM_COM_API std::string bstr_to_1252(BSTR text);
+
 // Owns one BSTR (or none, which reads as the empty string).
 class PLATFORM_COM_API BStr {
 public:

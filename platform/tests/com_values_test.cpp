@@ -115,6 +115,20 @@ TEST(Bstr, Utf8RoundTripsKeepEveryCharacter) {
     EXPECT_EQ(BStr::from_utf8("\xF0\x9D\x84\x9E").view(), std::u16string_view(u"\xD834\xDD1E"));
 }
 
+TEST(Bstr, Windows1252RoundTripsEveryByte) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    BStr b = BStr::adopt(bstr_from_1252(all));
+    ASSERT_EQ(b.length(), 256u);
+    EXPECT_EQ(b.view()[0x80], u'\u20AC');  // the euro sign
+    EXPECT_EQ(b.view()[0xE9], u'\u00E9');  // e acute
+    EXPECT_EQ(b.view()[0x81], u'\u0081');  // a free code stands for itself
+    EXPECT_EQ(bstr_to_1252(b.get()), all);
+    // Characters the code page lacks read as "?"; null reads as empty.
+    EXPECT_EQ(bstr_to_1252(BStr(u"a\u4E2D\U0001D11Eb").get()), "a???b");
+    EXPECT_EQ(bstr_to_1252(nullptr), "");
+}
+
 TEST(Bstr, NullReadsAsEmpty) {
     EXPECT_EQ(SysStringLen(nullptr), 0u);
     EXPECT_EQ(SysStringByteLen(nullptr), 0u);

@@ -1,0 +1,34 @@
+// The text frame: a rectangle with a text, a font specification and an alignment. Its
+// layout, drawing and editing come with the text frames; this holds what the template and
+// the automation members set and read.
+#pragma once
+
+#include <string>
+
+#include "pagecomposer/RECTGR.h"
+
+namespace pagecomposer {
+
+class clsTextGraphic : public clsRectGraphic {
+public:
+    explicit clsTextGraphic(std::string name = "Text");
+    clsTextGraphic(const Rectangle& rect, std::string name);
+
+    clsGraphic* Clone() const override;
+    std::int32_t ClassID() const override { return cidText; }
+    bool IsKindOf(std::int32_t cid) const override { return cid == cidText || clsRectGraphic::IsKindOf(cid); }
+
+    void SetText(const std::string& text);
+    const std::string& GetText() const { return m_strText; }
+    void SetFontSpec(const std::string& spec);
+    const std::string& GetFontSpec() const { return m_strFontSpec; }
+    void SetTextAlign(std::int32_t align);
+    std::int32_t GetTextAlign() const { return m_nAlign; }
+
+private:
+    std::string m_strText;
+    std::string m_strFontSpec;  // empty: the defaults
+    std::int32_t m_nAlign = taCentre;
+};
+
+}  // namespace pagecomposer
