@@ -322,6 +322,7 @@ void DbfBackend::load(DatabaseState& db, DbfTable& t) {
                 const int p = static_cast<int>(k) + 2;
                 const auto& fd = fields[static_cast<std::size_t>(i)];
                 if (kinds[static_cast<std::size_t>(i)] == 'M') continue;  // no memo file is read
+                // A Boolean is never Null (the engine's Yes/No rule): no value is No.
                 if (DBFIsAttributeNULL(f.h, r, i)) {
                     if (fd.type == FieldType::Boolean) ins.bind_int(p, 0);
                     continue;
@@ -358,7 +359,10 @@ void DbfBackend::load(DatabaseState& db, DbfTable& t) {
     exec(db.db(), "RELEASE dbf_load", kDatabase);
 }
 
-bool DbfBackend::writable(const DbfTable& t) const { return platform::sys::canWrite(t.file); }
+// The folder is the database: a folder the user may not write is read-only, whatever its files.
+bool DbfBackend::writable(const DbfTable& t) const {
+    return platform::sys::canWrite(folder) && platform::sys::canWrite(t.file);
+}
 
 std::vector<std::string> dbf_field_names(const std::vector<FieldDef>& fields) {
     const auto cut = [](const std::string& name, std::size_t bytes) {

@@ -179,17 +179,40 @@ TEST(DbfFolder, ErrorsOfTheDriver) {
     EXPECT_EQ(error_of([&] { db->query("SELECT * FROM t"); }), 3251);
 }
 
-TEST(DbfFolder, ReadOnlyTableOpensForReading) {
-    const std::string dir = folder_of("readonly");
-    write_plain(dir + "/t.dbf", {{"a", 1}});
-    platform::sys::FaultPlan plan;
-    plan.readOnly = {dir + "/t.dbf"};
-    platform::sys::ScopedFaults faults(plan);
+TEST(DbfFolder, ReadOnlyTableOrFolderOpensForReading) {
+    for (const bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "folder" : "file");
+        const std::string dir = folder_of(wholeFolder ? "readonly_folder" : "readonly");
+        write_plain(dir + "/t.dbf", {{"a", 1}});
+        platform::sys::FaultPlan plan;
+        plan.readOnly = {wholeFolder ? dir : dir + "/t.dbf"};
+        platform::sys::ScopedFaults faults(plan);
+        auto db = dao::Engine::instance().open(dir, dbase());
+        auto rs = db->open_recordset("T");
+        EXPECT_EQ(utf8((*rs)["NAME"].value()), "a");
+        EXPECT_EQ(error_of([&] { rs->add_new(); }), 3027);
+        EXPECT_EQ(error_of([&] { rs->edit(); }), 3027);
+    }
+}
+
+// An outside table's logical column: yes in either letter and case; anything else, a blank
+// or '?' included, is No, since a Boolean is never Null.
+TEST(DbfFolder, OutsideLogicalsReadAsYesOrNo) {
+    const std::string dir = folder_of("logicals");
+    DBFHandle h = DBFCreateEx((dir + "/flags.dbf").c_str(), "UTF-8");
+    DBFAddField(h, "OK", FTLogical, 1, 0);
+    const char* written[] = {"T", "y", "F", "n", " ", "?"};
+    for (int r = 0; r < 6; ++r) DBFWriteAttributeDirectly(h, r, 0, const_cast<char*>(written[r]));
+    DBFClose(h);
     auto db = dao::Engine::instance().open(dir, dbase());
-    auto rs = db->open_recordset("T");
-    EXPECT_EQ(utf8((*rs)["NAME"].value()), "a");
-    EXPECT_EQ(error_of([&] { rs->add_new(); }), 3027);
-    EXPECT_EQ(error_of([&] { rs->edit(); }), 3027);
+    auto rs = db->open_recordset("flags");
+    const VARIANT_BOOL expected[] = {VARIANT_TRUE, VARIANT_TRUE, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE,
+                                     VARIANT_FALSE};
+    for (int r = 0; r < 6; ++r, rs->move_next()) {
+        const Variant v = (*rs)["OK"].value();
+        EXPECT_EQ(v.vt, VT_BOOL) << "row " << r;
+        EXPECT_EQ(v.boolVal, expected[r]) << "row " << r;
+    }
 }
 
 TEST(DbfFolder, DamagedHeadersAreRefused) {
@@ -298,7 +321,9 @@ TEST(DbfFolder, TableMadeWithEveryTypeReadsBackAndOgrinfoAgrees) {
     EXPECT_DOUBLE_EQ((*back)["Seen"].value().date, 36925.0);
     EXPECT_EQ(utf8((*back)["Notes"].value()), "a note");
     back->move_next();
-    for (const char* f : {"Name", "Small", "Count", "Area", "Seen", "Notes"}) EXPECT_EQ((*back)[f].value().vt, VT_NULL) << f;
+    for (const char* f : {"Name", "Small", "Count", "Area", "Seen", "Notes"})
+        EXPECT_EQ((*back)[f].value().vt, VT_NULL) << f;
+    EXPECT_EQ((*back)["Ok"].value().boolVal, VARIANT_FALSE) << "a Boolean is never Null";
 
     const std::string dump = run("dbfdump '" + dir + "/Parcels.DBF'");
     EXPECT_NE(dump.find("123456789"), std::string::npos) << dump;
