@@ -61,7 +61,7 @@ void ExpectPoint(GridPoint actual, GridPoint expected, double tolerance = 1e-12)
 
 }  // namespace
 
-TEST(Chain, MembersForwardInOrderAndInverseInReverse) {
+TEST(TransformChain, MembersForwardInOrderAndInverseInReverse) {
     const GridPoint p{3, -7};
     // One member: the chain is that member.
     auto* only = new Affine("A", 2, 1, 5, true);
@@ -97,7 +97,7 @@ TEST(Chain, MembersForwardInOrderAndInverseInReverse) {
     ExpectPoint(there->Forward(geo), geo, 1e-9);
 }
 
-TEST(Chain, CalibrationMapsBothPointsToTheMemberNearestTheEnd) {
+TEST(TransformChain, CalibrationMapsBothPointsToTheMemberNearestTheEnd) {
     const GridPoint source{1, 2}, target{100, 200};
     struct Case {
         const char* what;
@@ -133,7 +133,7 @@ TEST(Chain, CalibrationMapsBothPointsToTheMemberNearestTheEnd) {
     }
 }
 
-TEST(Chain, WhatCannotBeCalibratedOrUsedSaysSo) {
+TEST(TransformChain, WhatCannotBeCalibratedOrUsedSaysSo) {
     auto& prompter = platform::testing::scriptedPrompter();
     TransformPtr none = Chain({new Affine("A", 1, 0, 0), new Affine("B", 1, 0, 0)}, "Grid to GPS");
     TransformPtr empty = Chain({}, "Nothing");
@@ -164,7 +164,7 @@ TEST(Chain, WhatCannotBeCalibratedOrUsedSaysSo) {
     ExpectPoint(half->Forward({5, 5}), {5, 5});
 }
 
-TEST(Chain, TheBlockFollowsTheFittedMembersIntoTheOutputFile) {
+TEST(TransformChain, TheBlockFollowsTheFittedMembersIntoTheOutputFile) {
     TransformPtr chain = Chain({new Affine("Shift", 1, 0, 0, true), new Affine("Plain", 1, 0, 0)}, "Grid to GPS");
     ASSERT_EQ(GetOutputFile(), nullptr);
     EXPECT_TRUE(chain->WriteBlock("Grid to GPS"));  // outside a save: nothing to write to

@@ -20,13 +20,28 @@ thread_local int t_failAt = 0;  // the allocation to fail, counted from 1; 0: no
 
 }  // namespace
 
+// Every plain form is replaced, so that whatever a library allocates one way and frees another
+// meets the same allocator.
 void* operator new(std::size_t size) {
     if (t_failAt > 0 && --t_failAt == 0) throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace datumshift;
 
@@ -43,7 +58,7 @@ std::string LastBox() {
 
 }  // namespace
 
-TEST(OutOfMemory, EachPlaceSaysWhereAndAnswersNothing) {
+TEST(TransformOutOfMemory, EachPlaceSaysWhereAndAnswersNothing) {
     auto& prompter = platform::testing::scriptedPrompter();
     const std::string oom = "Out of memory when construction a transform object - ";
     for (int i = 0; i < 6; ++i) prompter.expect(platform::ui::IDOK);
