@@ -1,0 +1,114 @@
+#include "modules/DATUMSHIFT/FACTORY.h"
+
+#include <exception>
+#include <new>
+#include <typeinfo>
+
+#include "modules/DATUMSHIFT/CHAIN.h"
+#include "modules/DATUMSHIFT/TM.h"
+#include "modules/DATUMSHIFT/UTM.h"
+#include "modules/DATUMSHIFT/internal.h"
+#include "platform/sys/sys.h"
+
+namespace datumshift {
+
+namespace {
+
+constexpr const char* kFactoryUnit = "modules/DATUMSHIFT/FACTORY.cpp";
+
+using Maker = clsCoordinateTransform* (*)(std::int32_t memberCount);
+using Copier = clsCoordinateTransform* (*)(const clsCoordinateTransform& transform);
+
+template <class T>
+clsCoordinateTransform* Make(std::int32_t) {
+    return new T;
+}
+
+template <class T>
+clsCoordinateTransform* CopyOf(const clsCoordinateTransform& transform) {
+    return new T(static_cast<const T&>(transform));
+}
+
+struct TypeRow {
+    const char* name;
+    Maker make;  // none: a class the library does not have yet
+};
+
+// In the order the names are compared.
+const TypeRow kTypes[] = {
+    {"TRANSVERSEMERCATOR", Make<clsTransverseMercator>},
+    {"ITRANSVERSEMERCATOR", Make<clsITransverseMercator>},
+    {"GAUSSKRUGER", nullptr},
+    {"IGAUSSKRUGER", nullptr},
+    {"OTM", nullptr},
+    {"IOTM", nullptr},
+    {"2PLAMBERTFORWARD", nullptr},
+    {"2PLAMBERTINVERSE", nullptr},
+    {"STEREOGRAPHIC", nullptr},
+    {"ISTEREOGRAPHIC", nullptr},
+    {"GEOGRAPHICTOGEOCENTRIC", nullptr},
+    {"GEOCENTRICTOGEOGRAPHIC", nullptr},
+    {"DATUMTODATUM", nullptr},
+    {"CHAIN", [](std::int32_t memberCount) -> clsCoordinateTransform* { return new clsChain(memberCount); }},
+    {"UTM", Make<clsUTM>},
+    {"RSTRANSFORM", nullptr},
+};
+
+struct ClassRow {
+    const std::type_info& type;
+    Copier copy;
+};
+
+// The classes Copy knows, tested in this order by exact class; a chain is not among them.
+const ClassRow kCopyable[] = {
+    {typeid(clsTransverseMercator), CopyOf<clsTransverseMercator>},
+    {typeid(clsITransverseMercator), CopyOf<clsITransverseMercator>},
+    {typeid(clsUTM), CopyOf<clsUTM>},
+};
+
+// Fetched when the library loads, so that it exists before any configuration is read.
+[[maybe_unused]] clsTransformFactory& s_transformFactory = clsTransformFactory::Instance();
+
+}  // namespace
+
+clsTransformFactory& clsTransformFactory::Instance() {
+    static clsTransformFactory factory;
+    return factory;
+}
+
+clsCoordinateTransform* clsTransformFactory::Create(const std::string& typeName, std::int32_t memberCount) {
+    for (const TypeRow& row : kTypes) {
+        if (!platform::sys::equalsNoCase(typeName, row.name)) continue;
+        if (!row.make) break;
+        try {
+            return row.make(memberCount);
+        } catch (const std::bad_alloc&) {
+            detail::OutOfMemory(kFactoryUnit);
+            return nullptr;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    detail::Message("The transformation, " + typeName + ", is not supported.");
+    return nullptr;
+}
+
+clsCoordinateTransform* clsTransformFactory::Copy(const clsCoordinateTransform& transform) {
+    for (const ClassRow& row : kCopyable) {
+        if (typeid(transform) != row.type) continue;
+        try {
+            return row.copy(transform);
+        } catch (const std::bad_alloc&) {
+            detail::Message(std::string("NO_MEMORY") + kFactoryUnit);
+            return nullptr;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    detail::Message("The requested transformation is not supported.");
+    return nullptr;
+}
+
+void clsTransformFactory::Destroy(clsCoordinateTransform* transform) { delete transform; }
+
+}  // namespace datumshift

@@ -1,0 +1,193 @@
+#include "modules/DATUMSHIFT/TM.h"
+
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+#include "modules/DATUMSHIFT/FACTORY.h"
+#include "modules/DATUMSHIFT/internal.h"
+#include "modules/structread/SFREAD.h"
+#include "platform/com/late.h"
+#include "platform/sys/sys.h"
+
+namespace datumshift {
+
+namespace {
+
+constexpr const char* kTmUnit = "modules/DATUMSHIFT/TM.cpp";
+// Converging input settles in a handful of rounds; the cap only stops input that never does.
+constexpr int kMaxFootpointRounds = 100;
+
+}  // namespace
+
+clsTmParameterSet::clsTmParameterSet(double falseEasting, double falseNorthing, double centralMeridian,
+                                     double centralLatitude, double scaleFactor, const std::string& ellipsoidName)
+    : clsTransformParameters(ellipsoidName),
+      m_dFalseEasting(falseEasting),
+      m_dFalseNorthing(falseNorthing),
+      m_dCentralMeridian(centralMeridian),
+      m_dCentralLatitude(centralLatitude),
+      m_dScaleFactor(scaleFactor) {}
+
+double MeridionalArc(const clsEllipsoid& ellipsoid, double phi0, double phi) {
+    double n = ellipsoid.GetN();
+    double b = ellipsoid.GetB();
+    double ma = 1 + n + 1.25 * std::pow(n, 2) * (1 + n);
+    double mb = 3 * n * ((1 + n) + 0.875 * std::pow(n, 2));
+    double mc = 1.875 * std::pow(n, 2) * (1 + n);
+    double md = 1.4583333333333333 * std::pow(n, 3);
+    double d = phi - phi0;
+    double s = phi + phi0;
+    return b * (ma * d - mb * std::sin(d) * std::cos(s) + mc * std::sin(2 * d) * std::cos(2 * s) -
+                md * std::sin(3 * d) * std::cos(3 * s));
+}
+
+clsTmTransform::~clsTmTransform() = default;
+
+clsTmTransform::clsTmTransform(const clsTmTransform& other)
+    : clsCoordinateTransform(other), m_partnerType(other.m_partnerType) {
+    if (!other.m_pParameters) return;
+    try {
+        m_pParameters = std::make_unique<clsTmParameterSet>(*other.m_pParameters);
+    } catch (const std::bad_alloc&) {
+        detail::OutOfMemory(kTmUnit);
+    }
+}
+
+int clsTmTransform::SetParameters(clsTransformParameters* parameters) {
+    auto* set = dynamic_cast<clsTmParameterSet*>(parameters);
+    if (parameters && !set) delete parameters;
+    if (set != m_pParameters.get()) m_pParameters.reset(set);
+    if (set && set->GetEllipsoid()) set->GetEllipsoid()->SetScale(set->m_dScaleFactor);
+    return 0;
+}
+
+const clsTmParameterSet* clsTmTransform::Usable() const {
+    return m_pParameters && m_pParameters->GetEllipsoid() ? m_pParameters.get() : nullptr;
+}
+
+GridPoint clsTmTransform::Inverse(GridPoint p) {
+    if (!m_pParameters) return {};
+    std::unique_ptr<clsTmParameterSet> copy;
+    try {
+        copy = std::make_unique<clsTmParameterSet>(*m_pParameters);
+    } catch (const std::bad_alloc&) {
+        detail::OutOfMemory(kTmUnit);
+        return {};
+    }
+    TransformPtr partner(clsTransformFactory::Instance().Create(m_partnerType));
+    if (!partner) return {};
+    partner->SetParameters(copy.release());
+    return partner->Forward(p);
+}
+
+GridPoint clsTransverseMercator::Forward(GridPoint p) {
+    const clsTmParameterSet* set = Usable();
+    if (!set) return {};
+    const clsEllipsoid& ellipsoid = *set->GetEllipsoid();
+    double phi = p.x;
+    double s = std::sin(phi);
+    double c = std::cos(phi);
+    double t = s / c;
+    double dl = p.y - set->m_dCentralMeridian;
+    double nu = ellipsoid.PrimeVerticalRadius(phi);
+    double rho = ellipsoid.MeridianRadius(phi);
+    double eta2 = nu / rho - 1;
+
+    double I = set->m_dFalseNorthing + MeridionalArc(ellipsoid, set->m_dCentralLatitude, phi);
+    double II = (nu / 2) * s * c;
+    double III = (nu / 24) * s * std::pow(c, 3) * (5 - std::pow(t, 2) + 9 * eta2);
+    double IIIA = (nu / 720) * s * std::pow(c, 5) * (61 - 58 * std::pow(t, 2) + std::pow(t, 4));
+    double IV = nu * c;
+    double V = (nu / 6) * std::pow(c, 3) * (nu / rho - std::pow(t, 2));
+    double VI = (nu / 120) * std::pow(c, 5) *
+                (5 - 18 * std::pow(t, 2) + std::pow(t, 4) + 14 * eta2 - 58 * std::pow(t, 2) * eta2);
+
+    double n = I + II * std::pow(dl, 2) + III * std::pow(dl, 4) + IIIA * std::pow(dl, 6);
+    double e = set->m_dFalseEasting + IV * dl + V * std::pow(dl, 3) + VI * std::pow(dl, 5);
+    return {e, n};
+}
+
+GridPoint clsITransverseMercator::Forward(GridPoint p) {
+    const clsTmParameterSet* set = Usable();
+    if (!set) return {};
+    const clsEllipsoid& ellipsoid = *set->GetEllipsoid();
+    double a = ellipsoid.GetA();
+    double phi0 = set->m_dCentralLatitude;
+    double north = p.y - set->m_dFalseNorthing;
+
+    // The footpoint latitude: refined at least once, until the arc is within a millimetre.
+    double phi = north / a + phi0;
+    double m = MeridionalArc(ellipsoid, phi0, phi);
+    int round = 0;
+    do {
+        if (++round > kMaxFootpointRounds) return {std::nan(""), std::nan("")};
+        phi = (north - m) / a + phi;
+        m = MeridionalArc(ellipsoid, phi0, phi);
+    } while (!(north - m >= -0.001 && north - m <= 0.001));
+
+    double t = std::tan(phi);
+    double nu = ellipsoid.PrimeVerticalRadius(phi);
+    double rho = ellipsoid.MeridianRadius(phi);
+    double eta2 = nu / rho - 1;
+    double sec = 1 / std::cos(phi);
+    double de = p.x - set->m_dFalseEasting;
+
+    double VII = t / (2 * rho * nu);
+    double VIII = t / (24 * rho * std::pow(nu, 3)) *
+                  (5 + 3 * std::pow(t, 2) + eta2 - 9 * std::pow(t, 2) * eta2);
+    double IX = t / (720 * rho * std::pow(nu, 5)) * (61 + 90 * std::pow(t, 2) + 45 * std::pow(t, 4));
+    double X = sec / nu;
+    double XI = sec / (6 * std::pow(nu, 3)) * (nu / rho + 2 * std::pow(t, 2));
+    double XII = sec / (120 * std::pow(nu, 5)) * (5 + 28 * std::pow(t, 2) + 24 * std::pow(t, 4));
+    double XIIA = sec / (5040 * std::pow(nu, 7)) *
+                  (61 + 662 * std::pow(t, 2) + 1320 * std::pow(t, 4) + 720 * std::pow(t, 6));
+
+    double lat = phi - VII * std::pow(de, 2) + VIII * std::pow(de, 4) - IX * std::pow(de, 6);
+    double lon = set->m_dCentralMeridian + X * de - XI * std::pow(de, 3) + XII * std::pow(de, 5) -
+                 XIIA * std::pow(de, 7);
+    return {lat, lon};
+}
+
+std::unique_ptr<clsTmParameterSet> TmReader(structread::clsStructuredFileReader& reader) {
+    try {
+        auto set = std::make_unique<clsTmParameterSet>(0.0, 0.0, 0.0, 0.0, 0.0, "EMPTY");
+        reader.InternalEnterSection();
+        for (;;) {
+            std::int32_t type = structread::etNone;
+            reader.InternalMoveNext(&type);
+            if (type == structread::etEndSection) break;
+            if (type == structread::etEOF) return nullptr;  // the block never ended
+            if (type != structread::etKeyValArray) continue;
+            std::int32_t count = 0;
+            reader.Count(&count);
+            for (std::int32_t i = 0; i < count; ++i) {
+                const clsNamedValue* item = reader.Item(i);
+                if (!item) continue;
+                const char* key = item->GetName() ? item->GetName() : "";
+                double* field = platform::sys::equalsNoCase(key, "CENTRALLATITUDE")   ? &set->m_dCentralLatitude
+                                : platform::sys::equalsNoCase(key, "CENTRALMERIDIAN") ? &set->m_dCentralMeridian
+                                : platform::sys::equalsNoCase(key, "SCALEFACTOR")     ? &set->m_dScaleFactor
+                                : platform::sys::equalsNoCase(key, "FALSENORTHING")   ? &set->m_dFalseNorthing
+                                : platform::sys::equalsNoCase(key, "FALSEEASTING")    ? &set->m_dFalseEasting
+                                                                                      : nullptr;
+                if (!field) return nullptr;
+                clsVariant value(*item);
+                if (!value.ToDouble())
+                    throw platform::com::ComError(E_FAIL, "DATUMSHIFT", std::string("Not a number: ") + key);
+                *field = value.Value.Double;
+            }
+        }
+        reader.InternalLeaveSection();
+        return set;
+    } catch (const std::bad_alloc&) {
+        detail::Message("TM Reader - Out of memory exception");
+    } catch (const platform::com::ComError&) {
+        detail::Message("TM Reader - Ole exception");
+    } catch (...) {
+        detail::Message("TM Reader - Unspecified exception");
+    }
+    return nullptr;
+}
+
+}  // namespace datumshift

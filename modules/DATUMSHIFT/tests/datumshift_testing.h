@@ -1,0 +1,71 @@
+// PROJ as the judge of the library's numbers: operations made from definitions, points
+// taken through them in bulk, and the five table ellipsoids as PROJ's +a +b.
+#pragma once
+
+#include <proj.h>
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "modules/DATUMSHIFT/ELLIPSOID.h"
+
+namespace datumshift_testing {
+
+inline constexpr const char* kEllipsoidNames[] = {"GRS80", "AIRY", "BESSEL", "CLARKE1866", "HAYFORD"};
+
+inline double Radians(double degrees) { return degrees * datumshift::kPi / 180; }
+inline double Degrees(double radians) { return radians * 180 / datumshift::kPi; }
+
+// "+a=... +b=..." with every digit of the ellipsoid's axes.
+inline std::string AxesOf(const datumshift::clsEllipsoid& e) {
+    char text[96];
+    std::snprintf(text, sizeof text, "+a=%.17g +b=%.17g", e.GetA(), e.GetB());
+    return text;
+}
+
+// One PROJ operation from a definition; angles in radians both ways.
+class Proj {
+public:
+    explicit Proj(const std::string& definition) : ctx_(proj_context_create()) {
+        pj_ = proj_create(ctx_, definition.c_str());
+        if (!pj_) {
+            proj_context_destroy(ctx_);
+            throw std::runtime_error("PROJ refuses " + definition);
+        }
+    }
+    ~Proj() {
+        proj_destroy(pj_);
+        proj_context_destroy(ctx_);
+    }
+    Proj(const Proj&) = delete;
+    Proj& operator=(const Proj&) = delete;
+
+    // x and y (and z when given) in place.
+    void Trans(PJ_DIRECTION direction, std::vector<double>& x, std::vector<double>& y,
+               std::vector<double>* z = nullptr) const {
+        proj_trans_generic(pj_, direction, x.data(), sizeof(double), x.size(), y.data(), sizeof(double), y.size(),
+                           z ? z->data() : nullptr, z ? sizeof(double) : 0, z ? z->size() : 0, nullptr, 0, 0);
+    }
+
+private:
+    PJ_CONTEXT* ctx_;
+    PJ* pj_;
+};
+
+// The largest difference seen, with where it was.
+struct Worst {
+    double value = 0;
+    double at1 = 0, at2 = 0;
+    void See(double difference, double a1, double a2) {
+        if (!(std::fabs(difference) <= value)) {
+            value = std::fabs(difference);
+            at1 = a1;
+            at2 = a2;
+        }
+    }
+};
+
+}  // namespace datumshift_testing
