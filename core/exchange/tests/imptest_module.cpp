@@ -284,6 +284,9 @@ public:
             case Kind::Transfer:
                 hr = AddByTransferFaces(sink);
                 break;
+            case Kind::Script:
+                hr = g_log.script ? g_log.script(sink) : S_OK;
+                break;
         }
         sink->Release();
         return hr;
