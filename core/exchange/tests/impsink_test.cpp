@@ -374,6 +374,10 @@ TEST_F(ImportSink, QueryPassesRowsWithTheAreaIDFilledIn) {
     assign[0].Value.Long = 7;
     EXPECT_EQ(face->Query(assign), S_FALSE);
     EXPECT_EQ(face->Query(nullptr), E_INVALIDARG);
+    // A first record without a name ends the array there: an empty array sends nothing.
+    clsNamedValue unnamed[2] = {clsNamedValue(nullptr, CV_TEXT), clsNamedValue()};
+    unnamed[0].Value.Text = "Roads";
+    EXPECT_EQ(face->Query(unnamed), E_FAIL);
     EXPECT_EQ(heard.rows, (std::vector<std::string>{"Roads|AreaID=65538\x01Name=High St|2147483647",
                                                      "Layers|Name=Water|2147483647"}));
 

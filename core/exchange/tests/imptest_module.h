@@ -74,6 +74,8 @@ struct Log {
     // the table its rows name, and the CODE values, used in turn.
     std::int32_t attrCount = 3;
     double attrLineSize = 1000000.0;
+    // Points of each line, evenly from its start to its end (at least 2).
+    std::int32_t attrPoints = 2;
     std::string attrTable = "ROADS";
     std::vector<std::string> attrCodes = {"1", "2", "3"};
     // What Transfer gives and hears: the polyline's points (x, y pairs in core units), and
