@@ -14,9 +14,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/automation/OABASE_LIVE.h"
 #include "core/automation/OAWRAP.h"
 #include "core/export.h"
+// The drawn object with its liveness token and the weak link over it.
+#include "core/objects/DRAWNOBJ.h"
 #include "core/storage/PROGRESS.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/COREVAR.h"
