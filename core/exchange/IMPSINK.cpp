@@ -1,6 +1,7 @@
 #include "core/exchange/IMPSINK.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <type_traits>
@@ -20,8 +21,11 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "core/storage/INFOBLK.h"
 #include "core/storage/RECORDSET.h"
 #include "core/view/COREAPP.h"
+#include "orbel/DXFORM.h"
+#include "platform/com/runtime.h"
 #include "platform/dao/dao.h"
 #include "platform/sys/sys.h"
 
@@ -38,6 +42,42 @@ Record CopyRecord(const clsTrevastObjectState* state) {
     const std::size_t given = state->size > 0 ? static_cast<std::size_t>(state->size) : 0;
     std::memcpy(static_cast<void*>(&record), state, std::min(sizeof(Record), given));
     return record;
+}
+
+// The transform named by the option's text before its first comma, made in process and
+// given the text after it; none without a comma or when it cannot be made.
+IMapImportTransform* CreateTransform(clsNamedValueArray* options) {
+    if (!options) return nullptr;
+    const clsNamedValue* option = nullptr;
+    for (std::int32_t i = 0; i < options->GetCount() && !option; ++i) {
+        const clsNamedValue& candidate = options->ElementAt(i);
+        if (candidate.GetName() && platform::sys::equalsNoCase(candidate.GetName(), "HELMERTPARAMETERS"))
+            option = &candidate;
+    }
+    if (!option || !option->IsText() || !option->GetText()) return nullptr;
+    const std::string text = option->GetText();
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return nullptr;
+    const std::u16string progid = platform::com::utf16_from_utf8(text.substr(0, comma));
+    CLSID clsid{};
+    if (FAILED(platform::com::CLSIDFromProgID(progid.c_str(), &clsid))) return nullptr;
+    IMapImportTransform* transform = nullptr;
+    if (FAILED(platform::com::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IMapImportTransform,
+                                               reinterpret_cast<void**>(&transform))) ||
+        !transform)
+        return nullptr;
+    platform::com::BStr parameters = platform::com::BStr::from_utf8(text.substr(comma + 1));
+    transform->SetParameters(parameters.get());
+    return transform;
+}
+
+// Letters or digits: shape names compare on nothing else, so a name without any would
+// stand for every other such name.
+bool IsGoodShapeName(const char* name) {
+    if (!name) return false;
+    for (const char* c = name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) return true;
+    return false;
 }
 
 }  // namespace
@@ -179,7 +219,10 @@ void clsImportSink::DiscardCreatedFrom(std::int32_t first) {
 }
 
 void clsImportSink::DiscardUnadded() {
-    for (clsDrawnObject* object : m_Unadded) delete object;
+    for (auto& [address, link] : m_Unadded) {
+        clsDrawnObject* object = link.Get();
+        if (object && object->GetRefCount() == 0) delete object;
+    }
     m_Unadded.clear();
 }
 
@@ -222,6 +265,10 @@ std::int32_t clsImportSink::RunImport(clsArea* area, clsNamedValueArray* options
 
     std::int32_t result = -1;
     AddRef();  // the sink's own IUnknown, held while filters run
+    IMapImportTransform* transform = CreateTransform(options);
+    IMapImportFilter* transformFilter = nullptr;
+    if (transform && FAILED(transform->QueryInterface(IID_IMapImportFilter, reinterpret_cast<void**>(&transformFilter))))
+        transformFilter = nullptr;
     for (clsModule* filterModule : matching) {
         m_Progress.Start(100, 0, 66);
         IMapImportFilter* filter = nullptr;
@@ -241,8 +288,11 @@ std::int32_t clsImportSink::RunImport(clsArea* area, clsNamedValueArray* options
                 }
             }
         }
+        // The transform stands in for the filter and feeds the sink what the filter gives it.
+        IMapImportFilter* importer = filter;
+        if (transformFilter && SUCCEEDED(transform->SetImporter(filter))) importer = transformFilter;
         const std::int32_t before = m_pCreated->GetCount();
-        const HRESULT hr = filter->Import(m_strFileName.c_str(), static_cast<IUnknown*>(this));
+        const HRESULT hr = importer->Import(m_strFileName.c_str(), static_cast<IUnknown*>(this));
         filter->Release();
         DiscardUnadded();
         if (hr == S_OK) {
@@ -256,6 +306,8 @@ std::int32_t clsImportSink::RunImport(clsArea* area, clsNamedValueArray* options
             break;
         }
     }
+    if (transformFilter) transformFilter->Release();
+    if (transform) transform->Release();
     Release();
     m_Added.clear();
 
@@ -317,6 +369,36 @@ HRESULT clsImportSink::DoQuery(clsNamedValue* values) {
     return S_FALSE;
 }
 
+namespace {
+
+// A new counted object (a shape, a container) asked for the interface: the caller gets the
+// one reference, else the object goes and the refusal is answered. An answer that adds no
+// reference (an identity query) would leave the caller nothing to hold, so it is refused.
+template <class Object, class Count>
+HRESULT HandOutCounted(Object* object, Count count, REFIID iid, void** out, HRESULT refusal) {
+    const auto before = count(object);
+    void* face = nullptr;
+    const HRESULT hr = object->QueryInterface(iid, &face);
+    const bool counted = SUCCEEDED(hr) && face && count(object) > before;
+    // The making reference goes: the caller holds the one asked for, or nobody holds the
+    // object and it goes with it.
+    object->Release();
+    if (!counted) return refusal;
+    *out = face;
+    return S_OK;
+}
+
+HRESULT HandOutShape(clsShape* shape, REFIID iid, void** out, HRESULT refusal) {
+    shape->AddRef();
+    return HandOutCounted(shape, [](clsShape* s) { return s->GetCOMRefCount(); }, iid, out, refusal);
+}
+
+HRESULT HandOutContainer(clsInfoBlocks* blocks, REFIID iid, void** out, HRESULT refusal) {
+    return HandOutCounted(blocks, [](clsInfoBlocks* b) { return b->GetRefCount(); }, iid, out, refusal);
+}
+
+}  // namespace
+
 HRESULT clsImportSink::DoCreateObject(const CLSID& classID, REFIID iid, void** out,
                                       const clsTrevastObjectState* state) {
     if (!out) return E_POINTER;
@@ -357,6 +439,13 @@ HRESULT clsImportSink::DoCreateObject(const CLSID& classID, REFIID iid, void** o
             if (record.width != 1e308) text->SetTextWidth(record.width);
             if (record.corner != 0) text->SetCorner(record.corner, record.position);
             object = text;
+        } else if (kind == CLSID_MapInfoBlocks) {
+            // Not a drawn object: no area, properties or time stamp.
+            const auto record = CopyRecord<clsInfoBlocksState>(state);
+            auto* blocks = new clsInfoBlocks;
+            blocks->SetTypeName(record.typeName);
+            blocks->SetTypeCode(record.typeCode);
+            return HandOutContainer(blocks, iid, out, E_NOINTERFACE);
         } else {
             return E_FAIL;
         }
@@ -372,6 +461,12 @@ HRESULT clsImportSink::DoCreateObject(const CLSID& classID, REFIID iid, void** o
             object = new clsCircularArc();
         else if (classID == CLSID_MapText)
             object = new clsText();
+        else if (classID == CLSID_MapVectorShape)
+            return HandOutShape(new clsVectorShape(), iid, out, E_FAIL);
+        else if (classID == CLSID_MapUnresolvedShape)
+            return HandOutShape(new clsUnresolvedShape(), iid, out, E_FAIL);
+        else if (classID == CLSID_MapInfoBlocks)
+            return HandOutContainer(new clsInfoBlocks, iid, out, E_FAIL);
         else
             return E_FAIL;
         clsCoreDoc* doc = GetCurrentDoc();
@@ -382,16 +477,30 @@ HRESULT clsImportSink::DoCreateObject(const CLSID& classID, REFIID iid, void** o
         delete object;
         return E_NOINTERFACE;
     }
-    m_Unadded.insert(object);
+    m_Unadded[object] = clsWeakLink<clsDrawnObject>(object);
     return S_OK;
 }
 
 HRESULT clsImportSink::DoAddObject(IUnknown* object, const char* text) {
     if (!object) return E_INVALIDARG;
-    clsDrawnObject* drawn = DrawnObjectBehind(object);
-    if (!drawn) return E_FAIL;
-    // Exploding a symbol into its shape's members is not offered.
-    if (text && text[0] == 1 && drawn->IsKindOf(CLASSID_SYMBOL)) return E_NOTIMPL;
+    if (clsDrawnObject* drawn = DrawnObjectBehind(object)) {
+        if (text && text[0] == 1 && drawn->IsKindOf(CLASSID_SYMBOL)) return ExplodeSymbol(static_cast<clsSymbol*>(drawn));
+        return AddDrawn(drawn);
+    }
+    if (text) {
+        if (clsShape* shape = clsShape::FromInterface(object)) return AddShape(shape, text);
+    }
+    void* typed = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_TypedInfoBlock, &typed)) && typed) {
+        auto* blocks = dynamic_cast<clsInfoBlocks*>(static_cast<clsInfoBlock*>(typed));
+        if (!blocks || blocks->GetType() != INFO_BLOCKS_TYPE || !m_pArea) return E_FAIL;
+        // The area takes a reference of its own and lets go of the block it had.
+        return m_pArea->SetInfoObject(object);
+    }
+    return E_FAIL;
+}
+
+HRESULT clsImportSink::AddDrawn(clsDrawnObject* drawn) {
     // An object is added once: the list owns it.
     if (!m_Added.insert(drawn).second) return E_FAIL;
     m_Unadded.erase(drawn);
@@ -408,6 +517,95 @@ HRESULT clsImportSink::DoAddObject(IUnknown* object, const char* text) {
     m_pCreated->Add(&drawn);
     m_pLastObject = drawn;
     drawn->AddRef();
+    return S_OK;
+}
+
+HRESULT clsImportSink::ExplodeSymbol(clsSymbol* symbol) {
+    clsShape* shape = symbol->GetShape();
+    clsFeatureList* members = shape ? shape->GetFeatureList() : nullptr;
+    if (!members) return S_OK;  // a shape without members places nothing
+    auto* vectorShape = static_cast<clsVectorShape*>(shape);
+
+    clsDPoint at;
+    symbol->GetPoint(0, &at);
+    const double scaleX = symbol->GetScaleX();
+    const double scaleY = symbol->GetScaleY();
+    const BinaryAngle angle = symbol->GetAngle();
+    const bool moves = at.x != 0.0 || at.y != 0.0;
+    const bool turns = !(angle == 0 && scaleX == 1.0 && scaleY == 1.0);
+    clsTransform placing;
+    placing.ScaleRotateAbout(scaleX, scaleY, angle, at);
+    auto place = [&](clsDrawnObject* member) {
+        if (moves) {
+            if (member->IsKindOf(CLASSID_FEATURE))
+                static_cast<clsFeature*>(member)->TranslateBy(at);
+            else
+                member->Transform(clsTransform(1.0, 0.0, 0.0, 1.0, at.x, at.y), NOTIFY_TRANSFORMED);
+        }
+        if (turns) member->Transform(placing, NOTIFY_TRANSFORMED);
+        member->SetID(NO_ID);
+        member->SetAreaID(NO_ID);
+    };
+
+    // Only the exploding symbol holds the shape: the filter made it for this import, and
+    // its members become the import's. Any other holder (a dictionary, other symbols) keeps
+    // the shape whole, and the import gets copies.
+    if (shape->GetCoreRefCount() > 1) {
+        std::unique_ptr<clsList> copies(shape->CloneElements());
+        const std::int32_t n = copies ? copies->GetCount() : 0;
+        for (std::int32_t i = 0; i < n; ++i) {
+            clsDrawnObject* copy = nullptr;
+            copies->GetAt(i, &copy);
+            if (!copy) continue;
+            place(copy);
+            const HRESULT hr = AddDrawn(copy);
+            if (FAILED(hr)) {
+                for (std::int32_t j = i; j < n; ++j) {
+                    clsDrawnObject* rest = nullptr;
+                    copies->GetAt(j, &rest);
+                    delete rest;
+                }
+                return hr;
+            }
+        }
+        return S_OK;
+    }
+
+    std::vector<clsDrawnObject*> taken;
+    for (std::int32_t i = 0; i < members->GetCount(); ++i) {
+        clsDrawnObject* member = nullptr;
+        if (members->GetAt(i, &member) == 0 && member) taken.push_back(member);
+    }
+    for (clsDrawnObject* member : taken) {
+        // Out of the shape before its key changes (the list is ordered by key); a member the
+        // shape cannot give up is not taken.
+        if (vectorShape->RemoveElement(member) != 0) return E_FAIL;
+        // A member the import holds already stays the import's alone.
+        if (m_Added.count(member)) return E_FAIL;
+        place(member);
+        const HRESULT hr = AddDrawn(member);
+        if (FAILED(hr)) {
+            delete member;
+            return hr;
+        }
+    }
+    vectorShape->RecomputeBounds();
+    return S_OK;
+}
+
+HRESULT clsImportSink::AddShape(clsShape* shape, const char* name) {
+    clsShapeDictionary* dictionary = m_pDoc ? m_pDoc->GetVectorShapes() : nullptr;
+    if (!dictionary || !IsGoodShapeName(name)) return E_FAIL;
+    if (dictionary->Find(name)) return E_FAIL;
+    // A shape the dictionary holds keeps its name: the dictionary is ordered by names.
+    if (dictionary->Find(shape->GetName()) == shape) return E_FAIL;
+    const std::string previous = shape->GetNameRef();
+    shape->SetName(name);
+    if (dictionary->Add(shape) != 0) {
+        shape->SetName(previous.c_str());
+        return E_FAIL;
+    }
+    if (shape->GetClassID() == CLASSID_VECTOR_SHAPE) static_cast<clsVectorShape*>(shape)->RecomputeBounds();
     return S_OK;
 }
 

@@ -11,16 +11,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/automation/OAWRAP.h"
 #include "core/export.h"
+// The drawn object with its liveness token and the weak link over it.
+#include "core/objects/DRAWNOBJ.h"
 #include "core/storage/PROGRESS.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/COREVAR.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 #include "orbel/NOTIFY.h"
+#include "platform/com/bstr.h"
 #include "platform/com/com.h"
 
 class clsArea;
@@ -29,6 +33,8 @@ class clsDrawnObject;
 class clsList;
 class clsNamedValueArray;
 class clsPropertyList;
+class clsShape;
+class clsSymbol;
 struct clsTrevastObjectState;
 
 // ---- Interfaces of the filter contract ----
@@ -38,9 +44,17 @@ inline constexpr IID IID_IMapImportSink{0x89BE4CC8, 0x2A0C, 0xE6C8, {0x3B, 0x4E,
 inline constexpr IID IID_IMapImportArea{0x4890AFB8, 0xC8FF, 0x6E0C, {0x47, 0x80, 0x06, 0x2B, 0x93, 0x9F, 0xAD, 0x10}};
 inline constexpr IID IID_IMapImportStatus{0x03BA749C, 0x2BC8, 0x3C8D, {0x37, 0x49, 0x6A, 0xF9, 0xCB, 0x21, 0x85, 0xF4}};
 inline constexpr IID IID_IMapRecordsetSource{0x2B715661, 0xC65E, 0x6DC6, {0x5E, 0x88, 0x6E, 0x34, 0x51, 0x3C, 0xF4, 0xAF}};
+inline constexpr IID IID_IMapImportTransform{0xEA818343, 0x38C3, 0xED07, {0x30, 0x18, 0x0D, 0xFE, 0xF2, 0xA0, 0x6E, 0x5F}};
 
-// The class identifiers of the kinds CreateObject makes (CLSID_MapPolyline, CLSID_MapText,
-// CLSID_MapCircularArc, CLSID_MapSymbol) are the wrappers' (core/automation/OAWRAP.h).
+// The class identifiers of the drawn kinds CreateObject makes (CLSID_MapPolyline,
+// CLSID_MapText, CLSID_MapCircularArc, CLSID_MapSymbol) are the wrappers'
+// (core/automation/OAWRAP.h). Made without a record only: a vector shape, an unresolved
+// shape (a name not defined yet); and the area's info-block container, also from a
+// clsInfoBlocksState (core/storage/INFOBLK.h). Each is the private identity query of its
+// class too.
+inline constexpr CLSID CLSID_MapVectorShape{0x29A62860, 0x19AF, 0x0CEB, {0x37, 0x49, 0x6A, 0xF9, 0xCB, 0x21, 0x85, 0xF4}};
+inline constexpr CLSID CLSID_MapUnresolvedShape{0xCA87EA90, 0xDE3E, 0x0651, {0x7B, 0xE6, 0x2C, 0x68, 0x7E, 0xC5, 0xE2, 0x2E}};
+inline constexpr CLSID CLSID_MapInfoBlocks{0xDFA94413, 0x9A5B, 0x389E, {0x97, 0x02, 0xA9, 0x8C, 0xDC, 0x01, 0x1E, 0x66}};
 
 // Implemented by import filters.
 class IMapImportFilter : public IUnknown {
@@ -82,6 +96,23 @@ public:
 
 protected:
     ~IMapImportSink() = default;
+};
+
+// A transform that stands between the engine and a filter: it is the filter the engine
+// drives and the sink the wrapped filter feeds, changing the objects on their way. The
+// engine calls SetImporter and SetParameters only; the transform takes its sink from Import.
+class IMapImportTransform : public IUnknown {
+public:
+    // E_NOINTERFACE when there is none.
+    virtual HRESULT GetImporter(IUnknown** filter) = 0;
+    // The transform keeps the filter's IMapImportFilter; E_FAIL for none.
+    virtual HRESULT SetImporter(IUnknown* filter) = 0;
+    virtual HRESULT GetSink(IUnknown** sink) = 0;
+    virtual HRESULT SetSink(IUnknown* sink) = 0;
+    virtual HRESULT SetParameters(platform::com::BSTR parameters) = 0;
+
+protected:
+    ~IMapImportTransform() = default;
 };
 
 class IMapImportArea : public IUnknown {
@@ -163,6 +194,10 @@ public:
     // 0 when a filter imported the file; -1 without module manager or when no filter did;
     // IMPORT_ACCESS_DENIED when one refused it for good. Filters registered for the file's
     // extension (or "*.*") go first, the others after them, each group in the manager's order.
+    // An option "HELMERTPARAMETERS" ("<program name>,<parameters>") puts the transform of
+    // that name between the sink and each filter; without a comma, or when the transform
+    // cannot be made, the filters run as they are. Every such option is removed from the
+    // list afterwards.
     std::int32_t RunImport(clsArea* area, clsNamedValueArray* options, clsPropertyList* propertyMap);
 
     // The objects added, in order (clsDrawnObject*). They are the sink's, each with a core
@@ -192,6 +227,13 @@ private:
     HRESULT DoQuery(clsNamedValue* values);
     HRESULT DoCreateObject(const CLSID& classID, REFIID iid, void** out, const clsTrevastObjectState* state);
     HRESULT DoAddObject(IUnknown* object, const char* text);
+    // A drawn object into the created list (once), with the area's ID, a free ID and the
+    // translation.
+    HRESULT AddDrawn(clsDrawnObject* drawn);
+    // The symbol's shape members placed as the symbol places them and added in its stead.
+    HRESULT ExplodeSymbol(clsSymbol* symbol);
+    // The shape under the name into the document's vector-shape dictionary.
+    HRESULT AddShape(clsShape* shape, const char* name);
     HRESULT DoSetAreaDetails(const clsImportAreaDetails* details);
     HRESULT DoGetShape(const char* name, IUnknown** out);
     HRESULT DoNotify(const clsNamedValue& value);
@@ -202,7 +244,8 @@ private:
     clsPropertyList* PropertyMap() const;
     // Deletes the objects of the created list from that index on.
     void DiscardCreatedFrom(std::int32_t first);
-    // Deletes what the filter made and never added: nobody else holds it.
+    // Deletes what the filter made and never added, unless an engine holder (a shape it was
+    // put into) keeps it.
     void DiscardUnadded();
 
     std::unique_ptr<SinkFace> m_pSinkFace;
@@ -216,9 +259,9 @@ private:
     clsProgressReporter m_Progress{1, 0, 100};
     std::unique_ptr<clsList> m_pCreated;
     // While filters run: the objects in the created list (an object is added once), and those
-    // made but not added yet.
+    // made but not added yet, weakly: a shape they were put into may delete them first.
     std::unordered_set<clsDrawnObject*> m_Added;
-    std::unordered_set<clsDrawnObject*> m_Unadded;
+    std::unordered_map<clsDrawnObject*, clsWeakLink<clsDrawnObject>> m_Unadded;
     bool m_bReferencesReleased = false;
     clsDPoint m_Translation;
     clsCoreDoc* m_pDoc;

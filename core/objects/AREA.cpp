@@ -127,12 +127,21 @@ void clsArea::SetInfoBlocks(clsTypeTag* info) {
     m_pInfoObject.reset(info);
 }
 
+void clsInfoObjectDrop::operator()(clsTypeTag* info) const {
+    if (auto* container = dynamic_cast<clsInfoBlocks*>(info))
+        container->Release();
+    else
+        delete info;
+}
+
 HRESULT clsArea::SetInfoObject(IUnknown* object) {
     void* typed = nullptr;
-    if (object) object->QueryInterface(IID_TypedInfoBlock, &typed);
+    if (object && FAILED(object->QueryInterface(IID_TypedInfoBlock, &typed))) typed = nullptr;
     auto* part = static_cast<clsInfoBlock*>(typed);
-    // Handing the area the object it already keeps must not delete it first.
+    // Handing the area the object it already keeps must not let go of it first.
     if (part != nullptr && static_cast<clsTypeTag*>(part) == m_pInfoObject.get()) return S_OK;
+    // The giver keeps its own reference to a container (and releases it as it likes).
+    if (auto* container = dynamic_cast<clsInfoBlocks*>(part)) container->AddRef();
     m_pInfoObject.reset(part);
     return S_OK;
 }

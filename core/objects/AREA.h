@@ -76,9 +76,12 @@ public:
     virtual HRESULT GetSheetBounds(Rectangle* bounds) = 0;
     virtual HRESULT SetFeatureBounds(Rectangle bounds) = 0;
     virtual HRESULT GetFeatureBounds(Rectangle* bounds) = 0;
-    // The area takes over the object's typed part (it deletes the whole object with it).
+    // The object's typed part becomes the area's info block, in place of the one it had. An
+    // info-block container is held by a counted reference of the area's own; any other
+    // typed part is taken over (the area deletes the whole object with it).
     virtual HRESULT SetInfoObject(IUnknown* object) = 0;
-    // The info-block container's interface, with a reference; E_FAIL when there is none.
+    // The info-block container's interface, with a reference of the caller's; E_FAIL when
+    // there is none.
     virtual HRESULT GetInfoObject(void** object) = 0;
 
 protected:
@@ -89,6 +92,12 @@ protected:
 inline constexpr std::int32_t AREA_TILE_ORDINARY = 0;
 inline constexpr std::int32_t AREA_TILE_VECTOR = 1;  // a demand-loaded vector tile, or a native area
 inline constexpr std::int32_t AREA_TILE_RASTER = 2;  // a raster area or raster tile
+
+// How an area lets go of its info block: a container's reference is released, any other
+// block deleted.
+struct ORBEL_API clsInfoObjectDrop {
+    void operator()(clsTypeTag* info) const;
+};
 
 class ORBEL_API clsArea : public clsUnknown, public IMapTransferArea {
 public:
@@ -148,7 +157,8 @@ public:
     void SetCharacteristicSize(std::int16_t size) { m_nCharacteristicSize = size; }
     bool GetDrawsOutlineAndGrid() const { return m_bDrawsOutlineAndGrid; }
     void SetDrawsOutlineAndGrid(bool draws) { m_bDrawsOutlineAndGrid = draws; }
-    // A plain pointer: setting does not delete the object replaced.
+    // A plain pointer: setting does not delete the object replaced. A container given here
+    // hands the area the reference it was made with.
     clsTypeTag* GetInfoBlocks() const { return m_pInfoObject.get(); }
     void SetInfoBlocks(clsTypeTag* info);
     bool HasFeatureIDPool() const { return m_pIDPool != nullptr; }
@@ -218,7 +228,7 @@ private:
     clsTimestamp m_Timestamp;
     bool m_bSystemArea;
     std::int32_t m_nAuxValue = 0;
-    std::unique_ptr<clsTypeTag> m_pInfoObject;
+    std::unique_ptr<clsTypeTag, clsInfoObjectDrop> m_pInfoObject;
     std::string m_strText;
     std::int16_t m_nTilesX = 1;
     std::int16_t m_nTilesY = 1;

@@ -97,6 +97,8 @@ public:
     void SetNow();
     std::uint32_t GetValue() const { return m_nSeconds; }
     void SetValue(std::uint32_t seconds) { m_nSeconds = seconds; }
+    // No time (0).
+    void Clear() { m_nSeconds = 0; }
 
     // The fixed-width digit stamps of transfer files, in local time: year, month and day
     // ("%04d%02d%02d"), the same with the year's last two digits, hour and minute. An unset

@@ -83,9 +83,12 @@ std::vector<std::uint16_t> clsInfoBlocks::GetBlockNumbers() const {
     return numbers;
 }
 
-HRESULT clsInfoBlocks::SetBlock(std::uint16_t number, std::uint8_t** data, std::uint16_t size) {
+HRESULT clsInfoBlocks::AllocBlock(std::int32_t number, std::uint8_t** data, std::uint16_t size) {
     if (!data) return E_POINTER;
-    *data = SetBlock(number, size);
+    *data = nullptr;
+    // The stored record keeps 16-bit numbers: a block it could not write back is refused.
+    if (number < 0 || number > MAX_BLOCK_NUMBER) return E_INVALIDARG;
+    *data = SetBlock(static_cast<std::uint16_t>(number), size);
     return S_OK;
 }
 
@@ -106,19 +109,23 @@ HRESULT clsInfoBlocks::AddBlock(std::int32_t* number, std::uint8_t** data, std::
     return S_OK;
 }
 
-HRESULT clsInfoBlocks::GetBlock(std::uint16_t number, std::uint8_t** data, std::uint16_t* size) {
+HRESULT clsInfoBlocks::GetBlock(std::int32_t number, std::uint8_t** data, std::uint16_t* size) {
     std::uint16_t n = 0;
-    std::uint8_t* found = GetBlock(number, &n);
+    std::uint8_t* found =
+        number >= 0 && number <= MAX_BLOCK_NUMBER ? GetBlock(static_cast<std::uint16_t>(number), &n) : nullptr;
     if (data) *data = found;
     if (size) *size = n;
     return found ? S_OK : E_FAIL;
 }
 
-HRESULT clsInfoBlocks::RemoveBlock(std::uint16_t number) { return m_Blocks.erase(number) ? S_OK : E_FAIL; }
+HRESULT clsInfoBlocks::RemoveBlock(std::int32_t number) {
+    if (number < 0 || number > MAX_BLOCK_NUMBER) return E_FAIL;
+    return m_Blocks.erase(static_cast<std::uint16_t>(number)) ? S_OK : E_FAIL;
+}
 
 HRESULT clsInfoBlocks::Unused(std::int32_t) { return E_NOTIMPL; }
 
-HRESULT clsInfoBlocks::ResetEnumeration() {
+HRESULT clsInfoBlocks::ResetBlockWalk() {
     m_pEnumeration.reset();
     m_nEnumerated = 0;
     return S_OK;

@@ -1,9 +1,10 @@
 // Information that came with an area's imported data: a type name, a 16-bit type code and
-// opaque data blocks by 16-bit number. Import modules fill the container through its
+// opaque data blocks by number (0 to 65535, what the stored record holds). Import modules fill the container through its
 // interface, the area keeps it and the content file stores it; nothing here reads the
 // blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -76,8 +77,12 @@ inline constexpr std::int32_t NO_BLOCK_NUMBER = 0x7fffffff;
 inline constexpr IID IID_TypedInfoBlock{0xDFA94413, 0x9A5B, 0x389E, {0x97, 0x02, 0xA9, 0x8C, 0xDC, 0x01, 0x1E, 0x66}};
 inline constexpr IID IID_IMapInfoBlocks{0xE3EABE53, 0x9A5B, 0x389E, {0x97, 0x02, 0xA9, 0x8C, 0xDC, 0x01, 0x1E, 0x66}};
 
-// The interface import modules fill the container through. Data addresses stay valid until
-// the block is replaced or removed, or the container goes.
+// The largest block number the stored record holds.
+inline constexpr std::int32_t MAX_BLOCK_NUMBER = 0xFFFF;
+
+// The interface import modules fill the container through. Block numbers cross it as 32-bit
+// values. Data addresses stay valid until the block is replaced or removed, or the container
+// goes.
 class ORBEL_API IMapInfoBlocks : public IUnknown {
 public:
     virtual HRESULT SetTypeName(const char* text) = 0;
@@ -85,25 +90,40 @@ public:
     virtual HRESULT SetTypeCode(std::uint16_t code) = 0;
     virtual HRESULT GetTypeCode(std::uint16_t* code) = 0;
     // Replaces any block of that number by a new one of the size; the caller fills it.
-    virtual HRESULT SetBlock(std::uint16_t number, std::uint8_t** data, std::uint16_t size) = 0;
-    // As SetBlock, under the lowest number from 0 up that no block has.
+    // E_INVALIDARG (no data) for a number outside 0 .. MAX_BLOCK_NUMBER.
+    virtual HRESULT AllocBlock(std::int32_t number, std::uint8_t** data, std::uint16_t size) = 0;
+    // As AllocBlock, under the lowest number from 0 up that no block has.
     virtual HRESULT AddBlock(std::int32_t* number, std::uint8_t** data, std::uint16_t size) = 0;
     // E_FAIL with no data and size 0 when there is no such block.
-    virtual HRESULT GetBlock(std::uint16_t number, std::uint8_t** data, std::uint16_t* size) = 0;
+    virtual HRESULT GetBlock(std::int32_t number, std::uint8_t** data, std::uint16_t* size) = 0;
     // E_FAIL when there is no such block.
-    virtual HRESULT RemoveBlock(std::uint16_t number) = 0;
+    virtual HRESULT RemoveBlock(std::int32_t number) = 0;
     // Not implemented.
     virtual HRESULT Unused(std::int32_t argument) = 0;
-    virtual HRESULT ResetEnumeration() = 0;
+    // Ends the running walk of NextBlock, if any.
+    virtual HRESULT ResetBlockWalk() = 0;
     // The blocks present at the first call after a reset, one per call (S_OK); then
-    // NO_BLOCK_NUMBER, no data, size 0 and S_FALSE.
+    // NO_BLOCK_NUMBER, no data, size 0 and S_FALSE until the next reset.
     virtual HRESULT NextBlock(std::int32_t* number, std::uint8_t** data, std::uint16_t* size) = 0;
 
 protected:
     ~IMapInfoBlocks() = default;
 };
 
-// The container. The reference count starts at 1.
+// The record a filter hands CreateObject for a container of a type: the state header's
+// version, size and class ID (CLSID_MapInfoBlocks), then the type name and code.
+struct ORBEL_API clsInfoBlocksState {
+    std::int32_t version = 256;
+    std::int32_t size = 40;
+    GUID stateType{};
+    const char* typeName = nullptr;
+    std::uint16_t typeCode = 0;
+};
+static_assert(offsetof(clsInfoBlocksState, stateType) == 8);
+static_assert(offsetof(clsInfoBlocksState, typeName) == 24);
+static_assert(sizeof(clsInfoBlocksState) == 40);
+
+// The container. The reference count starts at 1; an area keeps one counted reference.
 class ORBEL_API clsInfoBlocks : public clsUnknown, public clsInfoBlock, public IMapInfoBlocks {
 public:
     clsInfoBlocks();
@@ -119,15 +139,15 @@ public:
     HRESULT GetTypeName(const char** text) override;
     HRESULT SetTypeCode(std::uint16_t code) override;
     HRESULT GetTypeCode(std::uint16_t* code) override;
-    HRESULT SetBlock(std::uint16_t number, std::uint8_t** data, std::uint16_t size) override;
+    HRESULT AllocBlock(std::int32_t number, std::uint8_t** data, std::uint16_t size) override;
     HRESULT AddBlock(std::int32_t* number, std::uint8_t** data, std::uint16_t size) override;
-    HRESULT GetBlock(std::uint16_t number, std::uint8_t** data, std::uint16_t* size) override;
-    HRESULT RemoveBlock(std::uint16_t number) override;
+    HRESULT GetBlock(std::int32_t number, std::uint8_t** data, std::uint16_t* size) override;
+    HRESULT RemoveBlock(std::int32_t number) override;
     HRESULT Unused(std::int32_t argument) override;
-    HRESULT ResetEnumeration() override;
+    HRESULT ResetBlockWalk() override;
     HRESULT NextBlock(std::int32_t* number, std::uint8_t** data, std::uint16_t* size) override;
 
-    // The engine's own calls (RemoveBlock is the interface's).
+    // The engine's own calls (RemoveBlock is the interface's); SetBlock is AllocBlock.
     std::uint8_t* SetBlock(std::uint16_t number, std::uint16_t size);
     // None, with size 0, when there is no such block.
     std::uint8_t* GetBlock(std::uint16_t number, std::uint16_t* size) const;

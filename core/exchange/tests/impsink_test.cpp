@@ -9,13 +9,18 @@
 
 #include "core/exchange/MODMAN.h"
 #include "core/exchange/NOTICES.h"
+#include "core/exchange/tests/export_testing.h"
+#include "core/exchange/tests/helmert_test_module.h"
 #include "core/exchange/tests/imptest_module.h"
 #include "core/objects/AREA.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
+#include "core/objects/POLYLINE.h"
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
+#include "core/storage/INFOBLK.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/loader.h"
@@ -74,7 +79,24 @@ void RegisterFilter(const std::string& name, int classIndex, const char* formats
     GetModuleManager()->AddModule("Import", sequence, name, 0, name, imptest::ClassID(classIndex));
 }
 
-constexpr int LINES = 0, FAIL = 1, DENY = 2, KINDS = 3, STRAY = 4, TRANSFER = 6;
+constexpr int LINES = 0, FAIL = 1, DENY = 2, KINDS = 3, STRAY = 4, TRANSFER = 6, SCRIPT = 7;
+
+helmerttest::Log& TransformLog() {
+    platform::sys::NativeLibrary* module = platform::com::ModuleLoader::load(HELMERTTEST_MODULE);
+    EXPECT_NE(module, nullptr);
+    return *module->function<helmerttest::LogFunction>("helmerttest_log")();
+}
+
+// The test transform under its program name, in this test's store.
+void RegisterTransform() {
+    const std::string clsid = helmerttest::kClassID.to_string();
+    auto server = Key::create(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32");
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(server->setString("", HELMERTTEST_MODULE));
+    auto progid = Key::create(HKEY_CLASSES_ROOT, std::string(helmerttest::kProgID) + "\\CLSID");
+    ASSERT_TRUE(progid);
+    ASSERT_TRUE(progid->setString("", clsid));
+}
 
 std::vector<clsDrawnObject*> Objects(clsList* list) {
     std::vector<clsDrawnObject*> out;
@@ -240,8 +262,9 @@ TEST_F(ImportSink, AnObjectIsAddedOnceAndWhatAFilterNeverAddedGoesWithTheAttempt
     clsImportSink sink;
     sink.SetFileName("x.any");
     ASSERT_EQ(sink.RunImport(&area, nullptr, nullptr), 0);
-    // Exploding is not offered; the second add of the same polyline is refused.
-    EXPECT_EQ(ModuleLog().addResults, (std::vector<HRESULT>{E_NOTIMPL, S_OK, E_FAIL}));
+    // A symbol over no shape explodes into nothing; the second add of the same polyline is
+    // refused.
+    EXPECT_EQ(ModuleLog().addResults, (std::vector<HRESULT>{S_OK, S_OK, E_FAIL}));
     const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]->GetClassID(), CLASSID_POLYLINE);
@@ -351,6 +374,10 @@ TEST_F(ImportSink, QueryPassesRowsWithTheAreaIDFilledIn) {
     assign[0].Value.Long = 7;
     EXPECT_EQ(face->Query(assign), S_FALSE);
     EXPECT_EQ(face->Query(nullptr), E_INVALIDARG);
+    // A first record without a name ends the array there: an empty array sends nothing.
+    clsNamedValue unnamed[2] = {clsNamedValue(nullptr, CV_TEXT), clsNamedValue()};
+    unnamed[0].Value.Text = "Roads";
+    EXPECT_EQ(face->Query(unnamed), E_FAIL);
     EXPECT_EQ(heard.rows, (std::vector<std::string>{"Roads|AreaID=65538\x01Name=High St|2147483647",
                                                      "Layers|Name=Water|2147483647"}));
 
@@ -380,4 +407,521 @@ TEST_F(ImportSink, AnICFFileIsReportedYetOfferedAndFilterMessagesAreShownAsGiven
                                                           "odd %d value"}));
     // Its count back to one, the sink goes with its last release.
     EXPECT_EQ(sink->Release(), 0u);
+}
+
+TEST_F(ImportSink, ATransformNamedByTheOptionStandsBetweenTheSinkAndEachFilter) {
+    RegisterTransform();
+    RegisterFilter("FAIL", FAIL, "*.*", 1);
+    RegisterFilter("LINES", LINES, "*.*", 2);
+    // The lines filter's points, as it gives them.
+    const std::vector<std::pair<double, double>> given = {{0.0, 0.0}, {1000.0, 2000.0}, {5000.0, 5000.0},
+                                                          {6000.0, 7000.0}};
+    struct Case {
+        const char* option;
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {"OrbelTest.Helmert,1000,-5000,2,90", true},
+        {"orbeltest.helmert,1000,-5000,2,90", true},  // the store's names are found whatever their case
+        {"OrbelTest.Helmert", false},                // no comma
+        {"Unknown.Transform,1000,-5000,2,90", false},  // a class the store does not know
+        {",1000,-5000,2,90", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        ModuleLog() = imptest::Log{};
+        TransformLog() = helmerttest::Log{};
+        clsNamedValueArray options;
+        options.SetValue(clsNamedVariant("HELMERTPARAMETERS", MakeTextVariant(c.option)));
+        clsNamedValue units("UNITS", CV_DOUBLE);
+        units.Value.Double = 1000.0;
+        options.SetValue(units);
+
+        clsArea area("area", 0x10002, false);
+        clsImportSink sink;
+        sink.SetFileName("x.dxf");
+        ASSERT_EQ(sink.RunImport(&area, &options, nullptr), 0);
+        // The filters themselves get every option, in order.
+        EXPECT_EQ(ModuleLog().options,
+                  (std::vector<std::string>{"HELMERTPARAMETERS", "UNITS", "HELMERTPARAMETERS", "UNITS"}));
+        EXPECT_EQ(ModuleLog().imports, (std::vector<int>{FAIL, LINES}));
+        const helmerttest::Log& transform = TransformLog();
+        EXPECT_EQ(transform.parameters,
+                  c.wrapped ? std::vector<std::string>{"1000,-5000,2,90"} : std::vector<std::string>{});
+        EXPECT_EQ(transform.setImporter, c.wrapped ? 2 : 0);
+        EXPECT_EQ(transform.imports, c.wrapped ? 2 : 0);
+        EXPECT_EQ(transform.alive, 0);  // released after the last filter
+
+        // Whole millimetres, as the points are kept.
+        const helmerttest::Similarity similarity{1000.0, -5000.0, 2.0, 90.0};
+        std::vector<std::pair<double, double>> got;
+        for (clsDrawnObject* object : Objects(sink.GetCreatedObjects()))
+            for (std::int32_t i = 0; i < object->GetCount(); ++i) {
+                clsDPoint p;
+                object->GetPoint(i, &p);
+                got.emplace_back(p.x, p.y);
+            }
+        ASSERT_EQ(got.size(), given.size());
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            const auto want = c.wrapped ? similarity.Apply(given[i].first, given[i].second) : given[i];
+            EXPECT_NEAR(got[i].first, want.first, 1e-6) << i;
+            EXPECT_NEAR(got[i].second, want.second, 1e-6) << i;
+        }
+        // The transform's option is for one import only.
+        EXPECT_EQ(options.GetCount(), 1);
+        EXPECT_EQ(options.Find("HELMERTPARAMETERS", CV_ANY)->GetType(), CV_NONE);
+    }
+}
+
+namespace {
+
+template <class Record>
+Record StateOf(const GUID& kind, std::int32_t areaID, std::int32_t id) {
+    Record record;
+    record.header.version = 256;
+    record.header.size = static_cast<std::int32_t>(sizeof(Record));
+    record.header.stateType = kind;
+    record.header.areaID = areaID;
+    record.header.id = id;
+    record.header.timestamp = 1;
+    return record;
+}
+
+const clsTrevastObjectState* Header(const clsInfoBlocksState& record) {
+    return reinterpret_cast<const clsTrevastObjectState*>(&record);
+}
+
+// Runs the script as the filter's import into the document's area 3; S_OK expected.
+class ImportSinkObjects : public ImportSink {
+protected:
+    void SetUp() override {
+        ImportSink::SetUp();
+        RegisterFilter("SCRIPT", SCRIPT, "*.*", 1);
+        area = document.Area(3, 0.0, 0.0, 1000.0);
+    }
+    void Run(clsImportSink& sink, std::function<HRESULT(IMapImportSink*)> script) {
+        ModuleLog().script = std::move(script);
+        sink.SetFileName("x.any");
+        EXPECT_EQ(sink.RunImport(area, nullptr, nullptr), 0);
+        ModuleLog().script = nullptr;
+    }
+
+    exporttest::ExportDocument document;
+    clsArea* area = nullptr;
+};
+
+HRESULT Release(IUnknown* object) {
+    if (object) object->Release();
+    return S_OK;
+}
+
+std::vector<double> Box(const Rectangle& r) { return {r.MinX(), r.MinY(), r.Width(), r.Height()}; }
+
+}  // namespace
+
+TEST_F(ImportSinkObjects, CreateObjectMakesShapesAndContainersAndRefusesWhatItCannotHandOut) {
+    clsInfoBlocksState typed;
+    typed.stateType = CLSID_MapInfoBlocks;
+    typed.typeName = "NTF";
+    typed.typeCode = 7;
+    auto shapeRecord = StateOf<clsPolylineState>(CLSID_MapVectorShape, 3, 1);  // shapes have no record
+    struct Case {
+        const char* what;
+        CLSID classID;
+        IID iid;
+        const clsTrevastObjectState* state;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"vector shape", CLSID_MapVectorShape, IID_IUnknown, nullptr, S_OK},
+        {"vector shape elements", CLSID_MapVectorShape, IID_IMapTransferShapeElements, nullptr, S_OK},
+        {"vector shape, no such face", CLSID_MapVectorShape, IID_IMapTransferShapeName, nullptr, E_FAIL},
+        {"vector shape, identity", CLSID_MapVectorShape, IID_ShapeIdentity, nullptr, E_FAIL},
+        {"unresolved shape", CLSID_MapUnresolvedShape, IID_IMapTransferShapeName, nullptr, S_OK},
+        {"unresolved shape, no such face", CLSID_MapUnresolvedShape, IID_IMapTransferShapeElements, nullptr, E_FAIL},
+        {"container", CLSID_MapInfoBlocks, IID_IMapInfoBlocks, nullptr, S_OK},
+        {"container, no such face", CLSID_MapInfoBlocks, IID_IMapTransferShape, nullptr, E_FAIL},
+        {"container, typed part", CLSID_MapInfoBlocks, IID_TypedInfoBlock, nullptr, E_FAIL},
+        // With a record, the record's kind decides whatever the class argument says.
+        {"container record", CLSID_MapPolyline, IID_IMapInfoBlocks, Header(typed), S_OK},
+        {"container record, no such face", CLSID_MapInfoBlocks, IID_IMapTransferShape, Header(typed), E_NOINTERFACE},
+        {"shape record", CLSID_MapVectorShape, IID_IUnknown, &shapeRecord.header, E_FAIL},
+        {"unknown class", CLSID_MapObject, IID_IUnknown, nullptr, E_FAIL},
+    };
+    std::vector<std::string> failures;
+    std::vector<std::string> containers;
+    clsImportSink sink;
+    Run(sink, [&](IMapImportSink* face) {
+        for (const Case& c : cases) {
+            void* out = &failures;
+            const HRESULT hr = face->CreateObject(c.classID, c.iid, &out, c.state);
+            if (hr != c.result) failures.push_back(std::string(c.what) + ": " + std::to_string(hr));
+            if (FAILED(hr) != (out == nullptr)) failures.push_back(std::string(c.what) + ": out pointer");
+            if (FAILED(hr)) continue;
+            if (c.iid == IID_IMapInfoBlocks) {
+                auto* blocks = static_cast<IMapInfoBlocks*>(out);
+                const char* name = nullptr;
+                std::uint16_t code = 0;
+                blocks->GetTypeName(&name);
+                blocks->GetTypeCode(&code);
+                containers.push_back(std::string(name) + "/" + std::to_string(code));
+            }
+            static_cast<IUnknown*>(out)->Release();  // nothing made here outlives it
+        }
+        return S_OK;
+    });
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(containers, (std::vector<std::string>{"/0", "NTF/7"}));
+    EXPECT_EQ(sink.GetCreatedObjects()->GetCount(), 0);
+}
+
+TEST_F(ImportSinkObjects, AShortRecordKeepsOurDefaultsForTheFieldsItLacks) {
+    auto line = StateOf<clsPolylineState>(CLSID_MapPolyline, 3, 1);
+    clsDPoint points[] = {clsDPoint(0.0, 0.0), clsDPoint(1000.0, 0.0)};
+    line.points = points;
+    line.count = 2;
+    line.header.size = static_cast<std::int32_t>(offsetof(clsPolylineState, points));
+    auto symbol = StateOf<clsSymbolState>(CLSID_MapSymbol, 3, 2);
+    symbol.position = clsDPoint(3000.0, 4000.0);
+    symbol.angle = 0x40000000;
+    symbol.scaleX = 3.0;
+    symbol.scaleY = 4.0;
+    symbol.header.size = static_cast<std::int32_t>(offsetof(clsSymbolState, angle));
+    auto text = StateOf<clsTextState>(CLSID_MapText, 3, 3);
+    text.text = "Quay";
+    text.fontSizeAgain = 2000.0;
+    text.position = clsDPoint(5000.0, 6000.0);
+    text.width = 50.0;
+    text.corner = 3;
+    // Read up to the font size the width follows: the position and the later fields are ours.
+    text.header.size = static_cast<std::int32_t>(offsetof(clsTextState, width));
+    auto full = text;
+    full.header.size = static_cast<std::int32_t>(sizeof(clsTextState));
+    full.width = 1e308;
+    full.corner = 0;
+    full.position = clsDPoint();
+
+    clsImportSink sink;
+    Run(sink, [&](IMapImportSink* face) {
+        for (const clsTrevastObjectState* state : {&line.header, &symbol.header, &text.header, &full.header}) {
+            IUnknown* object = nullptr;
+            HRESULT hr = face->CreateObject(CLSID_MapPolyline, IID_IUnknown, reinterpret_cast<void**>(&object), state);
+            if (FAILED(hr)) return hr;
+            hr = face->AddObject(object, nullptr);
+            object->Release();
+            if (FAILED(hr)) return hr;
+        }
+        return S_OK;
+    });
+    const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[0]->GetClassID(), CLASSID_POLYLINE);
+    EXPECT_EQ(objects[0]->GetCount(), 0);  // no points
+    ASSERT_EQ(objects[1]->GetClassID(), CLASSID_SYMBOL);
+    const auto* placed = static_cast<const clsSymbol*>(objects[1]);
+    clsDPoint at;
+    placed->GetPoint(0, &at);
+    EXPECT_EQ(at.x, 3000.0);
+    EXPECT_EQ(placed->GetScaleX(), 1.0);
+    EXPECT_EQ(placed->GetScaleY(), 1.0);
+    EXPECT_EQ(placed->GetAngle(), 0);
+    ASSERT_EQ(objects[2]->GetClassID(), CLASSID_TEXT);
+    const auto* shortText = static_cast<const clsText*>(objects[2]);
+    const auto* fullText = static_cast<const clsText*>(objects[3]);
+    EXPECT_EQ(shortText->GetText(), "Quay");
+    EXPECT_EQ(shortText->GetTextWidth(), fullText->GetTextWidth());  // the natural width
+    clsDPoint shortAt, fullAt;
+    shortText->GetInsertionPoint(&shortAt);
+    fullText->GetInsertionPoint(&fullAt);
+    EXPECT_EQ(shortAt, fullAt);  // no corner placed
+}
+
+TEST_F(ImportSinkObjects, ANamedShapeJoinsTheDocumentsDictionaryOnce) {
+    std::vector<HRESULT> answers;
+    clsVectorShape* gate = nullptr;
+    clsImportSink sink;
+    Run(sink, [&](IMapImportSink* face) {
+        IMapTransferShapeElements* shape = nullptr;
+        IMapTransferShapeElements* other = nullptr;
+        IMapTransferShapeName* later = nullptr;
+        face->CreateObject(CLSID_MapVectorShape, IID_IMapTransferShapeElements, reinterpret_cast<void**>(&shape), nullptr);
+        face->CreateObject(CLSID_MapVectorShape, IID_IMapTransferShapeElements, reinterpret_cast<void**>(&other), nullptr);
+        face->CreateObject(CLSID_MapUnresolvedShape, IID_IMapTransferShapeName, reinterpret_cast<void**>(&later), nullptr);
+        if (!shape || !other || !later) return E_FAIL;
+        auto record = StateOf<clsPolylineState>(CLSID_MapPolyline, 3, 1);
+        clsDPoint points[] = {clsDPoint(-1000.0, -2000.0), clsDPoint(3000.0, 4000.0)};
+        record.points = points;
+        record.count = 2;
+        IUnknown* member = nullptr;
+        face->CreateObject(CLSID_MapPolyline, IID_IUnknown, reinterpret_cast<void**>(&member), &record.header);
+        shape->Add(member);
+        Release(member);  // the shape holds it now
+        for (auto [object, name] : std::vector<std::pair<IUnknown*, const char*>>{
+                 {shape, "Gate"},
+                 {shape, "Gate 2"},   // named twice
+                 {other, "gate"},     // the name is there (names compare on letters and digits)
+                 {other, "- -"},      // no letter or digit
+                 {other, nullptr},    // a shape without a name is nothing to add
+                 {later, "Later"}})
+            answers.push_back(face->AddObject(object, name));
+        gate = static_cast<clsVectorShape*>(clsShape::FromInterface(shape));
+        IUnknown* found = nullptr;
+        answers.push_back(face->GetShape("GATE", &found));
+        if (clsShape::FromInterface(found) != gate) answers.push_back(E_UNEXPECTED);
+        Release(found);
+        Release(shape);
+        Release(other);
+        Release(later);
+        return S_OK;
+    });
+    EXPECT_EQ(answers, (std::vector<HRESULT>{S_OK, E_FAIL, E_FAIL, E_FAIL, E_FAIL, S_OK, S_OK}));
+    clsShapeDictionary* dictionary = document.doc.GetShapeDictionary();
+    ASSERT_EQ(dictionary->Find("Gate"), gate);
+    EXPECT_STREQ(gate->GetName(), "Gate");
+    EXPECT_EQ(gate->GetFeatureCount(), 1);  // its member outlived the filter's import
+    EXPECT_EQ(Box(gate->GetBounds()), (std::vector<double>{-1000.0, -2000.0, 4000.0, 6000.0}));
+    ASSERT_NE(dictionary->Find("Later"), nullptr);
+    EXPECT_EQ(dictionary->Find("Later")->GetClassID(), CLASSID_UNRESOLVED_SHAPE);
+    EXPECT_EQ(sink.GetCreatedObjects()->GetCount(), 0);
+}
+
+TEST_F(ImportSinkObjects, TheAreaKeepsTheLastContainerAddedPastTheFiltersRelease) {
+    clsImportSink sink;
+    std::vector<HRESULT> answers;
+    clsInfoBlocks* first = nullptr;
+    Run(sink, [&](IMapImportSink* face) {
+        clsInfoBlocksState typed;
+        typed.stateType = CLSID_MapInfoBlocks;
+        typed.typeName = "FIRST";
+        IMapInfoBlocks* blocks = nullptr;
+        answers.push_back(face->CreateObject(CLSID_MapInfoBlocks, IID_IMapInfoBlocks,
+                                             reinterpret_cast<void**>(&blocks), Header(typed)));
+        if (!blocks) return E_FAIL;
+        blocks->AddRef();  // kept to see it let go
+        first = static_cast<clsInfoBlocks*>(blocks);
+        answers.push_back(face->AddObject(blocks, nullptr));
+        blocks->Release();
+
+        blocks = nullptr;
+        face->CreateObject(CLSID_MapInfoBlocks, IID_IMapInfoBlocks, reinterpret_cast<void**>(&blocks), nullptr);
+        if (!blocks) return E_FAIL;
+        blocks->SetTypeName("SECOND");
+        for (std::int32_t number : {5, 0}) {
+            std::uint8_t* data = nullptr;
+            blocks->AllocBlock(number, &data, 3);
+            std::memcpy(data, number == 5 ? "five" : "zero", 3);
+        }
+        answers.push_back(face->AddObject(blocks, nullptr));
+        blocks->Release();  // as interface rules ask: the area holds its own
+        return S_OK;
+    });
+    EXPECT_EQ(answers, (std::vector<HRESULT>{S_OK, S_OK, S_OK}));
+    EXPECT_EQ(first->GetRefCount(), 1u);  // the area let go of it for the second
+    first->Release();
+
+    IMapTransferArea* transfer = nullptr;
+    ASSERT_EQ(area->QueryInterface(IID_IMapTransferArea, reinterpret_cast<void**>(&transfer)), S_OK);
+    void* out = nullptr;
+    ASSERT_EQ(transfer->GetInfoObject(&out), S_OK);
+    transfer->Release();
+    auto* blocks = static_cast<IMapInfoBlocks*>(out);
+    const char* name = nullptr;
+    blocks->GetTypeName(&name);
+    EXPECT_STREQ(name, "SECOND");
+    std::vector<std::string> walked;
+    std::int32_t number = 0;
+    std::uint8_t* data = nullptr;
+    std::uint16_t size = 0;
+    while (blocks->NextBlock(&number, &data, &size) == S_OK)
+        walked.push_back(std::to_string(number) + ":" + std::string(reinterpret_cast<char*>(data), size));
+    EXPECT_EQ(walked, (std::vector<std::string>{"0:zer", "5:fiv"}));
+    EXPECT_EQ(number, NO_BLOCK_NUMBER);
+    EXPECT_EQ(blocks->Release(), 1u);  // the area's own reference stays
+}
+
+namespace {
+
+struct Placed {
+    std::int32_t classID;
+    std::vector<std::pair<double, double>> points;
+};
+
+std::vector<Placed> PlacedOf(const std::vector<clsDrawnObject*>& objects) {
+    std::vector<Placed> out;
+    for (clsDrawnObject* object : objects) {
+        Placed placed{object->GetClassID(), {}};
+        if (object->GetClassID() == CLASSID_TEXT) {
+            clsDPoint at;
+            static_cast<clsText*>(object)->GetInsertionPoint(&at);
+            placed.points.emplace_back(at.x, at.y);
+        } else {
+            for (std::int32_t i = 0; i < object->GetCount(); ++i) {
+                clsDPoint p;
+                object->GetPoint(i, &p);
+                placed.points.emplace_back(p.x, p.y);
+            }
+        }
+        out.push_back(placed);
+    }
+    return out;
+}
+
+constexpr double kM = exporttest::METRE;
+
+// A line (0, 0) (10, 0) (10, 20) and the text "Gate" at (5, 4), IDs 1 and 2, as a symbol at
+// (100, 200) scaled by 2 and 0.5 and turned a quarter places them (metres).
+const std::vector<Placed> kExploded = {{CLASSID_POLYLINE, {{100 * kM, 200 * kM}, {100 * kM, 220 * kM}, {90 * kM, 220 * kM}}},
+                                       {CLASSID_TEXT, {{98 * kM, 210 * kM}}}};
+
+void ExpectPlaced(const std::vector<clsDrawnObject*>& objects, const std::vector<Placed>& want) {
+    const std::vector<Placed> got = PlacedOf(objects);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].classID, want[i].classID) << i;
+        ASSERT_EQ(got[i].points.size(), want[i].points.size()) << i;
+        for (std::size_t j = 0; j < got[i].points.size(); ++j) {
+            EXPECT_NEAR(got[i].points[j].first, want[i].points[j].first, 1e-6) << i << " " << j;
+            EXPECT_NEAR(got[i].points[j].second, want[i].points[j].second, 1e-6) << i << " " << j;
+        }
+    }
+}
+
+clsTextStyle GateStyle() {
+    clsTextStyle style;
+    style.fontSize = 2000.0;
+    return style;
+}
+
+// The member records: the line, the text.
+HRESULT MakeMembers(IMapImportSink* face, std::int32_t areaID, std::vector<IUnknown*>* out) {
+    static clsDPoint points[] = {clsDPoint(0.0, 0.0), clsDPoint(10 * kM, 0.0), clsDPoint(10 * kM, 20 * kM)};
+    auto line = StateOf<clsPolylineState>(CLSID_MapPolyline, areaID, 1);
+    line.points = points;
+    line.count = 3;
+    auto text = StateOf<clsTextState>(CLSID_MapText, areaID, 2);
+    text.text = "Gate";
+    text.position = clsDPoint(5 * kM, 4 * kM);
+    text.fontSizeAgain = 2000.0;
+    for (const clsTrevastObjectState* state : {&line.header, &text.header}) {
+        IUnknown* member = nullptr;
+        const HRESULT hr = face->CreateObject(CLSID_MapPolyline, IID_IUnknown, reinterpret_cast<void**>(&member), state);
+        if (FAILED(hr)) return hr;
+        out->push_back(member);
+    }
+    return S_OK;
+}
+
+// A symbol over the shape at (100, 200) m, scales 2 and 0.5, a quarter turn, exploded.
+HRESULT Explode(IMapImportSink* face, IUnknown* shape) {
+    auto symbol = StateOf<clsSymbolState>(CLSID_MapSymbol, 0x7fffffff, 0x7fffffff);
+    if (FAILED(shape->QueryInterface(IID_IMapTransferShape, reinterpret_cast<void**>(&symbol.shape)))) return E_FAIL;
+    symbol.position = clsDPoint(100 * kM, 200 * kM);
+    symbol.scaleX = 2.0;
+    symbol.scaleY = 0.5;
+    symbol.angle = 0x40000000;
+    IUnknown* made = nullptr;
+    HRESULT hr = face->CreateObject(CLSID_MapSymbol, IID_IUnknown, reinterpret_cast<void**>(&made), &symbol.header);
+    symbol.shape->Release();
+    if (FAILED(hr)) return hr;
+    hr = face->AddObject(made, "\x01");
+    made->Release();
+    return hr;
+}
+
+}  // namespace
+
+TEST_F(ImportSinkObjects, AnExplodedSymbolPlacesTheMembersOfTheShapeTheFilterMade) {
+    clsVectorShape* made = nullptr;
+    IUnknown* held = nullptr;
+    clsImportSink sink;
+    Run(sink, [&](IMapImportSink* face) {
+        IMapTransferShapeElements* shape = nullptr;
+        HRESULT hr = face->CreateObject(CLSID_MapVectorShape, IID_IMapTransferShapeElements,
+                                        reinterpret_cast<void**>(&shape), nullptr);
+        if (FAILED(hr)) return hr;
+        std::vector<IUnknown*> members;
+        hr = MakeMembers(face, area->GetAreaID(), &members);
+        for (IUnknown* member : members) {
+            if (SUCCEEDED(hr)) hr = shape->Add(member);
+            member->Release();
+        }
+        if (SUCCEEDED(hr)) hr = Explode(face, shape);
+        made = static_cast<clsVectorShape*>(clsShape::FromInterface(shape));
+        held = shape;  // kept to look at after the import
+        return hr;
+    });
+    const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
+    ExpectPlaced(objects, kExploded);  // the symbol itself is not added
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(sink.GetLastObject(), objects[1]);
+    for (clsDrawnObject* object : objects) {
+        EXPECT_EQ(object->GetAreaID(), area->GetAreaID());
+        EXPECT_NE(object->GetID(), 0x7fffffff);  // new IDs from the area
+    }
+    // The members are the import's now.
+    EXPECT_EQ(made->GetFeatureCount(), 0);
+    EXPECT_TRUE(made->GetBounds().IsEmpty());
+    held->Release();
+}
+
+TEST_F(ImportSinkObjects, ExplodingOverADocumentShapeCopiesItsMembersAndLeavesItWhole) {
+    // The document's shape, drawn by a symbol of its own.
+    auto* mast = new clsVectorShape("Mast");
+    document.doc.GetShapeDictionary()->Add(mast);
+    clsDPoint points[] = {clsDPoint(0.0, 0.0), clsDPoint(10 * kM, 0.0), clsDPoint(10 * kM, 20 * kM)};
+    mast->AddElement(new clsPolyline(1, 3, points, false));
+    mast->AddElement(new clsText(2, "Gate", nullptr, clsDPoint(5 * kM, 4 * kM), 0, GateStyle()));
+    auto* other = document.Add(new clsSymbol(9, clsDPoint(0.0, 0.0), mast, 1.0, 1.0, 0), area->GetAreaID());
+    Rectangle before;
+    other->GetBounds(&before);
+
+    clsImportSink sink;
+    Run(sink, [&](IMapImportSink* face) {
+        IUnknown* shape = nullptr;
+        HRESULT hr = face->GetShape("Mast", &shape);
+        if (FAILED(hr)) return hr;
+        hr = Explode(face, shape);
+        if (SUCCEEDED(hr)) hr = Explode(face, shape);  // again: the shape is still whole
+        shape->Release();
+        return hr;
+    });
+    std::vector<Placed> twice = kExploded;
+    twice.insert(twice.end(), kExploded.begin(), kExploded.end());
+    ExpectPlaced(Objects(sink.GetCreatedObjects()), twice);
+
+    EXPECT_EQ(mast->GetFeatureCount(), 2);
+    Rectangle after;
+    other->GetBounds(&after);
+    EXPECT_EQ(Box(after), Box(before));
+    std::unique_ptr<clsList> drawn(other->Explode());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetCount(), 2);  // what the other symbol draws
+    for (clsDrawnObject* element : Objects(drawn.get())) delete element;
+}
+
+TEST_F(ImportSinkObjects, AMemberTheImportHoldsAlreadyStopsTheExplodingWithItsError) {
+    clsImportSink sink;
+    std::vector<HRESULT> answers;
+    Run(sink, [&](IMapImportSink* face) {
+        IMapTransferShapeElements* shape = nullptr;
+        face->CreateObject(CLSID_MapVectorShape, IID_IMapTransferShapeElements, reinterpret_cast<void**>(&shape),
+                           nullptr);
+        if (!shape) return E_FAIL;
+        std::vector<IUnknown*> members;
+        MakeMembers(face, area->GetAreaID(), &members);
+        auto third = StateOf<clsPolylineState>(CLSID_MapPolyline, area->GetAreaID(), 3);
+        IUnknown* last = nullptr;
+        face->CreateObject(CLSID_MapPolyline, IID_IUnknown, reinterpret_cast<void**>(&last), &third.header);
+        members.push_back(last);
+        for (IUnknown* member : members) shape->Add(member);
+        answers.push_back(face->AddObject(members[1], nullptr));  // the text, before the symbol
+        answers.push_back(Explode(face, shape));
+        for (IUnknown* member : members) member->Release();
+        shape->Release();
+        return S_OK;
+    });
+    EXPECT_EQ(answers, (std::vector<HRESULT>{S_OK, E_FAIL}));
+    // The text as it was added, then the line placed; the third member never came.
+    const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
+    ExpectPlaced(objects, {{CLASSID_TEXT, {{5 * kM, 4 * kM}}}, kExploded[0]});
 }

@@ -106,12 +106,18 @@ HRESULT AddStrays(IMapImportSink* sink) {
 // sink ties the row to that line.
 HRESULT AddAttributedLines(IMapImportSink* sink) {
     const double size = g_log.attrLineSize;
+    std::vector<clsDPoint> points;
     for (std::int32_t i = 0; i < g_log.attrCount; ++i) {
         const double x = 2.0 * size * i;
-        clsDPoint points[] = {clsDPoint(x, 0.0), clsDPoint(x + size, size)};
+        const std::int32_t n = g_log.attrPoints > 2 ? g_log.attrPoints : 2;
+        points.clear();
+        for (std::int32_t k = 0; k < n; ++k) {
+            const double t = static_cast<double>(k) / (n - 1);
+            points.emplace_back(x + size * t, size * t);
+        }
         auto record = NewRecord<clsPolylineState>(CLSID_MapPolyline, i + 1);
-        record.points = points;
-        record.count = 2;
+        record.points = points.data();
+        record.count = n;
         HRESULT hr = Add(sink, CLSID_MapPolyline, &record.header);
         if (FAILED(hr)) return hr;
         if (g_log.attrCodes.empty()) continue;
@@ -283,6 +289,9 @@ public:
                 break;
             case Kind::Transfer:
                 hr = AddByTransferFaces(sink);
+                break;
+            case Kind::Script:
+                hr = g_log.script ? g_log.script(sink) : S_OK;
                 break;
         }
         sink->Release();

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/com/com.h"
+
+class IMapImportSink;
 
 namespace imptest {
 
@@ -26,6 +29,7 @@ enum class Kind {
                // Log::transferPoints by AppendPoints, a text and an arc whose faces are stubs,
                // a symbol placed, scaled, turned and given Log::transferShape; the answer of
                // the first failing step
+    Script,  // Log::script run with the sink; its answer
 };
 
 struct ClassInfo {
@@ -42,6 +46,7 @@ inline constexpr ClassInfo kClasses[] = {
     {"IMPTEST_STRAY", Kind::Stray},
     {"IMPTEST_ATTRS", Kind::Attrs},
     {"IMPTEST_TRANSFER", Kind::Transfer},
+    {"IMPTEST_SCRIPT", Kind::Script},
 };
 inline constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
 
@@ -69,6 +74,8 @@ struct Log {
     // the table its rows name, and the CODE values, used in turn.
     std::int32_t attrCount = 3;
     double attrLineSize = 1000000.0;
+    // Points of each line, evenly from its start to its end (at least 2).
+    std::int32_t attrPoints = 2;
     std::string attrTable = "ROADS";
     std::vector<std::string> attrCodes = {"1", "2", "3"};
     // What Transfer gives and hears: the polyline's points (x, y pairs in core units), and
@@ -85,6 +92,8 @@ struct Log {
     std::pair<double, double> readPosition;
     double readScale = 0.0;
     std::int32_t readAngle = 0;
+    // What Script does with the sink it is given (none: S_OK).
+    std::function<HRESULT(IMapImportSink*)> script;
 };
 using LogFunction = Log* (*)();
 

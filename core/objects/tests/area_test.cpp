@@ -265,22 +265,25 @@ TEST(AreaTransfer, QueryInterfaceAndTheNameAndBounds) {
     EXPECT_EQ(area->Release(), 0u);
 }
 
-TEST(AreaTransfer, InfoObjectIsTakenOverAndAnsweredByType) {
+TEST(AreaTransfer, InfoObjectIsHeldByReferenceAndAnsweredByType) {
     clsArea area("a", 2, false);
     void* out = &area;
     EXPECT_EQ(area.GetInfoObject(&out), E_FAIL);  // none yet
     EXPECT_EQ(out, nullptr);
 
-    auto* blocks = new clsInfoBlocks();  // the area takes it over
+    auto* blocks = new clsInfoBlocks();  // the giver's reference
     ASSERT_EQ(area.SetInfoObject(static_cast<IMapInfoBlocks*>(blocks)), S_OK);
     EXPECT_EQ(area.GetInfoBlocks(), static_cast<clsTypeTag*>(blocks));
+    EXPECT_EQ(blocks->GetRefCount(), 2u);  // and the area's own
     ASSERT_EQ(area.SetInfoObject(static_cast<IMapInfoBlocks*>(blocks)), S_OK);  // the same again: kept
+    EXPECT_EQ(blocks->GetRefCount(), 2u);
+    EXPECT_EQ(blocks->Release(), 1u);  // the giver lets go; the area's block lives on
     ASSERT_EQ(area.GetInfoObject(&out), S_OK);
     EXPECT_EQ(out, static_cast<IMapInfoBlocks*>(blocks));
-    EXPECT_EQ(blocks->GetRefCount(), 2u);
+    EXPECT_EQ(blocks->GetRefCount(), 2u);  // the caller's reference
     static_cast<IMapInfoBlocks*>(out)->Release();
 
-    auto* other = new OtherInfo();  // replaces (and deletes) the container
+    auto* other = new OtherInfo();  // replaces the container, whose last reference goes
     ASSERT_EQ(area.SetInfoObject(other), S_OK);
     out = &area;
     EXPECT_EQ(area.GetInfoObject(&out), E_FAIL);

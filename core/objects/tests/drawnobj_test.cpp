@@ -622,6 +622,15 @@ TEST(Timestamp, StampsAreFixedWidthDigitsOfTheLocalTime) {
     }
 }
 
+TEST(Timestamp, ClearLeavesNoTime) {
+    for (std::uint32_t seconds : {946717500u, 1u, 0xFFFFFFFFu}) {
+        clsTimestamp stamp(seconds);
+        stamp.Clear();
+        EXPECT_TRUE(stamp.IsTimeUnset()) << seconds;
+        EXPECT_EQ(stamp.GetValue(), 0u);
+    }
+}
+
 TEST(Timestamp, StampsAreCutToASmallerBuffer) {
     platform::testing::PinnedZone zone("UTC");
     char small[5] = "xxxx";

@@ -187,6 +187,31 @@ TEST_F(TextTest, LayoutOnlyWhenASetterChangesAValue) {
     EXPECT_EQ(copy.GetCharacterSpacing(), 10.0);
 }
 
+TEST_F(TextTest, UnderlineAndStrikeoutTakeBitZeroOfTheFlagAndLeaveTheOtherBit) {
+    struct Case {
+        bool underlineFirst;  // which setter runs first, with the flags below
+        std::int32_t underline, strikeout;
+        bool underlined, struck;
+    };
+    const Case cases[] = {{true, 3, 0, true, false}, {true, 2, 1, false, true}, {false, 1, 2, true, false},
+                          {false, 0, 3, false, true}, {true, 1, 1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.underline << " " << c.strikeout);
+        clsText text(1, "Bits", clsDPoint(0.0, 0.0));
+        text.SetUnderline(1);
+        text.SetStrikeout(1);  // both set before: each setter leaves the other's bit
+        if (c.underlineFirst) {
+            text.SetUnderline(c.underline);
+            text.SetStrikeout(c.strikeout);
+        } else {
+            text.SetStrikeout(c.strikeout);
+            text.SetUnderline(c.underline);
+        }
+        EXPECT_EQ(text.IsUnderline(), c.underlined);
+        EXPECT_EQ(text.IsStrikeout(), c.struck);
+    }
+}
+
 TEST_F(TextTest, MovesKeepTheBox) {
     clsText text(4, "Move", clsDPoint(0, 0));
     text.SetAlignment(1, 1);

@@ -88,14 +88,14 @@ TEST(InfoBlocks, AddBlockTakesTheLowestUnusedNumber) {
     }
 }
 
-TEST(InfoBlocks, SetBlockReplacesGetAndRemoveFailOnAbsentNumbers) {
+TEST(InfoBlocks, AllocBlockReplacesGetAndRemoveFailOnAbsentNumbers) {
     clsInfoBlocks* blocks = new clsInfoBlocks;
     std::uint8_t* first = nullptr;
-    ASSERT_EQ(blocks->SetBlock(4, &first, 3), S_OK);
+    ASSERT_EQ(blocks->AllocBlock(4, &first, 3), S_OK);
     std::memcpy(first, "abc", 3);
 
     std::uint8_t* second = nullptr;
-    ASSERT_EQ(blocks->SetBlock(4, &second, 10), S_OK);
+    ASSERT_EQ(blocks->AllocBlock(4, &second, 10), S_OK);
     std::memset(second, 'z', 10);  // a fresh area of the new size
     std::uint8_t* data = nullptr;
     std::uint16_t size = 0;
@@ -114,6 +114,29 @@ TEST(InfoBlocks, SetBlockReplacesGetAndRemoveFailOnAbsentNumbers) {
     EXPECT_EQ(blocks->RemoveBlock(4), E_FAIL);
     EXPECT_EQ(blocks->GetBlock(4, &size), nullptr);
     EXPECT_EQ(blocks->Unused(1), E_NOTIMPL);
+    blocks->Release();
+}
+
+TEST(InfoBlocks, NumbersTheStoredRecordCannotHoldAreRefused) {
+    clsInfoBlocks* blocks = new clsInfoBlocks;
+    struct Case {
+        std::int32_t number;
+        HRESULT alloc;
+    };
+    const Case cases[] = {{-1, E_INVALIDARG}, {0x10000, E_INVALIDARG}, {0x7fffffff, E_INVALIDARG},
+                          {0, S_OK}, {MAX_BLOCK_NUMBER, S_OK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        std::uint8_t* data = reinterpret_cast<std::uint8_t*>(blocks);
+        EXPECT_EQ(blocks->AllocBlock(c.number, &data, 2), c.alloc);
+        EXPECT_EQ(data == nullptr, c.alloc != S_OK);
+        std::uint16_t size = 9;
+        EXPECT_EQ(blocks->GetBlock(c.number, &data, &size), c.alloc == S_OK ? S_OK : E_FAIL);
+        EXPECT_EQ(size, c.alloc == S_OK ? 2 : 0);
+        EXPECT_EQ(blocks->RemoveBlock(c.number), c.alloc == S_OK ? S_OK : E_FAIL);
+    }
+    // A refused number never reached a block the map would keep under a cut number.
+    EXPECT_EQ(blocks->GetBlockCount(), 0);
     blocks->Release();
 }
 
@@ -138,9 +161,9 @@ TEST(InfoBlocks, EnumerationVisitsEachBlockThenAnswersTheEndMark) {
         }
         EXPECT_EQ(number, NO_BLOCK_NUMBER);
         EXPECT_EQ(seen, (std::set<std::int32_t>{0, 3, 9}));
-        // Without a reset the enumeration stays at its end.
+        // Without a reset the walk stays at its end.
         EXPECT_EQ(blocks->NextBlock(&number, &data, &size), S_FALSE);
-        EXPECT_EQ(blocks->ResetEnumeration(), S_OK);
+        EXPECT_EQ(blocks->ResetBlockWalk(), S_OK);
     }
 
     // A block removed while the enumeration runs is passed over.
