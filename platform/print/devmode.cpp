@@ -239,13 +239,19 @@ std::optional<DEVMODE> currentSettings(std::string_view device) {
     return d;
 }
 
-std::optional<DEVMODE> mergeSettings(std::string_view device, const DEVMODE& in) {
+std::optional<DEVMODE> settingsWith(std::string_view device, const DEVMODE& in) {
     const auto printer = printerRecord(device);
     if (!printer) return std::nullopt;
     const auto c = printerCapabilities(printer->deviceName);
     const auto current = currentSettings(printer->deviceName);
     if (!c || !current) return std::nullopt;
-    auto d = merged(*current, in, *c);
+    return merged(*current, in, *c);
+}
+
+std::optional<DEVMODE> mergeSettings(std::string_view device, const DEVMODE& in) {
+    const auto printer = printerRecord(device);
+    if (!printer) return std::nullopt;
+    auto d = settingsWith(printer->deviceName, in);
     if (!d) return std::nullopt;
     const auto text = [](int v) { return std::to_string(v); };
     if (ini::writeStrings(kSettingsFile, printer->deviceName,

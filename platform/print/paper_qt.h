@@ -13,4 +13,8 @@ namespace platform::print {
 QPageSize pageSizeOf(const DEVMODE& settings);
 QPageLayout::Orientation orientationOf(const DEVMODE& settings);
 
+// The current settings of a listed printer with the named fields of `in` merged, when the
+// printer takes each; nothing is stored.
+std::optional<DEVMODE> settingsWith(std::string_view device, const DEVMODE& in);
+
 }  // namespace platform::print

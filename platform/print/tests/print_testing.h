@@ -61,3 +61,18 @@ inline platform::print::PrinterCapabilities officePrinter() {
 }
 
 }  // namespace printtest
+
+#include <QGuiApplication>
+
+namespace printtest {
+
+// The GUI application the PDF writer and the text's fonts need, made once for the program.
+inline void ensureGuiApplication() {
+    if (QGuiApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "platform_print_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
+}  // namespace printtest
