@@ -2,6 +2,7 @@
 // baseline, in the frame turned by the font's escapement: each character advances by its
 // rounded width plus the character extra and its share of the justification, so a text's
 // extent is exactly the sum of what its characters advance, drawn or measured.
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
@@ -27,18 +28,37 @@ namespace platform::gdi {
 namespace {
 
 // The same font file as the surface's outlines, at the font's em, for text drawn as text.
+// The file is added to the GUI's font database so that the painter knows it by its file
+// (a PDF embeds only such a face); the face the database then gives is checked against the
+// file's own head table, so no other version of the family stands in. Invalid: draw outlines.
 QRawFont rawFontOf(const FontInstance& font) {
     static std::mutex mutex;
-    static std::map<std::string, QRawFont> files;
+    static auto* files = new std::map<std::string, QRawFont>;  // lives as long as the GUI
     if (font.filePath().empty()) return {};
     QRawFont raw;
     {
         const std::lock_guard lock(mutex);
-        auto it = files.find(font.filePath());
-        if (it == files.end())
-            it = files.emplace(font.filePath(), QRawFont(QString::fromStdString(font.filePath()), 12, QFont::PreferNoHinting)).first;
+        auto it = files->find(font.filePath());
+        if (it == files->end()) {
+            const QString path = QString::fromStdString(font.filePath());
+            const QRawFont fromFile(path, 12, QFont::PreferNoHinting);
+            QRawFont known;
+            const int id = QFontDatabase::addApplicationFont(path);
+            const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+            if (fromFile.isValid() && !families.isEmpty()) {
+                QFont f(families.front());
+                f.setStyleName(fromFile.styleName());
+                f.setPixelSize(12);
+                f.setHintingPreference(QFont::PreferNoHinting);
+                f.setStyleStrategy(QFont::NoFontMerging);
+                known = QRawFont::fromFont(f);
+                if (!known.isValid() || known.fontTable("head") != fromFile.fontTable("head")) known = QRawFont();
+            }
+            it = files->emplace(font.filePath(), known).first;
+        }
         raw = it->second;
     }
+    if (!raw.isValid()) return {};
     raw.setPixelSize(font.emHeight());
     return raw;
 }

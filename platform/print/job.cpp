@@ -166,6 +166,8 @@ public:
         } else if (!newPage()) {
             return SP_ERROR;
         }
+        // Pictures as they are: no lossy compression of a map's pixels.
+        painter_->setRenderHint(QPainter::LosslessImageRendering, true);
         inPage_ = true;
         ++pages_;
         return 1;

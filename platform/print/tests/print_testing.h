@@ -72,7 +72,7 @@ inline void ensureGuiApplication() {
     static int argc = 1;
     static char name[] = "platform_print_tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    new QGuiApplication(argc, argv);  // kept to the end: fonts and writers outlive the cases
 }
 
 }  // namespace printtest
