@@ -248,6 +248,8 @@ std::optional<DEVMODE> settingsWith(std::string_view device, const DEVMODE& in) 
     return merged(*current, in, *c);
 }
 
+bool settingsTaken(std::string_view device, const DEVMODE& in) { return settingsWith(device, in).has_value(); }
+
 std::optional<DEVMODE> mergeSettings(std::string_view device, const DEVMODE& in) {
     const auto printer = printerRecord(device);
     if (!printer) return std::nullopt;

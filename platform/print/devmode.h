@@ -113,6 +113,9 @@ PLATFORM_PRINT_API std::optional<DEVMODE> currentSettings(std::string_view devic
 // each, stores the merge as the printer's current settings (written whole, atomically).
 // Answers the merge, or none with the settings unchanged.
 PLATFORM_PRINT_API std::optional<DEVMODE> mergeSettings(std::string_view device, const DEVMODE& in);
+// Whether the printer takes the fields of `in` its dmFields names (nothing is stored), so a
+// refused merge can be told from one that could not be written.
+PLATFORM_PRINT_API bool settingsTaken(std::string_view device, const DEVMODE& in);
 
 using PrinterHandle = std::uintptr_t;
 // A handle to a listed printer (0 with *printer 0 for one that is not), closed by ClosePrinter.
