@@ -862,17 +862,28 @@ public:
     Page(const DeviceContext& dc, bool mixes) {
         QPainter* p = dc.printSurface()->pagePainter();
         if (!p || (mixes && noInkOnPaper(dc.state().rop2))) return;
+        // Every call sets all the state it draws with, so none is saved and restored.
         p_ = p;
-        p_->save();
-        p_->resetTransform();
+        p_->setWorldTransform(QTransform());
         if (dc.state().clip) p_->setClipRegion(qregion(*dc.state().clip));
         else p_->setClipping(false);
-        p_->translate(0.5, 0.5);
-        p_->setPen(Qt::NoPen);
-        p_->setBrush(Qt::NoBrush);
+        p_->setWorldTransform(QTransform::fromTranslate(0.5, 0.5));
     }
-    ~Page() {
-        if (p_) p_->restore();
+    // A figure filled with the brush, outlined with the pen.
+    void fill(const QPainterPath& path, const QBrush& brush) const {
+        p_->setPen(Qt::NoPen);
+        p_->setBrush(brush);
+        p_->drawPath(path);
+    }
+    void fill(const QRectF& rect, const QBrush& brush) const {
+        p_->setPen(Qt::NoPen);
+        p_->setBrush(brush);
+        p_->drawRect(rect);
+    }
+    void stroke(const QPainterPath& path, const QPen& pen) const {
+        p_->setPen(pen);
+        p_->setBrush(Qt::NoBrush);
+        p_->drawPath(path);
     }
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;
@@ -921,7 +932,7 @@ QBrush brushOnPage(const DeviceContext& dc, Raster& r, const BrushObject* brush)
 void outlineOnPage(const Page& page, const DeviceContext& dc, const PenUse& u, const QPainterPath& path) {
     if (u.kind == PenUse::None) return;
     if (u.kind == PenUse::Wide) {
-        page->fillPath(wideStroke(u, path, true), QColor::fromRgba(u.colour | 0xFF000000u));
+        page.fill(wideStroke(u, path, true), QColor::fromRgba(u.colour | 0xFF000000u));
         return;
     }
     QPen pen(QColor::fromRgba(u.colour | 0xFF000000u), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -929,13 +940,13 @@ void outlineOnPage(const Page& page, const DeviceContext& dc, const PenUse& u, c
         if (dc.state().bkMode == OPAQUE) {
             QPen gap = pen;
             gap.setColor(QColor::fromRgba(dc.deviceColour(dc.state().bkColour) | 0xFF000000u));
-            page->strokePath(path, gap);
+            page.stroke(path, gap);
         }
         QList<qreal> pattern;
         for (int i = 0; i < u.dashCount; ++i) pattern << u.dashes[i];
         pen.setDashPattern(pattern);
     }
-    page->strokePath(path, pen);
+    page.stroke(path, pen);
 }
 
 QPainterPath polylinePath(const PointL* pts, int n, bool closed) {
@@ -1024,7 +1035,7 @@ bool DeviceContext::PolyPolygon(const PointL* points, const int* counts, int pol
             area.addPath(polylinePath(pts.data() + k, counts[i], true));
             k += counts[i];
         }
-        page->fillPath(area, brushOnPage(*this, r, state_.brush.get()));
+        page.fill(area, brushOnPage(*this, r, state_.brush.get()));
         const PenUse u = penUse(*this);
         k = 0;
         for (int i = 0; i < polygons; ++i) {
@@ -1068,18 +1079,18 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
         const QBrush brush = brushOnPage(*this, r, state_.brush.get());
         const PenUse u = penUse(*this);
         if (u.kind == PenUse::None) {
-            page->fillRect(pixelArea(d.left, d.top, d.right - 1, d.bottom - 1), brush);
+            page.fill(pixelArea(d.left, d.top, d.right - 1, d.bottom - 1), brush);
         } else if (u.kind == PenUse::Thin) {
             if (d.right - d.left < 2 || d.bottom - d.top < 2) {
-                page->fillRect(pixelArea(d.left, d.top, d.right, d.bottom), QColor::fromRgba(u.colour | 0xFF000000u));
+                page.fill(pixelArea(d.left, d.top, d.right, d.bottom), QColor::fromRgba(u.colour | 0xFF000000u));
                 return true;
             }
-            page->fillRect(pixelArea(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1), brush);
+            page.fill(pixelArea(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1), brush);
             QPainterPath frame;
             frame.addRect(QRectF(QPointF(d.left, d.top), QPointF(d.right - 1, d.bottom - 1)));
             outlineOnPage(page, *this, u, frame);
         } else {
-            page->fillRect(pixelArea(d.left, d.top, d.right - 1, d.bottom - 1), brush);
+            page.fill(pixelArea(d.left, d.top, d.right - 1, d.bottom - 1), brush);
             QPainterPath frame;
             frame.addRect(frameBox(d, u));
             outlineOnPage(page, *this, u, frame);
@@ -1131,11 +1142,11 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
         QPainterPath area;
         if (u.kind == PenUse::None) {
             area.addEllipse(pixelArea(d.left, d.top, d.right - 1, d.bottom - 1));
-            page->fillPath(area, brush);
+            page.fill(area, brush);
             return true;
         }
         area.addEllipse(pixelArea(d.left, d.top, d.right, d.bottom).adjusted(0.5, 0.5, -0.5, -0.5));
-        page->fillPath(area, brush);
+        page.fill(area, brush);
         QPainterPath frame;
         frame.addEllipse(u.kind == PenUse::Thin ? QRectF(QPointF(d.left, d.top), QPointF(d.right - 1, d.bottom - 1))
                                                 : frameBox(d, u));
@@ -1248,7 +1259,7 @@ bool DeviceContext::FillRect(const RectL& rect, Handle brushHandle) {
     auto& r = *raster_;
     if (print_) {
         if (const Page page(*this, false); page)
-            page->fillRect(pixelArea(d.left, d.top, d.right, d.bottom), brushOnPage(*this, r, brush.get()));
+            page.fill(pixelArea(d.left, d.top, d.right, d.bottom), brushOnPage(*this, r, brush.get()));
         return true;
     }
     Target t(*this, r);
@@ -1274,7 +1285,7 @@ bool DeviceContext::FrameRect(const RectL& rect, Handle brushHandle) {
         frame.addRect(pixelArea(d.left, d.top, d.right, d.bottom));
         if (d.right - d.left > 2 && d.bottom - d.top > 2) frame.addRect(pixelArea(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1));
         frame.setFillRule(Qt::OddEvenFill);
-        page->fillPath(frame, brushOnPage(*this, r, brush.get()));
+        page.fill(frame, brushOnPage(*this, r, brush.get()));
         return true;
     }
     Target t(*this, r);
@@ -1321,7 +1332,7 @@ Colour DeviceContext::SetPixel(int x, int y, Colour c) {
         const Page page(*this, false);
         if (!page) return CLR_INVALID;
         const std::uint32_t v = deviceColour(c);
-        page->fillRect(pixelArea(p.x, p.y, p.x + 1, p.y + 1), QColor::fromRgba(v | 0xFF000000u));
+        page.fill(pixelArea(p.x, p.y, p.x + 1, p.y + 1), QColor::fromRgba(v | 0xFF000000u));
         return toColour(v);
     }
     Target t(*this, *raster_);
@@ -1353,8 +1364,8 @@ bool DeviceContext::PatBlt(int x, int y, int width, int height, std::uint32_t ro
         const Page page(*this, false);
         if (!page) return true;
         const QRectF area = pixelArea(d.left, d.top, d.right, d.bottom);
-        if (code == 0x00 || code == 0xFF) page->fillRect(area, code == 0 ? Qt::black : Qt::white);
-        else page->fillRect(area, brushOnPage(*this, r, state_.brush.get()));
+        if (code == 0x00 || code == 0xFF) page.fill(area, code == 0 ? Qt::black : Qt::white);
+        else page.fill(area, brushOnPage(*this, r, state_.brush.get()));
         return true;
     }
     Target t(*this, r);
@@ -1417,10 +1428,7 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
     if (dw == 0 || dh == 0) return true;
     if (print_) {
         // Every operation with a source draws as SRCCOPY; the others as PatBlt would.
-        if (!needSource) {
-            const RectL d = deviceRect(x, y, x + width, y + height);
-            return PatBlt(d.left, d.top, d.right - d.left, d.bottom - d.top, rop) || true;
-        }
+        if (!needSource) return PatBlt(x, y, width, height, rop);
         const PointL s0 = source->toDevice({xSrc, ySrc});
         const PointL s1 = source->toDevice({xSrc + widthSrc, ySrc + heightSrc});
         if (s0.x == s1.x || s0.y == s1.y) return true;
