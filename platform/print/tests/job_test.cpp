@@ -116,6 +116,9 @@ TEST_F(PrintJobTest, PdfPagesTakeTheSettingsPaperAndOrientation) {
         EXPECT_FALSE(fs::exists(printFolder() / ("OrbelGIS Pageshow-" + std::to_string(n + 1) + ".pdf")));
         dc->Rectangle(100, 100, 1000, 1000);
         ASSERT_GT(EndPage(*dc), 0);
+        // Between pages drawing lands nowhere.
+        EXPECT_TRUE(dc->Rectangle(0, 0, 50, 50));
+        EXPECT_TRUE(dc->TextOut(0, 0, "between"));
         ASSERT_GT(EndDoc(*dc), 0) << c.what;
         ++n;
 
@@ -127,6 +130,8 @@ TEST_F(PrintJobTest, PdfPagesTakeTheSettingsPaperAndOrientation) {
         EXPECT_EQ(infoLine(info1, "Pages"), "1") << c.what;
         EXPECT_EQ(infoLine(info1, "Title"), "OrbelGIS Pageshow") << c.what;
         EXPECT_EQ(infoLine(info1, "Creator"), "Orbel GIS") << c.what;
+        EXPECT_EQ(printtest::commandOutput("pdftotext " + printtest::quoted(file.string()) + " -").find("between"),
+                  std::string::npos);
     }
     // Only the finished files, owner only, in an owner-only folder.
     EXPECT_EQ(filesIn(printFolder()), (std::vector<std::string>{"OrbelGIS Pageshow-1.pdf", "OrbelGIS Pageshow-2.pdf",
