@@ -358,7 +358,8 @@ PrinterDialogAnswer QtPrompter::printerDialog(const PrinterDialogRequest& r) {
             p.orientation = landscape->isChecked() ? 2 : 1;
             p.copies = copies->value();
         };
-        const auto show = [&](int row) {
+        // keep by value: the connection outlives this block.
+        const auto show = [&, keep](int row) {
             keep();
             shown = row;
             const bool any = row >= 0;
