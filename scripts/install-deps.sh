@@ -14,6 +14,7 @@ packages=(
   qt6-base-dev fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   xvfb xauth x11-utils
+  poppler-utils
   locales
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})

@@ -2,8 +2,11 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 #include "platform/gdi/printer.h"
 #include "platform/ini/ini.h"
+#include "platform/print/devmode.h"
 #include "platform/print/printers.h"
 #include "platform/sys/sys.h"
 #include "platform/ui/prompter.h"
@@ -181,6 +184,20 @@ void CommonDialog::ShowPrinter() {
     request.title = dialogTitle_;
     for (const auto& p : listed) request.printers.push_back(p.deviceName);
     request.current = gdi::defaultPrinterName();
+    // Each printer's page as it stands: its papers by name and its current settings.
+    for (const auto& p : listed) {
+        ui::PrinterPage page;
+        if (const auto offered = print::printerCapabilities(p.deviceName)) {
+            for (const short number : offered->papers) page.papers.push_back({number, print::paperName(number)});
+            page.landscape = offered->landscape;
+        }
+        if (const auto settings = print::currentSettings(p.deviceName)) {
+            page.paper = settings->dmPaperSize;
+            page.orientation = settings->dmOrientation;
+            page.copies = settings->dmCopies;
+        }
+        request.pages.push_back(std::move(page));
+    }
     const ui::PrinterDialogAnswer answer = ui::prompter().printerDialog(request);
     const print::PrinterRecord* chosen = nullptr;
     if (!answer.cancelled) {
@@ -197,6 +214,24 @@ void CommonDialog::ShowPrinter() {
     const std::string device = chosen->deviceName + "," + chosen->driverName + "," + chosen->port;
     if (!ini::WriteProfileString("windows", "device", device.c_str()))
         throw vb::VbError(vb::err::PathFileAccess, "CommonDialog", "The default printer could not be written to WIN.INI.");
+    // The page chosen becomes the printer's current settings (PRINTERS.INI). A page the
+    // printer does not take leaves its settings as they were.
+    print::DEVMODE page;
+    if (answer.paper > 0) {
+        page.dmFields |= print::DM_PAPERSIZE;
+        page.dmPaperSize = answer.paper;
+    }
+    if (answer.orientation > 0) {
+        page.dmFields |= print::DM_ORIENTATION;
+        page.dmOrientation = answer.orientation;
+    }
+    if (answer.copies > 0) {
+        page.dmFields |= print::DM_COPIES;
+        page.dmCopies = static_cast<short>(std::min(answer.copies, 32767));
+    }
+    if (page.dmFields != 0 && !print::mergeSettings(chosen->deviceName, page) &&
+        print::settingsTaken(chosen->deviceName, page))
+        throw vb::VbError(vb::err::PathFileAccess, "CommonDialog", "The printer settings could not be written to PRINTERS.INI.");
 }
 
 void CommonDialog::copyFrom(const Control& from) {

@@ -410,7 +410,8 @@ RectL DeviceContext::deviceRect(int left, int top, int right, int bottom) const 
 // --- clipping ---
 
 PixelRegion DeviceContext::deviceClip() const {
-    QRegion bounds(qimage(surface()).rect());
+    // A printer context's drawable part is its page, not the pixel it keeps as a surface.
+    QRegion bounds(print_ ? QRect(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)) : qimage(surface()).rect());
     if (visible_) bounds = bounds.intersected(qregion(*visible_));
     return toRegion(state_.clip ? bounds.intersected(qregion(*state_.clip)) : bounds);
 }

@@ -29,6 +29,8 @@ namespace platform::gdi {
 struct TextMetric;
 struct ABC;
 class Metafile;
+class PrintSurface;
+struct PrinterMetrics;
 enum class MetaOp : std::uint16_t;
 
 class PLATFORM_GDI_API DeviceContext {
@@ -195,8 +197,14 @@ public:
                                                          const RectL* frame001mm,
                                                          std::string_view description);
     // CreateIC: an information context for a printer, empty for the default one; null for a
-    // printer that is not there. Every printer has the built-in PDF printer's metrics.
+    // printer that is not there (printer.h's metrics source says which are).
     static std::unique_ptr<DeviceContext> printerInfo(std::string_view device);
+    // A printer device context (platform/print's CreateDC): the state, mapping and clip rules
+    // of every context, its drawing handed as vectors to the page the surface has open.
+    static std::unique_ptr<DeviceContext> printer(const PrinterMetrics& metrics,
+                                                  std::shared_ptr<PrintSurface> surface);
+    bool isPrinter() const { return print_ != nullptr; }
+    PrintSurface* printSurface() const { return print_.get(); }
     bool isRecording() const { return recorder_ != nullptr; }
     // Draws a metafile from its frame stretched to rect (logical units), inside this
     // context's clip: recorded clips only narrow it. The state is as before afterwards.
@@ -269,6 +277,7 @@ private:
     std::unique_ptr<Recorder> recorder_;      // recording a metafile
     int recordDepth_ = 0;                     // drawing members running
     std::shared_ptr<const DeviceCaps> caps_;  // another device than the display
+    std::shared_ptr<PrintSurface> print_;     // a printer's pages
 };
 
 }  // namespace platform::gdi

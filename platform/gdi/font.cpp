@@ -488,7 +488,9 @@ LogFont withFaceCut(LogFont lf) {
 
 FontInstance::FontInstance(const LogFont& lf)
     : lf_(withFaceCut(lf)), family_(mapFace(lf_.lfFaceName, lf_.lfPitchAndFamily)) {
-    face_ = faceFor(family_, lf_.lfWeight >= 600 || faceNamesBold(lf_.lfFaceName), lf_.lfItalic != 0, error_);
+    const bool bold = lf_.lfWeight >= 600 || faceNamesBold(lf_.lfFaceName);
+    face_ = faceFor(family_, bold, lf_.lfItalic != 0, error_);
+    if (face_) path_ = findFontFile(family_, bold, lf_.lfItalic != 0);
     if (face_) measure();
 }
 

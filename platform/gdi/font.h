@@ -140,6 +140,10 @@ public:
     FontFamily family() const { return family_; }
     // The em height in device units (may have a fraction for a cell height).
     double emHeight() const { return em_; }
+    // The font file it was read from (empty when made from bytes) and its horizontal
+    // stretch, for drawing the glyphs as text (printer pages).
+    const std::string& filePath() const { return path_; }
+    double horizontalScale() const { return xScale_; }
     const TextMetric& metrics() const { return tm_; }
 
     // The advance width of a character (a code point; 0 to 255 are the 8-bit codes).
@@ -163,6 +167,7 @@ private:
     FontFamily family_ = FontFamily::Sans;
     std::shared_ptr<const FontFace> face_;
     std::string error_;
+    std::string path_;
     double em_ = 0;
     double xScale_ = 1;  // horizontal stretch asked for by lfWidth
     TextMetric tm_;

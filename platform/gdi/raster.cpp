@@ -1,6 +1,7 @@
 #include "platform/gdi/raster.h"
 #include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile_record.h"
+#include "platform/gdi/printpage_qt.h"
 #include "platform/gdi/syscolours.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <numbers>
 #include <utility>
 
+#include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygonF>
@@ -615,8 +617,7 @@ constexpr double kMiterLimit = 10;
 
 // A wide pen's outline of the path, filled. A geometric pen's dashes come from the stroker
 // unless the path's own dashes are given (dashed false).
-void strokeWide(const Target& t, Raster& r, const DeviceContext& dc, const PenUse& u,
-                const QPainterPath& path, bool dashed = true) {
+QPainterPath wideStroke(const PenUse& u, const QPainterPath& path, bool dashed) {
     QPainterPathStroker s;
     s.setWidth(u.width);
     switch (u.flags & PS_ENDCAP_MASK) {
@@ -634,7 +635,12 @@ void strokeWide(const Target& t, Raster& r, const DeviceContext& dc, const PenUs
         for (int i = 0; i < u.dashCount; ++i) pattern << u.dashes[i] / 3.0;
         s.setDashPattern(pattern);
     }
-    addPathEdges(r, s.createStroke(path));
+    return s.createStroke(path);
+}
+
+void strokeWide(const Target& t, Raster& r, const DeviceContext& dc, const PenUse& u,
+                const QPainterPath& path, bool dashed = true) {
+    addPathEdges(r, wideStroke(u, path, dashed));
     Paint p;
     p.colour = u.colour;
     fillEdges(t, r, true, p, dc.state().rop2);
@@ -839,6 +845,124 @@ void outline(const Target& t, Raster& r, const DeviceContext& dc, const PenUse& 
     if (closed && !(pts[n - 1] == pts[0])) line.segment(pts[n - 1], pts[0]);
 }
 
+
+// --- on a printer's page ---
+// A printer context computes the same device geometry and hands it to the page's painter as
+// vectors. On a surface a pixel's centre lies at its integer coordinates, so the painter is
+// moved by half a pixel and a span of pixels [a, z] covers a - 0.5 to z + 0.5.
+
+bool noInkOnPaper(int rop) {
+    return rop == R2_NOP || rop == R2_NOT || rop == R2_XORPEN || rop == R2_NOTXORPEN;
+}
+
+// The page painter for one call, with the context's clip; false when nothing lands: between
+// pages, or a mode that only changes what is there (honoured when the call mixes by ROP2).
+class Page {
+public:
+    Page(const DeviceContext& dc, bool mixes) {
+        QPainter* p = dc.printSurface()->pagePainter();
+        if (!p || (mixes && noInkOnPaper(dc.state().rop2))) return;
+        // Every call sets all the state it draws with, so none is saved and restored.
+        p_ = p;
+        p_->setWorldTransform(QTransform());
+        if (dc.state().clip) p_->setClipRegion(qregion(*dc.state().clip));
+        else p_->setClipping(false);
+        p_->setWorldTransform(QTransform::fromTranslate(0.5, 0.5));
+    }
+    // A figure filled with the brush, outlined with the pen.
+    void fill(const QPainterPath& path, const QBrush& brush) const {
+        p_->setPen(Qt::NoPen);
+        p_->setBrush(brush);
+        p_->drawPath(path);
+    }
+    void fill(const QRectF& rect, const QBrush& brush) const {
+        p_->setPen(Qt::NoPen);
+        p_->setBrush(brush);
+        p_->drawRect(rect);
+    }
+    void stroke(const QPainterPath& path, const QPen& pen) const {
+        p_->setPen(pen);
+        p_->setBrush(Qt::NoBrush);
+        p_->drawPath(path);
+    }
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+    explicit operator bool() const { return p_ != nullptr; }
+    QPainter* operator->() const { return p_; }
+    QPainter& painter() const { return *p_; }
+
+private:
+    QPainter* p_ = nullptr;
+};
+
+// Set while a transparent pattern fills: a monochrome pattern's white bits leave no ink.
+thread_local bool clearWhiteBits = false;
+
+QBrush brushOnPage(const DeviceContext& dc, Raster& r, const BrushObject* brush) {
+    if (clearWhiteBits && brush && brush->style == BS_PATTERN && brush->monoPattern && !qimage(brush->pattern).isNull()) {
+        QImage tile = qimage(brush->pattern).convertToFormat(QImage::Format_ARGB32);
+        const QRgb ink = dc.deviceColour(dc.state().textColour) | 0xFF000000u;
+        for (int y = 0; y < tile.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+            for (int x = 0; x < tile.width(); ++x) line[x] = (line[x] & 0xFFFFFF) ? 0u : ink;
+        }
+        QBrush b(tile);
+        b.setTransform(QTransform::fromTranslate(dc.state().patternOrg.x - 0.5, dc.state().patternOrg.y - 0.5));
+        return b;
+    }
+    // The whole tile: a page has no clip bounds to cut it to.
+    r.clipBounds = QRect(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29);
+    const Paint p = brushPaint(dc, r, brush);
+    if (p.none) return Qt::NoBrush;
+    if (!p.tile) return QBrush(QColor::fromRgba(p.colour | 0xFF000000u));
+    QImage tile(p.tileWidth, p.tileHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < p.tileHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+        for (int x = 0; x < p.tileWidth; ++x) line[x] = p.tile[y * p.tileWidth + x];
+    }
+    QBrush b(tile);
+    // The tile's corner at the pattern origin, in the painter's half-pixel frame.
+    b.setTransform(QTransform::fromTranslate(p.originX - 0.5, p.originY - 0.5));
+    return b;
+}
+
+// The outline of a figure or line: a thin pen one device pixel wide along the pixel centres
+// with its dashes (the gaps in the background colour in the opaque mode), a wide pen as the
+// rasteriser's stroke.
+void outlineOnPage(const Page& page, const DeviceContext& dc, const PenUse& u, const QPainterPath& path) {
+    if (u.kind == PenUse::None) return;
+    if (u.kind == PenUse::Wide) {
+        page.fill(wideStroke(u, path, true), QColor::fromRgba(u.colour | 0xFF000000u));
+        return;
+    }
+    QPen pen(QColor::fromRgba(u.colour | 0xFF000000u), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (u.dashes) {
+        if (dc.state().bkMode == OPAQUE) {
+            QPen gap = pen;
+            gap.setColor(QColor::fromRgba(dc.deviceColour(dc.state().bkColour) | 0xFF000000u));
+            page.stroke(path, gap);
+        }
+        QList<qreal> pattern;
+        for (int i = 0; i < u.dashCount; ++i) pattern << u.dashes[i];
+        pen.setDashPattern(pattern);
+    }
+    page.stroke(path, pen);
+}
+
+QPainterPath polylinePath(const PointL* pts, int n, bool closed) {
+    QPainterPath path;
+    if (n < 1) return path;
+    path.moveTo(pts[0].x, pts[0].y);
+    for (int i = 1; i < n; ++i) path.lineTo(pts[i].x, pts[i].y);
+    if (closed) path.closeSubpath();
+    return path;
+}
+
+// Pixels [left, right) x [top, bottom) as an area of the page.
+QRectF pixelArea(int left, int top, int right, int bottom) {
+    return QRectF(QPointF(left - 0.5, top - 0.5), QPointF(right - 0.5, bottom - 0.5));
+}
+
 }  // namespace
 
 // --- lines and figures ---
@@ -848,6 +972,10 @@ bool DeviceContext::LineTo(int x, int y) {
     if (rec) rec.call(MetaOp::LineTo, {x, y}, 1);
     const PointL pts[2] = {toDevice(state_.currentPos), toDevice({x, y})};
     state_.currentPos = {x, y};
+    if (print_) {
+        if (const Page page(*this, true); page) outlineOnPage(page, *this, penUse(*this), polylinePath(pts, 2, false));
+        return true;
+    }
     Target t(*this, *raster_);
     outline(t, *raster_, *this, penUse(*this), pts, 2, false);
     return true;
@@ -864,6 +992,11 @@ bool DeviceContext::Polyline(const PointL* points, int count) {
     auto& pts = raster_->points;
     pts.resize(count);
     for (int i = 0; i < count; ++i) pts[i] = toDevice(points[i]);
+    if (print_) {
+        if (const Page page(*this, true); page)
+            outlineOnPage(page, *this, penUse(*this), polylinePath(pts.data(), count, false));
+        return true;
+    }
     Target t(*this, *raster_);
     outline(t, *raster_, *this, penUse(*this), pts.data(), count, false);
     return true;
@@ -892,6 +1025,25 @@ bool DeviceContext::PolyPolygon(const PointL* points, const int* counts, int pol
     auto& pts = r.points;
     pts.resize(total);
     for (std::size_t i = 0; i < total; ++i) pts[i] = toDevice(points[i]);
+    if (print_) {
+        const Page page(*this, true);
+        if (!page) return true;
+        QPainterPath area;
+        area.setFillRule(state_.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        std::size_t k = 0;
+        for (int i = 0; i < polygons; ++i) {
+            area.addPath(polylinePath(pts.data() + k, counts[i], true));
+            k += counts[i];
+        }
+        page.fill(area, brushOnPage(*this, r, state_.brush.get()));
+        const PenUse u = penUse(*this);
+        k = 0;
+        for (int i = 0; i < polygons; ++i) {
+            outlineOnPage(page, *this, u, polylinePath(pts.data() + k, counts[i], true));
+            k += counts[i];
+        }
+        return true;
+    }
     Target t(*this, r);
     const Paint brush = brushPaint(*this, r, state_.brush.get());
     if (!brush.none) {
@@ -921,6 +1073,30 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
     if (rec) rec.call(MetaOp::Rectangle, {left, top, right, bottom}, 2);
     const RectL d = deviceRect(left, top, right, bottom);
     auto& r = *raster_;
+    if (print_) {
+        const Page page(*this, true);
+        if (!page) return true;
+        const QBrush brush = brushOnPage(*this, r, state_.brush.get());
+        const PenUse u = penUse(*this);
+        if (u.kind == PenUse::None) {
+            page.fill(pixelArea(d.left, d.top, d.right - 1, d.bottom - 1), brush);
+        } else if (u.kind == PenUse::Thin) {
+            if (d.right - d.left < 2 || d.bottom - d.top < 2) {
+                page.fill(pixelArea(d.left, d.top, d.right, d.bottom), QColor::fromRgba(u.colour | 0xFF000000u));
+                return true;
+            }
+            page.fill(pixelArea(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1), brush);
+            QPainterPath frame;
+            frame.addRect(QRectF(QPointF(d.left, d.top), QPointF(d.right - 1, d.bottom - 1)));
+            outlineOnPage(page, *this, u, frame);
+        } else {
+            page.fill(pixelArea(d.left, d.top, d.right - 1, d.bottom - 1), brush);
+            QPainterPath frame;
+            frame.addRect(frameBox(d, u));
+            outlineOnPage(page, *this, u, frame);
+        }
+        return true;
+    }
     Target t(*this, r);
     const Paint brush = brushPaint(*this, r, state_.brush.get());
     const PenUse u = penUse(*this);
@@ -958,6 +1134,25 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
     if (rec) rec.call(MetaOp::Ellipse, {left, top, right, bottom}, 2);
     const RectL d = deviceRect(left, top, right, bottom);
     auto& r = *raster_;
+    if (print_) {
+        const Page page(*this, true);
+        if (!page) return true;
+        const QBrush brush = brushOnPage(*this, r, state_.brush.get());
+        const PenUse u = penUse(*this);
+        QPainterPath area;
+        if (u.kind == PenUse::None) {
+            area.addEllipse(pixelArea(d.left, d.top, d.right - 1, d.bottom - 1));
+            page.fill(area, brush);
+            return true;
+        }
+        area.addEllipse(pixelArea(d.left, d.top, d.right, d.bottom).adjusted(0.5, 0.5, -0.5, -0.5));
+        page.fill(area, brush);
+        QPainterPath frame;
+        frame.addEllipse(u.kind == PenUse::Thin ? QRectF(QPointF(d.left, d.top), QPointF(d.right - 1, d.bottom - 1))
+                                                : frameBox(d, u));
+        outlineOnPage(page, *this, u, frame);
+        return true;
+    }
     Target t(*this, r);
     const Paint brush = brushPaint(*this, r, state_.brush.get());
     const PenUse u = penUse(*this);
@@ -1014,6 +1209,16 @@ bool DeviceContext::Arc(int left, int top, int right, int bottom, int xStart, in
     const double a0 = angle(s.x + 0.5, s.y + 0.5);
     double sweep = angle(e.x + 0.5, e.y + 0.5) - a0;
     if (sweep <= 0) sweep += kTurn;
+    if (print_) {
+        const Page page(*this, true);
+        if (!page) return true;
+        const QRectF box = frameBox(d, u);
+        QPainterPath path;
+        path.arcMoveTo(box, a0 * 180 / std::numbers::pi);
+        path.arcTo(box, a0 * 180 / std::numbers::pi, sweep * 180 / std::numbers::pi);
+        outlineOnPage(page, *this, u, path);
+        return true;
+    }
     if (u.kind == PenUse::Wide) {
         const QRectF box = frameBox(d, u);
         QPainterPath path;
@@ -1052,6 +1257,11 @@ bool DeviceContext::FillRect(const RectL& rect, Handle brushHandle) {
     if (!brush) return false;
     const RectL d = deviceRect(rect.left, rect.top, rect.right, rect.bottom);
     auto& r = *raster_;
+    if (print_) {
+        if (const Page page(*this, false); page)
+            page.fill(pixelArea(d.left, d.top, d.right, d.bottom), brushOnPage(*this, r, brush.get()));
+        return true;
+    }
     Target t(*this, r);
     const Paint p = brushPaint(*this, r, brush.get());
     if (p.none) return true;
@@ -1068,6 +1278,16 @@ bool DeviceContext::FrameRect(const RectL& rect, Handle brushHandle) {
     const RectL d = deviceRect(rect.left, rect.top, rect.right, rect.bottom);
     if (d.right <= d.left || d.bottom <= d.top) return true;
     auto& r = *raster_;
+    if (print_) {
+        const Page page(*this, false);
+        if (!page) return true;
+        QPainterPath frame;
+        frame.addRect(pixelArea(d.left, d.top, d.right, d.bottom));
+        if (d.right - d.left > 2 && d.bottom - d.top > 2) frame.addRect(pixelArea(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1));
+        frame.setFillRule(Qt::OddEvenFill);
+        page.fill(frame, brushOnPage(*this, r, brush.get()));
+        return true;
+    }
     Target t(*this, r);
     const Paint p = brushPaint(*this, r, brush.get());
     if (p.none) return true;
@@ -1085,7 +1305,7 @@ bool DeviceContext::DrawFocusRect(const RectL& rect) {
     RecordScope rec(*this);
     if (rec) rec.call(MetaOp::DrawFocusRect, {rect.left, rect.top, rect.right, rect.bottom}, 2);
     const RectL d = deviceRect(rect.left, rect.top, rect.right, rect.bottom);
-    if (d.right <= d.left || d.bottom <= d.top) return true;
+    if (d.right <= d.left || d.bottom <= d.top || print_) return true;  // an inversion: no ink
     Target t(*this, *raster_);
     const auto dot = [&](int x, int y) {
         if (((x + y) & 1) == 0) t.pixel(x, y, 0, R2_NOT);
@@ -1108,6 +1328,13 @@ Colour DeviceContext::SetPixel(int x, int y, Colour c) {
     if (rec) rec.call(MetaOp::SetPixel, {x, y, static_cast<std::int32_t>(c & 0xFFFFFF)}, 1);
     if (recorder_) return c & 0xFFFFFF;
     const PointL p = toDevice({x, y});
+    if (print_) {
+        const Page page(*this, false);
+        if (!page) return CLR_INVALID;
+        const std::uint32_t v = deviceColour(c);
+        page.fill(pixelArea(p.x, p.y, p.x + 1, p.y + 1), QColor::fromRgba(v | 0xFF000000u));
+        return toColour(v);
+    }
     Target t(*this, *raster_);
     if (!t.inClip(p.x, p.y)) return CLR_INVALID;
     const std::uint32_t v = deviceColour(c);
@@ -1130,6 +1357,17 @@ bool DeviceContext::PatBlt(int x, int y, int width, int height, std::uint32_t ro
     if (rec) rec.call(MetaOp::PatBlt, {x, y, x + width, y + height, static_cast<std::int32_t>(rop)}, 2);
     const RectL d = deviceRect(x, y, x + width, y + height);
     auto& r = *raster_;
+    if (print_) {
+        // Black and white stay; an operation on the destination alone leaves no ink; any
+        // other draws as PATCOPY.
+        if (code != 0x00 && code != 0xFF && !usesPattern(code)) return true;
+        const Page page(*this, false);
+        if (!page) return true;
+        const QRectF area = pixelArea(d.left, d.top, d.right, d.bottom);
+        if (code == 0x00 || code == 0xFF) page.fill(area, code == 0 ? Qt::black : Qt::white);
+        else page.fill(area, brushOnPage(*this, r, state_.brush.get()));
+        return true;
+    }
     Target t(*this, r);
     const Paint p = brushPaint(*this, r, state_.brush.get());
     if (p.none && usesPattern(code)) return true;
@@ -1188,6 +1426,32 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
     const PointL d0 = toDevice({x, y}), d1 = toDevice({x + width, y + height});
     const int dw = d1.x - d0.x, dh = d1.y - d0.y;
     if (dw == 0 || dh == 0) return true;
+    if (print_) {
+        // Every operation with a source draws as SRCCOPY; the others as PatBlt would.
+        if (!needSource) return PatBlt(x, y, width, height, rop);
+        const PointL s0 = source->toDevice({xSrc, ySrc});
+        const PointL s1 = source->toDevice({xSrc + widthSrc, ySrc + heightSrc});
+        if (s0.x == s1.x || s0.y == s1.y) return true;
+        QImage picture = qimage(source->surface())
+                             .copy(QRect(QPoint(std::min(s0.x, s1.x), std::min(s0.y, s1.y)),
+                                         QPoint(std::max(s0.x, s1.x) - 1, std::max(s0.y, s1.y) - 1)))
+                             .convertToFormat(QImage::Format_RGB32);
+        if (source->isMono()) {
+            const QRgb black = deviceColour(state_.textColour) | 0xFF000000u;
+            const QRgb white = deviceColour(state_.bkColour) | 0xFF000000u;
+            for (int yy = 0; yy < picture.height(); ++yy) {
+                auto* line = reinterpret_cast<QRgb*>(picture.scanLine(yy));
+                for (int xx = 0; xx < picture.width(); ++xx) line[xx] = (line[xx] & 0xFFFFFF) ? white : black;
+            }
+        }
+        picture = picture.mirrored((dw < 0) != (s1.x < s0.x), (dh < 0) != (s1.y < s0.y));
+        const Page page(*this, false);
+        if (page) {
+            const RectL d = deviceRect(x, y, x + width, y + height);
+            page->drawImage(pixelArea(d.left, d.top, d.right, d.bottom), picture);
+        }
+        return true;
+    }
     SampleMap cols, rows;
     const int left = std::min(d0.x, d1.x), top = std::min(d0.y, d1.y);
     const QRect shown = qregion(deviceClip()).boundingRect();
@@ -1280,6 +1544,24 @@ bool DeviceContext::drawMaskedBitmap(const RectL& dst, Handle picture, Handle ma
     const RectL d = deviceRect(dst.left, dst.top, dst.right, dst.bottom);
     const int w = d.right - d.left, h = d.bottom - d.top;
     if (w <= 0 || h <= 0) return true;
+    if (print_) {
+        // The picture where the mask is black, as one image with alpha, each stretched to
+        // the rectangle as the blits would.
+        const QImage maskImage = qimage(msk->image).scaled(w, h).convertToFormat(QImage::Format_RGB32);
+        QImage picture = qimage(pic->image).scaled(w, h).convertToFormat(QImage::Format_ARGB32);
+        const QRgb black = deviceColour(state_.textColour) | 0xFF000000u;
+        const QRgb white = deviceColour(state_.bkColour) | 0xFF000000u;
+        for (int yy = 0; yy < h; ++yy) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(yy));
+            const auto* ml = reinterpret_cast<const QRgb*>(maskImage.constScanLine(yy));
+            for (int xx = 0; xx < w; ++xx) {
+                QRgb v = pic->mono ? ((line[xx] & 0xFFFFFF) ? white : black) : (line[xx] | 0xFF000000u);
+                line[xx] = (ml[xx] & 0xFFFFFF) ? 0u : v;
+            }
+        }
+        if (const Page page(*this, false); page) page->drawImage(pixelArea(d.left, d.top, d.right, d.bottom), picture);
+        return true;
+    }
     SampleMap pc, pr, mc, mr;
     const QRect shown = qregion(deviceClip()).boundingRect();
     const int c0 = shown.left() - d.left, c1 = shown.right() + 1 - d.left;
@@ -1322,6 +1604,21 @@ bool DeviceContext::fillTransparentPattern(const PointL* points, const int* coun
     if (!brush || brush->style != BS_PATTERN || !brush->monoPattern) return false;
     RecordScope rec(*this);
     if (rec) rec.pattern(points, counts, polygons, patternBrush, colour);
+    if (print_) {
+        // One fill whose tile has the colour on the black bits and nothing on the white ones:
+        // the masking passes would need the page's pixels.
+        SaveDC();
+        SelectObject(GetStockObject(NULL_PEN));
+        SelectObject(patternBrush);
+        state_.textColour = colour;
+        state_.bkColour = RGB(255, 255, 255);
+        state_.rop2 = R2_COPYPEN;
+        clearWhiteBits = true;
+        const bool ok = PolyPolygon(points, counts, polygons);
+        clearWhiteBits = false;
+        RestoreDC(-1);
+        return ok;
+    }
     SaveDC();
     SelectObject(GetStockObject(NULL_PEN));
     SelectObject(patternBrush);

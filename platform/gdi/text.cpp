@@ -2,22 +2,66 @@
 // baseline, in the frame turned by the font's escapement: each character advances by its
 // rounded width plus the character extra and its share of the justification, so a text's
 // extent is exactly the sum of what its characters advance, drawn or measured.
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QPainter>
 #include "platform/gdi/metafile_record.h"
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/image_qt.h"
+#include "platform/gdi/printpage_qt.h"
 
 namespace platform::gdi {
 
 namespace {
+
+// The same font file as the surface's outlines, at the font's em, for text drawn as text.
+// The file is added to the GUI's font database so that the painter knows it by its file
+// (a PDF embeds only such a face); the face the database then gives is checked against the
+// file's own head table, so no other version of the family stands in. Invalid: draw outlines.
+QRawFont rawFontOf(const FontInstance& font) {
+    static std::mutex mutex;
+    static auto* files = new std::map<std::string, QRawFont>;  // lives as long as the GUI
+    if (font.filePath().empty()) return {};
+    QRawFont raw;
+    {
+        const std::lock_guard lock(mutex);
+        auto it = files->find(font.filePath());
+        if (it == files->end()) {
+            const QString path = QString::fromStdString(font.filePath());
+            const QRawFont fromFile(path, 12, QFont::PreferNoHinting);
+            QRawFont known;
+            const int id = QFontDatabase::addApplicationFont(path);
+            const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+            if (fromFile.isValid() && !families.isEmpty()) {
+                QFont f(families.front());
+                f.setStyleName(fromFile.styleName());
+                f.setPixelSize(12);
+                f.setHintingPreference(QFont::PreferNoHinting);
+                f.setStyleStrategy(QFont::NoFontMerging);
+                known = QRawFont::fromFont(f);
+                if (!known.isValid() || known.fontTable("head") != fromFile.fontTable("head")) known = QRawFont();
+            }
+            it = files->emplace(font.filePath(), known).first;
+        }
+        raw = it->second;
+    }
+    if (!raw.isValid()) return {};
+    raw.setPixelSize(font.emHeight());
+    return raw;
+}
 
 std::shared_ptr<const FontInstance> defaultFont() {
     static const std::shared_ptr<const FontInstance> font = [] {
@@ -214,7 +258,17 @@ bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RectL* rect
     default: baseline = tm.tmAscent; break;
     }
 
-    QPainter painter(&qimage(surface()));
+    // A printer's page takes the text as text, in the same faces at the same places, so that
+    // it can be searched and copied.
+    QPainter* page = print_ ? print_->pagePainter() : nullptr;
+    if (print_ && !page) return true;
+    std::optional<QPainter> own;
+    if (!page) own.emplace(&qimage(surface()));
+    QPainter& painter = page ? *page : *own;
+    if (page) {
+        painter.save();
+        painter.resetTransform();
+    }
     painter.setRenderHint(QPainter::Antialiasing, false);
     QRegion clip = qregion(deviceClip());
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
@@ -244,7 +298,41 @@ bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RectL* rect
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     long pen = start;
-    for (std::size_t i = 0; i < chars.size() && rowShows; ++i) {
+    bool asText = false;
+    if (page && rowShows && !chars.empty()) {
+        // Without the GUI's font support the outlines stand in.
+        QRawFont raw = QGuiApplication::instance() ? rawFontOf(*font) : QRawFont();
+        if (raw.isValid()) {
+            asText = true;
+            QList<quint32> glyphs;
+            QList<QPointF> places;
+            for (std::size_t i = 0; i < chars.size(); ++i) {
+                const char32_t c = chars[i];
+                const QString one = QString::fromUcs4(&c, 1);
+                const QList<quint32> g = raw.glyphIndexesForString(one);
+                glyphs << (g.isEmpty() ? 0u : g.front());
+                places << QPointF(static_cast<double>(pen), baseline);
+                pen += steps[i];
+            }
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(places);
+            painter.save();
+            painter.setPen(QColor::fromRgb(deviceColour(state_.textColour)));
+            if (font->horizontalScale() != 1) {
+                // A stretched font: the run drawn in a frame widened about the reference point.
+                painter.scale(font->horizontalScale(), 1);
+                QList<QPointF> scaled;
+                for (const QPointF& q : places) scaled << QPointF(q.x() / font->horizontalScale(), q.y());
+                run.setPositions(scaled);
+            }
+            painter.drawGlyphRun(QPointF(0, 0), run);
+            painter.restore();
+            pen = start + extent;
+        }
+    }
+    for (std::size_t i = 0; i < chars.size() && rowShows && !asText; ++i) {
         const double from = static_cast<double>(std::min<long>(pen, pen + steps[i]));
         const double to = static_cast<double>(std::max<long>(pen, pen + steps[i]));
         if (to + reach >= shown.left() && from - reach <= shown.right())
@@ -259,7 +347,8 @@ bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RectL* rect
     if (extent > 0 && font->logFont().lfUnderline) bar(font->underlineTop(), font->underlineThickness());
     if (extent > 0 && font->logFont().lfStrikeOut) bar(font->strikeoutTop(), font->strikeoutThickness());
     painter.fillPath(path, QColor::fromRgb(deviceColour(state_.textColour)));
-    painter.end();
+    if (page) painter.restore();
+    else painter.end();
 
     if (updateCp) {
         // Left-aligned text moves the position to its end, right-aligned text to its start;

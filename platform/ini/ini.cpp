@@ -742,17 +742,11 @@ std::uint32_t GetPrivateProfileSection(const char* section, char* buffer, std::u
     return copyList(sectionLines(loadParsed(fileName(file))->profile, trim(section)), buffer, size);
 }
 
-int WritePrivateProfileString(const char* section, const char* key, const char* value,
-                              const char* file) {
-    if (!section) return 0;
-    const auto sectionName = trim(section);
-    if (sectionName.find(']') != std::string_view::npos || hasLineBreak(sectionName)) return 0;
-    const auto keyName = key ? trim(key) : std::string_view();
-    if (key && (keyName.empty() || keyName.front() == ';' || keyName.front() == '[' ||
-                keyName.find('=') != std::string_view::npos || hasLineBreak(keyName)))
-        return 0;
-    if (value && hasLineBreak(value)) return 0;
+namespace {
 
+// One change of a profile, read, changed and written back whole under the folder's lock.
+template <class Change>
+int changeProfile(const char* file, Change change) {
     auto path = profilePath(fileName(file));
     if (!path) return 0;
     // Through a symbolic link the link stays and the file it names is replaced; the lock is
@@ -764,9 +758,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     std::string data;
     if (const int err = sys::readWholeFile(*path, data); err != 0 && err != ENOENT) return 0;
     Profile p = parse(data);
-    const bool changed = !key     ? deleteSection(p, sectionName)
-                         : !value ? deleteKey(p, sectionName, keyName)
-                                  : setKey(p, sectionName, keyName, value);
+    const bool changed = change(p);
     if (!changed) return 1;
     std::string bytes = serialize(p);
     if (sys::replaceFileAtomically(*path, bytes) != 0) {
@@ -775,6 +767,44 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     }
     keepWritten(named, std::move(p), std::move(bytes));
     return 1;
+}
+
+}  // namespace
+
+int WritePrivateProfileString(const char* section, const char* key, const char* value,
+                              const char* file) {
+    if (!section) return 0;
+    const auto sectionName = trim(section);
+    if (sectionName.find(']') != std::string_view::npos || hasLineBreak(sectionName)) return 0;
+    const auto keyName = key ? trim(key) : std::string_view();
+    if (key && (keyName.empty() || keyName.front() == ';' || keyName.front() == '[' ||
+                keyName.find('=') != std::string_view::npos || hasLineBreak(keyName)))
+        return 0;
+    if (value && hasLineBreak(value)) return 0;
+
+    return changeProfile(file, [&](Profile& p) {
+        return !key     ? deleteSection(p, sectionName)
+               : !value ? deleteKey(p, sectionName, keyName)
+                        : setKey(p, sectionName, keyName, value);
+    });
+}
+
+int writeStrings(std::string_view file, std::string_view section,
+                 const std::vector<std::pair<std::string, std::string>>& values) {
+    const std::string fileText(file);
+    const auto sectionName = trim(section);
+    if (sectionName.empty() || sectionName.find(']') != std::string_view::npos || hasLineBreak(sectionName)) return 0;
+    for (const auto& [key, value] : values) {
+        const auto keyName = trim(key);
+        if (keyName.empty() || keyName.front() == ';' || keyName.front() == '[' ||
+            keyName.find('=') != std::string_view::npos || hasLineBreak(keyName) || hasLineBreak(value))
+            return 0;
+    }
+    return changeProfile(fileText.c_str(), [&](Profile& p) {
+        bool changed = false;
+        for (const auto& [key, value] : values) changed = setKey(p, sectionName, trim(key), value) || changed;
+        return changed;
+    });
 }
 
 std::uint32_t GetProfileString(const char* section, const char* key, const char* defaultValue,

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ini/export.h"
@@ -70,6 +71,10 @@ PLATFORM_INI_API int WriteProfileString(const char* section, const char* key, co
 PLATFORM_INI_API std::string readString(std::string_view file, std::string_view section,
                                         std::string_view key, std::string_view defaultValue = {});
 PLATFORM_INI_API std::vector<std::string> sectionNames(std::string_view file);
+// Sets several keys of one section in a single atomic rewrite of the file, with the rules
+// of WritePrivateProfileString (every name and value checked before anything is written).
+PLATFORM_INI_API int writeStrings(std::string_view file, std::string_view section,
+                                  const std::vector<std::pair<std::string, std::string>>& values);
 PLATFORM_INI_API std::vector<std::string> keyNames(std::string_view file,
                                                    std::string_view section);
 

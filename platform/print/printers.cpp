@@ -120,6 +120,8 @@ std::unique_ptr<PrinterSource> installPrinterSource(std::unique_ptr<PrinterSourc
     return source;
 }
 
+PrinterSource* currentPrinterSource() { return installed().get(); }
+
 std::vector<PrinterRecord> printers() {
     std::vector<PrinterRecord> list;
     const PrinterRecord builtIn = builtInPrinter();

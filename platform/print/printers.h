@@ -10,6 +10,7 @@
 // within kSystemPrinterTimeoutMs is passed over for that call.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,24 +31,36 @@ struct PLATFORM_PRINT_API PrinterRecord {
 // The built-in printer's record: "Orbel PDF", driver "Orbel", port "PDF:".
 PLATFORM_PRINT_API PrinterRecord builtInPrinter();
 
+struct PrinterCapabilities;  // devmode.h
+
 class PLATFORM_PRINT_API PrinterSource {
 public:
     virtual ~PrinterSource() = default;
     // The system's printers, in the system's order.
     virtual std::vector<PrinterRecord> printers() = 0;
+    // What one of them offers; none: ask the system (CUPS) as without a source.
+    virtual std::optional<PrinterCapabilities> capabilities(const PrinterRecord& printer);
 };
 
 // Installs a source (null: back to the system's list) and returns the one it replaces.
 PLATFORM_PRINT_API std::unique_ptr<PrinterSource> installPrinterSource(std::unique_ptr<PrinterSource> source);
 
+// The source installed, null for the system's list.
+PLATFORM_PRINT_API PrinterSource* currentPrinterSource();
+
 // A source that answers a list the caller sets.
+// Capabilities may be set for some of them by device name.
 class PLATFORM_PRINT_API FixedPrinters : public PrinterSource {
 public:
-    explicit FixedPrinters(std::vector<PrinterRecord> list) : list_(std::move(list)) {}
+    explicit FixedPrinters(std::vector<PrinterRecord> list);
+    ~FixedPrinters() override;
     std::vector<PrinterRecord> printers() override { return list_; }
+    std::optional<PrinterCapabilities> capabilities(const PrinterRecord& printer) override;
+    FixedPrinters& offer(const std::string& device, const PrinterCapabilities& capabilities);
 
 private:
     std::vector<PrinterRecord> list_;
+    std::map<std::string, std::shared_ptr<const PrinterCapabilities>> offered_;
 };
 
 // How long one reading of the system's printers may take.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -197,7 +198,7 @@ TEST(ScriptedPrompter, ColourAndPrinterDialogsAnswerFromTheirOwnQueues) {
     EXPECT_EQ(p.colorDialogs()[0].title, "Extended Colours");
     EXPECT_TRUE(p.colorDialogs()[0].customOpen);
 
-    const ui::PrinterDialogRequest printers{"Print Setup", {"Alpha", "Beta", "Orbel PDF"}, "Alpha"};
+    const ui::PrinterDialogRequest printers{"Print Setup", {"Alpha", "Beta", "Orbel PDF"}, "Alpha", {}};
     EXPECT_EQ(p.printerDialog(printers).printer, "Beta");
     EXPECT_EQ(p.printerDialog(printers).printer, "Orbel PDF");
     EXPECT_THROW(p.printerDialog(printers), ui::UnexpectedPrompt);
@@ -214,7 +215,7 @@ TEST(BatchPrompter, CancelsColourAndPrinterDialogs) {
     ui::BatchPrompter p;
     ::testing::internal::CaptureStderr();
     const auto colour = p.colorDialog({"Extended Colours", 0x336699, true, false});
-    const auto printer = p.printerDialog({"Print Setup", {"Alpha", "Orbel PDF"}, "Alpha"});
+    const auto printer = p.printerDialog({"Print Setup", {"Alpha", "Orbel PDF"}, "Alpha", {}});
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(colour.cancelled);
     EXPECT_TRUE(printer.cancelled);
@@ -556,13 +557,55 @@ TEST(QtPrompter, PrinterDialogIsAListAnsweredByKeys) {
             selected = list->currentRow();
             for (int key : c.keys) pressKey(list, key);
         });
-        const auto a = ui::QtPrompter().printerDialog({"", {"Alpha", "Beta", "Gamma", "Orbel PDF"}, c.current});
+        const auto a = ui::QtPrompter().printerDialog({"", {"Alpha", "Beta", "Gamma", "Orbel PDF"}, c.current, {}});
         EXPECT_EQ(title, "Print Setup");
         EXPECT_EQ(items, (QStringList{"Alpha", "Beta", "Gamma", "Orbel PDF"}));
         EXPECT_EQ(selected, c.selected);
         EXPECT_EQ(a.cancelled, c.cancelled);
         EXPECT_EQ(a.printer, c.printer);
     }
+}
+
+// With pages the dialog sets up the chosen printer's page under the list: its papers by
+// name, the orientations it offers and the copies, each printer from its own settings; keys
+// change them and the answer carries what the chosen printer's page was left at.
+TEST(QtPrompter, PrinterDialogSetsUpThePageByKeys) {
+    app();
+    ui::PrinterDialogRequest request;
+    request.printers = {"Office", "Orbel PDF"};
+    request.current = "Orbel PDF";
+    request.pages = {{{{9, "A4"}, {1, "Letter / ANSI A"}}, false, 9, 1, 1},
+                     {{{1, "Letter / ANSI A"}, {9, "A4"}, {256, "User-defined"}}, true, 9, 1, 1}};
+    QImage picture;
+    QStringList papers;
+    bool officeLandscape = true;
+    whenShown<QDialog>([&](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("printerList");
+        auto* paper = dialog->findChild<QComboBox*>("paperCombo");
+        auto* landscape = dialog->findChild<QAbstractButton*>("landscapeButton");
+        auto* copies = dialog->findChild<QAbstractSpinBox*>("copiesSpin");
+        ASSERT_TRUE(list && paper && landscape && copies);
+        QApplication::processEvents();
+        picture = platform::testing::grabFromWidget(dialog);
+        for (int i = 0; i < paper->count(); ++i) papers << paper->itemText(i);
+        // The office printer offers no landscape; back to the PDF printer's page as it was left.
+        pressKey(list, Qt::Key_Up);
+        officeLandscape = landscape->isEnabled();
+        pressKey(list, Qt::Key_Down);
+        pressKey(paper, Qt::Key_Up);  // A4 to Letter
+        pressKey(landscape, Qt::Key_Space);
+        pressKey(copies, Qt::Key_Up);
+        pressKey(list, Qt::Key_Return);
+    });
+    const auto a = ui::QtPrompter().printerDialog(request);
+    EXPECT_EQ(papers, (QStringList{"Letter / ANSI A", "A4", "User-defined"}));
+    EXPECT_FALSE(officeLandscape);
+    EXPECT_FALSE(a.cancelled);
+    EXPECT_EQ(a.printer, "Orbel PDF");
+    EXPECT_EQ(a.paper, 1);
+    EXPECT_EQ(a.orientation, 2);
+    EXPECT_EQ(a.copies, 2);
+    EXPECT_TRUE(platform::testing::matchesGolden(picture, "qt_printer_setup_page"));
 }
 
 // The Qt prompter's Save As, colour and printer dialogs as the user first sees them. The
@@ -586,7 +629,7 @@ TEST(QtPrompter, DialogsAsTheUserSeesThem) {
     whenShown<QDialog>(grab("qt_colour_dialog"));
     EXPECT_TRUE(ui::QtPrompter().colorDialog({"Extended Colours", 0x224466, true, true}).cancelled);
     whenShown<QDialog>(grab("qt_printer_setup"));
-    EXPECT_TRUE(ui::QtPrompter().printerDialog({"", {"Alpha", "Beta", "Gamma", "Orbel PDF"}, "Beta"}).cancelled);
+    EXPECT_TRUE(ui::QtPrompter().printerDialog({"", {"Alpha", "Beta", "Gamma", "Orbel PDF"}, "Beta", {}}).cancelled);
     ui::FileDialogRequest save;
     save.save = true;
     save.title = "Export Observations Log";

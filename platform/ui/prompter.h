@@ -109,19 +109,45 @@ struct PLATFORM_UI_API ColorDialogAnswer {
 };
 
 // ---- Printer set-up ----
-// Printers are names only: the list to choose from, in order, and the current one.
+// The printers by name: the list to choose from, in order, and the current one. With pages
+// (one for each printer, in the same order) the dialog also sets up the chosen printer's
+// page: its papers by DMPAPER number and name, whether it prints landscape, and its current
+// paper, orientation (1 portrait, 2 landscape) and copies.
+struct PLATFORM_UI_API PrinterPaper {
+    short number = 0;
+    std::string name;
+    friend bool operator==(const PrinterPaper&, const PrinterPaper&) = default;
+};
+
+struct PLATFORM_UI_API PrinterPage {
+    std::vector<PrinterPaper> papers;
+    bool landscape = true;
+    short paper = 0;
+    short orientation = 1;
+    int copies = 1;
+    friend bool operator==(const PrinterPage&, const PrinterPage&) = default;
+};
+
 struct PLATFORM_UI_API PrinterDialogRequest {
     std::string title;
     std::vector<std::string> printers;
     std::string current;
+    std::vector<PrinterPage> pages;  // empty: printers only
 };
 
+// The page fields are 0 when the request had no pages.
 struct PLATFORM_UI_API PrinterDialogAnswer {
     bool cancelled = true;
     std::string printer;
+    short paper = 0;
+    short orientation = 0;
+    int copies = 0;
 
     static PrinterDialogAnswer cancel() { return {}; }
     static PrinterDialogAnswer choose(std::string printer) { return {false, std::move(printer)}; }
+    static PrinterDialogAnswer choose(std::string printer, short paper, short orientation, int copies) {
+        return {false, std::move(printer), paper, orientation, copies};
+    }
 };
 
 // ---- Font dialogs ----

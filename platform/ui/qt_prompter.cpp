@@ -12,7 +12,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -22,6 +24,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace platform::ui {
@@ -318,13 +322,76 @@ PrinterDialogAnswer QtPrompter::printerDialog(const PrinterDialogRequest& r) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addWidget(label);
     layout->addWidget(list);
+
+    // The page part: the chosen printer's papers, the orientations it offers and the copies,
+    // each printer starting from its own current settings.
+    const bool withPages = !r.pages.empty() && r.pages.size() == r.printers.size();
+    auto* paper = new QComboBox(&dialog);
+    auto* portrait = new QRadioButton("P&ortrait", &dialog);
+    auto* landscape = new QRadioButton("&Landscape", &dialog);
+    auto* copies = new QSpinBox(&dialog);
+    std::vector<PrinterPage> pages = r.pages;
+    int shown = -1;
+    if (withPages) {
+        paper->setObjectName("paperCombo");
+        portrait->setObjectName("portraitButton");
+        landscape->setObjectName("landscapeButton");
+        copies->setObjectName("copiesSpin");
+        copies->setRange(1, 9999);
+        auto* form = new QFormLayout;
+        auto* paperLabel = new QLabel("Pape&r:", &dialog);
+        paperLabel->setBuddy(paper);
+        form->addRow(paperLabel, paper);
+        auto* turn = new QHBoxLayout;
+        turn->addWidget(portrait);
+        turn->addWidget(landscape);
+        turn->addStretch();
+        form->addRow(new QLabel("Orientation:", &dialog), turn);
+        auto* copiesLabel = new QLabel("&Copies:", &dialog);
+        copiesLabel->setBuddy(copies);
+        form->addRow(copiesLabel, copies);
+        layout->addLayout(form);
+        const auto keep = [&] {
+            if (shown < 0) return;
+            PrinterPage& p = pages[static_cast<std::size_t>(shown)];
+            if (paper->currentIndex() >= 0) p.paper = static_cast<short>(paper->currentData().toInt());
+            p.orientation = landscape->isChecked() ? 2 : 1;
+            p.copies = copies->value();
+        };
+        // keep by value: the connection outlives this block.
+        const auto show = [&, keep](int row) {
+            keep();
+            shown = row;
+            const bool any = row >= 0;
+            paper->clear();
+            paper->setEnabled(any);
+            copies->setEnabled(any);
+            if (!any) return;
+            const PrinterPage& p = pages[static_cast<std::size_t>(row)];
+            for (const auto& choice : p.papers) {
+                paper->addItem(QString::fromStdString(choice.name), static_cast<int>(choice.number));
+                if (choice.number == p.paper) paper->setCurrentIndex(paper->count() - 1);
+            }
+            landscape->setEnabled(p.landscape);
+            (p.orientation == 2 && p.landscape ? landscape : portrait)->setChecked(true);
+            copies->setValue(std::max(1, p.copies));
+        };
+        show(list->currentRow());
+        QObject::connect(list, &QListWidget::currentRowChanged, &dialog, show);
+        QObject::connect(&dialog, &QDialog::accepted, &dialog, keep);
+    } else {
+        for (QWidget* w : std::initializer_list<QWidget*>{paper, portrait, landscape, copies}) w->hide();
+    }
     layout->addWidget(buttons);
     QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     list->setFocus();
     if (dialog.exec() != QDialog::Accepted || !list->currentItem()) return PrinterDialogAnswer::cancel();
-    return PrinterDialogAnswer::choose(list->currentItem()->text().toStdString());
+    const std::string chosen = list->currentItem()->text().toStdString();
+    if (!withPages) return PrinterDialogAnswer::choose(chosen);
+    const PrinterPage& p = pages[static_cast<std::size_t>(list->currentRow())];
+    return PrinterDialogAnswer::choose(chosen, p.paper, p.orientation, p.copies);
 }
 
 void QtPrompter::beep() { QApplication::beep(); }

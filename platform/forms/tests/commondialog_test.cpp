@@ -13,6 +13,7 @@
 #include "platform/gdi/printer.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/ini/ini.h"
+#include "platform/print/devmode.h"
 #include "platform/print/printers.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
@@ -520,6 +521,45 @@ TEST_F(CommonDialogTest, PrinterSetUpChoosesTheDefaultPrinter) {
     prompter().expectPrinterDialog(ui::PrinterDialogAnswer::cancel());
     EXPECT_EQ(errorOf([&] { d.ShowPrinter(); }), 0);
     EXPECT_EQ(winIniByConfigparser("windows", "device"), "Orbel PDF,Orbel,PDF:");
+}
+
+// The set-up's page part: each printer's papers and current settings go out, the page
+// chosen comes back as the printer's settings, which the printer calls read next.
+TEST_F(CommonDialogTest, PrinterSetUpChoosesThePage) {
+    namespace print = platform::print;
+    print::PrinterCapabilities office;
+    office.papers = {print::DMPAPER_A4, print::DMPAPER_LETTER};
+    office.landscape = false;
+    auto source = std::make_unique<print::FixedPrinters>(std::vector<print::PrinterRecord>{{"Office", "CUPS", "Office"}});
+    source->offer("Office", office);
+    const InstalledPrinters system(std::move(source));
+    CommonDialog& d = dialog();
+    prompter().expectPrinterDialog(ui::PrinterDialogAnswer::choose("Orbel PDF", print::DMPAPER_LETTER, 2, 2));
+    d.ShowPrinter();
+    ASSERT_EQ(prompter().printerDialogs().size(), 1u);
+    const ui::PrinterDialogRequest& r = prompter().printerDialogs()[0];
+    ASSERT_EQ(r.pages.size(), 2u);
+    EXPECT_EQ(r.pages[0], (ui::PrinterPage{{{9, "A4"}, {1, "Letter / ANSI A"}}, false, 9, 1, 1}));
+    EXPECT_EQ(r.pages[1].papers.back(), (ui::PrinterPaper{256, "User-defined"}));
+    EXPECT_TRUE(r.pages[1].landscape);
+
+    print::DEVMODE now;
+    ASSERT_EQ(print::DocumentProperties(0, 0, "Orbel PDF", &now, nullptr, print::DM_OUT_BUFFER), print::IDOK);
+    EXPECT_EQ(now.dmPaperSize, print::DMPAPER_LETTER);
+    EXPECT_EQ(now.dmOrientation, print::DMORIENT_LANDSCAPE);
+    EXPECT_EQ(now.dmCopies, 2);
+    EXPECT_EQ(platform::gdi::defaultPrinterName(), "Orbel PDF");
+
+    // The next set-up starts from it; a page the printer does not take leaves its settings.
+    prompter().expectPrinterDialog(ui::PrinterDialogAnswer::choose("Office", print::DMPAPER_A4, 2, 1));
+    d.ShowPrinter();
+    const ui::PrinterPage& pdf = prompter().printerDialogs()[1].pages[1];
+    EXPECT_EQ(pdf.paper, print::DMPAPER_LETTER);
+    EXPECT_EQ(pdf.orientation, 2);
+    EXPECT_EQ(pdf.copies, 2);
+    ASSERT_EQ(print::DocumentProperties(0, 0, "Office", &now, nullptr, print::DM_OUT_BUFFER), print::IDOK);
+    EXPECT_EQ(now.dmOrientation, print::DMORIENT_PORTRAIT);
+    EXPECT_EQ(platform::gdi::defaultPrinterName(), "Office");
 }
 
 TEST_F(CommonDialogTest, PrinterSetUpWithNoSystemPrintersOffersTheBuiltInOne) {
