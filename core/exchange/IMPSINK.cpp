@@ -223,7 +223,7 @@ std::int32_t clsImportSink::RunImport(clsArea* area, clsNamedValueArray* options
     std::int32_t result = -1;
     AddRef();  // the sink's own IUnknown, held while filters run
     for (clsModule* filterModule : matching) {
-        m_Progress.Start(100, 0, 66);
+        m_Progress.Restart(100, 0, 66);
         IMapImportFilter* filter = nullptr;
         if (FAILED(filterModule->CreateInstance(IID_IMapImportFilter, reinterpret_cast<void**>(&filter))) || !filter)
             continue;
