@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -196,8 +197,9 @@ struct clsDXFReader::State final : public IDXFParserOutput {
     // ---- IDXFParserOutput ----
 
     void Layer(const clsDXFLayer& layer) override {
-        const std::int32_t number = layer.colour < 0 ? -layer.colour : layer.colour;
-        DefineLayer(layer.name, DXFColourToRGB(static_cast<std::int16_t>(number > 0x7fff ? 0 : number)),
+        // The absolute number, taken in 64 bits so that the most negative one has one too.
+        const std::int64_t number = std::llabs(static_cast<std::int64_t>(layer.colour));
+        DefineLayer(layer.name, DXFColourToRGB(number > INT32_MAX ? 0 : static_cast<std::int32_t>(number)),
                     layer.colour >= 0, (layer.flags & 1) != 0);
     }
 
@@ -287,7 +289,7 @@ struct clsDXFReader::State final : public IDXFParserOutput {
         const bool dynamic = shape->GetFeatureCount() == 1 && insert.name.size() >= 4 &&
                              platform::sys::equalsNoCase(insert.name.substr(0, 4), "*DYN") && insert.attributesFollow;
         if (explodable && ((doc && doc->GetExplodeDXFBlocks()) || dynamic)) {
-            if (!Explode(static_cast<clsVectorShape*>(shape), insert, &result, message)) return false;
+            Explode(static_cast<clsVectorShape*>(shape), insert, &result);
         } else {
             auto* symbol = new clsSymbol(0, insert.at, shape, insert.scaleX, insert.scaleY, insert.angle);
             if (!Place(symbol, insert.layer, insert.hasHandle, insert.handle, nullptr, message)) return false;
@@ -324,11 +326,11 @@ struct clsDXFReader::State final : public IDXFParserOutput {
 
     // Copies of the block's members, placed by the insert. The block keeps its members, so a
     // second INSERT of it gets its own copies.
-    bool Explode(clsVectorShape* shape, const clsDXFInsert& insert, clsDrawnObject** result, std::string* message) {
+    void Explode(clsVectorShape* shape, const clsDXFInsert& insert, clsDrawnObject** result) {
         const bool first = std::find(exploded.begin(), exploded.end(), shape) == exploded.end();
         clsSymbol placing(0, insert.at, shape, insert.scaleX, insert.scaleY, insert.angle);
         clsList* copies = placing.Explode();
-        if (!copies) return true;
+        if (!copies) return;
         std::vector<std::int32_t> ids;
         for (std::int32_t i = 0; i < shape->Elements().GetCount(); ++i) {
             clsDrawnObject* member = nullptr;
@@ -350,8 +352,6 @@ struct clsDXFReader::State final : public IDXFParserOutput {
             if (!*result) *result = copy;
         }
         delete copies;
-        (void)message;
-        return true;
     }
 
     // Symbols on placeholders get the shapes defined since; then the bounds of every shape.
