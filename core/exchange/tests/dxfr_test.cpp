@@ -137,6 +137,8 @@ TEST_F(DXFReaderTest, FileSectionsAndHeader) {
     EXPECT_EQ(tiny.read, -1);
     EXPECT_TRUE(tiny.reports.empty());
     EXPECT_EQ(tiny.name, "TINY");
+    // Either separator ends the folder; the name is cut at its first ".DXF".
+    EXPECT_EQ(document.Read(PAD + END, {}, "old\\PLAN.DXF.BAK").name, "PLAN");
     // A file that is not there.
     clsDXFReader reader(false, 1.0);
     EXPECT_EQ(reader.Open(document.PathIn("missing.dxf").string().c_str(), 0, nullptr), -1);
