@@ -172,9 +172,11 @@ struct clsDXFReader::State final : public IDXFParserOutput {
         AssignLayer(layer, object->GetID());
     }
 
-    // Places the new object (owned here): false when it needed a handle it lacks.
+    // Places the new object (owned here): false when it needed a handle it lacks. *kept is
+    // the object, or none when it was dropped (a block member whose key another has).
     bool Place(clsDrawnObject* object, const std::string& layer, bool hasHandle, std::uint32_t handle,
-               const std::string* extended, std::string* message) {
+               const std::string* extended, std::string* message, clsDrawnObject** kept = nullptr) {
+        if (kept) *kept = nullptr;
         std::int32_t id = 0;
         if (!TakeID(hasHandle, handle, &id)) {
             delete object;
@@ -184,9 +186,14 @@ struct clsDXFReader::State final : public IDXFParserOutput {
         Prepare(object, id);
         if (block) {
             // A member whose key another has already is not kept.
-            if (block->AddElement(object) != 0) delete object;
+            if (block->AddElement(object) != 0) {
+                delete object;
+                return true;
+            }
+            if (kept) *kept = object;
             return true;
         }
+        if (kept) *kept = object;
         Announce(object, layer);
         if (extended) Attribute("DXF-EE", *extended, id);
         return true;
@@ -292,9 +299,10 @@ struct clsDXFReader::State final : public IDXFParserOutput {
             Explode(static_cast<clsVectorShape*>(shape), insert, &result);
         } else {
             auto* symbol = new clsSymbol(0, insert.at, shape, insert.scaleX, insert.scaleY, insert.angle);
-            if (!Place(symbol, insert.layer, insert.hasHandle, insert.handle, nullptr, message)) return false;
-            if (placeholder) pending.push_back(symbol);
-            result = symbol;
+            clsDrawnObject* kept = nullptr;
+            if (!Place(symbol, insert.layer, insert.hasHandle, insert.handle, nullptr, message, &kept)) return false;
+            if (kept && placeholder) pending.push_back(symbol);
+            result = kept;
         }
         if (insert.attributesFollow && result) {
             std::string text;

@@ -396,6 +396,12 @@ TEST_F(DXFReaderTest, MalformedFilesEndWithAMessageAndKeepWhatWasPlaced) {
         {"POLYLINE without SEQEND", Entities(Dxf({{0, "POLYLINE"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}}) + Point(1, 1)),
          "Error reading section ENTITIES"},
         {"BLOCK among entities", Entities(Block("B", 0, "")), "Error reading section ENTITIES"},
+        // Two members of one key: the second, an insert waiting for its block, is dropped.
+        {"members of one handle",
+         PAD + Section("BLOCKS", Block("B", 0, Line(0, 0, 1, 1, "A") + Insert("LATER", 1, 1, Attrib("T", "v"), "A")) +
+                                     Block("LATER", 0, Line(0, 0, 2, 2, "C"))) +
+             Section("ENTITIES", Insert("B", 5, 5, "", "D")) + END,
+         ""},
     };
     for (const Case& c : cases) {
         const Result r = document.Read(c.text);
