@@ -59,6 +59,24 @@ std::uint32_t FileTimeOf(const std::string& path) {
     return static_cast<std::uint32_t>(seconds);
 }
 
+// Whether the shape, or any shape its symbol elements place (however deep), is the other.
+bool Reaches(const clsShape* from, const clsShape* to, std::set<const clsShape*>& seen) {
+    if (from == to) return true;
+    if (!from || from->GetClassID() != CLASSID_VECTOR_SHAPE || !seen.insert(from).second) return false;
+    const clsFeatureList& elements = static_cast<const clsVectorShape*>(from)->Elements();
+    for (std::int32_t i = 0; i < elements.GetCount(); ++i) {
+        clsDrawnObject* element = nullptr;
+        elements.GetAt(i, &element);
+        const auto* symbol = dynamic_cast<const clsSymbol*>(element);
+        if (symbol && Reaches(symbol->GetHeldShape(), to, seen)) return true;
+    }
+    return false;
+}
+bool Reaches(const clsShape* from, const clsShape* to) {
+    std::set<const clsShape*> seen;
+    return Reaches(from, to, seen);
+}
+
 }  // namespace dxfr
 
 struct clsDXFReader::State final : public IDXFParserOutput {
@@ -90,7 +108,8 @@ struct clsDXFReader::State final : public IDXFParserOutput {
     clsDXFInfoBlock* info = nullptr;
     clsVectorShape* block = nullptr;  // the block being defined
     clsList* created = exchange::NewCreatedList();
-    std::vector<clsSymbol*> pending;
+    // Symbols on placeholders, with the block that holds each (none outside a block).
+    std::vector<std::pair<clsSymbol*, clsVectorShape*>> pending;
     std::set<std::string> known;
     bool handles = false;
     std::int32_t counter = 1;
@@ -285,10 +304,13 @@ struct clsDXFReader::State final : public IDXFParserOutput {
         bool here = false, isAnonymous = false;
         clsShape* shape = FindShape(insert.name, &here, &isAnonymous);
         clsShape* placeholder = nullptr;
-        if (!shape) {
-            if (!insert.inBlocksSection) return true;  // nothing to insert: its attributes go
+        // A block never holds itself, directly or through others: the insert that would
+        // close the circle keeps an unresolved shape of the name.
+        if (!shape || (block && dxfr::Reaches(shape, block))) {
+            if (!shape && !insert.inBlocksSection) return true;  // nothing to insert: its attributes go
             placeholder = new clsUnresolvedShape(insert.name.c_str());
             shape = placeholder;
+            here = isAnonymous = false;
         }
         clsDrawnObject* result = nullptr;
         const bool explodable = isAnonymous && here && shape->GetClassID() == CLASSID_VECTOR_SHAPE &&
@@ -301,7 +323,7 @@ struct clsDXFReader::State final : public IDXFParserOutput {
             auto* symbol = new clsSymbol(0, insert.at, shape, insert.scaleX, insert.scaleY, insert.angle);
             clsDrawnObject* kept = nullptr;
             if (!Place(symbol, insert.layer, insert.hasHandle, insert.handle, nullptr, message, &kept)) return false;
-            if (kept && placeholder) pending.push_back(symbol);
+            if (kept && placeholder) pending.emplace_back(symbol, block);
             result = kept;
         }
         if (insert.attributesFollow && result) {
@@ -364,11 +386,11 @@ struct clsDXFReader::State final : public IDXFParserOutput {
 
     // Symbols on placeholders get the shapes defined since; then the bounds of every shape.
     void ResolvePending() {
-        for (clsSymbol* symbol : pending) {
+        for (const auto& [symbol, holder] : pending) {
             clsShape* held = symbol->GetHeldShape();
             if (!held || !held->IsKindOf(CLASSID_UNRESOLVED_SHAPE)) continue;
             clsShape* shape = dxfShapes->Find(held->GetName());
-            if (shape) symbol->SetShape(shape);
+            if (shape && !(holder && dxfr::Reaches(shape, holder))) symbol->SetShape(shape);
         }
         pending.clear();
         for (std::int32_t i = 0; i < dxfShapes->GetCount(); ++i) {

@@ -308,6 +308,36 @@ TEST_F(DXFReaderTest, BlocksAndInserts) {
     EXPECT_EQ(r.features.size(), 5u);
 }
 
+TEST_F(DXFReaderTest, ABlockNeverHoldsItself) {
+    // SELF inserts itself; A and B insert each other, B defined after A.
+    const std::string blocks =
+        Section("BLOCKS", Block("SELF", 0, Line(0, 0, 1, 1) + Insert("SELF", 1, 1)) + Block("A", 0, Insert("B", 0, 0)) +
+                              Block("B", 0, Insert("A", 0, 0)));
+    const Result r = document.Read(PAD + blocks + Section("ENTITIES", Insert("SELF", 0, 0) + Insert("A", 5, 5)) + END,
+                                   METRES);
+    ASSERT_EQ(r.read, 0) << r.Report();
+    clsShapeDictionary* shapes = document.doc.GetVectorShapes();
+    const auto heldBy = [&](const char* name) -> clsShape* {
+        auto* shape = dynamic_cast<clsVectorShape*>(shapes->Find(name));
+        if (!shape) return nullptr;
+        for (std::int32_t i = 0; i < shape->Elements().GetCount(); ++i) {
+            clsDrawnObject* element = nullptr;
+            shape->Elements().GetAt(i, &element);
+            if (auto* symbol = dynamic_cast<clsSymbol*>(element)) return symbol->GetHeldShape();
+        }
+        return nullptr;
+    };
+    ASSERT_NE(heldBy("SELF"), nullptr);
+    EXPECT_EQ(heldBy("SELF")->GetClassID(), CLASSID_UNRESOLVED_SHAPE);
+    // B takes A as it is defined; A's insert of B, waiting for B, would close the circle and
+    // stays unresolved.
+    ASSERT_NE(heldBy("A"), nullptr);
+    ASSERT_NE(heldBy("B"), nullptr);
+    EXPECT_EQ(heldBy("B"), shapes->Find("A"));
+    EXPECT_EQ(heldBy("A")->GetClassID(), CLASSID_UNRESOLVED_SHAPE);
+    EXPECT_EQ(r.features.size(), 2u);
+}
+
 TEST_F(DXFReaderTest, ExplodingCopiesTheBlockIntoEveryInsert) {
     document.doc.SetExplodeDXFBlocks(true);
     const std::string blocks = Section("BLOCKS", Block("*U7", 1, Line(0, 0, 1, 0) + Point(0, 1)));
