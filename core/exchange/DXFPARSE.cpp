@@ -1,7 +1,9 @@
 #include "core/exchange/DXFPARSE.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,14 +14,40 @@
 namespace dxfparse {
 
 constexpr std::size_t BUFFER_SIZE = 32768;
-// A value line holds at most this many characters.
-constexpr std::size_t MAX_LINE = 254;
 constexpr std::int32_t PROGRESS_LINES = 750;
 constexpr std::int16_t CIRCLE_POINTS = 64;
 constexpr std::int16_t ARC_POINTS = 32;
 
 constexpr const char* SECTIONS[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
 enum { HEADER, CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS, SECTION_COUNT };
+
+// Numbers in the C locale whatever the process's: an optional sign, then the longest number
+// the line starts with; a line that starts with none is 0.
+double ParseReal(const std::string& line) {
+    const char* first = line.data();
+    const char* last = first + line.size();
+    if (first != last && *first == '+') ++first;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range) {
+        // Too small is 0; too large is no number the map can hold.
+        const std::string_view text(first, static_cast<std::size_t>(last - first));
+        if (text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos) return 0.0;
+        return std::numeric_limits<double>::infinity();
+    }
+    return error == std::errc() ? value : 0.0;
+}
+
+std::int32_t ParseInteger(const std::string& line) {
+    const char* first = line.data();
+    const char* last = first + line.size();
+    if (first != last && *first == '+') ++first;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range) return (first != last && *first == '-') ? INT32_MIN : INT32_MAX;
+    if (error != std::errc()) return 0;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 constexpr double BINARY_PER_RADIAN = 2147483648.0 / std::numbers::pi;
 
@@ -161,7 +189,7 @@ bool clsDXFParser::ReadLine(bool raw) {
             ended = true;
             break;
         }
-        if (m_strLine.size() >= dxfparse::MAX_LINE) return false;
+        if (m_strLine.size() >= m_Options.maxLineLength) return false;
         m_strLine.push_back(static_cast<char>(c));
     }
     if (!ended && !any) return false;
@@ -185,7 +213,7 @@ bool clsDXFParser::ReadPair(bool rawText) {
         return true;
     }
     if (!ReadLine(false)) return false;
-    m_nCode = static_cast<std::int16_t>(std::atoi(m_strLine.c_str()));
+    m_nCode = static_cast<std::int16_t>(dxfparse::ParseInteger(m_strLine));
     return ReadLine(rawText && m_nCode == 1);
 }
 
@@ -196,7 +224,8 @@ double clsDXFParser::Checked(double value) const {
     }
     return value;
 }
-double clsDXFParser::Real() const { return Checked(std::atof(m_strLine.c_str())); }
+double clsDXFParser::Real() const { return Checked(dxfparse::ParseReal(m_strLine)); }
+std::int32_t clsDXFParser::Integer() const { return dxfparse::ParseInteger(m_strLine); }
 double clsDXFParser::X() const { return Checked(Real() * m_Options.scale + m_Options.translation.x); }
 double clsDXFParser::Y() const { return Checked(Real() * m_Options.scale + m_Options.translation.y); }
 double clsDXFParser::Z() const { return m_Options.readZ ? Checked(Real() * m_Options.scale) : UNASSIGNED_DOUBLE; }
@@ -255,6 +284,7 @@ bool clsDXFParser::Read(IDXFParserOutput& output) {
             default: ok = SkipSection(); break;
         }
         if (!ok) return Fail(std::string("Error reading section ") + dxfparse::SECTIONS[index]);
+        m_pOutput->SectionDone(dxfparse::SECTIONS[index]);
         if (!FindSection()) return Fail("Can't find start of section");
     }
 }
@@ -268,6 +298,8 @@ bool clsDXFParser::SkipSection() {
 
 bool clsDXFParser::ReadHeader() {
     clsDPoint lower(0.0, 0.0), upper(0.0, 0.0);
+    std::int32_t handling = 0;
+    std::uint32_t seed = 0;
     if (!ReadPair()) return false;
     while (m_nCode != 0) {
         if (m_nCode != 9) {
@@ -284,6 +316,10 @@ bool clsDXFParser::ReadHeader() {
                 clsDPoint& p = isLower ? lower : upper;
                 if (m_nCode == 10) p.x = X();
                 if (m_nCode == 20) p.y = Y();
+            } else if (variable == "$HANDLING" && m_nCode == 70) {
+                handling = Integer();
+            } else if (variable == "$HANDSEED" && m_nCode == 5) {
+                seed = Handle();
             }
         }
     }
@@ -295,6 +331,7 @@ bool clsDXFParser::ReadHeader() {
         const long size = std::clamp(n - 2, -4L, 1L);
         m_pOutput->CharacteristicSize(static_cast<std::int16_t>(size));
     }
+    m_pOutput->Header(handling, seed);
     return true;
 }
 
@@ -329,9 +366,9 @@ bool clsDXFParser::ReadLayerTable() {
             if (m_nCode == 0) break;
             switch (m_nCode) {
                 case 2: layer.name = m_strLine; break;
-                case 62: layer.colour = static_cast<std::int32_t>(std::atol(m_strLine.c_str())); break;
+                case 62: layer.colour = Integer(); break;
                 case 6: layer.lineType = m_strLine; break;
-                case 70: layer.flags = static_cast<std::int32_t>(std::atol(m_strLine.c_str())); break;
+                case 70: layer.flags = Integer(); break;
                 default: break;
             }
         }
@@ -373,6 +410,9 @@ bool clsDXFParser::ReadEntity() {
     if (type == "ENDBLK") return ReadEndBlock();
     if (type == "INSERT") return ReadInsert();
     // TRACE, SOLID, SHAPE, ATTDEF, ATTRIB, SEQEND, 3DFACE, VIEWPORT and types not known.
+    static constexpr const char* READ_PAST[] = {"TRACE", "SOLID", "SHAPE", "ATTDEF", "ATTRIB", "SEQEND", "3DFACE", "VIEWPORT"};
+    if (std::none_of(std::begin(READ_PAST), std::end(READ_PAST), [&](const char* known) { return type == known; }))
+        ++m_nSkipped;
     return SkipEntity();
 }
 
@@ -446,7 +486,7 @@ bool clsDXFParser::ReadPoint(clsDXFEntity& e, bool vertex) {
             case 10: p.x = X(); break;
             case 20: p.y = Y(); break;
             case 30: p.z = Z(); break;
-            case 70: flags = static_cast<std::int32_t>(std::atol(m_strLine.c_str())); break;
+            case 70: flags = Integer(); break;
             case 1001:
                 if (!vertex && !ReadExtended(e)) return false;
                 break;
@@ -527,8 +567,8 @@ bool clsDXFParser::ReadText(clsDXFEntity& e) {
             case 40: e.height = Real() * m_Options.scale; break;
             case 50: rotation = Real(); break;
             case 51: e.italic = Real() != 0.0; break;
-            case 72: h = static_cast<std::int32_t>(std::atol(m_strLine.c_str())); break;
-            case 73: v = static_cast<std::int32_t>(std::atol(m_strLine.c_str())); break;
+            case 72: h = Integer(); break;
+            case 73: v = Integer(); break;
             default: break;
         }
     }
@@ -547,7 +587,7 @@ bool clsDXFParser::ReadPolyline(clsDXFEntity& e) {
         if (!ReadPair()) return false;
         if (m_nCode == 0) break;
         if (ReadCommon(e)) continue;
-        if (m_nCode == 70) flags = static_cast<std::int32_t>(std::atol(m_strLine.c_str()));
+        if (m_nCode == 70) flags = Integer();
     }
     std::vector<clsDPoint> points;
     while (m_strLine != "SEQEND") {
@@ -561,7 +601,7 @@ bool clsDXFParser::ReadPolyline(clsDXFEntity& e) {
                 case 10: p.x = X(); break;
                 case 20: p.y = Y(); break;
                 case 30: p.z = Z(); break;
-                case 70: vertexFlags = static_cast<std::int32_t>(std::atol(m_strLine.c_str())); break;
+                case 70: vertexFlags = Integer(); break;
                 default: break;
             }
         }
@@ -594,12 +634,19 @@ bool clsDXFParser::ReadBlock() {
             case 10: base.x = X(); break;
             case 20: base.y = Y(); break;
             case 30: base.z = Z(); break;
-            case 70: flags = static_cast<std::int32_t>(std::atol(m_strLine.c_str())); break;
+            case 70: flags = Integer(); break;
             default: break;
         }
     }
     m_bInBlock = true;
     m_pBlock = nullptr;
+    if (m_pOutput->KeepsBlocks()) {
+        // The output decides (a shape of that name, defined already, is read past); an
+        // external reference is read past in any case.
+        m_bOutputBlock = !(flags & 4) && m_pOutput->BeginBlock(clsDXFBlock{name, base, flags});
+        m_OutputBase = base;
+        return true;
+    }
     // An external reference, a block of a name defined already or a shape the map has:
     // its contents are read past.
     if ((flags & 4) || m_Blocks.count(name) || m_pOutput->HasShape(name)) return true;
@@ -615,15 +662,18 @@ bool clsDXFParser::ReadEndBlock() {
     if (!m_bInBlocksSection || !m_bInBlock) return false;
     m_bInBlock = false;
     m_pBlock = nullptr;
+    if (m_bOutputBlock) m_pOutput->EndBlock();
+    m_bOutputBlock = false;
     return SkipEntity();
 }
 
 clsDPoint clsDXFParser::Relative(const clsDPoint& p) const {
-    if (!m_bInBlock || !m_pBlock) return p;
+    if (!m_bInBlock || (!m_pBlock && !m_bOutputBlock)) return p;
+    const clsDPoint& base = m_pBlock ? m_pBlock->base : m_OutputBase;
     clsDPoint q = p;
-    q.x -= m_pBlock->base.x;
-    q.y -= m_pBlock->base.y;
-    if (!IsNullOrdinate(q.z) && !IsNullOrdinate(m_pBlock->base.z)) q.z -= m_pBlock->base.z;
+    q.x -= base.x;
+    q.y -= base.y;
+    if (!IsNullOrdinate(q.z) && !IsNullOrdinate(base.z)) q.z -= base.z;
     return q;
 }
 
@@ -636,7 +686,10 @@ bool clsDXFParser::Place(clsDXFEntity& e, bool first, const std::vector<std::str
     if (bad(e.position) || std::any_of(e.points.begin(), e.points.end(), bad) || !std::isfinite(e.radius) ||
         !std::isfinite(e.height) || !std::isfinite(e.scaleX) || !std::isfinite(e.scaleY))
         return false;
-    if (m_bInBlock) {
+    if (m_bInBlock && m_bOutputBlock) {
+        for (clsDPoint& p : e.points) p = Relative(p);
+        e.position = Relative(e.position);
+    } else if (m_bInBlock) {
         if (!m_pBlock) return true;  // a block read past
         for (clsDPoint& p : e.points) p = Relative(p);
         e.position = Relative(e.position);
@@ -739,7 +792,7 @@ bool clsDXFParser::ReadInsert() {
             case 41: sx = Real(); break;
             case 42: sy = Real(); break;
             case 50: rotation = Real(); break;
-            case 66: attributesFollow = std::atol(m_strLine.c_str()) != 0; break;
+            case 66: attributesFollow = Integer() != 0; break;
             default: break;
         }
     }
@@ -760,6 +813,28 @@ bool clsDXFParser::ReadInsert() {
         if (!SkipEntity()) return false;
     }
 
+    if (m_pOutput->KeepsBlocks()) {
+        if (m_bInBlock && !m_bOutputBlock) return true;  // a block read past
+        clsDXFInsert insert;
+        insert.name = name;
+        insert.layer = e.layer;
+        insert.handle = e.handle;
+        insert.hasHandle = e.hasHandle;
+        insert.at = Relative(at);
+        insert.scaleX = sx;
+        insert.scaleY = sy;
+        insert.angle = DegreesToBinaryAngle(rotation);
+        insert.attributesFollow = attributesFollow;
+        insert.attributes = std::move(attributes);
+        insert.inBlocksSection = m_bInBlocksSection;
+        const bool bad = !std::isfinite(sx) || !std::isfinite(sy) ||
+                         (!IsNullOrdinate(insert.at.x) && !(std::fabs(insert.at.x) < MAX_ORDINATE)) ||
+                         (!IsNullOrdinate(insert.at.y) && !(std::fabs(insert.at.y) < MAX_ORDINATE));
+        if (bad) return false;
+        std::string message;
+        if (m_pOutput->Insert(insert, &message)) return true;
+        return Fail(message);
+    }
     const bool defined = m_Blocks.count(name) != 0;
     if (m_bInBlock) {
         // Inside a definition the insert stays a reference, resolved by name when the block

@@ -48,6 +48,30 @@ struct clsDXFEntity {
     std::string block;             // Symbol of a block: its name; empty for the default shape
 };
 
+// A block definition met in the BLOCKS section (for outputs that keep blocks themselves).
+struct clsDXFBlock {
+    std::string name;
+    clsDPoint base = clsDPoint(0.0, 0.0);
+    std::int32_t flags = 0;
+};
+
+// An INSERT (for outputs that keep blocks themselves). Inside a block definition the point
+// is already relative to the block's base point.
+struct clsDXFInsert {
+    std::string name;
+    std::string layer = "0";
+    std::uint32_t handle = DXF_NO_HANDLE;
+    bool hasHandle = false;
+    clsDPoint at = clsDPoint(0.0, 0.0);
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    BinaryAngle angle = 0;
+    bool attributesFollow = false;
+    // The tag=value pairs of its ATTRIBs, in file order.
+    std::vector<std::string> attributes;
+    bool inBlocksSection = false;
+};
+
 // A layer table entry.
 struct clsDXFLayer {
     std::string name;
@@ -72,6 +96,20 @@ public:
     // and its INSERTs use that shape).
     virtual bool HasShape(const std::string& name) = 0;
     virtual void Progress(std::uint64_t position, std::uint64_t length) = 0;
+
+    // The HEADER's $HANDLING (0 when absent) and $HANDSEED, once the section is read.
+    virtual void Header(std::int32_t /*handling*/, std::uint32_t /*seed*/) {}
+    // A section was read to its ENDSEC ("BLOCKS", "ENTITIES", ...).
+    virtual void SectionDone(const std::string& /*name*/) {}
+
+    // True: blocks and inserts are handed over below and the parser keeps none; entities
+    // between a BeginBlock that answered true and its EndBlock are the block's members.
+    virtual bool KeepsBlocks() { return false; }
+    // True when the block's members are wanted; false reads past them.
+    virtual bool BeginBlock(const clsDXFBlock& /*block*/) { return false; }
+    virtual void EndBlock() {}
+    // False ends the reading with *message.
+    virtual bool Insert(const clsDXFInsert& /*insert*/, std::string* /*message*/) { return true; }
 };
 
 struct clsDXFParserOptions {
@@ -79,11 +117,17 @@ struct clsDXFParserOptions {
     bool readZ = true;
     bool trueArcs = false;   // circles and arcs as arcs, else as polylines
     clsDPoint translation = clsDPoint(0.0, 0.0);
+    // The longest value line read; a longer one fails the read.
+    std::size_t maxLineLength = 254;
 };
 
 class ORBEL_API clsDXFParser {
 public:
     explicit clsDXFParser(const clsDXFParserOptions& options);
+    // Options may change until Read.
+    clsDXFParserOptions& Options() { return m_Options; }
+    // The input's length in bytes.
+    std::uint64_t Length() const { return m_nLength; }
     ~clsDXFParser();
     clsDXFParser(const clsDXFParser&) = delete;
     clsDXFParser& operator=(const clsDXFParser&) = delete;
@@ -96,6 +140,8 @@ public:
     bool Read(IDXFParserOutput& output);
     const std::string& Message() const { return m_strMessage; }
     std::int32_t Line() const { return m_nLine; }
+    // Entities of types the parser does not know (LWPOLYLINE, MTEXT, ...), read past.
+    std::int32_t Skipped() const { return m_nSkipped; }
     // The report text of a failure: "Error reading DXF on or before line %ld:\n%s\n".
     std::string ErrorText() const;
 
@@ -136,6 +182,7 @@ private:
     // Sections.
     bool FindSection();
     bool ReadHeader();
+    std::int32_t Integer() const;
     bool ReadTables();
     bool ReadLayerTable();
     bool SkipTable();
@@ -173,6 +220,7 @@ private:
 
     IDXFParserOutput* m_pOutput = nullptr;
     std::int32_t m_nLine = 0;
+    std::int32_t m_nSkipped = 0;
     std::string m_strLine;
     std::int16_t m_nCode = 0;
     std::string m_strMessage;
@@ -180,6 +228,9 @@ private:
     bool m_bInBlock = false;
     bool m_bInBlocksSection = false;
     Block* m_pBlock = nullptr;  // the block being defined, none when skipped
+    // With an output that keeps blocks: whether its members are wanted, and its base point.
+    bool m_bOutputBlock = false;
+    clsDPoint m_OutputBase = clsDPoint(0.0, 0.0);
     // The blocks of this file by name.
     std::map<std::string, std::unique_ptr<Block>> m_Blocks;
     bool m_bHeld = false;  // the current pair is to be read again

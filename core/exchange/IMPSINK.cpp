@@ -270,7 +270,7 @@ std::int32_t clsImportSink::RunImport(clsArea* area, clsNamedValueArray* options
     if (transform && FAILED(transform->QueryInterface(IID_IMapImportFilter, reinterpret_cast<void**>(&transformFilter))))
         transformFilter = nullptr;
     for (clsModule* filterModule : matching) {
-        m_Progress.Start(100, 0, 66);
+        m_Progress.Restart(100, 0, 66);
         IMapImportFilter* filter = nullptr;
         if (FAILED(filterModule->CreateInstance(IID_IMapImportFilter, reinterpret_cast<void**>(&filter))) || !filter)
             continue;

@@ -12,6 +12,7 @@
 
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
+#include "core/exchange/CREATEDLIST.h"
 #include "core/exchange/NOTICES.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -95,17 +96,6 @@ std::int32_t PointSizeOf(std::int32_t heightCode) {
     return best;
 }
 
-clsList* NewFeatureList() { return new clsList(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr); }
-
-void DestroyFeatures(clsList* list) {
-    if (!list) return;
-    for (std::int32_t i = 0; i < list->GetCount(); ++i) {
-        clsDrawnObject* feature = nullptr;
-        list->GetAt(i, &feature);
-        delete feature;
-    }
-    delete list;
-}
 
 }  // namespace
 
@@ -123,7 +113,7 @@ struct clsNTFReader::State {
     void* reader = nullptr;
     clsCoreDoc* doc = nullptr;
     clsArea* area = nullptr;
-    clsList* created = NewFeatureList();
+    clsList* created = exchange::NewCreatedList();
     // Grown as points arrive; kept between records.
     std::vector<clsDPoint> points;
     std::string fieldText;
@@ -148,7 +138,7 @@ struct clsNTFReader::State {
     clsDPoint origin{0.0, 0.0, UNASSIGNED_DOUBLE, POINT_PRECISION};
     clsDPoint textOrigin{0.0, 0.0, UNASSIGNED_DOUBLE, POINT_PRECISION};
 
-    ~State() { DestroyFeatures(created); }
+    ~State() { exchange::DestroyCreatedList(created); }
 
     // ---- Record primitives ----
 
@@ -611,7 +601,7 @@ std::int32_t clsNTFReader::OpenWithProgress(const char* path, std::uint32_t flag
     while ((length >> s.progressShift) > static_cast<std::uint64_t>(INT32_MAX)) ++s.progressShift;
     s.progress.RemoveHandler(this);
     s.progress.AddHandler(this, GetNotifyCallback());
-    s.progress.Start(static_cast<std::int32_t>(length >> s.progressShift), 0, 66);
+    s.progress.Restart(static_cast<std::int32_t>(length >> s.progressShift), 0, 66);
     return 0;
 }
 
@@ -744,6 +734,6 @@ const clsList* clsNTFReader::GetCreatedFeatures() const { return m_pState->creat
 
 clsList* clsNTFReader::TakeCreatedFeatures() {
     clsList* taken = m_pState->created;
-    m_pState->created = NewFeatureList();
+    m_pState->created = exchange::NewCreatedList();
     return taken;
 }

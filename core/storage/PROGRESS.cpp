@@ -5,7 +5,7 @@ clsProgressReporter::clsProgressReporter(std::int32_t total, std::int32_t base, 
 
 void clsProgressReporter::OnNotify(std::int32_t, void*, void*, bool*) {}
 
-void clsProgressReporter::Start(std::int32_t total, std::int32_t base, std::int32_t span) {
+void clsProgressReporter::Restart(std::int32_t total, std::int32_t base, std::int32_t span) {
     m_nTotal = total;
     m_nBase = base;
     m_nSpan = span;

@@ -24,7 +24,7 @@ public:
     virtual void OnNotify(std::int32_t code, void* parameter, void* sender, bool* stop);
 
     // Sets the range, restarts at step 0 and reports the base percentage.
-    void Start(std::int32_t total, std::int32_t base, std::int32_t span);
+    void Restart(std::int32_t total, std::int32_t base, std::int32_t span);
     // Answers n.
     std::int32_t SetPosition(std::int32_t n);
     // Answers the position before the step.

@@ -27,7 +27,7 @@ std::vector<std::pair<std::int32_t, std::int16_t>> StepThrough(std::int32_t tota
         for (std::int16_t p : listener.heard) out.emplace_back(at, p);
         listener.heard.clear();
     };
-    reporter.Start(total, base, span);
+    reporter.Restart(total, base, span);
     take(0);
     for (std::int32_t i = 1; i <= steps; ++i) {
         EXPECT_EQ(reporter.Step(), i - 1);
@@ -72,7 +72,7 @@ TEST(ProgressReporter, PositionsAndRestarts) {
     EXPECT_EQ(reporter.GetLastPercent(), 150);
     reporter.SetPosition(40);
     EXPECT_EQ(listener.heard, (std::vector<std::int16_t>{40, 40}));
-    reporter.Start(100, 0, 100);  // a restart reports its base again
+    reporter.Restart(100, 0, 100);  // a restart reports its base again
     EXPECT_EQ(listener.heard.back(), 0);
     EXPECT_EQ(reporter.GetPosition(), 0);
     reporter.RemoveHandler(&listener);
@@ -86,14 +86,14 @@ TEST(ProgressReporter, CountsPastTwentyOneMillionSteps) {
     clsProgressReporter reporter;
     Listener listener;
     reporter.AddHandler(&listener, &Listener::Hear);
-    reporter.Start(total, 0, 100);
+    reporter.Restart(total, 0, 100);
     for (std::int32_t at = 21'500'000; at <= total; at += 250'000) reporter.SetPosition(at);
     std::vector<std::int16_t> expected{0};
     for (std::int16_t p = 86; p <= 100; ++p) expected.push_back(p);
     EXPECT_EQ(listener.heard, expected);
 
     // Stepping over the same ground reports each percentage once, at its own step.
-    reporter.Start(total, 0, 100);
+    reporter.Restart(total, 0, 100);
     listener.heard.clear();
     reporter.SetPosition(22'000'000 - 2);
     std::int32_t lastReportedAt = -1;
@@ -115,7 +115,7 @@ TEST(ProgressReporter, NoticesReachAListeningReportersOnNotify) {
     } listening;
     clsProgressReporter reporter;
     reporter.AddHandler(&listening, clsProgressReporter::GetNotifyCallback());
-    reporter.Start(4, 0, 100);
+    reporter.Restart(4, 0, 100);
     reporter.Step();
     EXPECT_EQ(listening.percents, (std::vector<std::int16_t>{0, 25}));
 }
