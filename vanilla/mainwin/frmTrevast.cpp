@@ -211,6 +211,8 @@ void frmTrevast::createControls() {
     createEditionControls();
     // The book-sheet panel and File > Print.
     createSheetControls();
+    // The GPS and Help menus.
+    createServiceControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -1290,6 +1292,9 @@ void frmTrevast::WriteMappingFiles() {}
 
 void frmTrevast::tvxView_Tap(std::int32_t& count, bool& hold, std::int32_t& x, std::int32_t& y) {
     namespace m = TREVAST_MODULE;
+    // The click-select of the mouse-up measures from here.
+    TapX = x;
+    TapY = y;
     // Of the single tap only the edition's cross-hair is the window's yet; the standard
     // edition (no group) keeps its document free of the marker.
     if (count == 1 && !hold && !m::CurrentDatasourceGroup.empty() && (m::OpMode == 0 || !m::DocumentReadOnly)) {

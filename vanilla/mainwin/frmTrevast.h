@@ -414,4 +414,76 @@ private:
     void createSheetControls();
     platform::forms::Label* MsgPanel_ = nullptr;
     platform::forms::Menu* mnuFilePrint_ = nullptr;
+
+public:
+    // ---- the window's services: menus, the click-select, the create/edit forms ----
+    // The File menu; the GPS and Help menus (the last two of the nine top-level menus).
+    platform::forms::Menu& mnuFile();
+    platform::forms::Menu& mnuGPS();
+    platform::forms::Menu& mnuHelp();
+    // Hides the entry; a failure (the last visible entry of a menu) is passed over.
+    static void HideMenuEntry(platform::forms::Menu& entry);
+    // Hides every menu entry of the window.
+    void HideAllMenus();
+    // Whether a top-level entry of the menu bar shows exactly that text, its accelerator "&"
+    // included (each read into 100 characters).
+    bool TopMenuExists(const std::string& caption);
+    // The map's mouse-up: DragMode cleared; a pointer still within the drag tolerances of the
+    // tap point is a click, which selects at the tap point (nothing hit: the selection cleared)
+    // and paints.
+    void SelectAtMouseUp();
+    // The create/edit forms shown above the main window with their word; the owner is the
+    // window they then work for.
+    void ShowSymbolCreate(platform::forms::Form& owner);
+    void ShowTextCreate(platform::forms::Form& owner, bool oneShot);
+    void ShowTextEdit(platform::forms::Form& owner);
+    inline static platform::forms::Form* TextFormOwner = nullptr;
+    inline static platform::forms::Form* SymbolFormOwner = nullptr;
+    // DragMode 0 and the pen-mode flag cleared; the arguments are not read.
+    static void ResetPointerModes(const platform::com::Variant& a, const platform::com::Variant& b);
+    static bool OptionsExtensionAvailable();
+    // The layer named by the rulebase feature code found last (LastRBFSC), made when missing,
+    // and its PerLayer row (the name as its form) when the forms database lacks one.
+    std::int32_t GetLayerForRBFSC();
+    inline static std::int32_t LastRBFSC = -1;
+    // False at the first selected feature on a locked layer (told when `showMessage`); True
+    // for an empty selection or none.
+    bool ModifySelectionOK(bool showMessage);
+    // Whether pen input drives the view (program-wide).
+    inline static bool PenModeFlag = false;
+    // The click tolerances in pixels and the last tap's point in the control's pixels.
+    std::int16_t dragToleranceX = 5;
+    std::int16_t dragToleranceY = 4;
+    std::int32_t TapX = 0;
+    std::int32_t TapY = 0;
+
+    // ---- the window's services: menus off and on, options, separators, checks ----
+    // The nine top-level menus disabled (MenusDisabled set) and enabled again.
+    void DisableMenus();
+    void EnableMenus();
+    bool MenusDisabled = false;
+    // The Options extension opened on the page (the document marked busy first); nothing
+    // when it cannot be had.
+    void ShowOptionsPage(const std::string& word);
+    // Hides each visible separator that follows another visible one or opens a menu.
+    void HideRedundantSeparators();
+    // A changed feature: its text record kept (AddTextOnUpdate) and its windows told.
+    void OnFeatureChanged(const platform::com::Late& feature);
+    // Whether COMPNTS.MDB's Components table (read-only) and the forms database's FormNames
+    // hold rows; their errors reach the caller.
+    static bool componentsEntryExists();
+    static bool attribEntryExists();
+    // GPS for the opened document: [Shell Extensions] Gps named, [General] GPS "1" and the
+    // extension creatable; INIT sent when enabled.
+    void EnableGps();
+    // The four character pairs of an eight-character text in reverse order ("1A2B3C4D" to
+    // "4D3C2B1A"); on a longer text the first pair is its last two characters and the rest
+    // after the eighth stays; error 5 for fewer than eight characters.
+    static std::string swapbits(const std::string& text);
+    static bool PreOpenCheck();
+
+private:
+    void createServiceControls();
+    platform::forms::Menu* mnuGPS_ = nullptr;
+    platform::forms::Menu* mnuHelp_ = nullptr;
 };
