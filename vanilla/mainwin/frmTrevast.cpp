@@ -213,6 +213,8 @@ void frmTrevast::createControls() {
     createSheetControls();
     // The GPS and Help menus.
     createServiceControls();
+    // The entries the working modes show and hide.
+    createModeControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -327,6 +329,7 @@ void frmTrevast::OpenDocument() {
     constexpr std::int16_t kCritical = 16;
     std::string name = INIFILE_MODULE::GetINIFileString("General", "DocumentName", "");
     if (name.empty() || !m::MapDocument) return;
+    FixedDocument = true;
     const com::Late document(m::MapDocument);
     // The engine reads its own settings ([Compatibility] among them) from the main INI file.
     ENGINECALL::Engine([&] { document.call("SetIniFileName", {Variant::from_utf8(m::MainIniPath)}); });

@@ -486,4 +486,19 @@ private:
     void createServiceControls();
     platform::forms::Menu* mnuGPS_ = nullptr;
     platform::forms::Menu* mnuHelp_ = nullptr;
+
+public:
+    // ---- the working modes' menus ----
+    // A menu entry of the window by its name (error when there is none).
+    platform::forms::Menu& MenuEntry(const std::string& name);
+    // The menus of the working mode (OpMode) on this window: the Taps and Tools menus enabled
+    // by the taps and the selection; VIEW, REDLINE and QUERY hide their entries, CAPTURE sets
+    // the File menu by the fixed document, the trace menu and GPS; "&Print..." kept only
+    // with the plot viewer.
+    void ApplyModeMenus(bool floatingView);
+    // [General] DocumentName names the document the program works on (set by the opening).
+    inline static bool FixedDocument = false;
+
+private:
+    void createModeControls();
 };

@@ -77,26 +77,25 @@ TEST_F(WindowServices, TopMenuExistsComparesTheCaptionWithItsAccelerator) {
 }
 
 TEST_F(WindowServices, RedundantSeparatorsAreHiddenAndTheOthersStay) {
-    forms::Menu& edit = W().mnuEdit();
-    forms::Menu& opening = Item("mnuEditSepA", "-", edit);
-    // Below the menu's title: Undo comes first, so this one follows a plain item.
-    opening.setVisible(true);
-    forms::Menu& cut = Item("mnuEditCutTest", "Cu&t", edit);
-    forms::Menu& first = Item("mnuEditSepB", "-", edit);
-    forms::Menu& second = Item("mnuEditSepC", "-", edit);
-    forms::Menu& hiddenItem = Item("mnuEditHiddenTest", "&Hidden", edit);
-    hiddenItem.setVisible(false);
-    forms::Menu& third = Item("mnuEditSepD", "-", edit);
-    forms::Menu& last = Item("mnuEditSepE", "-", W().mnuHelp());
-    (void)cut;
+    // A menu of its own, after the window's: Help's last item stands before its title.
+    forms::Menu& menu = W().addMenu("mnuTestMenu", "&Test");
+    forms::Menu& opening = Item("mnuTestSepA", "-", menu);
+    Item("mnuTestCut", "Cu&t", menu);
+    forms::Menu& first = Item("mnuTestSepB", "-", menu);
+    forms::Menu& second = Item("mnuTestSepC", "-", menu);
+    Item("mnuTestHidden", "&Hidden", menu).setVisible(false);
+    forms::Menu& third = Item("mnuTestSepD", "-", menu);
+    Item("mnuTestLast", "&Last", menu);
+    forms::Menu& bottom = Item("mnuTestSepE", "-", menu);
     W().HideRedundantSeparators();
-    EXPECT_TRUE(opening.Visible());
+    // Right below the menu's title.
+    EXPECT_FALSE(opening.Visible());
     EXPECT_TRUE(first.Visible());
     EXPECT_FALSE(second.Visible());
     // A hidden item between two separators does not part them.
     EXPECT_FALSE(third.Visible());
-    // The first entry of a menu right below its title.
-    EXPECT_FALSE(last.Visible());
+    // One at the bottom of a menu stays.
+    EXPECT_TRUE(bottom.Visible());
 }
 
 TEST_F(WindowServices, AWindowCanHideEveryMenuEntry) {
