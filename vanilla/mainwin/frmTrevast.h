@@ -190,8 +190,12 @@ protected:
     void Form_Load() override;
     void Form_Unload(std::int16_t& cancel) override;
     void Signal_Change() override;
-    // The map fills the window above its status row (the layer combo, the scale panel).
+    // The window kept at least 200 by 150 pixels; the map fills what the bars leave above the
+    // status row (the layer combo, the scale panel), its border outside the client area; a
+    // map area under 100 pixels wide or high grows the window by what it lacks.
     void Form_Resize() override;
+    // A key typed while the window has the focus acts as one typed on the map.
+    void Form_KeyPress(std::int16_t& keyAscii) override;
 
 private:
     void tvxView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
@@ -501,4 +505,9 @@ public:
 
 private:
     void createModeControls();
+
+public:
+    // The window's place at the end of the last layout.
+    double laidOutLeft = 0;
+    double laidOutTop = 0;
 };
