@@ -20,6 +20,7 @@
 #include "vanilla/editing/frmSymbolCreateEdit.h"
 #include "vanilla/editing/frmTextCreateEdit.h"
 #include "vanilla/host/tests/host_testing.h"
+#include "vanilla/mainwin/frmToolbarSetup.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/frmComponents.h"
@@ -166,6 +167,16 @@ TEST_F(WindowServices, TheCreateAndEditFormsGetTheirWordAndTheirOwner) {
     W().ShowSymbolCreate(W());
     EXPECT_EQ(forms::ThisModule().instance<frmSymbolCreateEdit>().LastSignal, "Create");
     EXPECT_EQ(frmTrevast::SymbolFormOwner, &W());
+}
+
+// The palette set-up's least form keeps what it was told, loaded by the writing.
+TEST_F(WindowServices, ThePaletteSetUpTakesItsWord) {
+    frmToolbarSetup& setup = forms::ThisModule().instance<frmToolbarSetup>();
+    setup.Signal().setText("REMAPINI");
+    EXPECT_TRUE(setup.loaded());
+    EXPECT_EQ(setup.LastSignal, "REMAPINI");
+    EXPECT_EQ(setup.Signal().Text(), "");
+    setup.Unload();
 }
 
 TEST_F(WindowServices, PointerModesResetAndTheOptionsAreAlwaysThere) {
