@@ -392,6 +392,7 @@ void frmTrevast::OpenDocument() {
         const bool locked = vb::CBool(ENGINECALL::Engine([&] { return document.get("ReadOnly"); }));
         m::SetReadOnlyFlag(m::ReadOnlyReasonDocument, locked ? -1 : 0);
     }
+    InitUserInterface();
     ShowWholeDocument();
 }
 
@@ -896,9 +897,7 @@ void frmTrevast::LoadFloatingView() {
             m::MapDocument->AddRef();
             view.put("Document", Variant::adopt(m::MapDocument.get()));
         });
-    // The extensions set up their part of the window's interface.
-    Variant window(static_cast<std::int32_t>(hWnd()));
-    ShellExtensionManager().Fire("DocSink", "INITUSERINTERFACE", &window, 1);
+    InitUserInterface();
     m::RegisterExternalRenderers(view);
     m::EnableGroupButtonsAt(m::StoredPositionX, m::StoredPositionY, true);
     ENGINECALL::Engine([&] { view.put("MinRenderSize", Variant(1.0)); });

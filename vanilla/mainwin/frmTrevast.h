@@ -510,4 +510,30 @@ public:
     // The window's place at the end of the last layout.
     double laidOutLeft = 0;
     double laidOutTop = 0;
+
+public:
+    // ---- the interface set-up ----
+    // After each opening on the main window and at each floating view's load: the pointer
+    // settings, the by-layer colouring, the working mode's menus, the Extensions menu from
+    // DocSink ("INITUSERINTERFACE"; any answer but 0 hides it), the scale list and the status
+    // counts; the main window then refreshes the layers and remaps the palette set-up.
+    void InitUserInterface();
+    // The Extensions menu and its entries (element 0 the design's, hidden once others come).
+    platform::forms::Menu& mnuExtensions();
+    platform::forms::Menu& mnuExtFirst(std::int16_t index);
+    std::int16_t mnuExtFirstCount();
+    void mnuExtFirst_Click(std::int16_t index);
+    // The drag-panning bands and speed, and the scale the scale spin will apply (-1 none).
+    float autoScrollBandX = 0.15f;
+    float autoScrollBandY = 0.1f;
+    float autoScrollSpeed = 0.2f;
+    std::int32_t PendingSpinScale = -1;
+
+private:
+    void createInterfaceControls();
+    // The DocSink result's menu entries: a top-level one names the menu, the others become
+    // its items in order.
+    void BuildExtensionsMenu();
+    platform::forms::Menu* mnuExtensions_ = nullptr;
+    platform::forms::ControlArray<platform::forms::Menu>* mnuExtFirst_ = nullptr;
 };

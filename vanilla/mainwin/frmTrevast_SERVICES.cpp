@@ -61,6 +61,7 @@ void frmTrevast::createServiceControls() {
     mnuGPS_ = &addMenu("mnuGPS", "&GPS");
     // Its commands come with the GPS functions; until then it has nothing to offer.
     mnuGPS_->setVisible(false);
+    createInterfaceControls();
     mnuHelp_ = &addMenu("mnuHelp", "&Help");
 }
 
