@@ -106,6 +106,8 @@ bool WriteMainIni(const std::string& program, std::string* error) {
     ini.Set("Paths", "State", StateFolder(program));
     // The engine reads this file and reports new areas to the program only with 0.
     ini.Set("Compatibility", "PreDatasetVB", "0");
+    // The run captures: its windows offer the capture menus.
+    ini.Set("Functionality", "Mode", "CAPTURE");
     ini.Set("Connections", "Registry", program + "DSENROL.INI");
     // The one listed component the generator registers: the component check records the
     // engine's file at the first opening.

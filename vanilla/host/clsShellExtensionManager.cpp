@@ -203,6 +203,10 @@ com::Ptr<com::IDispatch> clsShellExtensionManager::GetInstance(std::string_view 
 
 bool clsShellExtensionManager::isLoaded(std::string_view extension) const { return Instance(extension) != nullptr; }
 
+bool clsShellExtensionManager::CanBeLoaded(std::string_view extension) const {
+    return isLoaded(extension) || static_cast<bool>(Create(ProgIDOf(extension)));
+}
+
 void clsShellExtensionManager::Attach(std::string_view extension, com::Ptr<com::IDispatch> object) {
     if (object)
         loaded_[std::string(extension)] = std::move(object);

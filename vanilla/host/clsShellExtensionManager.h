@@ -55,6 +55,9 @@ public:
     // ignored.
     void Broadcast(std::string_view message, std::string_view parameters = {});
     bool isLoaded(std::string_view extension) const;
+    // Whether the extension is loaded, or its [Shell Extensions] class can be made now (the
+    // object made to tell is let go again, never activated).
+    bool CanBeLoaded(std::string_view extension) const;
     // The loaded extension's object; none when it is not loaded.
     platform::com::Ptr<platform::com::IDispatch> GetInstance(std::string_view extension) const;
     // The number of extensions loaded.

@@ -211,6 +211,10 @@ void frmTrevast::createControls() {
     createEditionControls();
     // The book-sheet panel and File > Print.
     createSheetControls();
+    // The GPS and Help menus.
+    createServiceControls();
+    // The entries the working modes show and hide.
+    createModeControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -325,6 +329,7 @@ void frmTrevast::OpenDocument() {
     constexpr std::int16_t kCritical = 16;
     std::string name = INIFILE_MODULE::GetINIFileString("General", "DocumentName", "");
     if (name.empty() || !m::MapDocument) return;
+    FixedDocument = true;
     const com::Late document(m::MapDocument);
     // The engine reads its own settings ([Compatibility] among them) from the main INI file.
     ENGINECALL::Engine([&] { document.call("SetIniFileName", {Variant::from_utf8(m::MainIniPath)}); });
@@ -387,6 +392,7 @@ void frmTrevast::OpenDocument() {
         const bool locked = vb::CBool(ENGINECALL::Engine([&] { return document.get("ReadOnly"); }));
         m::SetReadOnlyFlag(m::ReadOnlyReasonDocument, locked ? -1 : 0);
     }
+    InitUserInterface();
     ShowWholeDocument();
 }
 
@@ -834,17 +840,54 @@ forms::Label& frmTrevast::ScalePanel() {
 }
 
 void frmTrevast::Form_Resize() {
+    namespace m = TREVAST_MODULE;
     constexpr double kStatusRow = 360;
+    constexpr double kPixel = forms::kTwipsPerPixel;
     if (!tvxView_ || !CurrentLayer_ || !ScalePanel_) return;
-    const double width = ScaleWidth(), height = ScaleHeight();
-    if (width <= 0 || height <= kStatusRow) return;
-    tvxView_->Move(0, 0, width, height - kStatusRow);
-    CurrentLayer_->Move(0, height - kStatusRow + 15, 3000);
-    ScalePanel_->Move(3060, height - kStatusRow + 60, 2000, 255);
-    if (SelCountPanel_) SelCountPanel_->Move(5120, height - kStatusRow + 60, 1200, 255);
-    if (TapCountPanel_) TapCountPanel_->Move(6380, height - kStatusRow + 60, 1200, 255);
-    if (MsgPanel_) MsgPanel_->Move(7640, height - kStatusRow + 60, std::max(0.0, width - 7640), 255);
+    if (WindowState() == forms::vbMinimized) return;
+    // The smallest window there is; a size that cannot be set is passed over.
+    vb::resumeNext([&] {
+        if (Width() < 200 * kPixel) setWidth(200 * kPixel);
+        if (Height() < 150 * kPixel) setHeight(150 * kPixel);
+    });
+    try {
+        const double clientWidth = ScaleWidth(), clientHeight = ScaleHeight();
+        // What the bars leave: until they come, everything above the status row.
+        const double left = 0, top = 0;
+        double right = clientWidth, bottom = std::max(0.0, clientHeight - kStatusRow);
+        forms::Form* tool = IsFloatingView() ? nullptr : m::CurrentToolForm;
+        if (tool && tool->loaded()) right -= tool->ScaleWidth();
+        const double missingWidth = std::max(0.0, 100 * kPixel - (right - left));
+        const double missingHeight = std::max(0.0, 100 * kPixel - (bottom - top));
+        if (missingWidth == 0 && missingHeight == 0) {
+            // The map's border falls outside the client area.
+            if (right == clientWidth) right += kPixel;
+            if (bottom == clientHeight) bottom += kPixel;
+            tvxView_->Move(left, top, right - left, bottom - top);
+            if (tool && tool->loaded()) {
+                tool->setTop(Top() + (Height() - clientHeight) + tvxView_->Top() - 4 * kPixel);
+                tool->setLeft(Left() + (Width() - clientWidth) + left + tvxView_->Width() - 4 * kPixel);
+                tool->setHeight(tvxView_->Height());
+            }
+            laidOutLeft = Left();
+            laidOutTop = Top();
+        } else {
+            // Grown by what the map lacks; the new size lays the window out again.
+            Move(Left(), Top(), Width() + missingWidth, Height() + missingHeight);
+            return;
+        }
+        const double row = clientHeight - kStatusRow;
+        CurrentLayer_->Move(0, row + 15, 3000);
+        ScalePanel_->Move(3060, row + 60, 2000, 255);
+        if (SelCountPanel_) SelCountPanel_->Move(5120, row + 60, 1200, 255);
+        if (TapCountPanel_) TapCountPanel_->Move(6380, row + 60, 1200, 255);
+        if (MsgPanel_) MsgPanel_->Move(7640, row + 60, std::max(0.0, clientWidth - 7640), 255);
+    } catch (const vb::VbError&) {
+        setWindowState(forms::vbNormal);
+    }
 }
+
+void frmTrevast::Form_KeyPress(std::int16_t& keyAscii) { tvxView_KeyPress(keyAscii); }
 
 void frmTrevast::LoadFloatingView() {
     namespace m = TREVAST_MODULE;
@@ -854,9 +897,7 @@ void frmTrevast::LoadFloatingView() {
             m::MapDocument->AddRef();
             view.put("Document", Variant::adopt(m::MapDocument.get()));
         });
-    // The extensions set up their part of the window's interface.
-    Variant window(static_cast<std::int32_t>(hWnd()));
-    ShellExtensionManager().Fire("DocSink", "INITUSERINTERFACE", &window, 1);
+    InitUserInterface();
     m::RegisterExternalRenderers(view);
     m::EnableGroupButtonsAt(m::StoredPositionX, m::StoredPositionY, true);
     ENGINECALL::Engine([&] { view.put("MinRenderSize", Variant(1.0)); });
@@ -1290,6 +1331,9 @@ void frmTrevast::WriteMappingFiles() {}
 
 void frmTrevast::tvxView_Tap(std::int32_t& count, bool& hold, std::int32_t& x, std::int32_t& y) {
     namespace m = TREVAST_MODULE;
+    // The click-select of the mouse-up measures from here.
+    TapX = x;
+    TapY = y;
     // Of the single tap only the edition's cross-hair is the window's yet; the standard
     // edition (no group) keeps its document free of the marker.
     if (count == 1 && !hold && !m::CurrentDatasourceGroup.empty() && (m::OpMode == 0 || !m::DocumentReadOnly)) {

@@ -190,8 +190,12 @@ protected:
     void Form_Load() override;
     void Form_Unload(std::int16_t& cancel) override;
     void Signal_Change() override;
-    // The map fills the window above its status row (the layer combo, the scale panel).
+    // The window kept at least 200 by 150 pixels; the map fills what the bars leave above the
+    // status row (the layer combo, the scale panel), its border outside the client area; a
+    // map area under 100 pixels wide or high grows the window by what it lacks.
     void Form_Resize() override;
+    // A key typed while the window has the focus acts as one typed on the map.
+    void Form_KeyPress(std::int16_t& keyAscii) override;
 
 private:
     void tvxView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
@@ -414,4 +418,122 @@ private:
     void createSheetControls();
     platform::forms::Label* MsgPanel_ = nullptr;
     platform::forms::Menu* mnuFilePrint_ = nullptr;
+
+public:
+    // ---- the window's services: menus, the click-select, the create/edit forms ----
+    // The File menu; the GPS and Help menus (the last two of the nine top-level menus).
+    platform::forms::Menu& mnuFile();
+    platform::forms::Menu& mnuGPS();
+    platform::forms::Menu& mnuHelp();
+    // Hides the entry; a failure (the last visible entry of a menu) is passed over.
+    static void HideMenuEntry(platform::forms::Menu& entry);
+    // Hides every menu entry of the window.
+    void HideAllMenus();
+    // Whether a top-level entry of the menu bar shows exactly that text, its accelerator "&"
+    // included (each read into 100 characters).
+    bool TopMenuExists(const std::string& caption);
+    // The map's mouse-up: DragMode cleared; a pointer still within the drag tolerances of the
+    // tap point is a click, which selects at the tap point (nothing hit: the selection cleared)
+    // and paints.
+    void SelectAtMouseUp();
+    // The create/edit forms shown above the main window with their word; the owner is the
+    // window they then work for.
+    void ShowSymbolCreate(platform::forms::Form& owner);
+    void ShowTextCreate(platform::forms::Form& owner, bool oneShot);
+    void ShowTextEdit(platform::forms::Form& owner);
+    inline static platform::forms::Form* TextFormOwner = nullptr;
+    inline static platform::forms::Form* SymbolFormOwner = nullptr;
+    // DragMode 0 and the pen-mode flag cleared; the arguments are not read.
+    static void ResetPointerModes(const platform::com::Variant& a, const platform::com::Variant& b);
+    static bool OptionsExtensionAvailable();
+    // The layer named by the rulebase feature code found last (LastRBFSC), made when missing,
+    // and its PerLayer row (the name as its form) when the forms database lacks one.
+    std::int32_t GetLayerForRBFSC();
+    inline static std::int32_t LastRBFSC = -1;
+    // False at the first selected feature on a locked layer (told when `showMessage`); True
+    // for an empty selection or none.
+    bool ModifySelectionOK(bool showMessage);
+    // Whether pen input drives the view (program-wide).
+    inline static bool PenModeFlag = false;
+    // The click tolerances in pixels and the last tap's point in the control's pixels.
+    std::int16_t dragToleranceX = 5;
+    std::int16_t dragToleranceY = 4;
+    std::int32_t TapX = 0;
+    std::int32_t TapY = 0;
+
+    // ---- the window's services: menus off and on, options, separators, checks ----
+    // The nine top-level menus disabled (MenusDisabled set) and enabled again.
+    void DisableMenus();
+    void EnableMenus();
+    bool MenusDisabled = false;
+    // The Options extension opened on the page (the document marked busy first); nothing
+    // when it cannot be had.
+    void ShowOptionsPage(const std::string& word);
+    // Hides each visible separator that follows another visible one or opens a menu.
+    void HideRedundantSeparators();
+    // A changed feature: its text record kept (AddTextOnUpdate) and its windows told.
+    void OnFeatureChanged(const platform::com::Late& feature);
+    // Whether COMPNTS.MDB's Components table (read-only) and the forms database's FormNames
+    // hold rows; their errors reach the caller.
+    static bool componentsEntryExists();
+    static bool attribEntryExists();
+    // GPS for the opened document: [Shell Extensions] Gps named, [General] GPS "1" and the
+    // extension creatable; INIT sent when enabled.
+    void EnableGps();
+    // The four character pairs of an eight-character text in reverse order ("1A2B3C4D" to
+    // "4D3C2B1A"); on a longer text the first pair is its last two characters and the rest
+    // after the eighth stays; error 5 for fewer than eight characters.
+    static std::string swapbits(const std::string& text);
+    static bool PreOpenCheck();
+
+private:
+    void createServiceControls();
+    platform::forms::Menu* mnuGPS_ = nullptr;
+    platform::forms::Menu* mnuHelp_ = nullptr;
+
+public:
+    // ---- the working modes' menus ----
+    // A menu entry of the window by its name (error when there is none).
+    platform::forms::Menu& MenuEntry(const std::string& name);
+    // The menus of the working mode (OpMode) on this window: the Taps and Tools menus enabled
+    // by the taps and the selection; VIEW, REDLINE and QUERY hide their entries, CAPTURE sets
+    // the File menu by the fixed document, the trace menu and GPS; "&Print..." kept only
+    // with the plot viewer.
+    void ApplyModeMenus(bool floatingView);
+    // [General] DocumentName names the document the program works on (set by the opening).
+    inline static bool FixedDocument = false;
+
+private:
+    void createModeControls();
+
+public:
+    // The window's place at the end of the last layout.
+    double laidOutLeft = 0;
+    double laidOutTop = 0;
+
+public:
+    // ---- the interface set-up ----
+    // After each opening on the main window and at each floating view's load: the pointer
+    // settings, the by-layer colouring, the working mode's menus, the Extensions menu from
+    // DocSink ("INITUSERINTERFACE"; any answer but 0 hides it), the scale list and the status
+    // counts; the main window then refreshes the layers and remaps the palette set-up.
+    void InitUserInterface();
+    // The Extensions menu and its entries (element 0 the design's, hidden once others come).
+    platform::forms::Menu& mnuExtensions();
+    platform::forms::Menu& mnuExtFirst(std::int16_t index);
+    std::int16_t mnuExtFirstCount();
+    void mnuExtFirst_Click(std::int16_t index);
+    // The drag-panning bands and speed, and the scale the scale spin will apply (-1 none).
+    float autoScrollBandX = 0.15f;
+    float autoScrollBandY = 0.1f;
+    float autoScrollSpeed = 0.2f;
+    std::int32_t PendingSpinScale = -1;
+
+private:
+    void createInterfaceControls();
+    // The DocSink result's menu entries: a top-level one names the menu, the others become
+    // its items in order.
+    void BuildExtensionsMenu();
+    platform::forms::Menu* mnuExtensions_ = nullptr;
+    platform::forms::ControlArray<platform::forms::Menu>* mnuExtFirst_ = nullptr;
 };

@@ -153,4 +153,22 @@ void SetMainMenu(platform::forms::Menu* target, platform::forms::Menu* source) {
     vb::resumeNext([&] { target->setTag(tag); });
 }
 
+void SetMainMenu(platform::forms::Menu* target, const platform::com::Late& menuEntry) {
+    namespace vb = platform::vb;
+    if (!target || !menuEntry) return;
+    vb::resumeNext([&] { target->setCaption(vb::CStr(menuEntry.get("Caption"))); });
+    vb::resumeNext([&] { target->setChecked(vb::CBool(menuEntry.get("Checked"))); });
+    vb::resumeNext([&] { target->setEnabled(vb::CBool(menuEntry.get("Enabled"))); });
+    vb::resumeNext([&] { target->setVisible(vb::CBool(menuEntry.get("Visible"))); });
+    const std::string& separator = TREVAST_MODULE::Separator;
+    std::string tag;
+    vb::resumeNext([&] { tag = vb::CStr(menuEntry.get("Name")); });
+    tag += separator;
+    vb::resumeNext([&] { tag += std::to_string(vb::CLng(menuEntry.get("Index"))); });
+    std::string own;
+    vb::resumeNext([&] { own = vb::CStr(menuEntry.get("Tag")); });
+    tag += separator + own;
+    vb::resumeNext([&] { target->setTag(tag); });
+}
+
 }  // namespace SCREEN_MODULE

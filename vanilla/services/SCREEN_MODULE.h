@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/late.h"
+
 #include "platform/win/window.h"
 #include "platform/window/messages.h"
 
@@ -71,5 +73,8 @@ void EnableMenuByCaption(platform::forms::Form& form, std::string_view caption, 
 // control array (left out when it is in none) and, after a second separator, its Tag. Does
 // nothing unless both are given; a step that fails is passed over.
 void SetMainMenu(platform::forms::Menu* target, platform::forms::Menu* source);
+// The same from a menu entry an extension hands over, its properties read by name (Caption,
+// Checked, Enabled, Visible, Name, Index, Tag); a property it lacks is passed over.
+void SetMainMenu(platform::forms::Menu* target, const platform::com::Late& menuEntry);
 
 }  // namespace SCREEN_MODULE

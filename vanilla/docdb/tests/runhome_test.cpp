@@ -24,6 +24,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/ini/ini.h"
 #include "platform/sys/atomicfile.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
@@ -526,6 +527,10 @@ TEST_F(RunHomeProgram, ANewAreaIsMadeCurrentAndDrawnIntoAndFOpensAFloatingView) 
 // comes in as a new area of its own through the DXF import module, its features in the
 // document database and in the engine's area.
 TEST_F(RunHomeProgram, FileImportBringsTheSampleDrawingIntoANewArea) {
+    // The home captures; this run views.
+    ASSERT_NE(platform::ini::WritePrivateProfileString("Functionality", "Mode", "VIEW",
+                                                       (program + "ORBELGIS.INI").c_str()),
+              0);
     frmTrevast* window = StartOnHome();
     ASSERT_NE(window, nullptr);
     const std::string drawing = program + "roads.dxf";

@@ -144,6 +144,7 @@ const std::vector<OutsideReceiver>& OutsideReceivers() {
         {"buttons", "a toolbar's button collection"},
         {"button", "a toolbar button"},
         {"picture", "the map control's picture of the view, an OLE picture of the platform's"},
+        {"menuEntry", "a menu entry an extension hands over for the Extensions menu (outside components)"},
     };
     return table;
 }

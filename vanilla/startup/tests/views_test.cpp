@@ -224,6 +224,13 @@ TEST_F(Views, ANewWindowIsPlacedAndCentredWhereItWasAskedFor) {
 // the words TOOLSMENU and TAPSMENU follow the selection and the taps; its Options and Trace
 // menus are absent, the main window's are there.
 TEST_F(Views, ToolsAndTapsFollowTheDocumentOptionsAndTraceAreAbsent) {
+    // The mode that offers both menus, the trace menu switched on.
+    m::OpMode = 3;
+    INIFILE_MODULE::SetINIFileString("General", "TraceNetworkEnabled", "1");
+    struct ModeBack {
+        ~ModeBack() { m::OpMode = 0; }
+    } modeBack;
+    Main().ApplyModeMenus(false);
     EXPECT_EQ(Main().mnuViewAttribByLayer().Checked(), vb::CLng(MainView().get("PropertySet")) == 100);
     OpenFromMenu(Main());
     frmTrevast& view = Newest();
@@ -305,8 +312,11 @@ TEST_F(Views, AFloatingViewShowsTheOneDocument) {
     ASSERT_TRUE(symbol);
     const auto docSink = host_testing::LoadFake("DocSink");
     OpenFromMenu(Main());
-    EXPECT_EQ(docSink->calls, (std::vector<std::string>{"Fire INITUSERINTERFACE " + std::to_string(Newest().hWnd())}))
+    // Then its Extensions menu from what the sink left, and the counts' broadcasts.
+    ASSERT_GE(docSink->calls.size(), 2u);
+    EXPECT_EQ(docSink->calls[0], "Fire INITUSERINTERFACE " + std::to_string(Newest().hWnd()))
         << "the extensions set up their part of its interface";
+    EXPECT_EQ(docSink->calls[1], "GetResult");
     const com::Late shown(Newest().View().get("Document"));
     EXPECT_EQ(vb::CStr(shown.get("FileName")), vb::CStr(Document().get("FileName")));
     EXPECT_TRUE(ENGINECALL::ObjectOf(shown.call("Feature", {symbol.get("AreaID"), symbol.get("ID")})));

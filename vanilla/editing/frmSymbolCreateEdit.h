@@ -1,0 +1,20 @@
+// The symbol create/edit window: the editor itself comes with the symbol editing. So far its
+// signal box, which keeps the word it was told ("Create", "CreateOneShot" or "Edit") for
+// the editor to act on.
+#pragma once
+
+#include <string>
+
+#include "platform/forms/form.h"
+
+class frmSymbolCreateEdit : public platform::forms::Form {
+public:
+    explicit frmSymbolCreateEdit(platform::forms::Module& module);
+
+    // The last word the Signal box took, as it was written.
+    std::string LastSignal;
+
+protected:
+    void createControls() override;
+    void Signal_Change() override;
+};

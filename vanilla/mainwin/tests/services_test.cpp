@@ -1,0 +1,309 @@
+// The main window's services on the real window, engine and document databases: its menus
+// looked up, tidied, switched off and on; the click-select; the create/edit forms; the
+// locked-layer test; the rulebase layer; the options pages; the checks; GPS; swapbits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dao/dao.h"
+#include "platform/forms/controls.h"
+#include "platform/vb/convert.h"
+#include "platform/window/host.h"
+#include "platform/window/window.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/editing/frmSymbolCreateEdit.h"
+#include "vanilla/editing/frmTextCreateEdit.h"
+#include "vanilla/host/tests/host_testing.h"
+#include "vanilla/mainwin/frmToolbarSetup.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/services/INIFILE_MODULE.h"
+#include "vanilla/services/frmComponents.h"
+#include "vanilla/services/tests/vanilla_testing.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace {
+
+namespace com = platform::com;
+namespace dao = platform::dao;
+namespace forms = platform::forms;
+namespace vb = platform::vb;
+namespace win = platform::win;
+namespace m = TREVAST_MODULE;
+using com::Late;
+using com::Variant;
+
+class WindowServices : public mainwin_testing::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        OpenWindowDocument();
+        document = Late(m::MapDocument);
+    }
+    void TearDown() override {
+        document = {};
+        host_testing::UnloadAll({"Options", "Gps"});
+        forms::FormsCollection& loaded = forms::ThisModule().Forms();
+        for (std::int16_t i = loaded.Count() - 1; i >= 0; --i) {
+            forms::Form& form = loaded.Item(i);
+            if (form.Name() == "frmTextCreateEdit" || form.Name() == "frmSymbolCreateEdit") form.Unload();
+        }
+        frmTrevast::LastRBFSC = -1;
+        frmTrevast::DragMode = 0;
+        frmTrevast::PenModeFlag = false;
+        m::GPSEnabled = false;
+        MainWindowTest::TearDown();
+    }
+    frmTrevast& W() { return *window_; }
+    // A menu item of the window added under `parent`, as later commands add theirs.
+    forms::Menu& Item(const std::string& name, const std::string& caption, forms::Menu& parent) {
+        return W().addMenu(name, caption, &parent);
+    }
+    Late document;
+};
+
+TEST_F(WindowServices, TopMenuExistsComparesTheCaptionWithItsAccelerator) {
+    const struct {
+        const char* caption;
+        bool found;
+    } cases[] = {{"&File", true}, {"File", false}, {"&Help", true}, {"&file", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(W().TopMenuExists(c.caption), c.found) << c.caption;
+    // A hidden top-level menu is not on the bar.
+    EXPECT_FALSE(W().TopMenuExists("&GPS"));
+}
+
+TEST_F(WindowServices, RedundantSeparatorsAreHiddenAndTheOthersStay) {
+    // A menu of its own, after the window's: Help's last item stands before its title.
+    forms::Menu& menu = W().addMenu("mnuTestMenu", "&Test");
+    forms::Menu& opening = Item("mnuTestSepA", "-", menu);
+    Item("mnuTestCut", "Cu&t", menu);
+    forms::Menu& first = Item("mnuTestSepB", "-", menu);
+    forms::Menu& second = Item("mnuTestSepC", "-", menu);
+    Item("mnuTestHidden", "&Hidden", menu).setVisible(false);
+    forms::Menu& third = Item("mnuTestSepD", "-", menu);
+    Item("mnuTestLast", "&Last", menu);
+    forms::Menu& bottom = Item("mnuTestSepE", "-", menu);
+    W().HideRedundantSeparators();
+    // Right below the menu's title.
+    EXPECT_FALSE(opening.Visible());
+    EXPECT_TRUE(first.Visible());
+    EXPECT_FALSE(second.Visible());
+    // A hidden item between two separators does not part them.
+    EXPECT_FALSE(third.Visible());
+    // One at the bottom of a menu stays.
+    EXPECT_TRUE(bottom.Visible());
+}
+
+TEST_F(WindowServices, AWindowCanHideEveryMenuEntry) {
+    W().HideAllMenus();
+    for (forms::Menu* menu : {&W().mnuFile(), &W().mnuEdit(), &W().mnuEditUndo(), &W().mnuHelp()})
+        EXPECT_FALSE(menu->Visible()) << menu->Name();
+    EXPECT_FALSE(W().TopMenuExists("&File"));
+}
+
+TEST_F(WindowServices, DisabledMenusStayDisabledUntilEnabled) {
+    const std::vector<forms::Menu*> menus = {&W().mnuFile(), &W().mnuEdit(),  &W().mnuView(),
+                                             &W().mnuOptions(), &W().mnuTools(), &W().mnuTaps(),
+                                             &W().mnuTrace(), &W().mnuGPS(),  &W().mnuHelp()};
+    W().DisableMenus();
+    EXPECT_TRUE(W().MenusDisabled);
+    for (forms::Menu* menu : menus) EXPECT_FALSE(menu->Enabled()) << menu->Name();
+    // A selection's change renews the Tools and Taps items, never their menus.
+    std::int32_t none = 0;
+    W().tvxView_SelectionChanged(none);
+    EXPECT_FALSE(W().mnuTools().Enabled());
+    W().EnableMenus();
+    EXPECT_FALSE(W().MenusDisabled);
+    for (forms::Menu* menu : menus) EXPECT_TRUE(menu->Enabled()) << menu->Name();
+}
+
+// The pointer's offset from the tap point decides between a click and a drag.
+TEST_F(WindowServices, AMouseUpNearTheTapSelectsThereAndAFurtherOneDoesNot) {
+    const Late feature = host_testing::NewSymbol(document, 0, 100, 100);
+    ASSERT_TRUE(feature);
+    const Late view = W().View();
+    view.call("ZoomTo", {Variant(100.0), Variant(100.0), Variant(100.0)});
+    // The view's centre shows the symbol.
+    const auto hwnd = static_cast<win::HWND>(W().tvxView().controlWindow());
+    win::RECT client{};
+    ASSERT_TRUE(win::GetClientRect(hwnd, &client));
+    const std::int32_t tx = (client.right - client.left) / 2, ty = (client.bottom - client.top) / 2;
+    const struct {
+        int dx, dy;
+        bool selects;
+    } cases[] = {{4, 3, true}, {5, 0, false}, {0, 4, false}, {-4, -3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        document.call("SelectionClear");
+        frmTrevast::DragMode = 7;
+        W().TapX = tx;
+        W().TapY = ty;
+        win::POINT at{tx + c.dx, ty + c.dy};
+        win::ClientToScreen(hwnd, &at);
+        win::setInjectedCursorPos(at);
+        W().SelectAtMouseUp();
+        EXPECT_EQ(frmTrevast::DragMode, 0);
+        EXPECT_EQ(vb::CLng(document.get("SelectionSize")), c.selects ? 1 : 0);
+        EXPECT_FALSE(vb::CBool(view.get("DoubleBuffer")));
+    }
+}
+
+TEST_F(WindowServices, TheCreateAndEditFormsGetTheirWordAndTheirOwner) {
+    W().ShowTextCreate(W(), false);
+    EXPECT_EQ(forms::ThisModule().instance<frmTextCreateEdit>().LastSignal, "Create");
+    W().ShowTextCreate(W(), true);
+    EXPECT_EQ(forms::ThisModule().instance<frmTextCreateEdit>().LastSignal, "CreateOneShot");
+    W().ShowTextEdit(W());
+    frmTextCreateEdit& text = forms::ThisModule().instance<frmTextCreateEdit>();
+    EXPECT_EQ(text.LastSignal, "Edit");
+    EXPECT_TRUE(text.Visible());
+    EXPECT_EQ(text.Signal().Text(), "");
+    EXPECT_EQ(frmTrevast::TextFormOwner, &W());
+    W().ShowSymbolCreate(W());
+    EXPECT_EQ(forms::ThisModule().instance<frmSymbolCreateEdit>().LastSignal, "Create");
+    EXPECT_EQ(frmTrevast::SymbolFormOwner, &W());
+}
+
+// The palette set-up's least form keeps what it was told, loaded by the writing.
+TEST_F(WindowServices, ThePaletteSetUpTakesItsWord) {
+    frmToolbarSetup& setup = forms::ThisModule().instance<frmToolbarSetup>();
+    setup.Signal().setText("REMAPINI");
+    EXPECT_TRUE(setup.loaded());
+    EXPECT_EQ(setup.LastSignal, "REMAPINI");
+    EXPECT_EQ(setup.Signal().Text(), "");
+    setup.Unload();
+}
+
+TEST_F(WindowServices, PointerModesResetAndTheOptionsAreAlwaysThere) {
+    frmTrevast::DragMode = 17;
+    frmTrevast::PenModeFlag = true;
+    frmTrevast::ResetPointerModes(Variant(1), Variant::from_utf8("x"));
+    EXPECT_EQ(frmTrevast::DragMode, 0);
+    EXPECT_FALSE(frmTrevast::PenModeFlag);
+    EXPECT_TRUE(frmTrevast::OptionsExtensionAvailable());
+    EXPECT_TRUE(frmTrevast::PreOpenCheck());
+}
+
+TEST_F(WindowServices, ASelectionOnALockedLayerMayNotBeModified) {
+    // Nothing selected.
+    EXPECT_TRUE(W().ModifySelectionOK(true));
+    const Late open = host_testing::NewSymbol(document, 0, 100, 100);
+    const Late held = host_testing::NewSymbol(document, 0, 200, 200);
+    ASSERT_TRUE(open && held);
+    std::int32_t locked = LAYERS_MODULE::GetOrCreateLayer("Fences");
+    FEATURES_MODULE::SetFeatureLayer(held, vb::CLng(held.get("ID")), vb::CLng(held.get("AreaID")), locked);
+    dao::Recordset& layers = DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable);
+    layers.set_index("LayerIDIDX");
+    ASSERT_TRUE(layers.seek("=", Variant(locked)));
+    layers.edit();
+    layers["Locked"].set_value(Variant(true));
+    layers.update();
+    document.call("SelectFeature", {open.get("AreaID"), open.get("ID")});
+    EXPECT_TRUE(W().ModifySelectionOK(true));
+    document.call("SelectFeature", {held.get("AreaID"), held.get("ID")});
+    const std::size_t shown = boxes().boxes().size();
+    EXPECT_FALSE(W().ModifySelectionOK(false));
+    EXPECT_EQ(boxes().boxes().size(), shown);
+    boxes().expect(1, "At least one of the features in the selection is on a Locked layer, and cannot be moved.");
+    EXPECT_FALSE(W().ModifySelectionOK(true));
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_EQ(boxes().boxes().back().style(), 16u);
+}
+
+TEST_F(WindowServices, TheRulebaseLayerAndItsFormRowAreMadeOnce) {
+    frmTrevast::LastRBFSC = 4711;
+    const auto count = [](dao::Database& db, const std::string& sql) {
+        return vb::CLng((*db.open_recordset(sql, dao::Database::Kind::Snapshot))["n"].value());
+    };
+    const std::int32_t first = W().GetLayerForRBFSC();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(LAYERS_MODULE::GetLayerName(first), "4711");
+    EXPECT_EQ(W().GetLayerForRBFSC(), first);
+    EXPECT_EQ(count(*DBMGR_MODULE::TrevastDB, "SELECT COUNT(*) AS n FROM Layers WHERE Name = '4711'"), 1);
+    if (FORMMGR_MODULE::FormsDB) {
+        EXPECT_EQ(count(*FORMMGR_MODULE::FormsDB,
+                        "SELECT COUNT(*) AS n FROM PerLayer WHERE layerName = '4711' AND FormName = '4711'"),
+                  1);
+    }
+}
+
+TEST_F(WindowServices, AnOptionsPageGoesToTheOptionsExtension) {
+    const com::Ptr<host_testing::FakeExtension> options = host_testing::LoadFake("Options");
+    W().ShowOptionsPage("TAPSTACK");
+    ASSERT_FALSE(options->calls.empty());
+    EXPECT_EQ(options->calls.back(), "Activate TAPSTACK");
+    // Without the extension nothing is shown or raised.
+    host_testing::UnloadAll({"Options"});
+    const std::size_t shown = boxes().boxes().size();
+    W().ShowOptionsPage("GRID");
+    EXPECT_EQ(boxes().boxes().size(), shown);
+}
+
+// GPS for the opened document: named, switched on and creatable.
+TEST_F(WindowServices, GpsIsEnabledOnlyWhenNamedSwitchedOnAndCreatable) {
+    const struct {
+        const char* name;
+        const char* extension;  // [Shell Extensions] Gps
+        const char* gps;        // [General] GPS
+        bool loaded;            // the fake is loaded
+        bool enabled;
+        const char* message;    // part of the one message; "" none
+    } cases[] = {
+        {"not named", "", "1", false, false, "GPS will NOT be enabled"},
+        {"switched off", "Gps.Missing", "0", false, false, ""},
+        {"not creatable", "Gps.Missing", "1", false, false, "has not been installed"},
+        {"loaded", "Gps.Missing", "1", true, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        INIFILE_MODULE::SetINIFileString("Shell Extensions", "Gps", c.extension);
+        INIFILE_MODULE::SetINIFileString("General", "GPS", c.gps);
+        com::Ptr<host_testing::FakeExtension> gps;
+        if (c.loaded) gps = host_testing::LoadFake("Gps");
+        m::GPSEnabled = !c.enabled;
+        const std::size_t shown = boxes().boxes().size();
+        if (*c.message) boxes().expect(1, c.message);
+        W().EnableGps();
+        EXPECT_EQ(m::GPSEnabled, c.enabled);
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(boxes().boxes().size(), shown + (*c.message ? 1u : 0u));
+        if (gps) {
+            EXPECT_NE(std::find(gps->calls.begin(), gps->calls.end(), "Activate INIT"), gps->calls.end());
+            host_testing::UnloadAll({"Gps"});
+        }
+    }
+}
+
+TEST_F(WindowServices, TheChecksTellWhetherTheTablesHoldRows) {
+    // A missing component database is the caller's error.
+    std::filesystem::remove(frmComponents::DatabasePath());
+    EXPECT_NE(vanilla_testing::raisedError([] { frmTrevast::componentsEntryExists(); }), 0);
+    // No forms database open.
+    const std::shared_ptr<dao::Database> forms = FORMMGR_MODULE::FormsDB;
+    FORMMGR_MODULE::FormsDB.reset();
+    EXPECT_EQ(vanilla_testing::raisedError([] { frmTrevast::attribEntryExists(); }), 91);
+    FORMMGR_MODULE::FormsDB = forms;
+}
+
+TEST_F(WindowServices, SwapbitsTurnsThePairsRoundAndRefusesShortTexts) {
+    const struct {
+        const char* text;
+        const char* swapped;
+    } cases[] = {
+        {"1A2B3C4D", "4D3C2B1A"},
+        {"00000001", "01000000"},
+        // Longer: the first pair is the text's last two, the rest past eight stays.
+        {"1A2B3C4DEF", "EF3C2B1AEF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frmTrevast::swapbits(c.text), c.swapped) << c.text;
+    EXPECT_EQ(frmTrevast::swapbits(frmTrevast::swapbits("DEADBEEF")), "DEADBEEF");
+    for (const char* shortText : {"", "1A2B3C4"})
+        EXPECT_EQ(vanilla_testing::raisedError([&] { frmTrevast::swapbits(shortText); }), 5) << shortText;
+}
+
+}  // namespace
