@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTimer>
 #include <QUrl>
 
@@ -621,6 +622,23 @@ TEST(QtPrompter, DialogsAsTheUserSeesThem) {
             // an earlier test's: this test's own is the one a user would see.
             if (auto* files = qobject_cast<QFileDialog*>(dialog))
                 files->setSidebarUrls({QUrl("file:"), QUrl::fromLocalFile(QDir::homePath())});
+            // The font list is the machine's: only the faces the project installs are kept in
+            // the picture, so that another package's fonts do not change it.
+            if (auto* fonts = dialog->findChild<QFontDialog*>()) {
+                for (QListView* list : fonts->findChildren<QListView*>()) {
+                    auto* model = qobject_cast<QStringListModel*>(list->model());
+                    if (!model || !model->stringList().contains("DejaVu Sans")) continue;
+                    const QString chosen = list->currentIndex().data().toString();
+                    QStringList kept;
+                    for (const QString& family : model->stringList())
+                        if (family.startsWith("DejaVu") || family.startsWith("Liberation") || family == "Monospace" ||
+                            family == "Sans Serif" || family == "Serif")
+                            kept << family;
+                    model->setStringList(kept);
+                    list->setCurrentIndex(model->index(int(kept.indexOf(chosen))));
+                    list->scrollTo(list->currentIndex());
+                }
+            }
             QApplication::processEvents();
             seen.emplace_back(golden, platform::testing::grabFromWidget(dialog));
             dialog->reject();

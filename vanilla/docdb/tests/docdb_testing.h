@@ -20,6 +20,7 @@
 #include "platform/dao/tests/dao_testing.h"
 #include "platform/vb/error.h"
 #include "platform/window/control.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
@@ -99,6 +100,10 @@ protected:
     }
     void TearDown() override {
         platform::vb::resumeNext([] { DBMGR_MODULE::CloseDocumentTables(); });
+        // A reopen (after a save or a checkpoint) opened the document's forms and attribute
+        // databases too: left open, their files stay attached to the workspace, whose scratch
+        // file goes with this home, and a later test's commit over two files cannot finish.
+        platform::vb::resumeNext([] { FORMMGR_MODULE::CloseCustomDatabases(); });
         // A test that failed inside a transaction leaves it to us.
         while (TREVAST_MODULE::TransactionLevel() > 0)
             if (!platform::vb::resumeNext([] { TREVAST_MODULE::ObRollback("test"); })) break;
