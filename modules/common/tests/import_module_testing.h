@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "core/document/tests/symbol_files.h"
 #include "core/exchange/IMPSINK.h"
 #include "core/exchange/NOTICES.h"
+#include "core/objects/AREA.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/TEXT.h"
@@ -101,48 +103,112 @@ struct StatusCall {
     std::string kind;  // "progress", "status" or "message"
     std::string text;
     std::int32_t value = 0;  // the percentage or the level
+    std::int32_t after = 0;  // objects added before the call
     bool operator==(const StatusCall&) const = default;
 };
-inline void PrintTo(const StatusCall& c, std::ostream* os) { *os << c.kind << "(" << c.text << ", " << c.value << ")"; }
+inline void PrintTo(const StatusCall& c, std::ostream* os) {
+    *os << c.kind << "(" << c.text << ", " << c.value << ", after " << c.after << ")";
+}
 
-// The engine's import sink as a filter meets it, with the status face recorded: the filter
-// is handed this object; IMapImportSink goes to the real sink, IMapImportStatus is recorded
-// and passed on. Rows the sink forwards to its listeners are recorded as
-// "table|fields|feature id".
-class RecordingSink final : public IMapImportStatus {
+// A row handed to Query as text: "name=value" joined by ";" (an identifier pair as
+// "area:feature", a double with 15 digits).
+inline std::string RowText(const clsNamedValue* values) {
+    std::ostringstream out;
+    out.precision(15);
+    for (const clsNamedValue* v = values; v && v->GetName(); ++v) {
+        if (v != values) out << ";";
+        out << v->GetName() << "=";
+        switch (v->GetType()) {
+            case CV_LONG: out << v->Value.Long; break;
+            case CV_SHORT: out << v->Value.Short; break;
+            case CV_BYTE: out << static_cast<int>(v->Value.Byte); break;
+            case CV_DOUBLE: out << v->Value.Double; break;
+            case CV_TEXT:
+            case CV_TEXT2: out << (v->Value.Text ? v->Value.Text : ""); break;
+            case CV_WORD: {
+                std::int32_t pair[2] = {};
+                std::memcpy(pair, v->Value.Raw, sizeof pair);
+                out << pair[0] << ":" << pair[1];
+                break;
+            }
+            default: out << "?" << v->GetType();
+        }
+    }
+    return out.str();
+}
+
+// The engine's import sink as a filter meets it, recorded on the way: the filter is handed
+// this object; its IMapImportSink calls go on to the real sink (each row handed to Query is
+// kept as RowText in queries) and its IMapImportStatus calls are kept in calls. Rows the
+// sink forwards to its listeners are kept as "table|fields|feature id" in rows, whether the
+// filter was handed this object or the sink itself (ImportThroughSink).
+class RecordingSink final : public IMapImportSink, public IMapImportStatus {
 public:
-    RecordingSink() { sink.AddHandler(this, &RecordingSink::Heard); }
-    ~RecordingSink() { sink.RemoveHandler(this); }
+    RecordingSink() {
+        sink.AddHandler(this, &RecordingSink::Heard);
+        sink.QueryInterface(IID_IMapImportSink, reinterpret_cast<void**>(&m_pReal));
+    }
+    ~RecordingSink() {
+        if (m_pReal) m_pReal->Release();
+        sink.RemoveHandler(this);
+    }
     RecordingSink(const RecordingSink&) = delete;
     RecordingSink& operator=(const RecordingSink&) = delete;
 
     // What filters are handed.
-    IUnknown* Unknown() { return this; }
+    IUnknown* Unknown() { return static_cast<IMapImportSink*>(this); }
 
     HRESULT QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IMapImportStatus) {
-            *out = static_cast<IMapImportStatus*>(this);
-            AddRef();
-            return S_OK;
-        }
-        if (iid == IID_IMapImportSink) return sink.QueryInterface(iid, out);
-        return E_NOINTERFACE;
+        if (iid == IID_IUnknown || iid == IID_IMapImportSink) *out = static_cast<IMapImportSink*>(this);
+        else if (iid == IID_IMapImportStatus) *out = static_cast<IMapImportStatus*>(this);
+        else return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
     ULONG AddRef() override { return ++references; }
     ULONG Release() override { return --references; }
+
+    HRESULT Query(clsNamedValue* values) override {
+        queries.push_back(RowText(values));
+        return m_pReal->Query(values);
+    }
+    HRESULT CreateObject(CLSID classID, REFIID iid, void** out, const clsTrevastObjectState* state) override {
+        if (refuseCreates > 0) {
+            --refuseCreates;
+            *out = nullptr;
+            return E_FAIL;
+        }
+        return m_pReal->CreateObject(classID, iid, out, state);
+    }
+    HRESULT AddObject(IUnknown* object, const char* text) override {
+        const HRESULT hr = m_pReal->AddObject(object, text);
+        if (SUCCEEDED(hr)) ++added;
+        return hr;
+    }
+    HRESULT SetAreaDetails(const clsImportAreaDetails* details) override { return m_pReal->SetAreaDetails(details); }
+    HRESULT GetShape(const char* name, IUnknown** out) override { return m_pReal->GetShape(name, out); }
+    HRESULT Notify(clsNamedValue value) override { return m_pReal->Notify(value); }
+
     HRESULT SetProgress(std::int16_t percent) override {
-        calls.push_back({"progress", "", percent});
+        calls.push_back({"progress", "", percent, added});
         return S_OK;
     }
     HRESULT ShowStatus(const char* text) override {
-        calls.push_back({"status", text ? text : "", 0});
+        calls.push_back({"status", text ? text : "", 0, added});
         return S_OK;
     }
     HRESULT ReportMessage(const char* text, std::int32_t level) override {
-        calls.push_back({"message", text ? text : "", level});
+        calls.push_back({"message", text ? text : "", level, added});
         return S_OK;
+    }
+
+    // The sink picks the filter itself (by the file's extension among the module manager's
+    // Import modules) and imports into the area; RunImport's answer.
+    std::int32_t ImportThroughSink(const std::string& path, clsArea* area, clsNamedValueArray* options = nullptr) {
+        sink.SetFileName(path.c_str());
+        return sink.RunImport(area, options, nullptr);
     }
 
     // The objects the sink took, in order.
@@ -165,11 +231,16 @@ public:
 
     clsImportSink sink;
     std::vector<StatusCall> calls;
+    std::vector<std::string> queries;
     std::vector<std::string> rows;
     std::int32_t features = 0;
+    std::int32_t added = 0;         // objects the sink took through this face
+    std::int32_t refuseCreates = 0;  // CreateObject calls still to refuse
     ULONG references = 1;
 
 private:
+    IMapImportSink* m_pReal = nullptr;
+
     static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
         auto* self = static_cast<RecordingSink*>(context);
         if (code == IMPORT_NOTIFY_NEW_FEATURE) ++self->features;
