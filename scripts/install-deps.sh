@@ -15,6 +15,8 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   xvfb xauth x11-utils
   locales
+  # The HP-GL bench converts its plot with hp2xx, beside the import.
+  hp2xx
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})
 

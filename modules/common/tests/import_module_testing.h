@@ -31,6 +31,7 @@
 #include "platform/com/loader.h"
 #include "platform/com/runtime.h"
 #include "platform/sys/library.h"
+#include "platform/testing/recorded_reports.h"
 #include "platform/testing/testing.h"
 
 namespace importtest {
@@ -68,7 +69,8 @@ inline std::string WriteFile(const std::filesystem::path& path, const std::strin
 inline std::string Home(const std::string& name) { return (platform::testing::testHome() / name).string(); }
 
 // A new current document of the test's own (a single file, its work in a state folder);
-// the previous document comes back when it goes.
+// the previous document comes back when it goes. Its report boxes (a document without
+// registered data sources says so) are recorded, not shown.
 class TestDocument {
 public:
     explicit TestDocument(const std::string& modules = "") {
@@ -91,6 +93,7 @@ public:
     TestDocument(const TestDocument&) = delete;
     TestDocument& operator=(const TestDocument&) = delete;
 
+    platform::testing::RecordedReports reports;
     std::unique_ptr<clsCoreDoc> doc;
     bool created = false;
 

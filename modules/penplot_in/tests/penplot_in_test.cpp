@@ -101,6 +101,8 @@ TEST_F(PenPlotModule, RegistersItsClassFormatsAndCategoryAndKeepsTheSharedKeys) 
 
 TEST_F(PenPlotModule, TheSinkChoosesTheModuleForAPlotFileAndImportsIntoTheArea) {
     Importer importer;  // registered, settings written
+    importtest::TestDocument document;
+    ASSERT_TRUE(document.created);
     GetModuleManager()->AddModule("Import", 1, "PENPLOT_IN", 0, "PENPLOT_IN", CLSID_HPGLImporter);
     clsArea area("plot", 0x10002, true);
     RecordingSink sink;
@@ -120,6 +122,8 @@ TEST_F(PenPlotModule, TheSinkChoosesTheModuleForAPlotFileAndImportsIntoTheArea) 
 
 TEST_F(PenPlotModule, AFeatureLandsOnTheLayerOfItsPenAndLineType) {
     Importer importer;
+    importtest::TestDocument document;
+    ASSERT_TRUE(document.created);
     GetModuleManager()->AddModule("Import", 1, "PENPLOT_IN", 0, "PENPLOT_IN", CLSID_HPGLImporter);
     clsArea area("plot", 0x10002, true);
     RecordingSink sink;
