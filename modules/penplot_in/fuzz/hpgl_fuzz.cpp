@@ -66,19 +66,26 @@ struct AcceptingSink final : IMapImportSink, IMapImportStatus {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // One line type and a few pens, in a settings file beside a module folder of our own.
-    static const std::string folder = [] {
-        const std::filesystem::path dir = platform::sys::tempFolder() / ("hpgl_fuzz_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "penplot_in.ini")
-            << "[General]\nMaxPrologue=2048\n[Pens]\n1=FF\n2=FF00\n3=FF0000\n[LineTypes]\n0=0\n1=1\n";
-        return dir.string();
-    }();
+    // One line type and a few pens, in a settings file beside a module folder of our own,
+    // removed when the run ends.
+    struct Folder {
+        Folder() : path(platform::sys::tempFolder() / ("hpgl_fuzz_" + std::to_string(getpid()))) {
+            std::filesystem::create_directories(path);
+            std::ofstream(path / "penplot_in.ini")
+                << "[General]\nMaxPrologue=2048\n[Pens]\n1=FF\n2=FF00\n3=FF0000\n[LineTypes]\n0=0\n1=1\n";
+        }
+        ~Folder() {
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+        }
+        std::filesystem::path path;
+    };
+    static const Folder folder;
     std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (!stream && size == 0) stream = std::tmpfile();
     if (!stream) return 0;
     AcceptingSink sink;
-    auto* importer = new penplot::HPGLImporter(folder);
+    auto* importer = new penplot::HPGLImporter(folder.path.string());
     importer->AddRef();
     importer->ImportStream(stream, size, static_cast<IMapImportSink*>(&sink));
     importer->Release();
