@@ -10,6 +10,7 @@
 #include "core/objects/AREA.h"
 #include "core/view/COREAPP.h"
 #include "modules/penplot_in/tests/penplot_testing.h"
+#include "platform/com/typelibload.h"
 #include "platform/registry/registry.h"
 
 using importtest::Read;
@@ -87,6 +88,18 @@ TEST_F(PenPlotModule, RegistersItsClassFormatsAndCategoryAndKeepsTheSharedKeys) 
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->Reserved(0), E_NOTIMPL);
     filter->Release();
+
+    // The type library declares the one class.
+    platform::com::ITypeLib* library = nullptr;
+    ASSERT_EQ(platform::com::LoadTypeLib(PENPLOT_IN_MODULE, &library), S_OK);
+    const platform::com::TypeLibDesc* table = library->library_desc();
+    EXPECT_STREQ(table->name, "PENPLOT_IN");
+    EXPECT_STREQ(table->help, "Orbel HPGL Module");
+    EXPECT_EQ(table->libid.to_string(), "{FDF2AEFD-9976-D998-5F01-38D0FBC3BD4A}");
+    ASSERT_EQ(table->coclasses.size(), 1u);
+    EXPECT_STREQ(table->coclasses[0].name, "HPGLImporter");
+    EXPECT_EQ(table->coclasses[0].clsid, CLSID_HPGLImporter);
+    library->Release();
 
     ASSERT_EQ(importtest::UnregisterModule(PENPLOT_IN_MODULE), S_OK);
     EXPECT_FALSE(Key::exists(HKEY_CLASSES_ROOT, "PENPLOT_IN.1"));
