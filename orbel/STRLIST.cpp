@@ -313,6 +313,8 @@ std::int32_t clsStringSet::Add(const char* text) {
     return result;
 }
 
+bool clsStringSet::Contains(const char* text) const { return text && clsSortedSet::Contains(&text); }
+
 bool clsStringSet::Remove(const char* text) {
     if (!text) return false;
     std::int32_t index = 0;

@@ -140,6 +140,8 @@ public:
     std::int32_t Add(const char* text);
     // True when it was present (the copy is freed).
     bool Remove(const char* text);
+    // By the text itself (the untyped Contains takes the address of a text pointer).
+    bool Contains(const char* text) const;
     std::int32_t RemoveAll() override;
     // As clsStringArray::GetAtBuffer.
     bool GetAt(std::int32_t index, char* buffer, std::int32_t maximum) const;
@@ -161,8 +163,10 @@ public:
     // Through the base: the stored text pointer (owned by the set) by address.
     using clsSortedSet::GetAt;
     using clsSortedSet::Remove;
+    using clsSortedSet::Contains;
     std::int32_t Add(std::nullptr_t) { return LIST_FAILED; }
     bool Remove(std::nullptr_t) { return false; }
+    bool Contains(std::nullptr_t) const { return false; }
 };
 
 // ---- Two-way map ----

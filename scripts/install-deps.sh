@@ -16,6 +16,8 @@ packages=(
   xvfb xauth x11-utils
   poppler-utils
   locales
+  # The HP-GL bench converts its plot with hp2xx, beside the import.
+  hp2xx
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})
 

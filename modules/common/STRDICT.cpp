@@ -1,12 +1,24 @@
 #include "modules/common/STRDICT.h"
 
-#include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 
-bool Below(const std::string& a, const char* b) { return clsStringDictionary::Compare(a.c_str(), b) < 0; }
+// Entries are read by copy: the list's slots promise no alignment.
+template <class T>
+T Read(const void* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
 
 }  // namespace
+
+clsStringDictionary::clsStringDictionary()
+    : m_Entries(static_cast<std::int16_t>(sizeof(Entry)), &clsStringDictionary::CompareEntries) {}
+
+clsStringDictionary::~clsStringDictionary() { DeleteAll(); }
 
 int clsStringDictionary::Compare(const char* a, const char* b) {
     for (;; ++a, ++b) {
@@ -17,54 +29,60 @@ int clsStringDictionary::Compare(const char* a, const char* b) {
     }
 }
 
-std::vector<clsStringDictionary::Entry>::const_iterator clsStringDictionary::Find(const char* key) const {
-    return std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
-                            [](const Entry& e, const char* k) { return Below(e.key, k); });
+int clsStringDictionary::CompareEntries(const void* a, const void* b, std::intptr_t) {
+    return Compare(Read<Entry>(a).key, Read<Entry>(b).key);
 }
 
 std::int32_t clsStringDictionary::Add(const char* key, void* value) {
     if (!key) return -1;
-    const auto at = Find(key);
-    if (at != m_Entries.end() && at->key == key) return 2;
-    m_Entries.insert(at, Entry{key, value});
+    Entry probe{const_cast<char*>(key), nullptr};
+    if (m_Entries.Contains(&probe)) return 2;
+    const std::size_t length = std::strlen(key) + 1;
+    char* copy = new (std::nothrow) char[length];
+    if (!copy) return -1;
+    std::memcpy(copy, key, length);
+    const Entry entry{copy, value};
+    if (m_Entries.Add(&entry) != LIST_DONE) {
+        delete[] copy;
+        return -1;
+    }
     return 0;
 }
 
 std::int32_t clsStringDictionary::Lookup(const char* key, void** value) const {
     if (!key || !value) return -1;
-    const auto at = Find(key);
-    if (at == m_Entries.end() || at->key != key) return -3;
-    *value = at->value;
+    Entry probe{const_cast<char*>(key), nullptr};
+    Entry found{};
+    if (m_Entries.Lookup(&probe, &found) != LIST_DONE) return -3;
+    *value = found.value;
     return 0;
 }
 
 std::int32_t clsStringDictionary::Remove(const char* key, void** value) {
     if (!key) return -1;
-    const auto at = Find(key);
-    if (at == m_Entries.end() || at->key != key) return -3;
-    if (value) *value = at->value;
-    m_Entries.erase(at);
+    Entry probe{const_cast<char*>(key), nullptr};
+    std::int32_t index = 0;
+    if (m_Entries.Find(&probe, &index) != LIST_FOUND) return -3;
+    Entry found{};
+    if (m_Entries.GetAt(index, &found) != LIST_DONE || m_Entries.RemoveAt(index) != LIST_DONE) return -1;
+    if (value) *value = found.value;
+    delete[] found.key;
     return 0;
 }
 
+void clsStringDictionary::DeleteAll() {
+    for (std::int32_t i = 0, n = m_Entries.GetCount(); i < n; ++i) {
+        Entry entry{};
+        if (m_Entries.GetAt(i, &entry) == LIST_DONE) delete[] entry.key;
+    }
+    m_Entries.RemoveAll();
+}
+
 bool clsStringDictionary::GetNext(std::size_t* iterator, const char** key, void** value) const {
-    if (!iterator || *iterator >= m_Entries.size()) return false;
-    const Entry& e = m_Entries[(*iterator)++];
-    if (key) *key = e.key.c_str();
-    if (value) *value = e.value;
+    if (!iterator || *iterator >= static_cast<std::size_t>(m_Entries.GetCount())) return false;
+    Entry entry{};
+    if (m_Entries.GetAt(static_cast<std::int32_t>((*iterator)++), &entry) != LIST_DONE) return false;
+    if (key) *key = entry.key;
+    if (value) *value = entry.value;
     return true;
-}
-
-bool clsStringSet::Add(const char* key) {
-    if (!key) return false;
-    const auto at = std::lower_bound(m_Keys.begin(), m_Keys.end(), key, Below);
-    if (at != m_Keys.end() && *at == key) return false;
-    m_Keys.insert(at, key);
-    return true;
-}
-
-bool clsStringSet::Contains(const char* key) const {
-    if (!key) return false;
-    const auto at = std::lower_bound(m_Keys.begin(), m_Keys.end(), key, Below);
-    return at != m_Keys.end() && *at == key;
 }

@@ -20,6 +20,7 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "modules/common/IMPKIT.h"
 #include "modules/common/STRDICT.h"
 #include "modules/drawex_in/DRAWEX_IN.h"
 #include "orbel/BASEKITS.h"
@@ -43,16 +44,8 @@ std::int32_t LineTypeIndex(const std::string& name) {
     return 0;
 }
 
-clsNamedValue Long(const char* name, std::int32_t value) {
-    clsNamedValue v(name, CV_LONG);
-    v.Value.Long = value;
-    return v;
-}
-clsNamedValue Text(const char* name, const char* value) {
-    clsNamedValue v(name, CV_TEXT2);
-    v.Value.Text = value;
-    return v;
-}
+using impkit::LongValue;
+using impkit::TextValue;
 
 // The file's modification time in seconds since 1970; 1 (the sink's "none") when unknown.
 std::uint32_t FileTime(const std::string& path) {
@@ -114,19 +107,18 @@ public:
         object->Release();
         if (FAILED(added)) return true;
 
-        clsNamedValue layer[4] = {Long("TableName", 2), clsNamedValue("ID", CV_WORD), Text("Name", e.layer.c_str()),
-                                  clsNamedValue()};
-        const std::int32_t key[2] = {m_nAreaID, id};
-        std::memcpy(layer[1].Value.Raw, key, sizeof key);
+        // The object key: area ID, then feature ID.
+        clsNamedValue layer[4] = {LongValue("TableName", 2), impkit::IdentifierValue("ID", m_nAreaID, id),
+                                  TextValue("Name", e.layer.c_str()), clsNamedValue()};
         m_pSink->Query(layer);
 
         if (e.hasExtended) {
             // The application's row: its name and its values, tied to the feature just added.
             std::vector<std::string> names;
             for (std::size_t i = 0; i < e.extended.size(); ++i) names.push_back("Value" + std::to_string(i + 1));
-            std::vector<clsNamedValue> row{Text("TableName", "DXF-EE"), Text("Application", e.application.c_str())};
+            std::vector<clsNamedValue> row{TextValue("TableName", "DXF-EE"), TextValue("Application", e.application.c_str())};
             for (std::size_t i = 0; i < e.extended.size(); ++i)
-                row.push_back(Text(names[i].c_str(), e.extended[i].c_str()));
+                row.push_back(TextValue(names[i].c_str(), e.extended[i].c_str()));
             row.emplace_back();
             m_pSink->Query(row.data());
         }
@@ -137,8 +129,8 @@ public:
                 tags.push_back(pair.substr(0, equals));
                 values.push_back(equals == std::string::npos ? std::string() : pair.substr(equals + 1));
             }
-            std::vector<clsNamedValue> row{Text("TableName", "DXF")};
-            for (std::size_t i = 0; i < tags.size(); ++i) row.push_back(Text(tags[i].c_str(), values[i].c_str()));
+            std::vector<clsNamedValue> row{TextValue("TableName", "DXF")};
+            for (std::size_t i = 0; i < tags.size(); ++i) row.push_back(TextValue(tags[i].c_str(), values[i].c_str()));
             row.emplace_back();
             m_pSink->Query(row.data());
         }
@@ -148,12 +140,12 @@ public:
 private:
     void Announce(const std::string& name, std::int32_t colour, std::int32_t lineType, std::int32_t locked,
                   std::int32_t visible) {
-        clsNamedValue row[] = {Long("TableName", 1),
-                               Text("Name", name.c_str()),
-                               Long("Color", colour),
-                               Long("LineStyle", lineType | 0xF0),
-                               Long("Locked", locked),
-                               Long("Visible", visible),
+        clsNamedValue row[] = {LongValue("TableName", 1),
+                               TextValue("Name", name.c_str()),
+                               LongValue("Color", colour),
+                               LongValue("LineStyle", lineType | 0xF0),
+                               LongValue("Locked", locked),
+                               LongValue("Visible", visible),
                                clsNamedValue()};
         m_pSink->Query(row);
         m_Layers.Add(name.c_str());
@@ -181,12 +173,8 @@ private:
 
     template <class Record>
     Record NewRecord(const CLSID& kind, std::int32_t id) const {
-        Record record;
-        record.header.version = 256;
-        record.header.size = static_cast<std::int32_t>(sizeof(Record));
-        record.header.stateType = kind;
+        Record record = impkit::NewCreationRecord<Record>(kind, m_nTime);
         record.header.id = id;
-        record.header.timestamp = m_nTime;
         return record;
     }
 
@@ -412,12 +400,7 @@ const ModuleClass classes[] = {
 }  // namespace
 
 HRESULT SetImporterOption(clsDXFImporterOptions& options, const clsNamedValue& option) {
-    const char* name = option.GetName();
-    if (!name) return E_FAIL;
-    const std::int32_t type = option.GetType();
-    auto is = [&](const char* known, std::int32_t knownType) {
-        return platform::sys::equalsNoCase(name, known) && type == knownType;
-    };
+    auto is = [&](const char* known, std::int32_t knownType) { return impkit::IsOption(option, known, knownType); };
     if (is("EMPTY", CV_BYTE)) options.empty = option.Value.Byte != 0;
     else if (is("MINFEATUREID", CV_LONG)) options.minFeatureID = option.Value.Long;
     else if (is("TRANSLATE", CV_POINT)) return S_OK;  // taken, never applied: the sink then applies none
