@@ -32,10 +32,13 @@ struct BadValue {};
 
 bool Is(const char* text, const char* name) { return platform::sys::equalsNoCase(text ? text : "", name); }
 
-// The next element of the current section; a failed read is the end of the data.
+// A line the reader could not read.
+constexpr std::int32_t kUnreadable = -100;
+
+// The next element of the current section, or kUnreadable.
 std::int32_t Next(IStructuredFileReader& reader) {
     std::int32_t type = structread::etNone;
-    if (FAILED(reader.MoveNext(&type))) return structread::etEOF;
+    if (FAILED(reader.MoveNext(&type))) return kUnreadable;
     return type;
 }
 
@@ -120,8 +123,8 @@ clsCoordinateTransform* ReadChain(IStructuredFileReader& reader, const std::stri
                     break;
                 }
                 case structread::etEndSection: open = false; break;
-                case structread::etEOF: return nullptr;
-                default: break;  // nested sections are passed over
+                case structread::etSubSection: break;  // nested sections are passed over
+                default: return nullptr;
             }
         }
         reader.LeaveSection();
@@ -265,6 +268,7 @@ clsCoordinateTransform* EToEReader(IStructuredFileReader& reader) {
                 }
                 case structread::etEndSection: open = false; break;
                 case structread::etEOF: return nullptr;
+                case kUnreadable: throw BadValue{};
                 default: break;  // nested sections are passed over
             }
         }
@@ -308,6 +312,7 @@ clsCoordinateTransform* RSTransformReader(IStructuredFileReader& reader) {
                 }
                 case structread::etEndSection: open = false; break;
                 case structread::etEOF: return nullptr;
+                case kUnreadable: throw BadValue{};
                 default: break;
             }
         }
@@ -349,8 +354,8 @@ clsCoordinateTransform* SPCReader(IStructuredFileReader& reader) {
                     break;
                 }
                 case structread::etEndSection: open = false; break;
-                case structread::etEOF: return nullptr;
-                default: break;
+                case structread::etSubSection: break;
+                default: return nullptr;
             }
         }
         reader.LeaveSection();
@@ -385,8 +390,8 @@ clsCoordinateTransform* UTMReader(IStructuredFileReader& reader) {
                     break;
                 }
                 case structread::etEndSection: open = false; break;
-                case structread::etEOF: return nullptr;
-                default: break;
+                case structread::etSubSection: break;
+                default: return nullptr;
             }
         }
         reader.LeaveSection();
