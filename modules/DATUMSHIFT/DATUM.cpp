@@ -11,7 +11,7 @@ namespace datumshift {
 namespace {
 
 // Converging input settles in a handful of rounds; the cap only stops input that never does.
-constexpr int kMaxRounds = 100;
+constexpr int kMaxLatitudeRounds = 100;
 constexpr double kLatitudeTolerance = 1e-9;
 
 struct Matrix {
@@ -104,7 +104,7 @@ SpacePoint GeocentricToGeographic(const clsEllipsoid& ellipsoid, SpacePoint p) {
     double r = std::sqrt(p.x * p.x + p.y * p.y);
     double phi = 0;
     for (int round = 0;; ++round) {
-        if (round == kMaxRounds) return {std::nan(""), std::nan(""), std::nan("")};
+        if (round == kMaxLatitudeRounds) return {std::nan(""), std::nan(""), std::nan("")};
         double nu = ellipsoid.PrimeVerticalRadius(phi);
         double next = std::atan2(p.z + nu * e2 * std::sin(phi), r);
         bool settled = std::fabs(next - phi) <= kLatitudeTolerance;
@@ -228,7 +228,7 @@ GridPoint clsDatumToDatum::Inverse(GridPoint p) {
     // refined until the old point's own height is nil.
     double h = 0;
     SpacePoint q;
-    for (int round = 0; round < kMaxRounds; ++round) {
+    for (int round = 0; round < kMaxLatitudeRounds; ++round) {
         q = GeocentricToGeographic(*d.GetOldEllipsoid(), Unshift(GeographicToGeocentric(*d.GetNewEllipsoid(), {p.x, p.y, h})));
         if (!(std::fabs(q.z) > 1e-7)) break;
         h -= q.z;
