@@ -2,7 +2,9 @@
 // messages of what cannot be read, and refused cycles.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -246,4 +248,41 @@ TEST(ConfigurationFile, TheSavedBlockOfACalibratedShiftReadsBackEqual) {
     EXPECT_EQ(BlockNumber(b.m_dDeltaZ), BlockNumber(a.m_dDeltaZ));
     EXPECT_EQ(b.GetOldEllipsoid()->GetName(), "GRS80");
     EXPECT_EQ(b.GetNewEllipsoid()->GetName(), "AIRY");
+}
+
+TEST(ConfigurationFile, ACentredShiftWritesItsCentre) {
+    const std::string path = structread_testing::writeFile(
+        "cfg/transfrm.cfg",
+        "BEGIN C TRANSFORM ELLIPSOIDTOELLIPSOID\n OLDELLIPSOID = \"AIRY\"\n NEWELLIPSOID = \"BESSEL\"\n X2 = -0.25\n"
+        " ROTATEX = 0.0000035\n SCALE = 0.0000035\nEND\n");
+    auto reader = datumshift_testing::NewReader();
+    TransformPtr shift(LoadTransform(*reader, path, "C"));
+    ASSERT_TRUE(shift);
+    const std::string written = (platform::testing::testHome() / "cfg" / "written.cfg").string();
+    {
+        platform::sys::File file;
+        ASSERT_TRUE(file.Open(written, platform::sys::File::modeCreate | platform::sys::File::modeWrite));
+        SetOutputFile(&file);
+        EXPECT_TRUE(shift->WriteBlock("C2"));
+        SetOutputFile(nullptr);
+    }
+    std::ifstream in(written, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "BEGIN C2 TRANSFORM ELLIPSOIDTOELLIPSOID\r\n"
+              "    IMPROVED = 0\r\n"
+              "    OLDELLIPSOID = \"AIRY\"\r\n"
+              "    DeltaX = 0.000\r\n"
+              "    DeltaY = 0.000\r\n"
+              "    DeltaZ = 0.000\r\n"
+              "    RotateX = 0.000\r\n"
+              "    RotateY = 0.000\r\n"
+              "    RotateZ = 0.000\r\n"
+              "    X1 = 0.000\r\n"
+              "    X2 = -0.250\r\n"
+              "    X3 = 0.000\r\n"
+              "    Scale = 0.000\r\n"
+              "    NEWELLIPSOID = \"BESSEL\"\r\n"
+              "END\r\n"
+              "\r\n");
 }
