@@ -1,5 +1,7 @@
-// A million points through transverse Mercator and UTM, both ways, and the same points
-// through PROJ's matching operations; the answers are checked against each other first.
+// A million points through transverse Mercator and UTM, both ways, through a datum shift
+// alone and through CTransform's Do of a GPS-to-grid chain (the shift, then transverse
+// Mercator), and the same points through PROJ's matching operations and pipelines; the
+// answers are checked against each other first.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
@@ -10,9 +12,19 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "bench/scratch_folder.h"
+#include "modules/DATUMSHIFT/CTRANSFORM.h"
+#include "modules/DATUMSHIFT/DATUM.h"
 #include "modules/DATUMSHIFT/FACTORY.h"
 #include "modules/DATUMSHIFT/TM.h"
 #include "modules/DATUMSHIFT/UTM.h"
+#include "platform/com/loader.h"
+#include "platform/com/object.h"
+#include "platform/com/runtime.h"
 
 using namespace datumshift;
 
@@ -150,6 +162,173 @@ void BM_ProjTmercInverse(benchmark::State& state) { RunProj(state, kTmerc, false
 void BM_ProjUtmForward(benchmark::State& state) { RunProj(state, kUtm, true); }
 void BM_ProjUtmInverse(benchmark::State& state) { RunProj(state, kUtm, false); }
 
+// ---- the datum shift and the GPS-to-grid chain ----
+
+// GRS80 to AIRY by translation, then the national grid's transverse Mercator on AIRY.
+const char* const kShiftConfig =
+    "BEGIN GRID TRANSFORM ELLIPSOIDTOCARTESIAN\n"
+    "    ELLIPSOID = \"AIRY\"\n"
+    "    BEGIN PROJECTION \"TRANSVERSEMERCATOR\"\n"
+    "        CENTRALLATITUDE = 0.8552113334772214\n"
+    "        CENTRALMERIDIAN = -0.03490658503988659\n"
+    "        SCALEFACTOR = 0.9996012717\n"
+    "        FALSENORTHING = -100000\n"
+    "        FALSEEASTING = 400000\n"
+    "    END\n"
+    "END\n"
+    "BEGIN SHIFT TRANSFORM ELLIPSOIDTOELLIPSOID\n"
+    "    OLDELLIPSOID = \"GRS80\"\n"
+    "    DeltaX = -446.448\n"
+    "    DeltaY = 125.157\n"
+    "    DeltaZ = -542.060\n"
+    "    NEWELLIPSOID = \"AIRY\"\n"
+    "END\n"
+    "BEGIN GPSTOGRID TRANSFORM CHAIN\n"
+    "    TRANSFORM = \"SHIFT\"\n"
+    "    TRANSFORM = \"GRID\"\n"
+    "END\n";
+
+const char* const kAiry = "+a=6377563.396 +b=6356256.91";
+const std::string kShiftPipeline =
+    "+proj=pipeline +step +proj=cart +a=6378137 +b=6356752.3141 +step +proj=helmert +convention=coordinate_frame "
+    "+x=-446.448 +y=125.157 +z=-542.06 +step +inv +proj=cart " + std::string(kAiry);
+const std::string kGridPipeline = kShiftPipeline +
+                                  " +step +proj=tmerc " + kAiry +
+                                  " +lat_0=49 +lon_0=-2 +k_0=0.9996012717 +x_0=400000 +y_0=-100000";
+
+// Great Britain: latitudes 50° to 58°, longitudes within 3° of the grid's meridian.
+struct GpsPoints {
+    std::vector<double> lat, lon;
+};
+
+const GpsPoints& Gps() {
+    static const GpsPoints set = [] {
+        std::mt19937_64 random(20261231);
+        std::uniform_real_distribution<double> lat(50, 58), lon(-5, 1);
+        GpsPoints p;
+        for (std::size_t i = 0; i < POINT_COUNT; ++i) {
+            p.lat.push_back(lat(random) * kDegree);
+            p.lon.push_back(lon(random) * kDegree);
+        }
+        return p;
+    }();
+    return set;
+}
+
+// PROJ's answers for the set: (lon, lat) radians for the shift, (E, N) for the grid.
+void ProjPipeline(const Proj& proj, std::vector<double>& x, std::vector<double>& y) {
+    x = Gps().lon;
+    y = Gps().lat;
+    proj.Trans(PJ_FWD, x, y);
+}
+
+TransformPtr Shift() {
+    TransformPtr t(clsTransformFactory::Instance().Create("DATUMTODATUM"));
+    clsDatumParameters d;
+    d.SetOldEllipsoid(clsEllipsoidFactory::Instance().Create("GRS80"));
+    d.SetNewEllipsoid(clsEllipsoidFactory::Instance().Create("AIRY"));
+    d.m_dDeltaX = -446.448;
+    d.m_dDeltaY = 125.157;
+    d.m_dDeltaZ = -542.06;
+    t->SetParameters(&d);
+    return t;
+}
+
+// CTransform from a copy of the module in the bench's folder, with the chain's file beside it.
+platform::com::Ptr<ICTransform> Client() {
+    const std::filesystem::path folder = benchFolder("bench_datumshift");
+    setenv("ORBEL_HOME", folder.c_str(), 1);
+    const std::filesystem::path module = folder / "datumshift.so";
+    std::error_code ignored;
+    std::filesystem::copy_file(DATUMSHIFT_MODULE, module, std::filesystem::copy_options::skip_existing, ignored);
+    std::ofstream(folder / "transfrm.cfg", std::ios::binary | std::ios::trunc) << kShiftConfig;
+    for (const std::string& file : {std::string(STRUCTREAD_MODULE), module.string()}) {
+        auto* library = platform::com::ModuleLoader::load(file);
+        auto registerServer = library ? library->function<HRESULT (*)()>("DllRegisterServer") : nullptr;
+        if (!registerServer || FAILED(registerServer())) return {};
+    }
+    platform::com::Ptr<ICTransform> client;
+    if (FAILED(platform::com::Runtime::create(CLSID_CTransform, nullptr, IID_ICTransform, client.put_void())))
+        return {};
+    std::int32_t built = 0;
+    client->Open("GPSTOGRID", &built);
+    return built ? client : platform::com::Ptr<ICTransform>{};
+}
+
+// One point through Do, read back from its position object.
+bool DoPoint(ICTransform& client, double lat, double lon, double& x, double& y) {
+    IDispatch* result = nullptr;
+    if (FAILED(client.Do(lat, lon, &result)) || !result) return false;
+    auto position = platform::com::Ptr<IDMPTPosition>::query(result, IID_IDMPTPosition);
+    result->Release();
+    return position && SUCCEEDED(position->get_X(&x)) && SUCCEEDED(position->get_Y(&y));
+}
+
+void BM_DatumToDatum(benchmark::State& state) {
+    TransformPtr shift = Shift();
+    std::vector<double> x, y;
+    ProjPipeline(Proj(kShiftPipeline.c_str()), x, y);
+    const GpsPoints& p = Gps();
+    for (std::size_t i = 0; i < POINT_COUNT; ++i) {
+        GridPoint g = shift->Forward({p.lat[i], p.lon[i]});
+        if (!(std::fabs(g.x - y[i]) <= 1e-9 * kDegree && std::fabs(g.y - x[i]) <= 1e-9 * kDegree)) {
+            state.SkipWithError("the answers differ from PROJ's");
+            return;
+        }
+    }
+    std::vector<GridPoint> out(POINT_COUNT);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < POINT_COUNT; ++i) out[i] = shift->Forward({p.lat[i], p.lon[i]});
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * POINT_COUNT));
+}
+
+void BM_CTransformDo(benchmark::State& state) {
+    platform::com::Ptr<ICTransform> client = Client();
+    if (!client) {
+        state.SkipWithError("CTransform cannot open the chain");
+        return;
+    }
+    std::vector<double> x, y;
+    ProjPipeline(Proj(kGridPipeline.c_str()), x, y);
+    const GpsPoints& p = Gps();
+    for (std::size_t i = 0; i < POINT_COUNT; ++i) {
+        double e = 0, n = 0;
+        if (!DoPoint(*client, p.lat[i], p.lon[i], e, n) || !(std::fabs(e - x[i]) <= 1e-3 && std::fabs(n - y[i]) <= 1e-3)) {
+            state.SkipWithError("the answers differ from PROJ's");
+            return;
+        }
+    }
+    std::vector<double> east(POINT_COUNT), north(POINT_COUNT);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < POINT_COUNT; ++i) DoPoint(*client, p.lat[i], p.lon[i], east[i], north[i]);
+        benchmark::DoNotOptimize(east.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * POINT_COUNT));
+}
+
+void RunPipeline(benchmark::State& state, const std::string& definition) {
+    Proj proj(definition.c_str());
+    if (!proj.ok()) {
+        state.SkipWithError("PROJ refuses the pipeline");
+        return;
+    }
+    std::vector<double> x, y;
+    for (auto _ : state) {
+        state.PauseTiming();
+        x = Gps().lon;
+        y = Gps().lat;
+        state.ResumeTiming();
+        proj.Trans(PJ_FWD, x, y);
+        benchmark::DoNotOptimize(x.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * POINT_COUNT));
+}
+
+void BM_ProjShiftPipeline(benchmark::State& state) { RunPipeline(state, kShiftPipeline); }
+void BM_ProjGridPipeline(benchmark::State& state) { RunPipeline(state, kGridPipeline); }
+
 }  // namespace
 
 BENCHMARK(BM_TransverseMercator)->Unit(benchmark::kMillisecond);
@@ -160,3 +339,7 @@ BENCHMARK(BM_UTMForward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjUtmForward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UTMInverse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjUtmInverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatumToDatum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjShiftPipeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CTransformDo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjGridPipeline)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "modules/DATUMSHIFT/CHAIN.h"
+#include "modules/DATUMSHIFT/DATUM.h"
 #include "modules/DATUMSHIFT/TM.h"
 #include "modules/DATUMSHIFT/UTM.h"
 #include "modules/DATUMSHIFT/internal.h"
@@ -46,9 +47,9 @@ const TypeRow kTypes[] = {
     {"2PLAMBERTINVERSE", nullptr},
     {"STEREOGRAPHIC", nullptr},
     {"ISTEREOGRAPHIC", nullptr},
-    {"GEOGRAPHICTOGEOCENTRIC", nullptr},
-    {"GEOCENTRICTOGEOGRAPHIC", nullptr},
-    {"DATUMTODATUM", nullptr},
+    {"GEOGRAPHICTOGEOCENTRIC", Make<clsGeographicToGeocentric>},
+    {"GEOCENTRICTOGEOGRAPHIC", Make<clsGeocentricToGeographic>},
+    {"DATUMTODATUM", Make<clsDatumToDatum>},
     {"CHAIN", [](std::int32_t memberCount) -> clsCoordinateTransform* { return new clsChain(memberCount); }},
     {"UTM", Make<clsUTM>},
     {"RSTRANSFORM", nullptr},
@@ -64,6 +65,9 @@ const ClassRow kCopyable[] = {
     {typeid(clsTransverseMercator), CopyOf<clsTransverseMercator>},
     {typeid(clsITransverseMercator), CopyOf<clsITransverseMercator>},
     {typeid(clsUTM), CopyOf<clsUTM>},
+    {typeid(clsGeographicToGeocentric), CopyOf<clsGeographicToGeocentric>},
+    {typeid(clsGeocentricToGeographic), CopyOf<clsGeocentricToGeographic>},
+    {typeid(clsDatumToDatum), CopyOf<clsDatumToDatum>},
 };
 
 // Fetched when the library loads, so that it exists before any configuration is read.

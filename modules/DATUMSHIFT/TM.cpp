@@ -6,7 +6,7 @@
 
 #include "modules/DATUMSHIFT/FACTORY.h"
 #include "modules/DATUMSHIFT/internal.h"
-#include "modules/structread/SFREAD.h"
+#include "modules/structread/STRUCTREAD.h"
 #include "platform/com/late.h"
 #include "platform/sys/sys.h"
 
@@ -149,22 +149,22 @@ GridPoint clsITransverseMercator::Forward(GridPoint p) {
     return {lat, lon};
 }
 
-std::unique_ptr<clsTmParameterSet> TmReader(structread::clsStructuredFileReader& reader) {
+std::unique_ptr<clsTmParameterSet> TmReader(structread::IStructuredFileReader& reader) {
     try {
         auto set = std::make_unique<clsTmParameterSet>(0.0, 0.0, 0.0, 0.0, 0.0, "EMPTY");
-        reader.InternalEnterSection();
+        reader.EnterSection();
         for (;;) {
             std::int32_t type = structread::etNone;
-            reader.InternalMoveNext(&type);
+            if (FAILED(reader.MoveNext(&type))) type = structread::etEOF;  // a failed read ends the data
             if (type == structread::etEndSection) break;
             if (type == structread::etEOF) return nullptr;  // the block never ended
             if (type != structread::etKeyValArray) continue;
             std::int32_t count = 0;
             reader.Count(&count);
             for (std::int32_t i = 0; i < count; ++i) {
-                const clsNamedValue* item = reader.Item(i);
-                if (!item) continue;
-                const char* key = item->GetName() ? item->GetName() : "";
+                clsNamedValue item;
+                if (FAILED(reader.GetElement(i, &item))) continue;
+                const char* key = item.GetName() ? item.GetName() : "";
                 double* field = platform::sys::equalsNoCase(key, "CENTRALLATITUDE")   ? &set->m_dCentralLatitude
                                 : platform::sys::equalsNoCase(key, "CENTRALMERIDIAN") ? &set->m_dCentralMeridian
                                 : platform::sys::equalsNoCase(key, "SCALEFACTOR")     ? &set->m_dScaleFactor
@@ -172,13 +172,13 @@ std::unique_ptr<clsTmParameterSet> TmReader(structread::clsStructuredFileReader&
                                 : platform::sys::equalsNoCase(key, "FALSEEASTING")    ? &set->m_dFalseEasting
                                                                                       : nullptr;
                 if (!field) return nullptr;
-                clsVariant value(*item);
+                clsVariant value(item);
                 if (!value.ToDouble())
                     throw platform::com::ComError(E_FAIL, "DATUMSHIFT", std::string("Not a number: ") + key);
                 *field = value.Value.Double;
             }
         }
-        reader.InternalLeaveSection();
+        reader.LeaveSection();
         return set;
     } catch (const std::bad_alloc&) {
         detail::Message("TM Reader - Out of memory exception");

@@ -10,7 +10,7 @@
 #include "modules/DATUMSHIFT/TRANSFORM.h"
 
 namespace structread {
-class clsStructuredFileReader;
+class IStructuredFileReader;
 }
 
 namespace datumshift {
@@ -75,7 +75,7 @@ public:
 double MeridionalArc(const clsEllipsoid& ellipsoid, double phi0, double phi);
 
 // Reads the items of the block the reader stands on: a new set without an ellipsoid, or
-// none (with a box for an exception).
-std::unique_ptr<clsTmParameterSet> TmReader(structread::clsStructuredFileReader& reader);
+// none (with a box for an exception). A failed read is the end of the data.
+std::unique_ptr<clsTmParameterSet> TmReader(structread::IStructuredFileReader& reader);
 
 }  // namespace datumshift

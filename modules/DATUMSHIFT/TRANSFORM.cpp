@@ -39,7 +39,15 @@ platform::sys::File* GetOutputFile() { return s_outputFile; }
 void SetOutputFile(platform::sys::File* file) { s_outputFile = file; }
 
 void WriteOutput(const std::string& text) {
-    if (s_outputFile) s_outputFile->Write(text.data(), static_cast<std::uint32_t>(text.size()));
+    if (!s_outputFile) return;
+    // The configuration file is a text file: every line feed is stored as CR LF.
+    std::string stored;
+    stored.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') stored += '\r';
+        stored += c;
+    }
+    s_outputFile->Write(stored.data(), static_cast<std::uint32_t>(stored.size()));
 }
 
 }  // namespace datumshift

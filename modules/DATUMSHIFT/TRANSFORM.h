@@ -78,7 +78,7 @@ private:
 // none outside a save. The saving side opens it, sets it here and clears it afterwards.
 platform::sys::File* GetOutputFile();
 void SetOutputFile(platform::sys::File* file);
-// Writes text to the output file; throws what the file throws.
+// Writes text to the output file, each line feed as CR LF; throws what the file throws.
 void WriteOutput(const std::string& text);
 
 }  // namespace datumshift

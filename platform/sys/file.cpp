@@ -64,6 +64,7 @@ bool File::Open(const std::string& fileName, unsigned flags, FileException* erro
     default: oflags |= O_RDONLY; break;
     }
     if (flags & modeNoFollow) oflags |= O_NOFOLLOW;
+    if (flags & modeAppend) oflags |= O_APPEND;
     if (flags & modeCreate) {
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;

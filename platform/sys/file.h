@@ -36,7 +36,9 @@ public:
         shareDenyRead = 0x0030, shareDenyNone = 0x0040, modeNoInherit = 0x0080,
         // The open fails (badPath) when the name itself is a symbolic link.
         modeNoFollow = 0x0100,
-        modeCreate = 0x1000, modeNoTruncate = 0x2000, typeText = 0x4000, typeBinary = 0x8000
+        modeCreate = 0x1000, modeNoTruncate = 0x2000, typeText = 0x4000, typeBinary = 0x8000,
+        // Every write goes to the end of the file, wherever another writer left it.
+        modeAppend = 0x10000
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
     static constexpr std::intptr_t hFileNull = -1;

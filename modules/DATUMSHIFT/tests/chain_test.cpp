@@ -181,11 +181,11 @@ TEST(TransformChain, TheBlockFollowsTheFittedMembersIntoTheOutputFile) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(),
-              "BLOCK Shift\n"
-              "BEGIN Grid to GPS TRANSFORM CHAIN\n"
-              "    TRANSFORM = \"Shift\"\n"
-              "    TRANSFORM = \"Plain\"\n"
-              "END\n\n");
+              "BLOCK Shift\r\n"
+              "BEGIN Grid to GPS TRANSFORM CHAIN\r\n"
+              "    TRANSFORM = \"Shift\"\r\n"
+              "    TRANSFORM = \"Plain\"\r\n"
+              "END\r\n\r\n");
 
     // A file that refuses the write ends the block with false.
     platform::sys::File readOnly;

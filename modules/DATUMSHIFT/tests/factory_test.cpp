@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "modules/DATUMSHIFT/CHAIN.h"
+#include "modules/DATUMSHIFT/DATUM.h"
 #include "modules/DATUMSHIFT/FACTORY.h"
 #include "modules/DATUMSHIFT/TM.h"
 #include "modules/DATUMSHIFT/UTM.h"
@@ -25,6 +26,7 @@ TEST(TransformFactory, CreatesByTypeNameInAnyCase) {
     struct Case {
         const char* name;
         const std::type_info& type;
+        const char* named = "";  // the name it starts with
     };
     const Case cases[] = {
         {"TRANSVERSEMERCATOR", typeid(clsTransverseMercator)},
@@ -32,12 +34,15 @@ TEST(TransformFactory, CreatesByTypeNameInAnyCase) {
         {"itransversemercator", typeid(clsITransverseMercator)},
         {"Utm", typeid(clsUTM)},
         {"chain", typeid(clsChain)},
+        {"DatumToDatum", typeid(clsDatumToDatum)},
+        {"GeographicToGeocentric", typeid(clsGeographicToGeocentric)},
+        {"GEOCENTRICTOGEOGRAPHIC", typeid(clsGeocentricToGeographic), "GeocentricToGeographic"},
     };
     for (const Case& c : cases) {
         TransformPtr t(Factory().Create(c.name, 3));
         ASSERT_TRUE(t) << c.name;
         EXPECT_TRUE(typeid(*t) == c.type) << c.name;
-        EXPECT_EQ(t->GetName(), "") << c.name;
+        EXPECT_EQ(t->GetName(), c.named) << c.name;
     }
     TransformPtr chain(Factory().Create("chain", 3));
     EXPECT_EQ(static_cast<clsChain&>(*chain).GetMemberCount(), 3);
@@ -48,8 +53,8 @@ TEST(TransformFactory, CreatesByTypeNameInAnyCase) {
 TEST(TransformFactory, NamesItCannotMakeAreNotSupported) {
     auto& prompter = platform::testing::scriptedPrompter();
     // Outside the table, and rows whose classes the library does not have yet.
-    for (const char* name : {"WGS84TOOSGB", "DatumToDatum", "GAUSSKRUGER", "iotm", "2PLambertForward",
-                             "STEREOGRAPHIC", "GeographicToGeocentric", "RSTRANSFORM", ""}) {
+    for (const char* name : {"WGS84TOOSGB", "GAUSSKRUGER", "iotm", "2PLambertForward", "STEREOGRAPHIC", "RSTRANSFORM",
+                             "SPC", ""}) {
         prompter.expect(platform::ui::IDOK);
         EXPECT_EQ(Factory().Create(name), nullptr) << name;
         EXPECT_EQ(prompter.boxes().back().text, std::string("The transformation, ") + name + ", is not supported.");

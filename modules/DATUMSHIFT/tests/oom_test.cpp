@@ -10,7 +10,7 @@
 #include "modules/DATUMSHIFT/FACTORY.h"
 #include "modules/DATUMSHIFT/TM.h"
 #include "modules/DATUMSHIFT/UTM.h"
-#include "modules/structread/SFREAD.h"
+#include "modules/DATUMSHIFT/tests/reader_testing.h"
 #include "modules/structread/tests/structread_testing.h"
 #include "platform/testing/testing.h"
 
@@ -91,11 +91,11 @@ TEST(TransformOutOfMemory, EachPlaceSaysWhereAndAnswersNothing) {
     EXPECT_EQ(none.y, 0.0);
 
     std::string path = structread_testing::writeFile("t.cfg", "Begin PROJECTION TM\n SCALEFACTOR = 1\nEnd\n");
-    structread::clsStructuredFileReader reader;
-    ASSERT_EQ(reader.Open(path.c_str()), S_OK);
+    auto reader = datumshift_testing::NewReader();
+    ASSERT_EQ(reader->Open(path.c_str()), S_OK);
     std::int32_t type = 0;
-    reader.MoveNext(&type);
+    reader->MoveNext(&type);
     FailAllocation();
-    EXPECT_FALSE(TmReader(reader));
+    EXPECT_FALSE(TmReader(*reader));
     EXPECT_EQ(LastBox(), "TM Reader - Out of memory exception");
 }

@@ -13,7 +13,7 @@
 #include "modules/DATUMSHIFT/TM.h"
 #include "modules/DATUMSHIFT/UTM.h"
 #include "modules/DATUMSHIFT/tests/datumshift_testing.h"
-#include "modules/structread/SFREAD.h"
+#include "modules/DATUMSHIFT/tests/reader_testing.h"
 #include "modules/structread/tests/structread_testing.h"
 #include "platform/testing/testing.h"
 
@@ -211,16 +211,17 @@ struct Read {
 
 Read ReadBlock(const std::string& body) {
     std::string path = structread_testing::writeFile("t.cfg", "Begin PROJECTION TM\n" + body + "End\nafter = 1\n");
-    structread::clsStructuredFileReader reader;
-    EXPECT_EQ(reader.Open(path.c_str()), S_OK);
+    auto reader = datumshift_testing::NewReader();
+    EXPECT_EQ(reader->Open(path.c_str()), S_OK);
     std::int32_t type = 0;
-    reader.MoveNext(&type);
+    reader->MoveNext(&type);
     EXPECT_EQ(type, structread::etSubSection);
     Read r;
-    r.set = TmReader(reader);
-    reader.MoveNext(&type);
-    const clsNamedValue* item = reader.Item(0);
-    r.next = item && item->GetName() ? item->GetName() : "";
+    r.set = TmReader(*reader);
+    reader->MoveNext(&type);
+    clsNamedValue item;
+    reader->GetElement(0, &item);
+    r.next = item.GetName() ? item.GetName() : "";
     return r;
 }
 
@@ -260,10 +261,10 @@ TEST(TransverseMercator, TheReaderRefusesWhatItCannotTake) {
 
     // The file ends inside the block.
     std::string path = structread_testing::writeFile("open.cfg", "Begin PROJECTION TM\n SCALEFACTOR = 1\n");
-    structread::clsStructuredFileReader reader;
-    ASSERT_EQ(reader.Open(path.c_str()), S_OK);
+    auto reader = datumshift_testing::NewReader();
+    ASSERT_EQ(reader->Open(path.c_str()), S_OK);
     std::int32_t type = 0;
-    reader.MoveNext(&type);
-    EXPECT_FALSE(TmReader(reader));
+    reader->MoveNext(&type);
+    EXPECT_FALSE(TmReader(*reader));
     EXPECT_EQ(prompter.boxes().size(), 1u);
 }
