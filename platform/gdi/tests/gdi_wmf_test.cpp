@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/tests/gdi_testing.h"
@@ -438,6 +439,10 @@ TEST(WinMetafile, FixturesDrawAsLibwmfDrawsThem) {
             for (const QPoint middle : {QPoint(260, 40), QPoint(340, 40), QPoint(260, 80), QPoint(340, 80), QPoint(224, 202),
                                         QPoint(232, 202), QPoint(224, 206), QPoint(232, 206)})
                 EXPECT_EQ(ours.pixel(middle) & 0xFFFFFF, theirs.pixel(middle) & 0xFFFFFF) << middle.x() << "," << middle.y();
+            // The pie; libwmf draws rounded rectangles square, chords unfilled and arcs to
+            // other end points, so those are checked on their own below.
+            const QRect pie(15, 215, 90, 80);
+            EXPECT_TRUE(alikeWithinAPixel(ours.copy(pie), theirs.copy(pie)));
             // Each text's ink within 2 pixels of the other's box.
             for (const QRect band : {QRect(0, 0, 210, 70), QRect(0, 75, 210, 60)}) {
                 const auto box = [&](const QImage& img) {
@@ -458,6 +463,50 @@ TEST(WinMetafile, FixturesDrawAsLibwmfDrawsThem) {
         }
         gdi::DeleteMetaFile(h);
     }
+}
+
+// The figures libwmf draws otherwise: a rounded rectangle leaves its corners, a chord fills the
+// part of the ellipse on its side of the chord, an arc runs anticlockwise between the points
+// where the radials meet the ellipse. Texts are Windows-1252 bytes.
+TEST(WinMetafile, RoundedAndCutFiguresAndWindows1252Texts) {
+    const gdi::Handle h = fromBytes(withoutPlaceable(wmf_writer::wmfFixture("texts")));
+    Canvas canvas(400, 300);
+    playFixture(*canvas.dc, h, 400, 300);
+    const gdi::Colour teal = gdi::RGB(0, 160, 160);
+    const struct {
+        int x, y;
+        gdi::Colour colour;
+    } points[] = {
+        {22, 152, kWhite}, {118, 208, kWhite}, {70, 180, teal}, {21, 180, teal},  // rounded rectangle
+        {140, 240, teal},  {175, 275, kWhite},                                    // chord
+        {330, 130, kBlack}, {330, 189, kWhite}, {385, 145, kWhite}, {378, 141, kWhite},  // arc
+    };
+    for (const auto& p : points) EXPECT_EQ(canvas->GetPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+    // The arc starts where the radial through (390, 130) meets the ellipse, about (372, 139).
+    bool start = false;
+    for (int y = 137; y <= 141; ++y)
+        for (int x = 370; x <= 374; ++x) start = start || canvas->GetPixel(x, y) == kBlack;
+    EXPECT_TRUE(start);
+    gdi::DeleteMetaFile(h);
+
+    // "Café" in 1252 draws as the same text given as UTF-8.
+    Writer w;
+    w.font(-30, 400, "Arial").select(0).textOut(2, 2, "Caf\xE9").extTextOut(2, 40, 0, nullptr, "\x80 5").eof();
+    const gdi::Handle text = fromBytes(w.bytes());
+    Canvas played(120, 80), direct(120, 80);
+    EXPECT_TRUE(played->PlayMetaFile(text));
+    gdi::LogFont lf;
+    lf.lfHeight = -30;
+    lf.lfWeight = 400;
+    lf.lfFaceName = "Arial";
+    const gdi::Handle font = gdi::CreateFontIndirect(lf);
+    const gdi::Handle old = direct->SelectObject(font);
+    direct->TextOut(2, 2, "Caf\xC3\xA9");
+    direct->ExtTextOut(2, 40, 0, nullptr, "\xE2\x82\xAC 5", nullptr);
+    direct->SelectObject(old);
+    gdi::DeleteObject(font);
+    EXPECT_EQ(pixels(*played.dc), pixels(*direct.dc));
+    gdi::DeleteMetaFile(text);
 }
 
 // Played into a recording device context, the metafile draws as it does on a memory one.

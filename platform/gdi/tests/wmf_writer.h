@@ -307,7 +307,15 @@ inline std::vector<std::uint8_t> wmfFixture(std::string_view name) {
         });
         w.stretchDib(220, 20, 160, 80, 0, 0, 16, 8, picture);
         w.dibBitBlt(220, 200, 16, 8, 0, 0, picture);
-        w.select(0);
+        // Rounded and cut figures below.
+        w.pen(gdi::PS_SOLID, 0, gdi::RGB(0, 0, 0)).select(2);
+        w.brush(gdi::BS_SOLID, gdi::RGB(0, 160, 160)).select(3);
+        w.roundRect(20, 150, 120, 210, 40, 30);
+        w.arcLike(gdi::META_PIE, 20, 220, 100, 290, 100, 255, 60, 220);
+        w.arcLike(gdi::META_CHORD, 110, 220, 200, 290, 200, 220, 110, 290);
+        w.arcLike(gdi::META_ARC, 270, 130, 390, 190, 390, 130, 270, 190);
+        w.r(gdi::META_SETPIXEL, {0, 0, 250, 300});
+        w.select(0).select(2).remove(3);
     }
     w.eof();
     return w.placeable(kFixtureBounds, 1440);
