@@ -2,6 +2,7 @@
 #include "platform/gdi/wmf.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -124,8 +125,11 @@ void retire(HANDLETABLE& table, Handle h) {
     if (h > 0 && !DeleteObject(h)) table.retired.push_back(h);
 }
 
-// A placeholder for objects we keep nothing for (palettes), so the indices still line up.
+// A placeholder for objects we keep nothing for (palettes, regions, the old bitmap pattern
+// brushes), so the indices still line up.
 constexpr Handle kPlaceholder = -1;
+constexpr std::uint16_t kMetaCreateRegion = 0x06FF;
+constexpr std::uint16_t kMetaCreatePatternBrush = 0x01F9;
 
 }  // namespace
 
@@ -255,7 +259,10 @@ bool DeviceContext::PlayMetaFileRecord(HANDLETABLE& table, const METARECORD& r, 
         if (!need(2)) return false;
         PointL o;
         GetWindowOrgEx(&o);
-        SetWindowOrgEx(o.x + p(1), o.y + p(0));
+        const auto moved = [](std::int32_t v, int by) {
+            return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{v} + by, INT32_MIN, INT32_MAX));
+        };
+        SetWindowOrgEx(moved(o.x, p(1)), moved(o.y, p(0)));
         return true;
     }
     case META_SCALEWINDOWEXT: {
@@ -367,6 +374,9 @@ bool DeviceContext::PlayMetaFileRecord(HANDLETABLE& table, const METARECORD& r, 
         return true;
     }
     case META_CREATEPALETTE:
+    case kMetaCreateRegion:
+    case kMetaCreatePatternBrush:
+        // Objects we make nothing for still take their slot, so later indices line up.
         keepObject(table, kPlaceholder);
         return true;
     case META_SELECTPALETTE:

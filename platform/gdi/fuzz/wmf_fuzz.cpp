@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dc->SetMapMode(gdi::MM_ANISOTROPIC);
     dc->SetWindowExtEx(1000, 1000);
     dc->SetViewportExtEx(24, 24);
+    // Whatever the records made is gone again (the first playback may make stock objects).
+    dc->PlayMetaFile(h);
     const std::size_t live = gdi::liveObjectCount();
     dc->PlayMetaFile(h);
-    // Whatever the records made is gone again.
     if (gdi::liveObjectCount() != live) std::abort();
     dc.reset();
     gdi::DeleteObject(bitmap);

@@ -342,6 +342,30 @@ TEST(WinMetafile, PlaybackLeavesTheCallersStateAndCanBeStopped) {
     gdi::DeleteMetaFile(h);
 }
 
+// Objects the player makes nothing for (a palette, a region) keep their slots, so the indices
+// after them still find their objects; a creation beyond the header's count makes nothing.
+TEST(WinMetafile, ObjectSlotsFollowTheMetafilesIndices) {
+    const struct {
+        const char* name;
+        int objects;
+        gdi::Colour ink;
+    } cases[] = {{"slots for all", 3, kBlack}, {"no slot for the brush", 2, kWhite}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Writer w;
+        w.r(gdi::META_CREATEPALETTE, {0x300, 1, 0, 0}).r(0x06FF, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).made(c.objects - 1);
+        w.brush(gdi::BS_SOLID, kBlack).select(2).select(0).select(1).r(gdi::META_SELECTPALETTE, {0}).r(gdi::META_REALIZEPALETTE, {});
+        w.rectangle(0, 0, 6, 6).eof();
+        const gdi::Handle h = fromBytes(w.bytes());
+        Canvas canvas(8, 8);
+        const std::size_t live = gdi::liveObjectCount();
+        EXPECT_TRUE(canvas->PlayMetaFile(h));
+        EXPECT_EQ(canvas->GetPixel(2, 2), c.ink);
+        EXPECT_EQ(gdi::liveObjectCount(), live);
+        gdi::DeleteMetaFile(h);
+    }
+}
+
 // The committed fixtures are what the writer makes (ORBEL_WRITE_WMF_FIXTURES=1 writes them).
 TEST(WinMetafile, FixturesAreTheWritersOwn) {
     for (const char* name : {"lines", "brushes", "texts"}) {

@@ -143,6 +143,11 @@ public:
         return record(gdi::META_DIBBITBLT, w);
     }
     Writer& eof() { return r(gdi::META_EOF, {}); }
+    // Counts objects made by records written with r() (n may be negative).
+    Writer& made(int n) {
+        objects_ += n;
+        return *this;
+    }
 
     // The metafile: header (type 1, version 0x300) and the records so far.
     std::vector<std::uint8_t> bytes() const {
