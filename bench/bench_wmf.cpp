@@ -55,6 +55,7 @@ wmf_writer::Writer scene(bool empty) {
 struct Files {
     std::vector<std::uint8_t> bytes;  // the metafile, no placeable header
     std::string big, empty;           // placeable files for wmf2gd
+    std::string fontMap;
 };
 
 const Files& files() {
@@ -71,6 +72,8 @@ const Files& files() {
         };
         write(out.big, w.placeable({0, 0, kUnits, kUnits}, 1440));
         write(out.empty, scene(true).placeable({0, 0, kUnits, kUnits}, 1440));
+        out.fontMap = (folder / "Fontmap").string();
+        std::ofstream(out.fontMap) << wmf_writer::libwmfFontMap();
         return out;
     }();
     return f;
@@ -99,7 +102,7 @@ BENCHMARK(BM_PlayMetaFile)->Unit(benchmark::kMillisecond);
 
 double runWmf2gd(const std::string& file) {
     const std::string out = file + ".png";
-    const std::string command = "wmf2gd --maxwidth=" + std::to_string(kSide) + " --maxheight=" + std::to_string(kSide) +
+    const std::string command = "wmf2gd --wmf-gs-fontmap='" + files().fontMap + "' --maxwidth=" + std::to_string(kSide) + " --maxheight=" + std::to_string(kSide) +
                                 " --maxsize -o '" + out + "' '" + file + "' >/dev/null 2>&1";
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());

@@ -15,7 +15,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   xvfb xauth x11-utils
   poppler-utils
-  libwmf-bin fonts-urw-base35
+  libwmf-bin
   locales
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})

@@ -386,11 +386,13 @@ TEST(WinMetafile, FixturesAreTheWritersOwn) {
 TEST(WinMetafile, FixturesDrawAsLibwmfDrawsThem) {
     if (std::system("command -v wmf2gd >/dev/null 2>&1") != 0) GTEST_SKIP() << "wmf2gd (libwmf-bin) is not installed";
     constexpr int kWidth = 400, kHeight = 300;
+    const fs::path fontMap = platform::testing::testHome() / "Fontmap";
+    std::ofstream(fontMap) << wmf_writer::libwmfFontMap();
     for (const char* name : {"lines", "brushes", "texts"}) {
         SCOPED_TRACE(name);
         const fs::path file = platform::testing::testData() / "wmf" / (std::string(name) + ".wmf");
         const fs::path png = platform::testing::testHome() / (std::string(name) + ".png");
-        const std::string command = "wmf2gd --maxwidth=" + std::to_string(kWidth) + " --maxheight=" +
+        const std::string command = "wmf2gd --wmf-gs-fontmap='" + fontMap.string() + "' --maxwidth=" + std::to_string(kWidth) + " --maxheight=" +
                                     std::to_string(kHeight) + " --maxsize -o '" + png.string() + "' '" +
                                     file.string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
@@ -467,7 +469,7 @@ TEST(WinMetafile, FixturesDrawAsLibwmfDrawsThem) {
             // other end points, so those are checked on their own below.
             const QRect pie(15, 215, 90, 80);
             EXPECT_TRUE(alikeWithinAPixel(ours.copy(pie), theirs.copy(pie)));
-            // Each text's ink within 2 pixels of the other's box.
+            // Each text's ink within 2 pixels of the other's box (its end a pixel more every 40).
             for (const QRect band : {QRect(0, 0, 210, 70), QRect(0, 75, 210, 60)}) {
                 const auto box = [&](const QImage& img) {
                     QRect r;
@@ -480,7 +482,9 @@ TEST(WinMetafile, FixturesDrawAsLibwmfDrawsThem) {
                 SCOPED_TRACE(band.top());
                 ASSERT_FALSE(a.isEmpty());
                 EXPECT_LE(std::abs(a.left() - b.left()), 2);
-                EXPECT_LE(std::abs(a.right() - b.right()), 2);
+                // libwmf advances by the hinted widths, ours by the design widths rounded one
+                // by one, so the end may lie further over on a long text.
+                EXPECT_LE(std::abs(a.right() - b.right()), 2 + a.width() / 40);
                 EXPECT_LE(std::abs(a.top() - b.top()), 2);
                 EXPECT_LE(std::abs(a.bottom() - b.bottom()), 2);
             }

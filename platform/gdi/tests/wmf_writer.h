@@ -326,4 +326,20 @@ inline std::vector<std::uint8_t> wmfFixture(std::string_view name) {
     return w.placeable(kFixtureBounds, 1440);
 }
 
+// A ghostscript font map giving libwmf's standard faces the Liberation 2 files our fonts read,
+// so that libwmf's wmf2gd (--wmf-gs-fontmap) needs no fonts of its own installed.
+inline std::string libwmfFontMap() {
+    const std::string dir = "/usr/share/fonts/truetype/liberation2/";
+    const char* faces[][2] = {{"Times-Roman", "Serif-Regular"}, {"Times-Italic", "Serif-Italic"},
+                              {"Times-Bold", "Serif-Bold"}, {"Times-BoldItalic", "Serif-BoldItalic"},
+                              {"Helvetica", "Sans-Regular"}, {"Helvetica-Oblique", "Sans-Italic"},
+                              {"Helvetica-Bold", "Sans-Bold"}, {"Helvetica-BoldOblique", "Sans-BoldItalic"},
+                              {"Courier", "Mono-Regular"}, {"Courier-Oblique", "Mono-Italic"},
+                              {"Courier-Bold", "Mono-Bold"}, {"Courier-BoldOblique", "Mono-BoldItalic"},
+                              {"Symbol", "Sans-Regular"}, {"ZapfDingbats", "Sans-Regular"}};
+    std::string out;
+    for (const auto& f : faces) out += std::string("/") + f[0] + " (" + dir + "Liberation" + f[1] + ".ttf) ;\n";
+    return out;
+}
+
 }  // namespace wmf_writer
