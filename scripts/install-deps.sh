@@ -15,6 +15,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   xvfb xauth x11-utils
   poppler-utils
+  libwmf-bin
   locales
   # The HP-GL bench converts its plot with hp2xx, beside the import.
   hp2xx

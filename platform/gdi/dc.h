@@ -32,6 +32,8 @@ class Metafile;
 class PrintSurface;
 struct PrinterMetrics;
 enum class MetaOp : std::uint16_t;
+struct HANDLETABLE;
+struct METARECORD;
 
 class PLATFORM_GDI_API DeviceContext {
 public:
@@ -210,6 +212,19 @@ public:
     // context's clip: recorded clips only narrow it. The state is as before afterwards.
     bool PlayEnhMetaFile(Handle metafile, const RectL* rect);
     bool playMetafile(const Metafile& metafile, const RectL& rect);
+    // Windows metafiles (wmf.h, wmf.cpp). PlayMetaFile plays every record through this
+    // context's members; EnumMetaFile hands each record to the callback, which plays it with
+    // PlayMetaFileRecord or passes over it, and stops when it answers false. Both save the
+    // state first and restore it, and delete the metafile's objects, at the end whatever
+    // happened; what was drawn stays. False when a record does not hold together (it ends
+    // the playback there), the metafile has no end record, or the callback stopped.
+    bool PlayMetaFile(Handle metafile);
+    bool EnumMetaFile(Handle metafile,
+                      bool (*proc)(DeviceContext&, HANDLETABLE&, const METARECORD&, int, std::intptr_t),
+                      std::intptr_t data);
+    // Plays one record; false (and the table marked failed) only when its parameters are fewer
+    // than its function needs. A record of an unknown function is passed over.
+    bool PlayMetaFileRecord(HANDLETABLE& table, const METARECORD& record, int objects);
     struct Recorder;
     struct DeviceCaps;
     friend Handle CloseEnhMetaFile(std::unique_ptr<DeviceContext> recording);

@@ -178,6 +178,7 @@ inline constexpr unsigned BS_NULL = 1;
 inline constexpr unsigned BS_HOLLOW = BS_NULL;
 inline constexpr unsigned BS_HATCHED = 2;
 inline constexpr unsigned BS_PATTERN = 3;
+inline constexpr unsigned BS_DIBPATTERN = 5;  // Windows metafiles only: a pattern of a DIB's own colours
 inline constexpr int HS_HORIZONTAL = 0;
 inline constexpr int HS_VERTICAL = 1;
 inline constexpr int HS_FDIAGONAL = 2;

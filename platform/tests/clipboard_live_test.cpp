@@ -45,4 +45,32 @@ TEST(ClipboardLive, TextAndMetafileGoToTheSystemClipboardAndComeBack) {
     ASSERT_TRUE(CloseClipboard());
 }
 
+// A metafile picture is offered to other programs as a Windows metafile file; one they offer
+// is pasted as a picture.
+TEST(ClipboardLive, MetafilePicturesGoOutAndComeInAsWindowsMetafiles) {
+    application();
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
+    const std::string metafile("\x01\x00\x09\x00\x00\x03\x0c\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00"
+                               "\x03\x00\x00\x00\x00\x00", 24);
+    const std::string picture("\x08\x00\x00\x00\x64\x00\x00\x00\x32\x00\x00\x00", 12);  // anisotropic, 100 x 50
+    ASSERT_TRUE(OpenClipboard(1));
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_TRUE(SetClipboardData(CF_METAFILEPICT, picture + metafile));
+    ASSERT_TRUE(CloseClipboard());
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(mime);
+    const QByteArray file = mime->data(kWmfMimeType);
+    ASSERT_EQ(file.size(), 22 + 24);
+    EXPECT_EQ(file.mid(22), QByteArray(metafile.data(), 24));
+
+    auto* other = new QMimeData;
+    other->setData(kWmfMimeType, QByteArray(metafile.data(), 24));
+    QGuiApplication::clipboard()->setMimeData(other);
+    ASSERT_TRUE(OpenClipboard(1));
+    const auto got = GetClipboardData(CF_METAFILEPICT);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, std::string("\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12) + metafile);
+    ASSERT_TRUE(CloseClipboard());
+}
+
 }  // namespace

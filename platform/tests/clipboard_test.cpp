@@ -372,7 +372,7 @@ TEST_F(ClipboardTest, TheSystemClipboardGetsTextAndMetafileAndIsTakenInWhenNewer
     EXPECT_EQ(system.writes, 1);
 
     // Another program copies text: it replaces the store at the next opening.
-    system.content = SystemClipboardContent{std::string("from elsewhere"), std::nullopt, std::nullopt};
+    system.content = SystemClipboardContent{std::string("from elsewhere"), std::nullopt, std::nullopt, std::nullopt};
     ASSERT_TRUE(OpenClipboard(1));
     EXPECT_GT(GetClipboardSequenceNumber(), sequence);
     EXPECT_EQ(GetClipboardData(CF_TEXT), std::string("from elsewhere", 15));
@@ -381,7 +381,7 @@ TEST_F(ClipboardTest, TheSystemClipboardGetsTextAndMetafileAndIsTakenInWhenNewer
     ASSERT_TRUE(CloseClipboard());
 
     // Our metafile coming back through the system clipboard keeps its picture.
-    system.content = SystemClipboardContent{std::nullopt, std::string("peer metafile"), kPng};
+    system.content = SystemClipboardContent{std::nullopt, std::string("peer metafile"), kPng, std::nullopt};
     ASSERT_TRUE(OpenClipboard(1));
     EXPECT_EQ(GetClipboardData(CF_ENHMETAFILE), "peer metafile");
     EXPECT_EQ(GetClipboardMetafilePicture(), kPng);
@@ -403,3 +403,57 @@ TEST_F(ClipboardTest, AnEmptySystemClipboardDoesNotWipeAStoreItNeverSaw) {
 }
 
 }  // namespace
+
+// A metafile picture goes to the desktop as a Windows metafile file whose placeable header
+// carries its extents; one another program put there comes back as an anisotropic picture
+// with the extents of its header, or 0 without one.
+TEST_F(ClipboardTest, AMetafilePictureIsMirroredAsAWindowsMetafileFile) {
+    FakeSystemClipboard system;
+    setSystemClipboardForTests(&system);
+    const std::string metafile("\x01\x00\x09\x00\x00\x03\x0c\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00"
+                               "\x03\x00\x00\x00\x00\x00", 24);
+    std::string picture(12, '\0');
+    auto* p = reinterpret_cast<std::uint8_t*>(picture.data());
+    platform::sys::putLE32(p, 8);
+    platform::sys::putLE32(p + 4, 5000);
+    platform::sys::putLE32(p + 8, 2500);
+    {
+        auto clip = Clipboard::open(1);
+        ASSERT_TRUE(clip);
+        clip->set(CF_METAFILEPICT, picture + metafile);
+    }
+    ASSERT_TRUE(system.content.wmf);
+    const std::string& file = *system.content.wmf;
+    ASSERT_EQ(file.size(), 22 + metafile.size());
+    const auto* f = reinterpret_cast<const std::uint8_t*>(file.data());
+    EXPECT_EQ(platform::sys::getLE32(f), 0x9AC6CDD7u);
+    EXPECT_EQ(platform::sys::getLE16(f + 10), 5000);
+    EXPECT_EQ(platform::sys::getLE16(f + 12), 2500);
+    std::uint16_t sum = 0;
+    for (int i = 0; i < 20; i += 2) sum ^= platform::sys::getLE16(f + i);
+    EXPECT_EQ(platform::sys::getLE16(f + 20), sum);
+    EXPECT_EQ(file.substr(22), metafile);
+
+    const struct {
+        const char* name;
+        std::string file;
+        std::int32_t x, y;
+    } cases[] = {{"placeable", file, 5000, 2500}, {"plain", metafile, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        system.content = {};
+        system.content.wmf = c.file;
+        system.content.text = c.name;  // a change each time
+        auto clip = Clipboard::open(1);
+        ASSERT_TRUE(clip);
+        EXPECT_FALSE(clip->has(CF_DSPMETAFILEPICT));
+        const auto got = clip->get(CF_METAFILEPICT);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->size(), 12 + metafile.size());
+        const auto* g = reinterpret_cast<const std::uint8_t*>(got->data());
+        EXPECT_EQ(platform::sys::getLE32(g), 8u);
+        EXPECT_EQ(static_cast<std::int32_t>(platform::sys::getLE32(g + 4)), c.x);
+        EXPECT_EQ(static_cast<std::int32_t>(platform::sys::getLE32(g + 8)), c.y);
+        EXPECT_EQ(got->substr(12), metafile);
+    }
+}

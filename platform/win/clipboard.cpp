@@ -212,6 +212,7 @@ public:
         if (mime->hasText()) c.text = mime->text().toStdString();
         if (mime->hasFormat(kMetafileMimeType)) c.metafile = mime->data(kMetafileMimeType).toStdString();
         if (mime->hasFormat("image/png")) c.png = mime->data("image/png").toStdString();
+        if (mime->hasFormat(kWmfMimeType)) c.wmf = mime->data(kWmfMimeType).toStdString();
         return c;
     }
     void write(const SystemClipboardContent& c) override {
@@ -220,6 +221,7 @@ public:
         if (c.text) mime->setText(QString::fromUtf8(bytes(*c.text)));
         if (c.metafile) mime->setData(kMetafileMimeType, bytes(*c.metafile));
         if (c.png) mime->setData("image/png", bytes(*c.png));
+        if (c.wmf) mime->setData(kWmfMimeType, bytes(*c.wmf));
         QGuiApplication::clipboard()->setMimeData(mime);
     }
 };
@@ -236,13 +238,54 @@ SystemClipboard* systemClipboard(State& s) {
 
 std::string contentHash(const SystemClipboardContent& c) {
     std::uint32_t h = 2166136261u;
-    for (const auto* part : {&c.text, &c.metafile, &c.png}) {
+    for (const auto* part : {&c.text, &c.metafile, &c.png, &c.wmf}) {
         h = fnv1a(*part ? "1" : "0", h);
         if (*part) h = fnv1a(**part, fnv1a(std::to_string((*part)->size()) + ":", h));
     }
     return std::to_string(h);
 }
-bool isEmpty(const SystemClipboardContent& c) { return !c.text && !c.metafile && !c.png; }
+bool isEmpty(const SystemClipboardContent& c) { return !c.text && !c.metafile && !c.png && !c.wmf; }
+
+// A metafile picture (mapping mode, extents, the metafile's bytes) as a Windows metafile file:
+// with the placeable header when the extents fit its bounds, so that they come back.
+constexpr std::size_t kPictRecord = 12;
+constexpr std::size_t kPlaceableSize = 22;
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
+std::optional<std::string> pictureAsWmf(const std::string& pict) {
+    if (pict.size() <= kPictRecord) return std::nullopt;
+    const auto* at = reinterpret_cast<const std::uint8_t*>(pict.data());
+    const auto x = static_cast<std::int32_t>(sys::getLE32(at + 4)), y = static_cast<std::int32_t>(sys::getLE32(at + 8));
+    std::string body = pict.substr(kPictRecord);
+    if (x <= 0 || y <= 0 || x > 32767 || y > 32767) return body;
+    std::uint8_t h[kPlaceableSize] = {};
+    sys::putLE32(h, kPlaceableKey);
+    sys::putLE16(h + 10, static_cast<std::uint16_t>(x));
+    sys::putLE16(h + 12, static_cast<std::uint16_t>(y));
+    sys::putLE16(h + 14, 2540);  // the extents are 0.01 mm
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < 20; i += 2) sum ^= sys::getLE16(h + i);
+    sys::putLE16(h + 20, sum);
+    return std::string(reinterpret_cast<const char*>(h), kPlaceableSize) + body;
+}
+// A Windows metafile file as a picture: anisotropic, its extents the placeable header's
+// bounds (0 without one).
+std::string wmfAsPicture(const std::string& file) {
+    std::int32_t x = 0, y = 0;
+    std::size_t skip = 0;
+    const auto* at = reinterpret_cast<const std::uint8_t*>(file.data());
+    if (file.size() >= kPlaceableSize && sys::getLE32(at) == kPlaceableKey) {
+        const auto s16 = [&](std::size_t i) { return static_cast<std::int16_t>(sys::getLE16(at + i)); };
+        x = std::abs(s16(10) - s16(6));
+        y = std::abs(s16(12) - s16(8));
+        skip = kPlaceableSize;
+    }
+    std::string out(kPictRecord, '\0');
+    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    sys::putLE32(o, 8);  // MM_ANISOTROPIC
+    sys::putLE32(o + 4, static_cast<std::uint32_t>(x));
+    sys::putLE32(o + 8, static_cast<std::uint32_t>(y));
+    return out + file.substr(skip);
+}
 
 // Every format file goes, sound or not.
 void removeFormats(const fs::path& folder) {
@@ -277,6 +320,7 @@ void importIfNewer(SystemClipboard& system, const fs::path& folder) {
     nextSequence(folder);
     if (c.text) putEntry(folder, CF_TEXT, terminatedText(*c.text), {});
     if (c.metafile) putEntry(folder, CF_ENHMETAFILE, *c.metafile, c.png.value_or(std::string{}));
+    if (c.wmf) putEntry(folder, CF_METAFILEPICT, wmfAsPicture(*c.wmf), {});
     writeFile(folder / "system", hash);
 }
 
@@ -315,6 +359,9 @@ void mirror(SystemClipboard& system, const fs::path& folder) {
         // A bitmap goes to the desktop as a picture.
         c.png = dibAsPng(dib->data);
     }
+    auto pict = readEntry(folder, CF_METAFILEPICT);
+    if (!pict) pict = readEntry(folder, CF_DSPMETAFILEPICT);
+    if (pict) c.wmf = pictureAsWmf(pict->data);
     system.write(c);
     writeFile(folder / "system", contentHash(system.read()));
 }

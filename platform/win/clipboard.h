@@ -2,7 +2,8 @@
 // Each format is one file under $ORBEL_HOME/clipboard; opening is a lock across processes;
 // a format is added without emptying the others. With a display, text and our metafile
 // (with its picture), or else a CF_DIB as a picture, are mirrored to the system clipboard,
-// and what another program put there is taken in when it is newer.
+// a metafile picture as a Windows metafile file, and what another program put there is taken
+// in when it is newer (a Windows metafile file as CF_METAFILEPICT).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,13 @@
 namespace platform::win {
 
 inline constexpr unsigned CF_TEXT = 1;          // 8-bit text, ending in one NUL
+inline constexpr unsigned CF_BITMAP = 2;
+// A metafile picture: its record (mapping mode, x and y extents, three 32-bit values) and the
+// metafile's bytes (gdi/wmf.h puts and takes it with a metafile handle).
+inline constexpr unsigned CF_METAFILEPICT = 3;
 inline constexpr unsigned CF_DIB = 8;           // a packed bitmap: header, colour table, bits
+inline constexpr unsigned CF_DSPBITMAP = 0x82;
+inline constexpr unsigned CF_DSPMETAFILEPICT = 0x83;
 inline constexpr unsigned CF_ENHMETAFILE = 14;  // our metafile's bytes, a PNG beside them
 // Numbers handed out by RegisterClipboardFormat: 0xC000 to 0xFFFF.
 inline constexpr unsigned kFirstRegisteredFormat = 0xC000;
@@ -80,6 +87,7 @@ struct SystemClipboardContent {
     std::optional<std::string> text;      // UTF-8, no NUL
     std::optional<std::string> metafile;  // under our own MIME type
     std::optional<std::string> png;
+    std::optional<std::string> wmf;       // a Windows metafile file's bytes (image/x-wmf)
 };
 class PLATFORM_WIN_API SystemClipboard {
 public:
@@ -90,5 +98,6 @@ public:
 // Tests put a stand-in in place of the real one (nullptr: back to the real one).
 PLATFORM_WIN_API void setSystemClipboardForTests(SystemClipboard* clipboard);
 inline constexpr const char* kMetafileMimeType = "application/x-orbel-metafile";
+inline constexpr const char* kWmfMimeType = "image/x-wmf";
 
 }  // namespace platform::win

@@ -15,6 +15,8 @@
 #include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/tests/wmf_writer.h"
+#include "platform/gdi/wmf.h"
 #include "platform/print/job.h"
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
@@ -211,6 +213,43 @@ TEST_F(PrintedPageTest, FiguresAgreeWithAMemoryContext) {
     EXPECT_TRUE(alikeWithinAPixel(drawn, page));
     memory.reset();
     gdi::DeleteObject(bitmap);
+}
+
+// A Windows metafile played on the page (its 400 x 300 units over 2000 x 1500 tenths of a
+// millimetre) prints what a memory context draws.
+TEST_F(PrintedPageTest, AWindowsMetafilePrintsAsAMemoryContextDrawsIt) {
+    const auto file = wmf_writer::wmfFixture("lines");
+    const gdi::Handle mf = gdi::SetMetaFileBitsEx(static_cast<std::uint32_t>(file.size() - 22), file.data() + 22);
+    ASSERT_NE(mf, 0);
+    const auto play = [mf](gdi::DeviceContext& dc) {
+        dc.SaveDC();
+        dc.SetWindowOrgEx(-50, -50);
+        dc.SetMapMode(gdi::MM_ANISOTROPIC);
+        const gdi::Size page = [&] {
+            gdi::Size s;
+            dc.GetViewportExtEx(&s);
+            return s;
+        }();
+        dc.SetWindowExtEx(2100 * 400 / 2000, 2970 * 300 / 1500);
+        dc.SetViewportExtEx(page.cx, page.cy);
+        EXPECT_TRUE(dc.PlayMetaFile(mf));
+        dc.RestoreDC(-1);
+    };
+    const QImage page = rendered(print("metafile", play));
+    ASSERT_FALSE(page.isNull());
+    QImage white(page.size(), QImage::Format_RGB32);
+    white.fill(0xFFFFFFFFu);
+    EXPECT_NE(page, white);
+    auto memory = gdi::DeviceContext::memory();
+    const gdi::Handle bitmap = gdi::CreateBitmap(page.width(), page.height(), 1, 32, nullptr);
+    memory->SelectObject(bitmap);
+    memory->FillRect(gdi::RectL{0, 0, page.width(), page.height()}, gdi::GetStockObject(gdi::WHITE_BRUSH));
+    mapA4(*memory, page.width(), page.height());
+    play(*memory);
+    EXPECT_TRUE(alikeWithinAPixel(gdi::qimage(memory->surface()).convertToFormat(QImage::Format_RGB32), page));
+    memory.reset();
+    gdi::DeleteObject(bitmap);
+    gdi::DeleteMetaFile(mf);
 }
 
 TEST_F(PrintedPageTest, InvertingModesLeaveThePageBlank) {
