@@ -168,8 +168,10 @@ bool clsFormatDll::EndItem(std::uint32_t handle, TransferHandleKind kind) {
 }
 
 clsFormatDll* GetFormatDll() {
-    static clsFormatDll transfer;
-    return &transfer;
+    // Kept for the process and never destroyed: a document destroyed at exit still asks it
+    // whether it is the transfer's.
+    static clsFormatDll* const transfer = new clsFormatDll;
+    return transfer;
 }
 
 // ---- Entry points: the transfer, progress and errors ----

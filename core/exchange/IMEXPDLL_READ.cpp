@@ -52,12 +52,16 @@ void PutPoint(double* out, const clsDPoint& p) {
 // Points from first on into the buffer, at most count, stopping at one that cannot be read.
 std::int32_t CopyPoints(const clsDrawnObject* feature, std::int32_t first, std::int32_t count, double* buffer) {
     if (!buffer || count < 1 || first < 0) return 0;
+    // In runs: a packed point list decodes once per run rather than once per point.
+    constexpr std::int32_t RUN = 256;
+    clsDPoint run[RUN];
     std::int32_t copied = 0;
-    clsDPoint p;
-    while (copied < count && first + copied < std::numeric_limits<std::int32_t>::max() &&
-           feature->GetPoint(first + copied, &p) == 0) {
-        PutPoint(buffer + 3 * static_cast<std::size_t>(copied), p);
-        ++copied;
+    while (copied < count) {
+        const std::int32_t wanted = std::min(RUN, count - copied);
+        const std::int32_t got = feature->GetPoints(run, first + copied, wanted);
+        for (std::int32_t i = 0; i < got; ++i) PutPoint(buffer + 3 * static_cast<std::size_t>(copied + i), run[i]);
+        copied += std::max(got, 0);
+        if (got < wanted) break;
     }
     return copied;
 }

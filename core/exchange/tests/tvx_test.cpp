@@ -179,6 +179,20 @@ TEST(TvxHandles, StaleAndForgedNumbersAnswerFailureAndTouchNothing) {
     EXPECT_EQ(GetFormatDll()->GetIterators()->size(), 0u);
 }
 
+TEST(TvxHandles, ADocumentThatGoesEndsItsTransfer) {
+    auto* doc = new clsCoreDoc;
+    doc->BeginExporting();
+    const TVX_HANDLE iterator = TVX_ShapesIterator();
+    ASSERT_NE(iterator, 0u);
+    EXPECT_NE(TVX_ShapesNext(iterator), 0u);  // its default shape
+    delete doc;  // with the transfer open
+    EXPECT_EQ(GetFormatDll()->GetDoc(), nullptr);
+    EXPECT_EQ(GetFormatDll()->GetState(), TRANSFER_NONE);
+    EXPECT_EQ(TVX_ShapesNext(iterator), 0u);
+    EXPECT_EQ(TVX_GetAreaByName("North"), TVX_NO_AREA);
+    EXPECT_EQ(TVX_GetShapeByName("Default"), 0u);
+}
+
 TEST(TvxHandles, OutsideATransferTheReadOutAnswersNothing) {
     TransferDocument d;
     const TVX_HANDLE feature = d.Handle(d.northID, 13);
