@@ -147,7 +147,7 @@ TEST(TvxHandles, StaleAndForgedNumbersAnswerFailureAndTouchNothing) {
         for (const TVX_HANDLE forged : {feature, walk, iterator + 1, iterator ^ 0x01000000u, 0xFFFFFFFFu, 0u})
             EXPECT_EQ(TVX_FeaturesNext(forged, &kind), 0u) << forged;
         EXPECT_EQ(kind, 0);
-        for (const TVX_HANDLE forged : {iterator, walk, feature + 7, 0x7FFFFFFFu}) {
+        for (const TVX_HANDLE forged : {iterator, walk, feature ^ 0x01000000u, 0x7FFFFFFFu}) {
             TVX_FeatureHeader h{};
             h.kind = TVX_KIND_TEXT;
             EXPECT_EQ(TVX_FeatureGetDesc(forged, &h), 0) << forged;
@@ -460,7 +460,7 @@ TEST(TvxAttributes, RowsAreAskedOnceForAFeatureWhateverTheTable) {
     EXPECT_STREQ(rows[0], "TABLE=All\x01ID=2147483647");
     EXPECT_STREQ(rows[1], "TABLE=All");
     EXPECT_EQ(rows[1] + std::strlen(rows[1]) + 1, block.data() + block.size());
-    EXPECT_EQ(TVX_GetFeatureAttributesSize(f11 + 1, "Roads"), 0);  // no feature's number
+    EXPECT_EQ(TVX_GetFeatureAttributesSize(f11 + (1u << 24), "Roads"), 0);  // a stale generation of its slot
 }
 
 TEST(TvxAttributes, MaskBitsSilenceTheirNoticesOnly) {
