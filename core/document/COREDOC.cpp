@@ -12,6 +12,7 @@
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
+#include "core/exchange/IMEXPDLL.h"
 #include "core/exchange/NOTICES.h"
 #include "core/objects/PROPERTY.h"
 #include "core/storage/ATTRMAP.h"
@@ -95,6 +96,12 @@ clsCoreDoc::clsCoreDoc()
 }
 
 clsCoreDoc::~clsCoreDoc() {
+    // A transfer over this document ends with it: nothing a format library holds may lead
+    // back into it.
+    if (clsFormatDll* transfer = GetFormatDll(); transfer->GetDoc() == this) {
+        transfer->EndExport();
+        transfer->Bind(nullptr);
+    }
     m_pLiveness->Clear();
     DocumentShuttingDown = true;
     SetCoreGlobal(ReferenceReportMode, m_bCoreWarningsOnShutdown ? REFERENCE_REPORT_FIRST : REFERENCE_REPORT_NONE);

@@ -1,5 +1,6 @@
 #include "core/storage/IDPOOL.h"
 
+#include <cstring>
 #include <vector>
 
 #include "core/storage/BLKFILE.h"
@@ -212,9 +213,22 @@ clsFeatureIDFile::clsFeatureIDFile(const std::string& path) {
 clsFeatureIDFile::~clsFeatureIDFile() = default;
 
 bool clsFeatureIDFile::ReadValue(std::uint32_t* value) {
-    std::uint8_t bytes[4];
-    if (Read(bytes, sizeof bytes) != sizeof bytes) return false;
-    *value = sys::getLE32(bytes);
+    // Values come from a buffer of the file's bytes: one read a value would be a call into
+    // the system for every feature listed.
+    if (m_nBufferEnd - m_nBufferPos < 4) {
+        const std::size_t left = m_nBufferEnd - m_nBufferPos;
+        std::memmove(m_Buffer, m_Buffer + m_nBufferPos, left);
+        m_nBufferPos = 0;
+        m_nBufferEnd = left;
+        while (m_nBufferEnd < 4) {
+            const std::uint32_t n = Read(m_Buffer + m_nBufferEnd, static_cast<std::uint32_t>(sizeof m_Buffer - m_nBufferEnd));
+            if (n == 0) break;
+            m_nBufferEnd += n;
+        }
+        if (m_nBufferEnd < 4) return false;
+    }
+    *value = sys::getLE32(m_Buffer + m_nBufferPos);
+    m_nBufferPos += 4;
     return true;
 }
 

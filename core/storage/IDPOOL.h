@@ -4,6 +4,7 @@
 // (area ID, feature ID) for the export of listed features.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -105,4 +106,8 @@ private:
     bool m_bInGroup = false;
     // Once the list has ended, what follows its end mark is not read.
     bool m_bEnded = false;
+    // Bytes read ahead and not yet taken.
+    std::uint8_t m_Buffer[4096];
+    std::size_t m_nBufferPos = 0;
+    std::size_t m_nBufferEnd = 0;
 };

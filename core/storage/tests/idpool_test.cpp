@@ -24,7 +24,7 @@ Ranges FreeRanges(const clsIDPool& pool) {
     return out;
 }
 
-std::string U32s(std::initializer_list<std::uint32_t> values) {
+std::string U32s(const std::vector<std::uint32_t>& values) {
     std::string bytes;
     for (std::uint32_t v : values)
         for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
@@ -229,6 +229,28 @@ TEST(FeatureIDFile, ReadsPairsGroupByGroup) {
         EXPECT_EQ(read, c.pairs) << c.what;
         EXPECT_EQ(file.Next(&pair), clsFeatureIDFile::PAIR_END) << c.what;
     }
+}
+
+TEST(FeatureIDFile, LongListsReadWholeAcrossTheReadAhead) {
+    // Groups of 1 to 700 IDs, 5,000 pairs in all, so that values and group ends fall on
+    // every side of the bytes read ahead; a value cut short ends the list.
+    std::vector<std::uint32_t> values;
+    std::vector<std::pair<std::int32_t, std::int32_t>> expected;
+    for (std::uint32_t area = 1; expected.size() < 5000; ++area) {
+        values.push_back(area);
+        for (std::uint32_t id = 1; id <= (area * 97) % 700 + 1 && expected.size() < 5000; ++id) {
+            values.push_back(id);
+            expected.emplace_back(static_cast<std::int32_t>(area), static_cast<std::int32_t>(id));
+        }
+        values.push_back(0);
+    }
+    SetFileBytes(PathIn("long.fid"), U32s(values) + std::string(3, '\x02'));
+    clsFeatureIDFile file(PathIn("long.fid"));
+    std::vector<std::pair<std::int32_t, std::int32_t>> read;
+    clsFeatureIDPair pair{};
+    while (file.Next(&pair) == clsFeatureIDFile::PAIR_DONE) read.emplace_back(pair.areaID, pair.featureID);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(file.Next(&pair), clsFeatureIDFile::PAIR_END);
 }
 
 TEST(FeatureIDFile, AFileThatDoesNotOpenFailsToRead) {
