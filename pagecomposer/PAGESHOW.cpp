@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "pagecomposer/PAGE.h"
 #include "pagecomposer/PCTOOL.h"
@@ -35,7 +36,17 @@ HRESULT ViewOut(T* out, T value) {
 
 }  // namespace
 
-clsTool* CreateTool(std::int32_t, clsPlotView* view) { return new clsTool(view); }
+namespace {
+ToolFactory gToolFactory = nullptr;
+}
+
+clsTool* CreateTool(std::int32_t toolid, clsPlotView* view) {
+    if (gToolFactory)
+        if (clsTool* tool = gToolFactory(toolid, view)) return tool;
+    return new clsTool(view);
+}
+
+ToolFactory SetToolFactory(ToolFactory factory) { return std::exchange(gToolFactory, factory); }
 
 // ---- life ----
 
@@ -48,12 +59,13 @@ clsPlotView::clsPlotView() {
     m_pTemplate->AddHandler(this, &OnNotifyCallback);
     m_pTool = CreateTool(0, this);
     m_pTool->AddUse();
+    m_pTool->GetNotifier().AddHandler(this, &OnNotifyCallback);
 }
 
 clsPlotView::~clsPlotView() {
     m_pTemplate->RemoveHandler(this);
     delete m_pTool;
-    // Tools still retired are left; they may be running an entry point's last lines.
+    // Retired tools that no entry point still runs on go with the view.
     DeleteRetiredTools();
 }
 

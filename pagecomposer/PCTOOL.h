@@ -66,6 +66,9 @@ private:
 
 // The tool of an identifier; every identifier makes the null tool for now.
 clsTool* CreateTool(std::int32_t toolid, clsPlotView* view);
+// Tests stand another factory in; answers the one before (null: the built-in one).
+using ToolFactory = clsTool* (*)(std::int32_t toolid, clsPlotView* view);
+ToolFactory SetToolFactory(ToolFactory factory);
 
 // Holds one use of a tool for the length of an input entry point.
 class ToolUse {
