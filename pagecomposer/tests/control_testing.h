@@ -23,6 +23,8 @@
 
 namespace pagecomposer_testing {
 
+using namespace pagecomposer;
+
 namespace com = platform::com;
 namespace win = platform::win;
 
