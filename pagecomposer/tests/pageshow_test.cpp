@@ -146,7 +146,8 @@ TEST_F(HostedView, TemplateNoticesBecomeEvents) {
             EXPECT_EQ(BStr::adopt(com::SysAllocString(e.args[0].bstrVal)).utf8(), "Box");
         }
     EXPECT_EQ(names, (std::vector<com::DISPID>{events::GraphicCreated, events::GraphicBeingDeleted}));
-    EXPECT_GE(std::count(sink.ids().begin(), sink.ids().end(), events::SelectionChanged), 1);
+    const std::vector<com::DISPID> ids = sink.ids();
+    EXPECT_GE(std::count(ids.begin(), ids.end(), events::SelectionChanged), 1);
 
     // Put: another library's object is refused; one of ours is taken and ignored.
     auto other = PlotTemplate::Create();
