@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "pagecomposer/tests/control_testing.h"
+#include <algorithm>
+
+#include "pagecomposer/RECTGR.h"
 #include "platform/com/persist.h"
+#include "platform/testing/golden.h"
+#include "platform/window/widget.h"
 
 using namespace pagecomposer;
 using namespace pagecomposer_testing;
@@ -241,4 +246,48 @@ TEST_F(HostedControl, StockPropertiesAskFirstAndPersistInOrder) {
     auto fromStorage = com::make_object<PageComposer>();
     ASSERT_EQ(fromStorage->Load(storage.get()), com::S_OK);
     check(*fromStorage);
+}
+
+namespace {
+
+// An A3 landscape page with its margins and a row of boxes in every fill, with and without
+// shadows, zoomed to fit the control.
+class SamplePage : public HostedControl {
+protected:
+    void SetUp() override {
+        HostedControl::SetUp();
+        PlotTemplate& tpl = plot->GetTemplate();
+        tpl.New("");
+        clsPage& page = *tpl.GetPage();
+        page.SetPaperExtent(420, 297);
+        for (auto set : {&clsPage::SetLeftMargin, &clsPage::SetRightMargin, &clsPage::SetTopMargin,
+                         &clsPage::SetBottomMargin})
+            (page.*set)(15);
+        for (int fill = 0; fill < 10; ++fill)
+            for (int row = 0; row < 3; ++row) {
+                auto* box = new clsRectGraphic(Rectangle(30 + fill * 37, 40 + row * 80, 28, 60), "Box");
+                GraphicStyle& s = box->GetStyle();
+                s.FillStyle = fill;
+                s.ForeColour = 0x0000C0;
+                s.BackColour = row == 1 ? kNoColour : 0xC0F0FF;
+                s.LineStyle = row == 2 ? lsDash : 104;
+                s.LineColour = 0x800000;
+                s.ShadowColour = row == 0 ? kNoColour : 0x808080;
+                tpl.AddGraphic(box, true);
+            }
+        win::RECT client{};
+        win::GetClientRect(Window(), &client);
+        const double across = client.right * 25.4 / 96 / 420, up = client.bottom * 25.4 / 96 / 297;
+        view->put_Zoom(100 * std::min(across, up) * 0.95);
+        view->PanTo(210, 148.5);
+        win::waitForPaint(container->window());
+    }
+};
+
+}  // namespace
+
+TEST_F(SamplePage, ShowsThePageItsMarginsAndEveryStyle) {
+    auto* window = win::Window::fromHandle(container->window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(window), "pagecomposer-page-400x300"));
 }
