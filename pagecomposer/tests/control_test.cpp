@@ -156,6 +156,11 @@ TEST_F(HostedControl, ScrollBarsHideAtOnceOnceTheViewExists) {
     win::GetScrollRange(Window(), win::SB_VERT, &lo, &hi);
     EXPECT_EQ(hi, 0);
     EXPECT_EQ(CurrentControl(), control.get());
+    // The busy tick is answered with 1; the view is opaque on a solid background.
+    EXPECT_EQ(Send(0x42A), 1);
+    com::DWORD status = 0;
+    EXPECT_EQ(control->GetViewStatus(&status), com::S_OK);
+    EXPECT_EQ(status, 3u);
 }
 
 class ControlBeforeItsView : public HostedControl {
