@@ -115,7 +115,15 @@ void BM_QPainterSamePolygons(benchmark::State& state) {
         int pen;
     };
     std::vector<Figure> figures;
+    // The figures the view draws: those whose drawing reaches the buffer.
+    const clsDPoint corners[2] = {page.view->DeviceToPaper(clsDPoint(0, 0, UNASSIGNED_DOUBLE, 0)),
+                                  page.view->DeviceToPaper(clsDPoint(kWidth, kHeight, UNASSIGNED_DOUBLE, 0))};
+    Rectangle visible(corners, 2);
+    visible.Normalize();
     for (clsRectGraphic* r : page.rects) {
+        Rectangle reach;
+        r->GetDrawExtent(&reach);
+        if (!reach.Overlaps(visible)) continue;
         Figure f;
         f.style = r->GetStyle();
         f.pen = DevicePenWidth(f.style, t);
@@ -130,6 +138,7 @@ void BM_QPainterSamePolygons(benchmark::State& state) {
         figures.push_back(f);
     }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    state.counters["figures"] = static_cast<double>(figures.size());
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter p(&image);
