@@ -6,6 +6,7 @@
 #include <set>
 
 #include "pagecomposer/RECTGR.h"
+#include "pagecomposer/PGRAPHIC.h"
 #include "pagecomposer/STYLEDRAW.h"
 #include "pagecomposer/tests/pagecomposer_testing.h"
 
@@ -235,4 +236,19 @@ TEST(RectGraphic, SizeHandlesHitsAndClones) {
     EXPECT_EQ(copy->GetName(), "Box");
     EXPECT_EQ(copy->GetStyle(), rect.GetStyle());
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(copy->Corner(k).EqualsXY(rect.Corner(k)));
+}
+
+TEST(RectGraphic, ItsWrapperSetsAndReadsTheBoxSize) {
+    auto* rect = new clsRectGraphic(Rectangle(0, 0, 10, 10), "Box");
+    platform::com::Ptr<IPlotGraphic> wrapper = platform::com::Ptr<IPlotGraphic>::adopt(WrapGraphic(rect, true));
+    EXPECT_EQ(wrapper->SetExtent(1.0, 25.0), S_OK);  // a width of 1 mm is kept as it was
+    double w = 0, h = 0;
+    EXPECT_EQ(wrapper->get_ExtentWidth(&w), S_OK);
+    EXPECT_EQ(wrapper->get_ExtentHeight(&h), S_OK);
+    EXPECT_NEAR(w, 10.0, 1e-9);
+    EXPECT_NEAR(h, 25.0, 1e-9);
+
+    pagecomposer_testing::RecordingGraphic other("Other", Rectangle(0, 0, 4, 4));
+    platform::com::Ptr<IPlotGraphic> plain = platform::com::Ptr<IPlotGraphic>::adopt(WrapGraphic(&other));
+    EXPECT_EQ(plain->SetExtent(5, 5), E_NOTIMPL);
 }
