@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "orbel/BASEKITS_LIST.h"
+#include "pagecomposer/RECTGR.h"
 #include "platform/com/object.h"
 
 using namespace platform::com;
@@ -71,9 +72,15 @@ public:
     HRESULT put_LineStyle(LineStyleConstants) override { return Live(); }
     HRESULT get_FillStyle(FillStyleConstants* out) override { return Pending(out); }
     HRESULT put_FillStyle(FillStyleConstants) override { return Live(); }
-    HRESULT SetExtent(double, double) override { return Live(); }
-    HRESULT get_ExtentWidth(double* out) override { return Pending(out); }
-    HRESULT get_ExtentHeight(double* out) override { return Pending(out); }
+    // The rectangle family's box size; other kinds come with their own work.
+    HRESULT SetExtent(double w, double h) override {
+        clsRectGraphic* rect = Box();
+        if (!rect) return Live();
+        rect->SetBoxSize(w, h);
+        return S_OK;
+    }
+    HRESULT get_ExtentWidth(double* out) override { return BoxSide(out, true); }
+    HRESULT get_ExtentHeight(double* out) override { return BoxSide(out, false); }
     HRESULT get_FontSpec(BSTR* out) override { return Pending(out); }
     HRESULT put_FontSpec(BSTR) override { return Live(); }
     HRESULT get_TextAlign(TextAlignConstants* out) override { return Pending(out); }
@@ -136,6 +143,20 @@ public:
 
 private:
     HRESULT Live() const { return Graphic() ? E_NOTIMPL : E_FAIL; }
+    clsRectGraphic* Box() const {
+        clsGraphic* graphic = Graphic();
+        return graphic && graphic->IsKindOf(cidRect) ? dynamic_cast<clsRectGraphic*>(graphic) : nullptr;
+    }
+    HRESULT BoxSide(double* out, bool width) const {
+        if (!out) return E_POINTER;
+        *out = 0.0;
+        clsRectGraphic* rect = Box();
+        if (!rect) return Live();
+        double w = 0, h = 0;
+        rect->GetBoxSize(&w, &h);
+        *out = width ? w : h;
+        return S_OK;
+    }
     template <class T>
     HRESULT Pending(T* out) const {
         if (!out) return E_POINTER;

@@ -7,6 +7,7 @@
 
 #include "orbel/DPOINT.h"
 #include "orbel/NOTIFY.h"
+#include "pagecomposer/DRAWCTX.h"
 #include "pagecomposer/PCLIB.h"
 #include "pagecomposer/PCLINK.h"
 
@@ -23,6 +24,10 @@ public:
     virtual void OnNotify(std::int32_t code, void* argument, void* sender, bool* stop) {
         (void)code, (void)argument, (void)sender, (void)stop;
     }
+
+    // Draws the grid over the clip rectangle (paper millimetres; none: the whole view);
+    // the lines come with the grid's own work.
+    virtual void Draw(DrawContext& context, const Rectangle* clip) { (void)context, (void)clip; }
 
     // The grid point nearest the point; until snapping lands, the point itself.
     clsDPoint Snap(const clsDPoint& point) const { return point; }

@@ -10,6 +10,7 @@
 #include "platform/ini/ini.h"
 #include "platform/sys/clock.h"
 #include "platform/window/host.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -170,6 +171,13 @@ void ResetBusyTimer() {
         platform::win::PostMessage(m.owner, WM_BUSY_TICK, 0, 0);
     }
     m.resetLock.fetch_sub(1);
+}
+
+platform::win::HCURSOR SetBusyCursor(platform::win::HCURSOR cursor) {
+    static std::atomic<platform::win::HCURSOR> busyCursor{0};
+    const platform::win::HCURSOR previous = busyCursor.exchange(cursor);
+    if (!Busy().cursorShown && cursor) platform::win::SetCursor(cursor);
+    return previous;
 }
 
 void ShowBusyCursor(bool show) {

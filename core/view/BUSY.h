@@ -10,6 +10,7 @@
 
 #include "core/export.h"
 #include "platform/win/window.h"
+#include "platform/window/messages.h"
 
 // The busy tick, posted to the owner window with wParam 0 and lParam 0. Hosts rely on the
 // number (the control handles it).
@@ -39,6 +40,10 @@ ORBEL_API void ResumeBusy();
 ORBEL_API void ResetBusyTimer();
 // Shows the busy cursor (not while a window has the mouse capture) or takes it away.
 ORBEL_API void ShowBusyCursor(bool show);
+// Sets the cursor the watcher stands for while the user-interface thread is busy and
+// answers the one set before (0: the platform's wait cursor). When the watcher is not
+// showing its cursor, the new one is made current at once.
+ORBEL_API platform::win::HCURSOR SetBusyCursor(platform::win::HCURSOR cursor);
 
 // For tests: the manager's state as the user-interface thread sees it.
 struct BusyState {

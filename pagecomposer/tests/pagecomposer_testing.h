@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "orbel/NOTIFY.h"
 #include "pagecomposer/PTEMPLATE.h"
 #include "pagecomposer/RECTGR.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/objects.h"
 
 namespace pagecomposer_testing {
 
@@ -89,5 +93,45 @@ inline std::vector<std::string> drawOrder(const PlotTemplate& tpl) {
         out.push_back(tpl.GetGraphics()->At(i)->GetName());
     return out;
 }
+
+// A white memory canvas with a draw context whose transform maps paper millimetres to
+// pixels at `scale` pixels a millimetre, paper (0, 0) at device (left, bottom), y turned down.
+class Canvas {
+public:
+    Canvas(int width, int height, double scale, int left, int bottom)
+        : m_Screen(platform::gdi::DeviceContext::display()),
+          m_Dc(platform::gdi::DeviceContext::memory(m_Screen.get())) {
+        m_Bitmap = platform::gdi::CreateCompatibleBitmap(m_Screen.get(), width, height);
+        m_Old = m_Dc->SelectObject(m_Bitmap);
+        m_Dc->PatBlt(0, 0, width, height, platform::gdi::WHITENESS);
+        context.dc = m_Dc.get();
+        context.paperToDevice = clsTransform(scale, 0.0, 0.0, -scale, left, bottom);
+        context.zoom = 1.0;
+    }
+    ~Canvas() {
+        m_Dc->SelectObject(m_Old);
+        platform::gdi::DeleteObject(m_Bitmap);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    platform::gdi::Colour at(int x, int y) const { return m_Dc->GetPixel(x, y) & 0xFFFFFF; }
+    // How many pixels of the device rectangle [l, r) x [t, b) have the colour.
+    int count(int l, int t, int r, int b, platform::gdi::Colour colour) const {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x) n += at(x, y) == colour ? 1 : 0;
+        return n;
+    }
+    platform::gdi::DeviceContext& dc() { return *m_Dc; }
+
+    DrawContext context;
+
+private:
+    std::unique_ptr<platform::gdi::DeviceContext> m_Screen;
+    std::unique_ptr<platform::gdi::DeviceContext> m_Dc;
+    platform::gdi::Handle m_Bitmap = 0;
+    platform::gdi::Handle m_Old = 0;
+};
 
 }  // namespace pagecomposer_testing

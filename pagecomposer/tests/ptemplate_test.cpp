@@ -173,10 +173,13 @@ TEST(PlotTemplate, SelectAllFocusesTheTopmostAndReplaceKeepsAnAlreadySelectedSet
     EXPECT_EQ(tpl->Select(wrapper.get(), smReplace), S_OK);
     EXPECT_EQ(tpl->GetSelection()->GetCount(), 3);
 
-    // Picking through the automation face answers how many are selected.
+    // Picking through the automation face answers how many are selected; the pick lies on
+    // A's right side, since a click inside an unfilled box misses it.
     tpl->ClearSelection();
     std::int32_t count = -1;
     EXPECT_EQ(tpl->SelectAt(5, 5, smAdd, &count), S_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(tpl->SelectAt(9.5, 5, smAdd, &count), S_OK);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(tpl->GetSelection()->At(0), a);
     EXPECT_EQ(tpl->SelectIn(-1, -1, 100, 20, smReplace, &count), S_OK);

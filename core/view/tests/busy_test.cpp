@@ -216,3 +216,25 @@ TEST_F(BusyCursor, ADocumentGoingEndsOneLevel) {
     delete new clsCoreDoc;  // at rest: nothing to end
     EXPECT_EQ(GetBusyState().busyDepth, 0);
 }
+
+TEST_F(BusyCursor, ASetBusyCursorIsCurrentAtOnceOnlyWhileNoneShows) {
+    const platform::win::HCURSOR arrow = platform::win::LoadCursor(platform::win::IDC_ARROW);
+    const platform::win::HCURSOR cross = platform::win::LoadCursor(platform::win::IDC_CROSS);
+    platform::win::SetCursor(arrow);
+    const platform::win::HCURSOR before = SetBusyCursor(cross);
+    EXPECT_EQ(platform::win::GetCursor(), cross);
+
+    // Showing: stored for the watcher, the current cursor left alone.
+    BeginBusy(owner.Handle(), {}, 50, 3);
+    Tick();
+    Tick();
+    Tick();
+    ASSERT_TRUE(GetBusyState().cursorShown);
+    platform::win::SetCursor(arrow);
+    EXPECT_EQ(SetBusyCursor(arrow), cross);
+    EXPECT_EQ(platform::win::GetCursor(), arrow);
+    EXPECT_EQ(SetBusyCursor(cross), arrow);
+    EXPECT_EQ(platform::win::GetCursor(), arrow);
+    EndBusy();
+    SetBusyCursor(before);
+}
