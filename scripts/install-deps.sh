@@ -15,6 +15,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   xvfb xauth x11-utils
   poppler-utils
+  libsane-dev libsane1 libtiff-tools imagemagick
   locales
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})

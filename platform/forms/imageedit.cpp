@@ -293,6 +293,12 @@ void ImageEdit::ClearDisplay() {
     layoutCanvas();
 }
 
+void ImageEdit::displayPicture(const gdi::Image& picture) {
+    if (picture.isNull()) invalidPicture();
+    imageFile_.clear();
+    showPicture(picture);
+}
+
 bool ImageEdit::ImageDisplayed() const { return displayed_; }
 std::int32_t ImageEdit::ImageWidth() const { return displayed_ ? picture_.width() : 0; }
 std::int32_t ImageEdit::ImageHeight() const { return displayed_ ? picture_.height() : 0; }

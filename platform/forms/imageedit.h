@@ -57,6 +57,8 @@ public:
     void DisplayBlankImage(std::int32_t width, std::int32_t height, std::int32_t resX, std::int32_t resY,
                            std::int16_t pageType);
     void ClearDisplay();
+    // A picture made elsewhere (a scanned page) shown as a new picture, without a file.
+    void displayPicture(const gdi::Image& picture);
     bool ImageDisplayed() const;
     std::int32_t ImageWidth() const;
     std::int32_t ImageHeight() const;
