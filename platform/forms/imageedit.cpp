@@ -342,6 +342,7 @@ void ImageEdit::layoutCanvas() {
 
 void ImageEdit::setZoom(double percent) {
     if (!(percent > 0) || percent > 100000) vb::raise(vb::err::InvalidProperty);
+    commitText();  // its editor sits at the old zoom
     zoom_ = percent;
     layoutCanvas();
 }
@@ -542,7 +543,8 @@ void ImageEdit::canvasPress(const QMouseEvent& e) {
     // A click away from a text being typed ends it.
     commitText();
     MouseDown.raise(indexOrNone(), button, shift, at.x(), at.y());
-    if (e.button() != Qt::LeftButton) return;
+    // The handler may have cleared the picture.
+    if (!displayed_ || e.button() != Qt::LeftButton) return;
     drag_ = std::make_unique<Drag>();
     drag_->start = drag_->last = at;
     if (pending_ && QRect(pending_->at, pending_->picture.size()).contains(at)) {
