@@ -305,6 +305,7 @@ std::int32_t ImageEdit::ImageHeight() const { return displayed_ ? picture_.heigh
 
 gdi::Image ImageEdit::composedPicture() const {
     if (!displayed_) return {};
+    if (marks_.empty()) return picture_;  // shares the pixels until someone writes
     QImage out = gdi::qimage(picture_).copy();
     QPainter p(&out);
     for (const auto& m : marks_) m.draw(p);
@@ -435,7 +436,10 @@ void ImageEdit::BurnInAnnotations(std::int16_t option, std::int16_t markType) {
     if (option < 0 || option > 2 || markType < 0 || markType > 2) vb::raise(vb::err::InvalidProperty);
     if (!displayed_) return;
     commitText();
-    picture_ = composedPicture();
+    {
+        QPainter p(&gdi::qimage(picture_));
+        for (const auto& m : marks_) m.draw(p);
+    }
     marks_.clear();
     canvas_->update();
 }
