@@ -16,6 +16,7 @@ packages=(
   xvfb xauth x11-utils
   poppler-utils
   libwmf-bin
+  libsane-dev libsane1 libtiff-tools imagemagick
   locales
   # The HP-GL bench converts its plot with hp2xx, beside the import.
   hp2xx

@@ -309,6 +309,12 @@ public:
     gdi::Handle hDC() const { return canvas_->hDC(); }
     // The pixels drawn so far.
     const gdi::Image& image() const;
+    // A picture drawn from the top left; the box takes its size, so Width and Height measure
+    // it (clipboardpicture.cpp).
+    const gdi::Image& Picture() const { return picture_; }
+    void setPicture(const gdi::Image& picture);
+    // The clipboard's picture (CF_DIB, else PNG) as the Picture; 481 when it holds none.
+    void setPictureFromClipboard();
 
     Event<> Click;
     Event<> Paint;
@@ -336,6 +342,7 @@ private:
     ScaleState scale_;
     gdi::LogFont logFont() const;
     bool autoRedraw_ = false;
+    gdi::Image picture_;
 };
 
 class PLATFORM_FORMS_API Image : public Control {

@@ -1,6 +1,7 @@
 #include "platform/gdi/imagefile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -186,7 +188,11 @@ bool imageFileSize(const fs::path& path, int* width, int* height, std::string* e
 }
 
 bool writeImageFile(const fs::path& path, const Dib& dib, std::string* error) {
-    const ImageFormat format = imageFormatOfName(path);
+    return writeImageFile(path, dib, ImageWriteOptions{}, error);
+}
+
+bool writeImageFile(const fs::path& path, const Dib& dib, const ImageWriteOptions& options, std::string* error) {
+    const ImageFormat format = options.format != ImageFormat::Unknown ? options.format : imageFormatOfName(path);
     if (format == ImageFormat::Unknown)
         return refuse(error, "cannot write " + path.string() + ": the extension \"" + path.extension().string() +
                                "\" is none of BMP, PNG, JPEG or TIFF");
@@ -199,8 +205,18 @@ bool writeImageFile(const fs::path& path, const Dib& dib, std::string* error) {
         return refuse(error, "cannot write " + path.string() + ": it is a folder");
     fs::path temp;
     if (!makeTemporary(target, temp, error)) return false;
-    const bool written = format == ImageFormat::Tiff ? detail::writeTiffImage(temp, dib, &why)
-                                                     : detail::writeQtImage(temp, dib, format, &why);
+    bool written = false;
+    if (format == ImageFormat::Tiff) {
+        written = detail::writeTiffImage(temp, dib, options, &why);
+    } else if (options.dotsPerInch > 0 && format == ImageFormat::Bmp) {
+        Dib withResolution = dib;
+        const auto perMetre = static_cast<std::int32_t>(std::lround(options.dotsPerInch / 0.0254));
+        withResolution.header.biXPelsPerMeter = perMetre;
+        withResolution.header.biYPelsPerMeter = perMetre;
+        written = detail::writeQtImage(temp, withResolution, format, &why);
+    } else {
+        written = detail::writeQtImage(temp, dib, format, &why);
+    }
     if (!written) {
         sys::removeFile(temp);
         return refuse(error, "cannot write " + path.string() + ": " + (why.empty() ? std::string("the writer failed") : why));
@@ -234,6 +250,29 @@ Dib cutDibWindow(const Dib& whole, const ImageWindow& w) {
         }
     }
     return out;
+}
+
+// The bytes go into an anonymous memory file, so the readers see them exactly as a file on
+// disk: the same header checks, the same limits, no second path through the decoders.
+bool readImageBytes(std::span<const std::uint8_t> bytes, Dib& out, std::string* error) {
+    const int fd = ::memfd_create("orbel-image", MFD_CLOEXEC);
+    if (fd < 0) return refuse(error, std::string("cannot hold the image: ") + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            return refuse(error, std::string("cannot hold the image: ") + std::strerror(e));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ImageFile file;
+    const bool ok = file.open("/proc/self/fd/" + std::to_string(fd), error) && file.readAll(out, error);
+    file.close();
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace platform::gdi

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -125,5 +126,22 @@ PLATFORM_GDI_API bool imageFileSize(const std::filesystem::path& path, int* widt
 // bitmap is written in its colours. Replaces the file whole. False, with the reason, for an
 // unknown extension or a bitmap that is not valid.
 PLATFORM_GDI_API bool writeImageFile(const std::filesystem::path& path, const Dib& dib, std::string* error = nullptr);
+
+// What a writer may be asked beyond the defaults above.
+struct ImageWriteOptions {
+    // The format to write whatever the name's extension (Unknown: by the extension).
+    ImageFormat format = ImageFormat::Unknown;
+    // TIFF rows stored as they are, without LZW (1 bit included).
+    bool tiffUncompressed = false;
+    // Written into the file's resolution fields (BMP and TIFF); 0 leaves them as the
+    // defaults above (none).
+    int dotsPerInch = 0;
+};
+PLATFORM_GDI_API bool writeImageFile(const std::filesystem::path& path, const Dib& dib, const ImageWriteOptions& options,
+                                     std::string* error = nullptr);
+
+// The bytes of an image file held in memory (a clipboard's PNG) read whole, top-down, by the
+// same readers and checks as a file.
+PLATFORM_GDI_API bool readImageBytes(std::span<const std::uint8_t> bytes, Dib& out, std::string* error = nullptr);
 
 }  // namespace platform::gdi

@@ -25,6 +25,7 @@ std::unique_ptr<ImageReader> openQtImage(const std::filesystem::path& path, Imag
 std::unique_ptr<ImageReader> openTiffImage(const std::filesystem::path& path, std::string* error);
 
 bool writeQtImage(const std::filesystem::path& path, const Dib& dib, ImageFormat format, std::string* error);
-bool writeTiffImage(const std::filesystem::path& path, const Dib& dib, std::string* error);
+bool writeTiffImage(const std::filesystem::path& path, const Dib& dib, const ImageWriteOptions& options,
+                    std::string* error);
 
 }  // namespace platform::gdi::detail

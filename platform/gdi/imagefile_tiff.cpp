@@ -434,7 +434,7 @@ bool isGreyRamp(const std::vector<Colour>& colours, int bits) {
     return colours == greyTable(bits, false);
 }
 
-bool writeTiff(const fs::path& path, const Dib& dib, std::string* error) {
+bool writeTiff(const fs::path& path, const Dib& dib, const ImageWriteOptions& options, std::string* error) {
     const int bitCount = dib.header.biBitCount;
     const int width = dib.width();
     const int height = dib.height();
@@ -464,8 +464,15 @@ bool writeTiff(const fs::path& path, const Dib& dib, std::string* error) {
               TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(samples)) &&
               TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
               TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric) &&
-              TIFFSetField(t, TIFFTAG_COMPRESSION, bitCount == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW) &&
+              TIFFSetField(t, TIFFTAG_COMPRESSION,
+                           options.tiffUncompressed ? COMPRESSION_NONE
+                           : bitCount == 1          ? COMPRESSION_CCITTFAX4
+                                                    : COMPRESSION_LZW) &&
               TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    if (ok && options.dotsPerInch > 0)
+        ok = TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(options.dotsPerInch)) &&
+             TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(options.dotsPerInch)) &&
+             TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     if (ok && photometric == PHOTOMETRIC_PALETTE) {
         const std::size_t n = std::size_t{1} << bits;
         std::vector<std::uint16_t> red(n), green(n), blue(n);
@@ -506,8 +513,9 @@ std::unique_ptr<ImageReader> openTiffImage(const std::filesystem::path& path, st
     return reader;
 }
 
-bool writeTiffImage(const std::filesystem::path& path, const Dib& dib, std::string* error) {
-    return tiffimage::writeTiff(path, dib, error);
+bool writeTiffImage(const std::filesystem::path& path, const Dib& dib, const ImageWriteOptions& options,
+                    std::string* error) {
+    return tiffimage::writeTiff(path, dib, options, error);
 }
 
 }  // namespace platform::gdi::detail

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -624,4 +625,45 @@ TEST(ImageFileQt, FailedWriteKeepsTheOldFile) {
     EXPECT_NE(error.find("kept.jpg"), std::string::npos) << error;
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
+}
+
+// The format named in the options wins over the extension; TIFF without compression and a
+// resolution, BMP with its pixels a metre; bytes in memory read as the file would.
+TEST(ImageFileFront, WriteOptionsAndBytesInMemory) {
+    const fs::path home = platform::testing::testHome();
+    const Dib dib = patternDib(7, 5, 24);
+    std::string error;
+    ImageWriteOptions tiff{.format = ImageFormat::Tiff, .tiffUncompressed = true, .dotsPerInch = 200};
+    ASSERT_TRUE(writeImageFile(home / "page.tmp", dib, tiff, &error)) << error;
+    const std::string tiffBytes = fileBytes(home / "page.tmp");
+    ImageFile file;
+    ASSERT_TRUE(file.open(home / "page.tmp", &error)) << error;
+    EXPECT_EQ(file.info().format, ImageFormat::Tiff);
+    // A flat page: LZW makes it small, uncompressed strips hold all 100 x 100 x 3 samples.
+    Dib flat = patternDib(100, 100, 24);
+    std::fill(flat.bits.begin(), flat.bits.end(), std::uint8_t{255});
+    ASSERT_TRUE(writeImageFile(home / "lzw.tif", flat, &error)) << error;
+    ASSERT_TRUE(writeImageFile(home / "flat.tif", flat, tiff, &error)) << error;
+    EXPECT_LT(fs::file_size(home / "lzw.tif"), 10000u);
+    EXPECT_GE(fs::file_size(home / "flat.tif"), 30000u);
+    ASSERT_TRUE(writeImageFile(home / "page.bmp", dib, ImageWriteOptions{.dotsPerInch = 200}, &error)) << error;
+    Dib bmp;
+    ASSERT_TRUE(readBmpFile(home / "page.bmp", bmp, &error)) << error;
+    EXPECT_EQ(bmp.header.biXPelsPerMeter, 7874);
+    EXPECT_EQ(bmp.header.biYPelsPerMeter, 7874);
+
+    ASSERT_TRUE(writeImageFile(home / "page.png", dib, &error)) << error;
+    const std::string png = fileBytes(home / "page.png");
+    Dib fromFile, fromBytes;
+    ASSERT_TRUE(file.open(home / "page.png", &error) && file.readAll(fromFile, &error)) << error;
+    auto span = [](const std::string& b) { return std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()); };
+    ASSERT_TRUE(readImageBytes(span(png), fromBytes, &error)) << error;
+    EXPECT_EQ(fromBytes, fromFile);
+    ASSERT_TRUE(readImageBytes(span(tiffBytes), fromBytes, &error)) << error;
+    EXPECT_EQ(fromBytes.width(), 7);
+    for (const std::string& bad : {std::string(), std::string("no picture"), png.substr(0, png.size() / 2),
+                                   tiffBytes.substr(0, 40)}) {
+        Dib out;
+        EXPECT_FALSE(readImageBytes(span(bad), out, &error)) << bad.size();
+    }
 }
