@@ -328,38 +328,24 @@ clsCoordinateTransform* RSTransformReader(IStructuredFileReader& reader) {
     }
 }
 
-clsCoordinateTransform* SPCReader(IStructuredFileReader& reader) {
+// A block of key lines: each line's first item to onKey (false: the block gives nothing),
+// then the transform of the type over the set read. A value that is no number gives nothing.
+template <class Set, class OnKey>
+clsCoordinateTransform* ReadKeyBlock(IStructuredFileReader& reader, const char* type, Set& set, OnKey onKey) {
     try {
-        clsSPCParameterSet set;
         if (FAILED(reader.EnterSection())) return nullptr;
         for (bool open = true; open;) {
             switch (Next(reader)) {
-                case structread::etKeyValArray: {
-                    clsNamedValue item = Item(reader, 0);
-                    std::string key = NameOf(item);
-                    // The index: the key after its first character, read as a decimal number.
-                    long index = 0;
-                    bool negative = false;
-                    std::string::size_type i = key.empty() ? 0 : 1;
-                    while (i < key.size() && (key[i] == ' ' || key[i] == '\t')) ++i;
-                    if (i < key.size() && (key[i] == '+' || key[i] == '-')) negative = key[i++] == '-';
-                    while (i < key.size() && key[i] >= '0' && key[i] <= '9' && index <= kSpcValueCount)
-                        index = index * 10 + (key[i++] - '0');
-                    if (negative) index = -index;
-                    if (key.empty() || index < 0 || index >= kSpcValueCount) {
-                        detail::Message("Bad configuration file entry - " + key);
-                        return nullptr;
-                    }
-                    set.m_dValues[index] = Number(item);
+                case structread::etKeyValArray:
+                    if (!onKey(Item(reader, 0))) return nullptr;
                     break;
-                }
                 case structread::etEndSection: open = false; break;
                 case structread::etSubSection: break;
                 default: return nullptr;
             }
         }
         reader.LeaveSection();
-        TransformPtr transform(clsTransformFactory::Instance().Create("SPC"));
+        TransformPtr transform(clsTransformFactory::Instance().Create(type));
         if (!transform) return nullptr;
         transform->SetParameters(&set);
         return transform.release();
@@ -368,40 +354,44 @@ clsCoordinateTransform* SPCReader(IStructuredFileReader& reader) {
     }
 }
 
-clsCoordinateTransform* UTMReader(IStructuredFileReader& reader) {
-    try {
-        clsUTMParameterSet set;
-        if (FAILED(reader.EnterSection())) return nullptr;
-        for (bool open = true; open;) {
-            switch (Next(reader)) {
-                case structread::etKeyValArray: {
-                    clsNamedValue item = Item(reader, 0);
-                    const char* key = item.GetName();
-                    if (Is(key, "ELLIPSOID"))
-                        set.SetEllipsoid(clsEllipsoidFactory::Instance().Create(Text(item)));
-                    else if (Is(key, "DIRECTION"))
-                        set.m_nDirection = Whole(Number(item));
-                    else if (Is(key, "HEMISPHERE"))
-                        set.m_nHemisphere = Whole(Number(item));
-                    else if (Is(key, "ZONE"))
-                        set.m_nZone = Whole(Number(item));
-                    else
-                        return nullptr;
-                    break;
-                }
-                case structread::etEndSection: open = false; break;
-                case structread::etSubSection: break;
-                default: return nullptr;
-            }
+clsCoordinateTransform* SPCReader(IStructuredFileReader& reader) {
+    clsSPCParameterSet set;
+    return ReadKeyBlock(reader, "SPC", set, [&](clsNamedValue item) {
+        std::string key = NameOf(item);
+        // The index: the key after its first character, read as a decimal number.
+        long index = 0;
+        bool negative = false;
+        std::string::size_type i = key.empty() ? 0 : 1;
+        while (i < key.size() && (key[i] == ' ' || key[i] == '\t')) ++i;
+        if (i < key.size() && (key[i] == '+' || key[i] == '-')) negative = key[i++] == '-';
+        while (i < key.size() && key[i] >= '0' && key[i] <= '9' && index <= kSpcValueCount)
+            index = index * 10 + (key[i++] - '0');
+        if (negative) index = -index;
+        if (key.empty() || index < 0 || index >= kSpcValueCount) {
+            detail::Message("Bad configuration file entry - " + key);
+            return false;
         }
-        reader.LeaveSection();
-        TransformPtr transform(clsTransformFactory::Instance().Create("UTM"));
-        if (!transform) return nullptr;
-        transform->SetParameters(&set);
-        return transform.release();
-    } catch (const BadValue&) {
-        return nullptr;
-    }
+        set.m_dValues[index] = Number(item);
+        return true;
+    });
+}
+
+clsCoordinateTransform* UTMReader(IStructuredFileReader& reader) {
+    clsUTMParameterSet set;
+    return ReadKeyBlock(reader, "UTM", set, [&](clsNamedValue item) {
+        const char* key = item.GetName();
+        if (Is(key, "ELLIPSOID"))
+            set.SetEllipsoid(clsEllipsoidFactory::Instance().Create(Text(item)));
+        else if (Is(key, "DIRECTION"))
+            set.m_nDirection = Whole(Number(item));
+        else if (Is(key, "HEMISPHERE"))
+            set.m_nHemisphere = Whole(Number(item));
+        else if (Is(key, "ZONE"))
+            set.m_nZone = Whole(Number(item));
+        else
+            return false;
+        return true;
+    });
 }
 
 }  // namespace datumshift
