@@ -169,51 +169,58 @@ CanvasScale ScaleState::canvasScale(int pixelsW, int pixelsH) const {
 // The client area: the form's drawing surface, when it has one, under the controls.
 class FormClient : public QWidget {
 public:
-    explicit FormClient(Form& form) : form_(form) {}
+    explicit FormClient(Form& form) : form_(&form) {}
+    void detach() { form_ = nullptr; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!form_.surface_) return;
+        if (!form_ || !form_->surface_) return;
         QPainter p(this);
-        p.drawImage(0, 0, qimage(form_.surface_->image));
+        p.drawImage(0, 0, qimage(form_->surface_->image));
     }
 
 private:
-    Form& form_;
+    Form* form_;
 };
 
 class FormWidget : public QWidget {
 public:
-    explicit FormWidget(Form& form) : form_(form) {
+    explicit FormWidget(Form& form) : form_(&form) {
         client = new FormClient(form);
         client->setParent(this);
         client->setAutoFillBackground(true);
     }
     QWidget* client;
     QMenuBar* bar = nullptr;
-    Form& form() const { return form_; }
+    // Null once the form let the widget go: it may outlive the form until the loop deletes it.
+    Form* form() const { return form_; }
+    void detach() {
+        form_ = nullptr;
+        static_cast<FormClient*>(client)->detach();
+    }
 
 protected:
     void closeEvent(QCloseEvent* e) override {
         // The close box unloads (QueryUnload mode 0) unless refused; never a plain hide.
         e->ignore();
-        form_.closeFromControlMenu();
+        if (form_) form_->closeFromControlMenu();
     }
     void resizeEvent(QResizeEvent*) override {
-        form_.layoutClient();
-        form_.checkResize();
+        if (!form_) return;
+        form_->layoutClient();
+        form_->checkResize();
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (form_.keyPressed(e->key(), detail::keyAsciiOf(*e))) return;
+        if (form_ && form_->keyPressed(e->key(), detail::keyAsciiOf(*e))) return;
         QWidget::keyPressEvent(e);
     }
     void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::ActivationChange && !isActiveWindow()) form_.windowDeactivated();
+        if (form_ && e->type() == QEvent::ActivationChange && !isActiveWindow()) form_->windowDeactivated();
         QWidget::changeEvent(e);
     }
 
 private:
-    Form& form_;
+    Form* form_;
 };
 
 // Keys on their way to a form's focused widget: the form's KeyDown comes first. Installed
@@ -239,7 +246,8 @@ public:
         if (!top) return false;
         const bool atForm = w == top || w == top->client;
         const auto* k = static_cast<QKeyEvent*>(e);
-        return top->form().keyDown(k->key(), int(k->modifiers()), atForm);
+        Form* form = top->form();
+        return form && form->keyDown(k->key(), int(k->modifiers()), atForm);
     }
 };
 
@@ -364,6 +372,7 @@ bool Form::unloadAs(std::int16_t mode) {
     surface_.reset();
     w_.reset();
     // The widget may be inside its own close event: it goes once the loop runs.
+    top->detach();
     top->deleteLater();
     return true;
 }
