@@ -1,6 +1,7 @@
 #include "vanilla/docdb/RUNHOME.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/sys/atomicfile.h"
 #include "platform/sys/library.h"
 #include "platform/sys/sys.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "userkeeper/USERKEEPER_MODULE.h"
@@ -108,6 +110,9 @@ bool WriteMainIni(const std::string& program, std::string* error) {
     ini.Set("Compatibility", "PreDatasetVB", "0");
     // The run captures: its windows offer the capture menus.
     ini.Set("Functionality", "Mode", "CAPTURE");
+    // GPS is named but off: every opening otherwise stops on the warning that it is not set up.
+    ini.Set("Shell Extensions", "Gps", "OrbelGPS.Gps, gps");
+    ini.Set("General", "GPS", "0");
     ini.Set("Connections", "Registry", program + "DSENROL.INI");
     // The one listed component the generator registers: the component check records the
     // engine's file at the first opening.
@@ -240,8 +245,9 @@ bool RegisterEngine() {
 // Opens the working copy through the engine's map control, by member name as the program
 // reaches it, and gives the document's own data source (area 1's) the Attributes that lets
 // its areas be edited; the engine's default is read-only. The copy's working state goes
-// afterwards, so that the program opens the document as a user's first start does.
-bool MakeSampleEditable(const std::string& workingCopy, std::string* error) {
+// afterwards, so that the program opens the document as a user's first start does. The
+// engine's version text comes back for the state folder's VERSION.INF.
+bool MakeSampleEditable(const std::string& workingCopy, std::string& version, std::string* error) {
     com::CoInitialize(nullptr);
     std::string reason;
     {
@@ -260,6 +266,7 @@ bool MakeSampleEditable(const std::string& workingCopy, std::string* error) {
                 const com::Late face(com::Ptr<com::IDispatch>::query(control.get(), com::IID_IDispatch));
                 const com::Late view(face.get("View"));
                 const com::Late document(view.get("Document"));
+                version = platform::vb::CStr(document.get("Version"));
                 document.call("SetIniFileName", {com::Variant::from_utf8(workingCopy + maphost::SAMPLE_SETTINGS)});
                 const std::string path = workingCopy + maphost::SAMPLE_DOCUMENT;
                 document.call("OpenDocument", {com::Variant::from_utf8(path)});
@@ -287,8 +294,9 @@ bool MakeRunHome(const std::string& programFolder, const std::string& sampleFold
     const std::string working = WorkingCopyFolder(program);
     const fs::path start = fs::current_path();
     // The copy is entered so that the sample's settings find its files; we go back after.
+    std::string version;
     bool made = maphost::PrepareWorkingCopy(platform::sys::absolutePath(sampleFolder), working, error) &&
-                MakeSampleEditable(working, error);
+                MakeSampleEditable(working, version, error);
     std::error_code failed;
     fs::current_path(start, failed);
     if (!made) return false;
@@ -298,6 +306,9 @@ bool MakeRunHome(const std::string& programFolder, const std::string& sampleFold
     fs::remove_all(state, failed);
     fs::create_directories(state, failed);
     if (failed) return Failed(error, "cannot make " + state + ": " + failed.message());
+    // The state was written by this program's engine: the opening does not ask about the version.
+    if (!(std::ofstream(state + "VERSION.INF", std::ios::binary) << version << "\r\n"))
+        return Failed(error, "cannot write " + state + "VERSION.INF");
     return MakeDatabases(program, error) && MakeUserDatabase(program, error) && MakeTranslationDatabase(program + "ORBELGIS.LRT", error) &&
            MakeTranslationDatabase(program + "UNITS.LRT", error) &&
            MakeComponentsRecord(program, error) && WriteMainIni(program, error) && WriteSmallInis(program, error);

@@ -49,6 +49,11 @@ void HookCloseDatabases() {
     ShellExtensionManager().Fire("DocSink", "HookCloseDatabases");
 }
 
+bool HookClearDatabases() {
+    ShellExtensionManager().Fire("DocSink", "HookClearDatabases");
+    return true;
+}
+
 bool HookBeginCheckPointDatabases(std::string& files) {
     // A database the document does not have cannot be packed: listed, it would fail the save.
     for (const char* name : {"FORMS.MDB", "ATTRIBS.MDB"}) {

@@ -22,6 +22,9 @@ void InitCustomDatabases();
 void HookOpenDatabase();
 // Closes the forms and attribute databases; tells DocSink (HookCloseDatabases).
 void HookCloseDatabases();
+// A new document's application databases reset: tells DocSink (HookClearDatabases); the
+// program keeps none of its own beside the standard ones, so True.
+bool HookClearDatabases();
 // Appends the forms and attribute databases to a checkpoint list, tells DocSink (which may
 // hand back a list of its own); True.
 bool HookBeginCheckPointDatabases(std::string& files);

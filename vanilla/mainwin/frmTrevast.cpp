@@ -234,15 +234,23 @@ void frmTrevast::Form_Load() {
         LoadFloatingView();
         return;
     }
-    try {
-        const Variant document = ENGINECALL::Engine([&] {
-            const com::Late view(tvxView_->get("View"));
-            return view.get("Document");
-        });
+    if (!OpensAtLoad) {
+        const Variant document = ENGINECALL::Engine([&] { return View().get("Document"); });
         const com::Late held(document);
         m::MapDocument = held ? com::Ptr<com::IDispatch>::retain_raw(held.object()) : com::Ptr<com::IDispatch>();
         m::ActiveMapView = View();
-        OpenDocument();
+        return;
+    }
+    try {
+        std::int16_t mode = 0;
+        if (!OpenDocument("", mode)) {
+            if (!initErrorReported) m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kLoadFailure), 16);
+            m::ClosingDown = true;
+            m::UnloadOtherForms();
+            m::EndProgram();
+            return;
+        }
+        ShowWholeDocument();
         LoadEditionStart();
         ShowScale();
         // The colour scheme the view draws with carries the mark.
@@ -253,147 +261,6 @@ void frmTrevast::Form_Load() {
         m::UnloadOtherForms();
         m::EndProgram();
     }
-}
-
-bool frmTrevast::AskStartupOptions(std::string& name, bool& newDocument, bool& restoring) {
-    namespace m = TREVAST_MODULE;
-    constexpr std::int16_t kYesNoWarning = 4 + 48;
-    constexpr std::int16_t kNo = 7;
-    const com::Late document(m::MapDocument);
-    frmStartupOptions& options = forms::ThisModule().instance<frmStartupOptions>();
-    options.optReopenDocument().setCaption(STDFMT_MODULE::StdFmtMsg(
-        "Reopen ^1", {Variant::from_utf8(FILEPATH_MODULE::ExtractFileName(name))}));
-    options.optReopenDocument().setValue(true);
-    options.optReopenDocument().setTag(name);
-    // A state is offered only when the engine can restore it and it is this document's; one
-    // of another document would be lost by this opening, so the user is asked first.
-    const std::string checkpointOwner = ENGINECALL::Engine([&] {
-        return vb::CBool(document.get("CheckpointIsRestorable")) ? vb::CStr(document.get("CheckpointDocument"))
-                                                                 : std::string();
-    });
-    const std::string stateOwner = ENGINECALL::Engine([&] {
-        return vb::CBool(document.get("StateIsRestorable")) ? vb::CStr(document.get("StateDocument")) : std::string();
-    });
-    const struct {
-        forms::OptionButton& option;
-        const std::string& owner;
-    } states[] = {{options.optRestoreAutosave(), checkpointOwner}, {options.optRestorePrevious(), stateOwner}};
-    for (const auto& state : states) {
-        state.option.setVisible(false);
-        const std::string& owner = state.owner;
-        if (owner.empty()) continue;
-        if (vb::LCase(owner) == vb::LCase(name)) {
-            state.option.setVisible(true);
-            state.option.setValue(true);
-            continue;
-        }
-        if (m::MsgBoxFn(STDFMT_MODULE::StdFmtMsg("The saved work in the state folder belongs to '^1', not to '^2', "
-                                                 "and will be lost. Do you wish to continue?",
-                                                 {Variant::from_utf8(owner), Variant::from_utf8(name)}),
-                        kYesNoWarning) == kNo)
-            return false;
-    }
-    if (INIFILE_MODULE::GetINIFileString("General", "QueryRestoreState", "1") == "1" || !m::CleanLastExit)
-        TOPMOST_MODULE::ShowTopmostModal(options);
-    const std::string answer = options.Tag();
-    m::OpenDocumentReadOnly = vb::UCase(options.cmdOK().Tag()) == "TRUE";
-    if (answer == "EXIT") return false;
-    restoring = (options.optRestorePrevious().Visible() && options.optRestorePrevious().Value()) ||
-                (options.optRestoreAutosave().Visible() && options.optRestoreAutosave().Value());
-    std::string chosen;
-    if (answer == "BROWSE") {
-        chosen = options.optReopenDocument().Tag();
-        if (chosen.empty()) return true;
-        INIFILE_MODULE::SetINIFileString("MRU", "File0", chosen);
-        INIFILE_MODULE::SetINIFileString("General", "DocumentName", chosen);
-    } else if (!answer.empty()) {
-        // The dialog has written the new document's name and its state folder.
-        chosen = answer;
-        newDocument = true;
-    } else {
-        return true;
-    }
-    name = chosen;
-    // The document's folder is the state folder from now on; clearing it later deletes only
-    // the program's and the engine's own files, never the user's.
-    const std::string folder = FILEPATH_MODULE::ParentDirectory(chosen);
-    if (!folder.empty()) {
-        INIFILE_MODULE::SetINIFileString("Paths", "State", folder);
-        m::StatePath = folder;
-    }
-    return true;
-}
-
-void frmTrevast::OpenDocument() {
-    namespace m = TREVAST_MODULE;
-    constexpr std::int16_t kCritical = 16;
-    std::string name = INIFILE_MODULE::GetINIFileString("General", "DocumentName", "");
-    if (name.empty() || !m::MapDocument) return;
-    FixedDocument = true;
-    const com::Late document(m::MapDocument);
-    // The engine reads its own settings ([Compatibility] among them) from the main INI file.
-    ENGINECALL::Engine([&] { document.call("SetIniFileName", {Variant::from_utf8(m::MainIniPath)}); });
-    m::OpenDocumentReadOnly = false;
-    bool newDocument = false, restoring = false;
-    const std::string statePath = m::StatePath;
-    if (!AskStartupOptions(name, newDocument, restoring)) {
-        m::ClosingDown = true;
-        m::UnloadOtherForms();
-        m::EndProgram();
-    }
-    // A new state folder is read again by the engine.
-    if (m::StatePath != statePath)
-        ENGINECALL::Engine([&] { document.call("SetIniFileName", {Variant::from_utf8(m::MainIniPath)}); });
-    if (!restoring) {
-        m::ClearStateDirectory(true);
-        if (!m::CopyStandardDatabases()) {
-            const std::string failure = STDFMT_MODULE::StdFmtMsg("Failure initialising standard databases");
-            m::MsgBoxSub(failure, kCritical);
-            vb::Err().Raise(vb::err::FileNotFound, "frmTrevast", failure);
-        }
-    }
-    m::KillHomeFile("TRANS.TXT");
-    m::SetDocumentProperty("General", "DocumentMode", name.empty() ? "0" : "1");
-    std::int32_t version = -1;
-    if (!newDocument && !m::IsDocumentFile(name, version))
-        vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
-                  STDFMT_MODULE::StdFmtMsg("^1 is not a document", {Variant::from_utf8(name)}));
-    // The components registered now against the record of the last opening; a check the
-    // user stopped, or one that failed, abandons the opening.
-    std::string loadedModules = vb::CStr(ENGINECALL::Engine([&] { return document.get("LoadedModules"); }));
-    if (!COMPNTS_MODULE::CheckComponentsSetup(loadedModules)) {
-        m::MapDocument = {};
-        vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
-                        STDFMT_MODULE::StdFmtMsg("^1 was not opened", {Variant::from_utf8(name)}));
-    }
-    m::DocumentFilePath = name;
-    m::DocumentRestoring = !newDocument;
-    struct Restoring {
-        ~Restoring() { TREVAST_MODULE::DocumentRestoring = false; }
-    } restoringFlag;
-    ENGINECALL::Engine([&] {
-        if (newDocument)
-            document.call("CreateDocument", {Variant::from_utf8(name)});
-        else
-            document.call("OpenDocument", {Variant::from_utf8(name)});
-    });
-    // The engine reports a failed open itself and leaves no file name.
-    if (vb::CStr(ENGINECALL::Engine([&] { return document.get("FileName"); })).empty())
-        vb::Err().Raise(vb::err::FileNotFound, "frmTrevast",
-                  STDFMT_MODULE::StdFmtMsg("^1 cannot be opened", {Variant::from_utf8(name)}));
-    // The view's settings, then the document's (its databases opened among them).
-    m::LoadViewSettings();
-    m::LoadDocumentSettings();
-    // Read-only mode: the start-up options' read-only choice is the user's reason; without it
-    // the document's own state is.
-    if (m::OpenDocumentReadOnly) {
-        m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, -1);
-    } else {
-        const bool locked = vb::CBool(ENGINECALL::Engine([&] { return document.get("ReadOnly"); }));
-        m::SetReadOnlyFlag(m::ReadOnlyReasonDocument, locked ? -1 : 0);
-    }
-    InitUserInterface();
-    ShowWholeDocument();
 }
 
 void frmTrevast::ShowWholeDocument() {

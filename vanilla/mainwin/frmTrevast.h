@@ -51,18 +51,39 @@ public:
     void mnuFileCheckpoint_Click();
     void mnuFileExit_Click();
 
-    // The main window's document opening: for the document [General] DocumentName names
-    // (none: nothing is opened or asked), the engine reads its settings from the main INI
-    // file; the start-up options are prepared from the working and auto-save states the
-    // engine offers and asked when [General] QueryRestoreState is "1" or after an unclean
-    // exit; "EXIT" ends the program, another document or a new one takes the name and the
-    // state folder. Unless a state is restored, the state folder's working files are cleared
-    // and the standard databases copied in; TRANS.TXT goes, DocumentMode is written, the
-    // components are checked (a check the user stops lets the document go), and the map
-    // control's document opens it (a new document is created) and gets its databases.
-    // Raises when the file is no document, does not open or the check stopped. The view then
-    // shows the whole document.
-    void OpenDocument();
+    // Brings a document into the program: at start-up (an empty name) through the start-up
+    // choice of restoring the previous session, the auto-save state, reopening the last
+    // document or creating a new one; with a name, that document (a new one when it is no
+    // document). `mode` tells the road taken (the kOpen bits); on entry kOpenDeleteFirst
+    // deletes the state folder's untitled document first. False when no document was opened:
+    // a failed opening leaves none attached and the databases closed (initErrorReported
+    // set when the user chose to stop); a refused version question leaves it to the caller.
+    bool OpenDocument(const std::string& fileName, std::int16_t& mode);
+    static constexpr std::int16_t kOpenRestore = 1;
+    static constexpr std::int16_t kOpenCheckpoint = 2;
+    static constexpr std::int16_t kOpenReopen = 4;
+    static constexpr std::int16_t kOpenCreate = 8;
+    static constexpr std::int16_t kOpenDeleteFirst = 16;
+    // The last opening has told the user why it stopped (or the user stopped it).
+    bool initErrorReported = false;
+    // The window has its view object; closing the document asks its questions only then.
+    inline static bool ViewReady = false;
+    // Whether the load opens a document: set for the start's load of the main window alone;
+    // any other load (a dialog's owner, a test's window over its own tables) binds the
+    // window to its control's document and opens nothing.
+    inline static bool OpensAtLoad = false;
+    // Whether start-up's load of the main window opens the document (tests of the start-up
+    // sequence alone clear it).
+    inline static bool OpensAtStart = true;
+    // The document file's storage and the engine's internal ones converted when the engine
+    // asks for it; False (told) for an unknown storage or a failed conversion.
+    bool CheckStorageConversion();
+    // A new document's databases: the state folder cleared, the standard databases copied,
+    // VERSION.INF written (the databases open once the engine has made the document). False
+    // (told) on a failure.
+    bool InitStandardDatabases();
+    // An opened or restored document's databases opened; False on any error.
+    bool ReopenDocumentDatabases();
     // Runs the loop until the map control has nothing left to paint, and a few turns more
     // (posted work may invalidate again): what it shows is then completely painted.
     void WaitForPaint();
@@ -200,10 +221,15 @@ protected:
 private:
     void tvxView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
 
-    // The start-up options, prepared and asked as OpenDocument says; `name` becomes the
-    // document chosen. False when the start ends here (EXIT, or a state of another document
-    // not to be given up).
-    bool AskStartupOptions(std::string& name, bool& newDocument, bool& restoring);
+    // The start-up choice: the options prepared from the document [MRU] File0 names and the
+    // states the engine can restore, asked until a road is confirmed; `name` and `mode` the
+    // road. False when the start ends here (EXIT, or a state of another document not to be
+    // given up).
+    bool AskStartupChoice(std::string& name, std::int16_t& mode, bool fixed, const std::string& configured,
+                          bool& readOnlyChosen, std::string& checkpointOwner);
+    // A failed opening: no document attached, the engine's released, the databases closed.
+    void OpenDocumentCleanUp();
+    void OpenDatabasesStep();
     // The view shows the whole of the open document's extent, centred.
     void ShowWholeDocument();
     // The engine object behind a number of the control's events; none for 0.

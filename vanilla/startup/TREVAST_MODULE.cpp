@@ -911,6 +911,11 @@ void StartMainWindow() {
     CreateFrammeLayers = ShortNumber(INIFILE_MODULE::GetINIFileString("DGN", "CreateFrammeLayers", "0"));
     LogTagsets = ShortNumber(INIFILE_MODULE::GetINIFileString("DGN", "LogTagsets", "0"));
     AssociatedExtensions = vb::UCase(INIFILE_MODULE::GetINIFileString("General", "AssociatedExtensions", ""));
+    // The start's load of the main window opens the document; no other load does.
+    frmTrevast::OpensAtLoad = frmTrevast::OpensAtStart;
+    struct Reset {
+        ~Reset() { frmTrevast::OpensAtLoad = false; }
+    } reset;
     forms::ThisModule().instance<frmTrevast>().Show(forms::ShowMode::Modeless);
 }
 

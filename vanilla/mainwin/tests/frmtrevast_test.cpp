@@ -69,6 +69,17 @@ protected:
         Window().Load();
         docdb_testing::CreateMapDocument(Document());
     }
+    // The window unloaded and let go with its map control, so that the engine's document of
+    // this start goes before the next start's files are made.
+    void ReleaseWindow() {
+        if (form_ && form_->loaded()) {
+            // The engine lets the document go, as a closing does.
+            if (form_->tvxView().object()) form_->tvxView().put("FileName", Variant::from_utf8(""));
+            form_->Unload();
+        }
+        form_.reset();
+        TREVAST_MODULE::ActiveMapView = com::Late();
+    }
     com::Late Document() const { return com::Late(TREVAST_MODULE::MapDocument); }
     bool EngineHasArea(std::int32_t id) const { return bool(com::Late(Document().get("Area", {Variant(id)}))); }
     // A new area of the default data source as a script makes it; its id, or nothing when
@@ -140,13 +151,26 @@ TEST_F(DocDbTestWithoutEngine, TheMainWindowLoadsWithoutAMapControl) {
 // because the engine read [Compatibility] PreDatasetVB=0 from that file.
 class MainWindowOpening : public MainWindow {
 protected:
+    // The windows these tests load open their document, as the start's load does.
+    void SetUp() override {
+        MainWindow::SetUp();
+        frmTrevast::OpensAtLoad = true;
+    }
+    void TearDown() override {
+        frmTrevast::OpensAtLoad = false;
+        frmTrevast::FixedDocument = false;
+        MainWindow::TearDown();
+    }
     // A working copy of the tree's sample map, and ORBELGIS.INI naming its document (or
     // `name`) with the sample's engine settings; the document's databases in the state
     // folder. The document's path.
     std::string MakeDocument(const std::string& name = {}) {
         namespace fs = std::filesystem;
         namespace m = TREVAST_MODULE;
-        const fs::path work = m::HomeDir + "work";
+        // Each start of a test gets its own copy: an engine document let go may still be
+        // read from its files.
+        const fs::path work = m::HomeDir + (copies_ == 0 ? std::string("work") : "work" + std::to_string(copies_));
+        ++copies_;
         fs::create_directories(work);
         fs::copy(platform::testing::testData() / "sample", work, fs::copy_options::recursive);
         // The engine keeps the document's working state there.
@@ -158,13 +182,21 @@ protected:
         settings.insert(settings.find('\n', settings.find("[General]")) + 1,
                         "DocumentName=" + (name.empty() ? path : name) + "\r\nQueryRestoreState=0\r\n");
         std::ofstream(m::MainIniPath, std::ios::trunc | std::ios::binary) << settings
-                                                                           << "[Compatibility]\r\nPreDatasetVB=0\r\n";
+                                                                           << "[Compatibility]\r\nPreDatasetVB=0\r\n"
+                                                                           << "[Shell Extensions]\r\nGps=Gps.Gps, gps\r\n";
         for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"})
             fs::copy_file(m::TrevastDir + file, m::StatePath + file, fs::copy_options::overwrite_existing);
+        // The state folder was this program's: its version is the engine's.
+        std::ofstream(m::StatePath + "VERSION.INF", std::ios::trunc) << EngineVersion() << "\r\n";
         // The component check's record, empty: the first opening records what it finds.
         m::ExeDir = m::HomeDir;
         if (!fs::exists(m::ExeDir + "COMPNTS.MDB")) MDBGEN::MakeComponentsDatabase(m::ExeDir + "COMPNTS.MDB");
         return path;
+    }
+    int copies_ = 0;
+    static std::string EngineVersion() {
+        const com::Late control(com::Ptr<com::IDispatch>::query(frmTrevast::NewMapControl().get(), com::IID_IDispatch));
+        return vb::CStr(com::Late(com::Late(control.get("View")).get("Document")).get("Version"));
     }
     static std::string WholeFile(const std::string& file) {
         std::ifstream in(file, std::ios::binary);
@@ -211,40 +243,13 @@ TEST_F(MainWindowOpening, TheSampleAsShownAtStartLooksAsTheGolden) {
                                                  "mainwin_sample"));
 }
 
-TEST_F(MainWindowOpening, ALoadThatFailsSaysSoAndEndsTheProgram) {
-    namespace m = TREVAST_MODULE;
-    const struct {
-        const char* what;
-        std::string name;
-    } cases[] = {
-        {"no file", m::HomeDir + "docs/missing.doc"},
-        {"no document", m::HomeDir + "docs/notes.txt"},
-    };
-    std::filesystem::create_directories(m::HomeDir + "docs");
-    std::ofstream(m::HomeDir + "docs/notes.txt") << "not a map";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(m::HomeDir + "work");
-        MakeDocument(c.name);
-        m::ClosingDown = false;
-        frmTrevast window(forms::ThisModule());
-        boxes().expect(1, frmTrevast::kLoadFailure);
-        EXPECT_THROW(window.Load(), vanilla_testing::ProgramEnded);
-        EXPECT_EQ(boxes().pending(), 0u);
-        EXPECT_EQ(boxes().boxes().back().style(), 16u);
-        EXPECT_TRUE(m::ClosingDown);
-        if (window.loaded()) window.Unload();
-        m::CurrentMainForm = nullptr;
-    }
-    m::ClosingDown = false;
-}
-
 // The start-up options around the opening: asked when [General] QueryRestoreState is "1" or
 // after an unclean exit, their answers acted on, the state folder cleared of the program's
 // files and given the standard databases, TRANS.TXT gone and the document's mode written.
 class MainWindowOptions : public MainWindowOpening {
 protected:
     void TearDown() override {
+        TREVAST_MODULE::OpMode = 0;
         TREVAST_MODULE::CleanLastExit = true;
         TREVAST_MODULE::OpenDocumentReadOnly = false;
         MainWindowOpening::TearDown();
@@ -268,7 +273,6 @@ TEST_F(MainWindowOptions, TheOptionsAreAskedByTheSettingOrAfterAnUncleanExit) {
     } cases[] = {{"1", true, true}, {"0", true, false}, {"0", false, true}, {"", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("QueryRestoreState=") + c.query + (c.clean ? "" : ", safe mode"));
-        std::filesystem::remove_all(m::HomeDir + "work");
         const std::string path = MakeDocument();
         INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", c.query);
         m::CleanLastExit = c.clean;
@@ -289,7 +293,7 @@ TEST_F(MainWindowOptions, TheOptionsAreAskedByTheSettingOrAfterAnUncleanExit) {
         }
         EXPECT_EQ(vb::CStr(Document().get("FileName")), path) << "the preselected reopening";
         EXPECT_FALSE(m::OpenDocumentReadOnly);
-        Window().Unload();
+        ReleaseWindow();
         // The next opening copies the standard databases over these.
         DBMGR_MODULE::CloseDocumentTables();
     }
@@ -297,9 +301,11 @@ TEST_F(MainWindowOptions, TheOptionsAreAskedByTheSettingOrAfterAnUncleanExit) {
 
 TEST_F(MainWindowOptions, TheReadOnlyChoiceIsTheUsersReasonAndOtherwiseTheDocumentsState) {
     namespace m = TREVAST_MODULE;
-    for (const bool chosen : {true, false}) {
+    // The user's choice is stored with the configuration and carried into the next start:
+    // the writable start comes first. Only the capture mode opens documents for changes.
+    m::OpMode = 3;
+    for (const bool chosen : {false, true}) {
         SCOPED_TRACE(chosen ? "opened read-only" : "opened for changes");
-        std::filesystem::remove_all(m::HomeDir + "work");
         MakeDocument();
         INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "1");
         AnswerOptions([&](frmStartupOptions& options) {
@@ -311,7 +317,7 @@ TEST_F(MainWindowOptions, TheReadOnlyChoiceIsTheUsersReasonAndOtherwiseTheDocume
         EXPECT_EQ(Window().mnuFileReadonly().Checked(), chosen);
         EXPECT_TRUE(Window().mnuFileReadonly().Enabled());
         if (m::ReadOnlyReasons() != 0) m::SetReadOnlyFlag(m::ReadOnlyReasons(), 0);
-        Window().Unload();
+        ReleaseWindow();
         DBMGR_MODULE::CloseDocumentTables();
     }
 }
@@ -330,24 +336,32 @@ TEST_F(MainWindowOptions, ExitEndsTheStartWithoutOpening) {
     m::ClosingDown = false;
 }
 
+// A document that is not the fixed one: its reopening clears the state folder of the
+// program's files and starts from the standard databases; the cleared VERSION.INF makes the
+// version unknown, which is asked about.
 TEST_F(MainWindowOptions, TheOpeningClearsTheStateFolderOfTheProgramsFilesOnly) {
     namespace m = TREVAST_MODULE;
-    MakeDocument();
+    const std::string path = MakeDocument();
     INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
+    INIFILE_MODULE::SetINIFileString("General", "DocumentName", "");
+    INIFILE_MODULE::SetINIFileString("MRU", "File0", path);
     for (const char* name : {"DOCPROP.INI", "ATTRIBS.MDB", "DBINUSE.XXX", "notes.txt", "mine.qdf"})
         std::ofstream(m::StatePath + name) << "[General]\r\nOld=1\r\n";
-    std::ofstream(m::HomeDir + "TRANS.TXT") << "\"trace\"\r\n";
+    std::ofstream(m::StatePath + "TRANS.TXT") << "\"trace\"\r\n";
+    boxes().expect(6, "by a different version of OrbelGIS (<unknown>)");
     Window().Show(forms::ShowMode::Modeless);
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_FALSE(frmTrevast::FixedDocument);
     ASSERT_FALSE(vb::CStr(Document().get("FileName")).empty());
     for (const char* gone : {"ATTRIBS.MDB", "DBINUSE.XXX"})
         EXPECT_FALSE(std::filesystem::exists(m::StatePath + gone)) << gone;
     for (const char* kept : {"notes.txt", "mine.qdf", "TREVAST.MDB", "CONFIG.MDB"})
         EXPECT_TRUE(std::filesystem::exists(m::StatePath + kept)) << kept;
-    EXPECT_FALSE(std::filesystem::exists(m::HomeDir + "TRANS.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(m::StatePath + "TRANS.TXT"));
     // DOCPROP.INI is the document's afresh, with its mode.
     EXPECT_EQ(vanilla_testing::configparserCheck(m::StatePath + "DOCPROP.INI",
                                                  "assert ini.sections() == ['General'], ini.sections()\n"
-                                                 "assert dict(ini['General']) == {'DocumentMode': '1'}"),
+                                                 "assert dict(ini['General']) == {'DocumentMode': '0'}"),
               "");
 }
 
@@ -373,6 +387,8 @@ TEST_F(MainWindowOptions, BrowseOpensTheChosenDocumentInItsOwnFolder) {
         EXPECT_EQ(options.Tag(), "BROWSE");
         options.cmdOK().setValue(true);
     });
+    // A folder the program never kept a state in: the version is not known.
+    boxes().expect(6, "by a different version of OrbelGIS (<unknown>)");
     Window().Show(forms::ShowMode::Modeless);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(vb::CStr(Document().get("FileName")), other);
@@ -420,6 +436,7 @@ TEST_F(MainWindowOptions, AWorkingStateIsOfferedForItsOwnDocumentOnly) {
     INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
     // A run that kept its working state for the next start.
     {
+        SCOPED_TRACE("the first start");
         frmTrevast first(forms::ThisModule());
         first.Show(forms::ShowMode::Modeless);
         ASSERT_EQ(vb::CStr(Document().get("FileName")), path);
@@ -438,8 +455,9 @@ TEST_F(MainWindowOptions, AWorkingStateIsOfferedForItsOwnDocumentOnly) {
     const std::string other = m::HomeDir + "work/other.doc";
     std::filesystem::copy_file(path, other);
     INIFILE_MODULE::SetINIFileString("General", "DocumentName", other);
-    boxes().expect(7, "belongs to '" + path + "', not to '" + other + "'");
+    boxes().expect(7, "working state document. Continuing will result in the");
     {
+        SCOPED_TRACE("another document");
         frmTrevast second(forms::ThisModule());
         EXPECT_THROW(second.Show(forms::ShowMode::Modeless), vanilla_testing::ProgramEnded);
         EXPECT_EQ(boxes().pending(), 0u);
@@ -452,6 +470,9 @@ TEST_F(MainWindowOptions, AWorkingStateIsOfferedForItsOwnDocumentOnly) {
     // Its own document: offered and preselected, and the state folder is not cleared.
     INIFILE_MODULE::SetINIFileString("General", "DocumentName", path);
     std::ofstream(m::StatePath + "VERSION.INF") << "the state's";
+    SCOPED_TRACE("its own document");
+    // The state folder's VERSION.INF, kept, names a version not this one's: asked.
+    boxes().expect(6, "different version of OrbelGIS (the state's)");
     frmTrevast third(forms::ThisModule());
     third.Show(forms::ShowMode::Modeless);
     EXPECT_EQ(shown, 1);
@@ -471,16 +492,18 @@ TEST_F(MainWindowOptions, AComponentCheckThatFailsAbandonsTheOpening) {
     EXPECT_THROW(window.Load(), vanilla_testing::ProgramEnded);
     EXPECT_EQ(boxes().pending(), 0u);
     EXPECT_FALSE(m::MapDocument) << "the map document is let go";
-    EXPECT_NE(m::DocumentFilePath, path);
+    EXPECT_EQ(vb::CStr(window.tvxView().get("FileName")), "") << "the engine holds no document";
     EXPECT_FALSE(DBMGR_MODULE::TrevastDB);
     if (window.loaded()) window.Unload();
     m::CurrentMainForm = nullptr;
     m::ClosingDown = false;
 }
 
+// A new document (the fixed document's file is not there yet) starts from the standard
+// databases.
 TEST_F(MainWindowOptions, AStandardDatabaseThatCannotBeCopiedFailsTheLoad) {
     namespace m = TREVAST_MODULE;
-    MakeDocument();
+    MakeDocument(m::HomeDir + "work/fresh.qdf");
     INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
     std::filesystem::remove(m::TrevastDir + "CONFIG.MDB");
     frmTrevast window(forms::ThisModule());
@@ -492,6 +515,86 @@ TEST_F(MainWindowOptions, AStandardDatabaseThatCannotBeCopiedFailsTheLoad) {
     if (window.loaded()) window.Unload();
     m::CurrentMainForm = nullptr;
     m::ClosingDown = false;
+}
+
+// The start without the dialog ([General] QueryRestoreState 0, a clean last exit) on the
+// fixed document as it stands: the road taken, the questions asked, the outcome.
+TEST_F(MainWindowOptions, TheStartTakesTheRoadTheFilesAndAnswersGive) {
+    namespace m = TREVAST_MODULE;
+    namespace fs = std::filesystem;
+    m::OpMode = 3;
+    // A new document connects the registered data sources: none here.
+    std::ofstream(m::HomeDir + "DSENROL.INI") << "";
+    const struct Row {
+        const char* what;
+        const char* document;  // in the work folder; "" the sample's document
+        const char* version;   // VERSION.INF written into the state folder, nullptr the engine's
+        std::vector<std::pair<int, std::string>> boxes;
+        bool opened;
+        bool ended;
+    } rows[] = {
+        // The file is no document: making one there deletes it, so the user is asked each time,
+        // the file named; No asks again.
+        {"a fixed file that is no document is asked about, named", "notes.txt", nullptr,
+         {{7, "notes.txt"}, {6, "notes.txt"}}, true, false},
+        {"the sample reopened", "", nullptr, {}, true, false},
+        {"a state of another version, opened after a Yes", "", "0.1", {{6, "different version of OrbelGIS (0.1)"}},
+         true, false},
+        // Declined: the document is let go at once, so that nothing saves it at the end.
+        {"a state of another version, declined", "", "0.1", {{7, "different version of OrbelGIS (0.1)"}}, false,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string sample = MakeDocument();
+        const std::string work = fs::path(sample).parent_path().string() + "/";
+        const std::string name = *row.document ? work + row.document : sample;
+        if (*row.document) INIFILE_MODULE::SetINIFileString("General", "DocumentName", name);
+        if (std::string(row.document) == "notes.txt") std::ofstream(name) << "the user's";
+        if (row.version) std::ofstream(m::StatePath + "VERSION.INF", std::ios::trunc) << row.version << "\r\n";
+        INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
+        INIFILE_MODULE::SetINIFileString("Connections", "Registry", m::HomeDir + "DSENROL.INI");
+        for (const auto& [answer, text] : row.boxes) boxes().expect(answer, text);
+        frmTrevast window(forms::ThisModule());
+        if (row.ended) {
+            EXPECT_THROW(window.Load(), vanilla_testing::ProgramEnded);
+        } else {
+            window.Load();
+        }
+        EXPECT_EQ(boxes().pending(), 0u) << "no failure message follows a question the user answered";
+        EXPECT_EQ(shown, 0);
+        EXPECT_EQ(bool(m::MapDocument), row.opened);
+        EXPECT_EQ(bool(DBMGR_MODULE::TrevastDB), row.opened) << "a failed opening closes the databases";
+        if (row.opened) {
+            EXPECT_EQ(vb::LCase(vb::CStr(Document().get("FileName"))), vb::LCase(name));
+            EXPECT_EQ(INIFILE_MODULE::GetINIFileString("MRU", "File0", ""), name);
+            EXPECT_TRUE(window.initErrorReported == false);
+            std::int16_t mode = 0;
+            EXPECT_FALSE(window.OpenDocument("", mode)) << "a document is open already";
+        } else {
+            EXPECT_TRUE(window.initErrorReported);
+        }
+        if (window.loaded()) {
+            window.tvxView().put("FileName", Variant::from_utf8(""));
+            window.Unload();
+        }
+        DBMGR_MODULE::CloseDocumentTables();
+        m::CurrentMainForm = nullptr;
+        m::ActiveMapView = com::Late();
+        m::ClosingDown = false;
+    }
+}
+
+// In the viewing mode every document opens read-only.
+TEST_F(MainWindowOptions, TheViewingModeOpensReadOnly) {
+    namespace m = TREVAST_MODULE;
+    MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
+    m::OpMode = 0;
+    Window().Show(forms::ShowMode::Modeless);
+    ASSERT_TRUE(m::MapDocument);
+    EXPECT_EQ(m::ReadOnlyReasons() & m::ReadOnlyReasonConfig, m::ReadOnlyReasonConfig);
+    m::SetReadOnlyFlag(m::ReadOnlyReasons(), 0);
 }
 
 TEST_F(MainWindow, TheMainWindowsUnloadMarksACleanExit) {

@@ -65,6 +65,8 @@ class MainTest : public vanilla_testing::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // The start-up sequence alone: the main window shows without opening a document.
+        frmTrevast::OpensAtStart = false;
         platform::com::CoInitialize(nullptr);
         ASSERT_EQ(DllRegisterServer(), platform::com::S_OK);
         program = platform::testing::testHome() / "program";
@@ -89,6 +91,7 @@ protected:
         vanilla_testing::resetStartupState();
     }
     void TearDown() override {
+        frmTrevast::OpensAtStart = true;
         AppTest::TearDown();
         sys::useManualClock(false);
         LOGIN_MODULE::LoggedInUser.clear();
