@@ -23,8 +23,8 @@ void clsTextGraphic::SetText(const std::string& text) {
     Changed();
 }
 
-void clsTextGraphic::SetFontSpec(const std::string& spec) {
-    m_strFontSpec = spec;
+void clsTextGraphic::SetFontSpec(const std::string& font) {
+    m_strFontSpec = font;
     Changed();
 }
 

@@ -1,4 +1,4 @@
-// The text frame: a rectangle with a text, a font specification and an alignment. Its
+// The text frame: a rectangle with a text, a font description and an alignment. Its
 // layout, drawing and editing come with the text frames; this holds what the template and
 // the automation members set and read.
 #pragma once
@@ -20,7 +20,7 @@ public:
 
     void SetText(const std::string& text);
     const std::string& GetText() const { return m_strText; }
-    void SetFontSpec(const std::string& spec);
+    void SetFontSpec(const std::string& font);
     const std::string& GetFontSpec() const { return m_strFontSpec; }
     void SetTextAlign(std::int32_t align);
     std::int32_t GetTextAlign() const { return m_nAlign; }

@@ -719,8 +719,8 @@ TEST(PlotTemplate, NamesCrossTheAutomationFaceAsWindows1252) {
     // "Café" arrives as UTF-16 and is kept as one byte a character.
     ASSERT_EQ(tpl->put_DefaultFontSpec(BStr(u"Caf\u00E9, 12").get()), S_OK);
     EXPECT_EQ(tpl->GetDefaultFontSpec(), "Caf\xE9, 12");
-    BSTR spec = nullptr;
-    ASSERT_EQ(tpl->get_DefaultFontSpec(&spec), S_OK);
-    EXPECT_EQ(platform::com::bstr_view(spec), u"Caf\u00E9, 12");
-    platform::com::SysFreeString(spec);
+    BSTR font = nullptr;
+    ASSERT_EQ(tpl->get_DefaultFontSpec(&font), S_OK);
+    EXPECT_EQ(platform::com::bstr_view(font), u"Caf\u00E9, 12");
+    platform::com::SysFreeString(font);
 }

@@ -1,5 +1,5 @@
 // Transverse Mercator judged by PROJ's exact algorithm over each table ellipsoid and two
-// scales, the worked example, the parameter set's life and the reader of its block.
+// scales, a known Airy grid point to the millimetre, the parameter set's life and the reader of its block.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,7 +115,7 @@ TEST(TransverseMercator, FromThreeToSixDegreesTheTruncatedSeriesStaysNear) {
         }
 }
 
-TEST(TransverseMercator, TheWorkedExampleAndTheCentralMeridian) {
+TEST(TransverseMercator, AKnownGridPointAndTheCentralMeridian) {
     const Origin o{49, -2, 400000, -100000};
     TransformPtr forward = Tm("TransverseMercator", "AIRY", 0.9996012717, o);
     const GridPoint geo{Radians(Dms(52, 39, 27.2531)), Radians(Dms(1, 43, 4.5177))};
