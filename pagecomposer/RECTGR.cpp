@@ -97,6 +97,20 @@ void clsRectGraphic::GetBoxSize(double* width, double* height) const {
 }
 
 void clsRectGraphic::SetBoxSize(double width, double height) {
+    // A box of no size at all (a text frame just made) has no sides to slide along, so no
+    // handle could move: it grows from its corner along the paper's axes instead, each
+    // dimension under the same 1 mm rule.
+    if (m_Corners[1].EqualsXY(m_Corners[0]) && m_Corners[2].EqualsXY(m_Corners[0]) &&
+        m_Corners[3].EqualsXY(m_Corners[0])) {
+        const double w = width > kMinSide ? width : 0.0, h = height > kMinSide ? height : 0.0;
+        if (w == 0.0 && h == 0.0) return;
+        Notify(ntGeometryChanging, this);
+        m_Corners[1].Offset(w, 0.0);
+        m_Corners[2].Offset(w, h);
+        m_Corners[3].Offset(0.0, h);
+        Changed();
+        return;
+    }
     NormaliseCorners();
     const BoxSides sides = GetSides();
     clsDPoint p = sides.bottom.PointAt(sides.bottom.GetStart(), width);

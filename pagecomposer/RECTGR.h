@@ -53,7 +53,8 @@ public:
     BoxSides GetSides() const;
     // Width the bottom side's length, height the left side's.
     void GetBoxSize(double* width, double* height) const;
-    // A width or height of 1 mm or less leaves that dimension as it was.
+    // A width or height of 1 mm or less leaves that dimension as it was. A box of no size
+    // grows from its corner to the right and up.
     void SetBoxSize(double width, double height);
 
 protected:

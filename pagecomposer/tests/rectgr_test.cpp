@@ -252,3 +252,44 @@ TEST(RectGraphic, ItsWrapperSetsAndReadsTheBoxSize) {
     platform::com::Ptr<IPlotGraphic> plain = platform::com::Ptr<IPlotGraphic>::adopt(WrapGraphic(&other));
     EXPECT_EQ(plain->SetExtent(5, 5), E_NOTIMPL);
 }
+
+// A text frame just made by the template is a box of no size: SetExtent grows it from its
+// corner to the right and up, each dimension under the 1 mm rule, instead of answering S_OK
+// and leaving it a point.
+TEST(RectGraphic, AFrameOfNoSizeTakesItsSizeFromSetExtent) {
+    struct Case {
+        double w, h;
+        double width, height;  // what it then measures
+        bool changed;
+    };
+    const Case cases[] = {{28, 48, 28, 48, true}, {1.0, 20, 0, 20, true}, {0.5, 1.0, 0, 0, false}};
+    for (const Case& c : cases) {
+        auto tpl = pagecomposer_testing::openTemplate();
+        platform::com::Ptr<IPlotGraphic> frame;
+        ASSERT_EQ(tpl->CreateGraphic(cidText, frame.put()), S_OK);
+        auto* rect = static_cast<clsRectGraphic*>(GraphicOf(frame.get()));
+        ASSERT_NE(rect, nullptr);
+        NoticeRecorder notices(rect->GetNotifier());
+        EXPECT_EQ(frame->SetExtent(c.w, c.h), S_OK);
+        double w = -1, h = -1;
+        frame->get_ExtentWidth(&w);
+        frame->get_ExtentHeight(&h);
+        EXPECT_NEAR(w, c.width, 1e-9) << c.w;
+        EXPECT_NEAR(h, c.height, 1e-9) << c.h;
+        EXPECT_TRUE(rect->Corner(0).EqualsXY(clsDPoint(0, 0, UNASSIGNED_DOUBLE, 0))) << "grown from its corner";
+        const std::vector<std::int32_t> expected =
+            c.changed ? std::vector<std::int32_t>{ntGeometryChanging, ntGraphicChanged} : std::vector<std::int32_t>{};
+        EXPECT_EQ(notices.codes, expected) << c.w;
+    }
+    // Once it has a size, the sides move as in any box.
+    auto tpl = pagecomposer_testing::openTemplate();
+    platform::com::Ptr<IPlotGraphic> frame;
+    ASSERT_EQ(tpl->CreateGraphic(cidText, frame.put()), S_OK);
+    frame->SetExtent(10, 10);
+    frame->SetExtent(30, 5);
+    double w = 0, h = 0;
+    frame->get_ExtentWidth(&w);
+    frame->get_ExtentHeight(&h);
+    EXPECT_NEAR(w, 30, 1e-9);
+    EXPECT_NEAR(h, 5, 1e-9);
+}
