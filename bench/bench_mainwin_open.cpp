@@ -83,7 +83,8 @@ bool WriteLargeSample(const fs::path& folder, std::string* error) {
             clsArea* sheet = doc->GetArea(SYSTEM_AREA_ID);
             const double side = kSheetMetres * 1e6;
             if (!face || !sheet) Fail(error, "the document has no face or no system area");
-            else if (!bench_polylines::AddPolylines(com::Late(face.get()), kSheetMetres)) Fail(error, "a line was not made");
+            else if (!bench_polylines::AddPolylines(com::Late(face.get()), kSheetMetres))
+                Fail(error, "a line was not made");
             else if (sheet->SetSheetBounds(Rectangle(0, 0, side, side)) != 0) Fail(error, "the sheet was refused");
             else if (!doc->UpdateDocument("", true)) Fail(error, "cannot write the document");
             else written = true;
@@ -198,8 +199,9 @@ const std::string& MainHome() {
 
 // A start as the tests prepare it: a fresh working copy of the large sample (an engine
 // document let go may still read its files), ORBELGIS.INI naming its document with the
-// sample's settings, no start-up question and the GPS extension's line, the standard databases and the engine's
-// version in the state folder, the configuration as a loaded default set.
+// sample's settings, no start-up question and the GPS extension's line, the standard
+// databases and the engine's version in the state folder, the configuration as a loaded
+// default set.
 void PrepareStart(int start) {
     const fs::path work = m::HomeDir + "work" + std::to_string(start);
     fs::copy(LargeSample(), work, fs::copy_options::recursive);
