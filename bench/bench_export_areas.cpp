@@ -9,16 +9,14 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "bench/loop_clock.h"
 #include "bench/mainwin_bench.h"
+#include "bench/random_polylines.h"
 #include "bench/scratch_folder.h"
 #include "platform/com/late.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -32,26 +30,7 @@ namespace com = platform::com;
 namespace fs = std::filesystem;
 namespace m = TREVAST_MODULE;
 
-constexpr int kLines = 100000;
-constexpr std::int32_t kLineClass = 0xA0000;
-
-// The lines in metres, whole millimetres.
-std::vector<std::vector<std::pair<double, double>>> RandomLines() {
-    std::mt19937_64 random(20240517);
-    std::uniform_real_distribution<double> where(0.0, 100000.0);
-    std::uniform_real_distribution<double> step(-50.0, 50.0);
-    std::uniform_int_distribution<int> vertices(2, 12);
-    std::vector<std::vector<std::pair<double, double>>> lines(kLines);
-    for (auto& line : lines) {
-        double x = std::floor(where(random) * 1000) / 1000, y = std::floor(where(random) * 1000) / 1000;
-        for (int n = vertices(random); n > 0; --n) {
-            line.emplace_back(x, y);
-            x += std::floor(step(random) * 1000) / 1000;
-            y += std::floor(step(random) * 1000) / 1000;
-        }
-    }
-    return lines;
-}
+constexpr int kLines = bench_polylines::kCount;
 
 const fs::path& Folder() {
     static const fs::path folder = benchFolder("bench_export_areas");
@@ -73,15 +52,7 @@ bool OpenDocument() {
         LAYERS_MODULE::CurrentLayerID = LAYERS_MODULE::CreateLayer();
         DBMGR_MODULE::TrevastDB->execute("UPDATE Layers SET Export = True WHERE LayerID = " +
                                          std::to_string(LAYERS_MODULE::CurrentLayerID));
-        for (const auto& line : RandomLines()) {
-            const com::Variant made = document.call("NewFeature", {com::Variant(kLineClass)});
-            if (made.vt != com::VT_UNKNOWN || !made.punkVal) return false;
-            const com::Late feature(com::Ptr<com::IDispatch>::query(made.punkVal, com::IID_IDispatch));
-            for (const auto& [x, y] : line)
-                feature.call("AppendPoint", {com::Variant(x * 1000), com::Variant(y * 1000), com::Variant(0.0)});
-            document.call("AddFeature", {made});
-        }
-        return true;
+        return bench_polylines::AddPolylines(document);
     }();
     return opened;
 }
@@ -96,7 +67,7 @@ bool WriteGeoPackage(const fs::path& path) {
     if (!ds) return false;
     OGRLayerH layer = GDALDatasetCreateLayer(ds, "roads", nullptr, wkbLineString, nullptr);
     GDALDatasetStartTransaction(ds, FALSE);
-    for (const auto& line : RandomLines()) {
+    for (const auto& line : bench_polylines::RandomPolylines()) {
         OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
         OGRGeometryH geometry = OGR_G_CreateGeometry(wkbLineString);
         for (const auto& [x, y] : line) OGR_G_AddPoint_2D(geometry, x, y);

@@ -68,6 +68,24 @@ inline void AnswerBenchMessageBox(platform::forms::Form& shown) {
     box->Hide();
 }
 
+// The application's message boxes answered by a new scripted prompter (BenchBoxes) from now
+// on; other modal forms are hidden.
+inline void InstallBenchBoxes() {
+    auto scripted = std::make_unique<platform::ui::ScriptedPrompter>();
+    BenchBoxes() = scripted.get();
+    platform::ui::installPrompter(std::move(scripted));
+    platform::forms::setModalShowHook(AnswerBenchMessageBox);
+}
+
+// The program as after loading a set "Default" of the default values, so that settings read
+// and the databases' opening load nothing.
+inline void LoadBenchDefaultConfigSet() {
+    CONFIG_MODULE::ConfigCollection = std::make_unique<CONFIG_MODULE::KeyValueCollection>();
+    for (CONFIG_MODULE::KeyValue& entry : CONFIG_MODULE::DefaultEntries())
+        CONFIG_MODULE::ConfigCollection->Add(std::move(entry));
+    CONFIG_MODULE::CurrentConfigSet = "Default";
+}
+
 // The program as a bench runs it, made once by the caller: the document databases in the home
 // folder with the default configuration set and the system layers, the main window loaded
 // with its message boxes answered by a scripted prompter (BenchBoxes), and a new engine
@@ -76,15 +94,9 @@ inline void OpenBenchProgram(const std::string& home, const std::string& setting
     namespace com = platform::com;
     namespace fs = std::filesystem;
     BenchWidgetApp();
-    auto scripted = std::make_unique<platform::ui::ScriptedPrompter>();
-    BenchBoxes() = scripted.get();
-    platform::ui::installPrompter(std::move(scripted));
-    platform::forms::setModalShowHook(AnswerBenchMessageBox);
+    InstallBenchBoxes();
     OpenBenchDocumentTables(home);
-    CONFIG_MODULE::ConfigCollection = std::make_unique<CONFIG_MODULE::KeyValueCollection>();
-    for (CONFIG_MODULE::KeyValue& entry : CONFIG_MODULE::DefaultEntries())
-        CONFIG_MODULE::ConfigCollection->Add(std::move(entry));
-    CONFIG_MODULE::CurrentConfigSet = "Default";
+    LoadBenchDefaultConfigSet();
     LAYERS_MODULE::InitLayersTable();
     LAYERS_MODULE::FindSystemLayers();
 
