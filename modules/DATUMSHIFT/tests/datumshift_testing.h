@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modules/DATUMSHIFT/ELLIPSOID.h"
+#include "modules/DATUMSHIFT/TRANSFORM.h"
 
 namespace datumshift_testing {
 
@@ -67,5 +68,33 @@ struct Worst {
         }
     }
 };
+
+// Geographic points (radians) through the library's forward class against PROJ's forward,
+// and PROJ's grid of them through the inverse class against the points themselves.
+struct Judged {
+    Worst east, north, lat, lon;  // metres; degrees
+    void Print(const std::string& what) const {
+        std::printf("%s: easting %.3g m (%.2f, %.2f), northing %.3g m (%.2f, %.2f), latitude %.3g deg, longitude %.3g deg\n",
+                    what.c_str(), east.value, east.at1, east.at2, north.value, north.at1, north.at2, lat.value,
+                    lon.value);
+    }
+};
+
+inline Judged JudgeAgainst(const Proj& proj, datumshift::clsCoordinateTransform& forward,
+                           datumshift::clsCoordinateTransform& inverse, const std::vector<double>& lat,
+                           const std::vector<double>& lon) {
+    std::vector<double> e = lon, n = lat;
+    proj.Trans(PJ_FWD, e, n);
+    Judged j;
+    for (std::size_t i = 0; i < lat.size(); ++i) {
+        datumshift::GridPoint grid = forward.Forward({lat[i], lon[i]});
+        j.east.See(grid.x - e[i], Degrees(lat[i]), Degrees(lon[i]));
+        j.north.See(grid.y - n[i], Degrees(lat[i]), Degrees(lon[i]));
+        datumshift::GridPoint geo = inverse.Forward({e[i], n[i]});
+        j.lat.See(Degrees(geo.x - lat[i]), Degrees(lat[i]), Degrees(lon[i]));
+        j.lon.See(Degrees(geo.y - lon[i]), Degrees(lat[i]), Degrees(lon[i]));
+    }
+    return j;
+}
 
 }  // namespace datumshift_testing
