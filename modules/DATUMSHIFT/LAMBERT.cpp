@@ -50,6 +50,8 @@ GridPoint cls2PLambertForward::Forward(GridPoint p) {
 GridPoint cls2PLambertInverse::Forward(GridPoint p) {
     const clsLambertParameters* set = Usable();
     if (!set) return {};
+    // An infinite coordinate would land on a pole or the cone's edge as if it were a point.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {std::nan(""), std::nan("")};
     LambertCone cone = LambertConeOf(*set);
     double de = p.x - set->FalseEasting;
     double q = cone.rho0 - (p.y - set->FalseNorthing);

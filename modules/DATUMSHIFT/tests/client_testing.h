@@ -19,6 +19,13 @@
 
 namespace datumshift_testing {
 
+// An ELLIPSOIDTOCARTESIAN block with one projection section of the type and keys.
+inline std::string ProjectionBlock(const std::string& name, const std::string& ellipsoid, const std::string& type,
+                                   const std::string& keys) {
+    return "BEGIN " + name + " TRANSFORM ELLIPSOIDTOCARTESIAN\n    ELLIPSOID = \"" + ellipsoid +
+           "\"\n    BEGIN PROJECTION \"" + type + "\"\n" + keys + "    END\nEND\n";
+}
+
 class ClientModule : public ::testing::Test {
 protected:
     // Installs the module with the configuration text; called from SetUp.

@@ -23,20 +23,20 @@ using namespace datumshift_testing;
 
 namespace {
 
-struct Zone {
+struct GkZone {
     double lat0, lon0, x0, y0;  // degrees, metres
 };
 
-const Zone kZones[] = {{0, 9, 3500000, 0}, {47, 12, 4500000, -200000}};
+const GkZone kGkZones[] = {{0, 9, 3500000, 0}, {47, 12, 4500000, -200000}};
 
-TransformPtr Gk(const char* type, const char* ellipsoid, double k0, const Zone& z) {
+TransformPtr Gk(const char* type, const char* ellipsoid, double k0, const GkZone& z) {
     TransformPtr t(clsTransformFactory::Instance().Create(type));
     t->SetParameters(
         new clsGaussKrugerParameters(ellipsoid, z.x0, z.y0, Radians(z.lon0), Radians(z.lat0), k0));
     return t;
 }
 
-std::string ProjTmerc(const char* ellipsoid, double k0, const Zone& z) {
+std::string GkProjTmerc(const char* ellipsoid, double k0, const GkZone& z) {
     std::unique_ptr<clsEllipsoid, EllipsoidDestroyer> e(clsEllipsoidFactory::Instance().Create(ellipsoid));
     char text[256];
     std::snprintf(text, sizeof text, "+proj=tmerc %s +k_0=%.17g +lat_0=%.17g +lon_0=%.17g +x_0=%.17g +y_0=%.17g",
@@ -46,7 +46,7 @@ std::string ProjTmerc(const char* ellipsoid, double k0, const Zone& z) {
 
 // Latitudes −80° to 80° by 1°, longitudes by 0.25° whose distance from the central meridian
 // lies within [from, to] degrees.
-Judged JudgeBand(const char* ellipsoid, double k0, const Zone& z, double from, double to) {
+Judged GkJudgeBand(const char* ellipsoid, double k0, const GkZone& z, double from, double to) {
     std::vector<double> lat, lon;
     for (int d = -80; d <= 80; ++d)
         for (double dl = -to; dl <= to + 1e-9; dl += 0.25)
@@ -56,7 +56,7 @@ Judged JudgeBand(const char* ellipsoid, double k0, const Zone& z, double from, d
             }
     TransformPtr forward = Gk("GaussKruger", ellipsoid, k0, z);
     TransformPtr inverse = Gk("IGaussKruger", ellipsoid, k0, z);
-    return JudgeAgainst(Proj(ProjTmerc(ellipsoid, k0, z)), *forward, *inverse, lat, lon);
+    return JudgeAgainst(Proj(GkProjTmerc(ellipsoid, k0, z)), *forward, *inverse, lat, lon);
 }
 
 }  // namespace
@@ -64,17 +64,17 @@ Judged JudgeBand(const char* ellipsoid, double k0, const Zone& z, double from, d
 TEST(GaussKruger, AgreesWithProjAcrossItsZone) {
     for (const char* ellipsoid : kEllipsoidNames)
         for (double k0 : {1.0, 0.9996})
-            for (const Zone& z : kZones) {
+            for (const GkZone& z : kGkZones) {
                 std::string what = std::string(ellipsoid) + " k0 " + std::to_string(k0) + " lat0 " +
                                    std::to_string(z.lat0);
-                Judged near = JudgeBand(ellipsoid, k0, z, 0, 3);
+                Judged near = GkJudgeBand(ellipsoid, k0, z, 0, 3);
                 near.Print(what + " within 3 deg");
                 EXPECT_LE(near.east.value, 1e-3) << what;
                 EXPECT_LE(near.north.value, 1e-3) << what;
                 EXPECT_LE(near.lat.value, 2e-8) << what;
                 EXPECT_LE(near.lon.value, 2e-8) << what;
                 // Farther out the truncated series depart from the exact projection, as given.
-                Judged far = JudgeBand(ellipsoid, k0, z, 3, 6);
+                Judged far = GkJudgeBand(ellipsoid, k0, z, 3, 6);
                 far.Print(what + " 3 to 6 deg");
                 EXPECT_LE(far.east.value, 1.5e-3) << what;
                 EXPECT_LE(far.north.value, 1.5e-3) << what;
@@ -85,13 +85,11 @@ TEST(GaussKruger, AgreesWithProjAcrossItsZone) {
 
 namespace {
 
-std::string Block(const char* type, const std::string& keys, const char* name = "G",
-                  const char* ellipsoid = "BESSEL") {
-    return std::string("BEGIN ") + name + " TRANSFORM ELLIPSOIDTOCARTESIAN\n    ELLIPSOID = \"" + ellipsoid +
-           "\"\n    BEGIN PROJECTION \"" + type + "\"\n" + keys + "    END\nEND\n";
+std::string GkBlock(const char* type, const std::string& keys, const char* name = "G") {
+    return ProjectionBlock(name, "BESSEL", type, keys);
 }
 
-std::string Keys(double lat0, double lon0, double k0, double fn, double fe) {
+std::string GkKeys(double lat0, double lon0, double k0, double fn, double fe) {
     char text[320];
     std::snprintf(text, sizeof text,
                   "        CENTRALLATITUDE = %.17g\n        CENTRALMERIDIAN = %.17g\n        SCALEFACTOR = %.17g\n"
@@ -106,7 +104,7 @@ protected:
 };
 
 // Bessel's meridian arc, its axes scaled by k0.
-double Arc(double k0, double phi0, double phi) {
+double BesselArc(double k0, double phi0, double phi) {
     std::unique_ptr<clsEllipsoid, EllipsoidDestroyer> e(clsEllipsoidFactory::Instance().Create("BESSEL"));
     e->SetScale(k0);
     return MeridionalArc(*e, phi0, phi);
@@ -124,23 +122,23 @@ TEST_F(GaussKrugerClient, PropertiesAndRefusalsThroughTheConfigurationFile) {
     };
     const std::string refused = "The transform G could not be created.";
     const Case cases[] = {
-        {"a point on the central meridian", Block("GAUSSKRUGER", Keys(lat0, lon0, 0.9996, fn, fe)), {},
+        {"a point on the central meridian", GkBlock("GAUSSKRUGER", GkKeys(lat0, lon0, 0.9996, fn, fe)), {},
          [&](const platform::com::Late& t) {
              for (double phi : {-0.5, 0.0, 0.7, 1.2}) {
                  auto p = Do(t, phi, lon0);
                  EXPECT_EQ(p.first, fe) << phi;
-                 EXPECT_NEAR(p.second, fn + Arc(0.9996, lat0, phi), 1e-9) << phi;
+                 EXPECT_NEAR(p.second, fn + BesselArc(0.9996, lat0, phi), 1e-9) << phi;
              }
          }},
-        {"the origin", Block("GaussKruger", Keys(lat0, lon0, 0.9996, fn, fe)), {},
+        {"the origin", GkBlock("GaussKruger", GkKeys(lat0, lon0, 0.9996, fn, fe)), {},
          [&](const platform::com::Late& t) {
              EXPECT_EQ(Do(t, lat0, lon0), std::make_pair(fe, fn));
          }},
-        {"the scale enters once", Block("GAUSSKRUGER", Keys(lat0, lon0, 1.0, fn, fe)), {},
+        {"the scale enters once", GkBlock("GAUSSKRUGER", GkKeys(lat0, lon0, 1.0, fn, fe)), {},
          [&](const platform::com::Late& unit) {
              bool opened = false;
              platform::com::Late scaled =
-                 OpenWith(Block("GAUSSKRUGER", Keys(lat0, lon0, 0.9996, fn, fe)), "G", {}, &opened);
+                 OpenWith(GkBlock("GAUSSKRUGER", GkKeys(lat0, lon0, 0.9996, fn, fe)), "G", {}, &opened);
              ASSERT_TRUE(opened);
              for (double dl : {-0.05, 0.03}) {
                  auto one = Do(unit, 0.7, lon0 + dl), k = Do(scaled, 0.7, lon0 + dl);
@@ -149,14 +147,14 @@ TEST_F(GaussKrugerClient, PropertiesAndRefusalsThroughTheConfigurationFile) {
              }
          }},
         {"a key of another projection",
-         Block("GAUSSKRUGER", Keys(lat0, lon0, 1, fn, fe) + "        LATITUDEOFORIGIN = 0.8\n"), {refused}},
-        {"a key missing", Block("IGAUSSKRUGER", "        CENTRALLATITUDE = 0.8\n        SCALEFACTOR = 1\n"),
+         GkBlock("GAUSSKRUGER", GkKeys(lat0, lon0, 1, fn, fe) + "        LATITUDEOFORIGIN = 0.8\n"), {refused}},
+        {"a key missing", GkBlock("IGAUSSKRUGER", "        CENTRALLATITUDE = 0.8\n        SCALEFACTOR = 1\n"),
          {refused}},
-        {"a value that is text", Block("GAUSSKRUGER", "        SCALEFACTOR = 'one'\n"),
+        {"a value that is text", GkBlock("GAUSSKRUGER", "        SCALEFACTOR = 'one'\n"),
          {"GK Reader - Ole exception", refused}},
         {"a projection without its ellipsoid",
          "BEGIN G TRANSFORM ELLIPSOIDTOCARTESIAN\n BEGIN PROJECTION \"GAUSSKRUGER\"\n" +
-             Keys(lat0, lon0, 1, fn, fe) + " END\nEND\n",
+             GkKeys(lat0, lon0, 1, fn, fe) + " END\nEND\n",
          {refused}},
     };
     for (const Case& c : cases) {
@@ -173,8 +171,8 @@ TEST_F(GaussKrugerClient, ForwardThenInverseReturnsThePointWithinThreeDegrees) {
         double lat0, k0, fn;
     };
     for (const Origin& o : {Origin{0, 1, 0}, Origin{0.9, 0.9996, -5000000}, Origin{-0.4, 1.0002, 10000000}}) {
-        WriteConfig(Block("GAUSSKRUGER", Keys(o.lat0, 0.15, o.k0, o.fn, 500000), "F") +
-                    Block("IGAUSSKRUGER", Keys(o.lat0, 0.15, o.k0, o.fn, 500000), "I"));
+        WriteConfig(GkBlock("GAUSSKRUGER", GkKeys(o.lat0, 0.15, o.k0, o.fn, 500000), "F") +
+                    GkBlock("IGAUSSKRUGER", GkKeys(o.lat0, 0.15, o.k0, o.fn, 500000), "I"));
         platform::com::Late forward = Create(), inverse = Create();
         ASSERT_TRUE(Open(forward, u"F"));
         ASSERT_TRUE(Open(inverse, u"I"));
