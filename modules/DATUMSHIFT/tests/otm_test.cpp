@@ -53,13 +53,6 @@ TransformPtr MakeOtm(const char* type, const char* ellipsoid, const OtmLine& l) 
     return t;
 }
 
-// D of the constants, raised to 1 as the library does.
-double OtmD(const clsEllipsoid& e, double B, double phi0) {
-    double e2 = e.GetE() * e.GetE(), s = std::sin(phi0);
-    double d = B * std::sqrt(1 - e2) / (std::cos(phi0) * std::sqrt(1 - e2 * s * s));
-    return d * d < 1 ? 1 : d;
-}
-
 }  // namespace
 
 // The library measures u from the natural origin, where the central line crosses the
@@ -72,8 +65,7 @@ TEST(ObliqueMercator, AgreesWithProjNearItsCentralLine) {
             TransformPtr inverse = MakeOtm("IOTM", ellipsoid, l);
             const auto& c = static_cast<clsOTMForward&>(*forward);
             const clsEllipsoid& e = *c.GetParameters()->GetEllipsoid();
-            const double d = OtmD(e, c.B, Radians(l.lat0));
-            const double u0 = (c.A / c.B) * std::atan(std::sqrt(d * d - 1) / std::cos(c.AlphaC));
+            const double u0 = OtmCentreOffset(c);
             char definition[400];
             std::snprintf(definition, sizeof definition,
                           "+proj=omerc %s +lat_0=%.17g +lat_1=%.17g +lon_1=%.17g +lat_2=%.17g +lon_2=%.17g +k_0=%.17g "

@@ -28,26 +28,9 @@ struct StereoOrigin {
     double lat0, lon0, k0, fe, fn;  // degrees, metres
 };
 
-struct Sphere {
-    double n, m, r, phiS0;  // phiS0: the origin's latitude on the sphere, radians
-};
-
-Sphere SphereOf(const clsEllipsoid& e, double lat0) {
-    const double phi0 = Radians(lat0), ecc = e.GetE(), e2 = ecc * ecc, s = std::sin(phi0);
-    Sphere sphere{};
-    sphere.n = std::sqrt(1 + e2 * std::pow(std::cos(phi0), 4) / (1 - e2));
-    sphere.phiS0 = std::asin(s / sphere.n);
-    double k = std::tan(sphere.phiS0 / 2 + kPi / 4) /
-               (std::pow(std::tan(phi0 / 2 + kPi / 4), sphere.n) *
-                std::pow((1 - ecc * s) / (1 + ecc * s), sphere.n * ecc / 2));
-    sphere.m = std::log(k);
-    sphere.r = e.GetA() * std::sqrt(1 - e2) / (1 - e2 * s * s);
-    return sphere;
-}
-
 clsStereographicParameterSet* StereoRecord(const char* ellipsoid, const StereoOrigin& o) {
     std::unique_ptr<clsEllipsoid, EllipsoidDestroyer> e(clsEllipsoidFactory::Instance().Create(ellipsoid));
-    Sphere s = SphereOf(*e, o.lat0);
+    ConformalSphere s = ConformalSphereOf(*e, o.lat0);
     return new clsStereographicParameterSet(ellipsoid, Radians(o.lat0), Radians(o.lon0), s.phiS0, Radians(o.lon0),
                                             o.k0, o.fe, o.fn, s.n, s.m, s.r);
 }
