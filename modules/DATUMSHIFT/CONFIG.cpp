@@ -10,8 +10,12 @@
 #include "modules/DATUMSHIFT/CHAIN.h"
 #include "modules/DATUMSHIFT/DATUM.h"
 #include "modules/DATUMSHIFT/FACTORY.h"
+#include "modules/DATUMSHIFT/GK.h"
+#include "modules/DATUMSHIFT/LAMBERT.h"
+#include "modules/DATUMSHIFT/OTM.h"
 #include "modules/DATUMSHIFT/RSTRANSFORM.h"
 #include "modules/DATUMSHIFT/SPC.h"
+#include "modules/DATUMSHIFT/STEREOG.h"
 #include "modules/DATUMSHIFT/TM.h"
 #include "modules/DATUMSHIFT/UTM.h"
 #include "modules/DATUMSHIFT/internal.h"
@@ -89,6 +93,38 @@ struct Nesting {
 };
 
 clsCoordinateTransform* ReadChain(IStructuredFileReader& reader, const std::string& blockName, Nesting& nesting);
+
+using ProjectionRecord = std::unique_ptr<clsTransformParameters>;
+using SectionReader = ProjectionRecord (*)(IStructuredFileReader& reader);
+
+template <class Set, std::unique_ptr<Set> (*read)(IStructuredFileReader&)>
+ProjectionRecord Section(IStructuredFileReader& reader) {
+    return read(reader);
+}
+
+// The projection types of an ELLIPSOIDTOCARTESIAN block and the readers of their sections.
+struct ProjectionRow {
+    const char* type;
+    SectionReader read;
+};
+const ProjectionRow kProjections[] = {
+    {"TRANSVERSEMERCATOR", Section<clsTmParameterSet, TmReader>},
+    {"ITRANSVERSEMERCATOR", Section<clsTmParameterSet, TmReader>},
+    {"GAUSSKRUGER", Section<clsGaussKrugerParameters, ReadGaussKrugerSection>},
+    {"IGAUSSKRUGER", Section<clsGaussKrugerParameters, ReadGaussKrugerSection>},
+    {"2PLAMBERTFORWARD", Section<clsLambertParameters, ReadLambertSection>},
+    {"2PLAMBERTINVERSE", Section<clsLambertParameters, ReadLambertSection>},
+    {"STEREOGRAPHIC", Section<clsStereographicParameterSet, StereographicReader>},
+    {"ISTEREOGRAPHIC", Section<clsStereographicParameterSet, StereographicReader>},
+    {"OTM", Section<clsOtmParameters, OtmReader>},
+    {"IOTM", Section<clsOtmParameters, OtmReader>},
+};
+
+SectionReader ReaderOfProjection(const std::string& type) {
+    for (const ProjectionRow& row : kProjections)
+        if (Is(type.c_str(), row.type)) return row.read;
+    return nullptr;
+}
 
 // The reader of a type; atTop: the types a block opened by name may have.
 clsCoordinateTransform* ReadBlock(IStructuredFileReader& reader, const std::string& type, const std::string& name,
@@ -188,7 +224,7 @@ clsCoordinateTransform* LoadTransform(IStructuredFileReader& reader, const std::
 clsCoordinateTransform* CreateEToC(IStructuredFileReader& reader) {
     try {
         std::unique_ptr<clsEllipsoid, EllipsoidDestroyer> ellipsoid;
-        std::unique_ptr<clsTmParameterSet> record;
+        ProjectionRecord record;
         std::string projection;
         if (FAILED(reader.EnterSection())) return nullptr;
         for (bool open = true; open;) {
@@ -206,11 +242,12 @@ clsCoordinateTransform* CreateEToC(IStructuredFileReader& reader) {
                 case structread::etSubSection: {
                     if (!Is(Item(reader, 0).GetName(), "PROJECTION")) return nullptr;
                     std::string type = Text(Item(reader, 1));
-                    if (!Is(type.c_str(), "TRANSVERSEMERCATOR") && !Is(type.c_str(), "ITRANSVERSEMERCATOR")) {
+                    SectionReader read = ReaderOfProjection(type);
+                    if (!read) {
                         detail::Message("Failed in CreateEToC.");
                         return nullptr;
                     }
-                    record = TmReader(reader);
+                    record = read(reader);
                     if (!record) return nullptr;
                     projection = type;
                     break;

@@ -74,8 +74,8 @@ double clsEllipsoid::IsometricLatitude(double phi) const {
     return std::log(std::tan(kQuarterPi + phi / 2) * std::pow((1 - es) / (1 + es), m_dE / 2));
 }
 
-double clsEllipsoid::LatitudeFromIsometric(double psi) const {
-    double exp9 = std::pow(kE9, psi);
+double clsEllipsoid::LatitudeFromIsometric(double psi, double base) const {
+    double exp9 = std::pow(base, psi);
     double phi = 0;
     for (int round = 0; round < kMaxRounds; ++round) {
         double es = m_dE * std::sin(phi);

@@ -37,8 +37,9 @@ public:
     double PrimeVerticalRadius(double phi) const;
     double MeridianRadius(double phi) const;
     double IsometricLatitude(double phi) const;
-    // The latitude of an isometric latitude; NaN when it does not settle in 100 rounds.
-    double LatitudeFromIsometric(double psi) const;
+    // The latitude of an isometric latitude, the exponential taken as base to the power psi;
+    // NaN when it does not settle in 100 rounds.
+    double LatitudeFromIsometric(double psi, double base = kE9) const;
 
 private:
     void Derive();

@@ -6,6 +6,11 @@
 
 #include "modules/DATUMSHIFT/CHAIN.h"
 #include "modules/DATUMSHIFT/DATUM.h"
+#include "modules/DATUMSHIFT/GK.h"
+#include "modules/DATUMSHIFT/LAMBERT.h"
+#include "modules/DATUMSHIFT/OTM.h"
+#include "modules/DATUMSHIFT/SPC.h"
+#include "modules/DATUMSHIFT/STEREOG.h"
 #include "modules/DATUMSHIFT/TM.h"
 #include "modules/DATUMSHIFT/UTM.h"
 #include "modules/DATUMSHIFT/internal.h"
@@ -39,20 +44,26 @@ struct TypeRow {
 const TypeRow kTypes[] = {
     {"TRANSVERSEMERCATOR", Make<clsTransverseMercator>},
     {"ITRANSVERSEMERCATOR", Make<clsITransverseMercator>},
-    {"GAUSSKRUGER", nullptr},
-    {"IGAUSSKRUGER", nullptr},
-    {"OTM", nullptr},
-    {"IOTM", nullptr},
-    {"2PLAMBERTFORWARD", nullptr},
-    {"2PLAMBERTINVERSE", nullptr},
-    {"STEREOGRAPHIC", nullptr},
-    {"ISTEREOGRAPHIC", nullptr},
+    {"GAUSSKRUGER", Make<clsGaussKruger>},
+    {"IGAUSSKRUGER", Make<clsIGaussKruger>},
+    {"OTM", Make<clsOTMForward>},
+    {"IOTM", Make<clsOTMReverse>},
+    {"2PLAMBERTFORWARD", Make<cls2PLambertForward>},
+    {"2PLAMBERTINVERSE", Make<cls2PLambertInverse>},
+    {"STEREOGRAPHIC", Make<clsStereographic>},
+    {"ISTEREOGRAPHIC", Make<clsInverseStereographic>},
     {"GEOGRAPHICTOGEOCENTRIC", Make<clsGeographicToGeocentric>},
     {"GEOCENTRICTOGEOGRAPHIC", Make<clsGeocentricToGeographic>},
     {"DATUMTODATUM", Make<clsDatumToDatum>},
     {"CHAIN", [](std::int32_t memberCount) -> clsCoordinateTransform* { return new clsChain(memberCount); }},
     {"UTM", Make<clsUTM>},
     {"RSTRANSFORM", nullptr},
+    // The state plane zone and its working classes, which the configuration's SPC members need.
+    {"SPC", Make<clsSPC>},
+    {"SPCTRANSVERSEMERCATOR", Make<clsSPCTransverseMercator>},
+    {"SPCITRANSVERSEMERCATOR", Make<clsSPCITransverseMercator>},
+    {"SPCLAMBERTCONFORMALCONIC", Make<clsSPCLambertConformalConic>},
+    {"SPCILAMBERTCONFORMALCONIC", Make<clsSPCILambertConformalConic>},
 };
 
 struct ClassRow {
@@ -68,6 +79,19 @@ const ClassRow kCopyable[] = {
     {typeid(clsGeographicToGeocentric), CopyOf<clsGeographicToGeocentric>},
     {typeid(clsGeocentricToGeographic), CopyOf<clsGeocentricToGeographic>},
     {typeid(clsDatumToDatum), CopyOf<clsDatumToDatum>},
+    {typeid(clsGaussKruger), CopyOf<clsGaussKruger>},
+    {typeid(clsIGaussKruger), CopyOf<clsIGaussKruger>},
+    {typeid(cls2PLambertForward), CopyOf<cls2PLambertForward>},
+    {typeid(cls2PLambertInverse), CopyOf<cls2PLambertInverse>},
+    {typeid(clsStereographic), CopyOf<clsStereographic>},
+    {typeid(clsInverseStereographic), CopyOf<clsInverseStereographic>},
+    {typeid(clsOTMForward), CopyOf<clsOTMForward>},
+    {typeid(clsOTMReverse), CopyOf<clsOTMReverse>},
+    {typeid(clsSPC), CopyOf<clsSPC>},
+    {typeid(clsSPCTransverseMercator), CopyOf<clsSPCTransverseMercator>},
+    {typeid(clsSPCITransverseMercator), CopyOf<clsSPCITransverseMercator>},
+    {typeid(clsSPCLambertConformalConic), CopyOf<clsSPCLambertConformalConic>},
+    {typeid(clsSPCILambertConformalConic), CopyOf<clsSPCILambertConformalConic>},
 };
 
 // Fetched when the library loads, so that it exists before any configuration is read.

@@ -67,18 +67,7 @@ const clsTmParameterSet* clsTmTransform::Usable() const {
 }
 
 GridPoint clsTmTransform::Inverse(GridPoint p) {
-    if (!m_pParameters) return {};
-    std::unique_ptr<clsTmParameterSet> copy;
-    try {
-        copy = std::make_unique<clsTmParameterSet>(*m_pParameters);
-    } catch (const std::bad_alloc&) {
-        detail::OutOfMemory(kTmUnit);
-        return {};
-    }
-    TransformPtr partner(clsTransformFactory::Instance().Create(m_partnerType));
-    if (!partner) return {};
-    partner->SetParameters(copy.release());
-    return partner->Forward(p);
+    return detail::ThroughPartner(m_partnerType, m_pParameters.get(), kTmUnit, p);
 }
 
 GridPoint clsTransverseMercator::Forward(GridPoint p) {
@@ -150,44 +139,15 @@ GridPoint clsITransverseMercator::Forward(GridPoint p) {
 }
 
 std::unique_ptr<clsTmParameterSet> TmReader(structread::IStructuredFileReader& reader) {
-    try {
-        auto set = std::make_unique<clsTmParameterSet>(0.0, 0.0, 0.0, 0.0, 0.0, "EMPTY");
-        reader.EnterSection();
-        for (;;) {
-            std::int32_t type = structread::etNone;
-            if (FAILED(reader.MoveNext(&type))) type = structread::etEOF;  // a failed read ends the data
-            if (type == structread::etEndSection) break;
-            if (type == structread::etEOF) return nullptr;  // the block never ended
-            if (type != structread::etKeyValArray) continue;
-            std::int32_t count = 0;
-            reader.Count(&count);
-            for (std::int32_t i = 0; i < count; ++i) {
-                clsNamedValue item;
-                if (FAILED(reader.GetElement(i, &item))) continue;
-                const char* key = item.GetName() ? item.GetName() : "";
-                double* field = platform::sys::equalsNoCase(key, "CENTRALLATITUDE")   ? &set->m_dCentralLatitude
-                                : platform::sys::equalsNoCase(key, "CENTRALMERIDIAN") ? &set->m_dCentralMeridian
-                                : platform::sys::equalsNoCase(key, "SCALEFACTOR")     ? &set->m_dScaleFactor
-                                : platform::sys::equalsNoCase(key, "FALSENORTHING")   ? &set->m_dFalseNorthing
-                                : platform::sys::equalsNoCase(key, "FALSEEASTING")    ? &set->m_dFalseEasting
-                                                                                      : nullptr;
-                if (!field) return nullptr;
-                clsVariant value(item);
-                if (!value.ToDouble())
-                    throw platform::com::ComError(E_FAIL, "DATUMSHIFT", std::string("Not a number: ") + key);
-                *field = value.Value.Double;
-            }
-        }
-        reader.LeaveSection();
-        return set;
-    } catch (const std::bad_alloc&) {
-        detail::Message("TM Reader - Out of memory exception");
-    } catch (const platform::com::ComError&) {
-        detail::Message("TM Reader - Ole exception");
-    } catch (...) {
-        detail::Message("TM Reader - Unspecified exception");
-    }
-    return nullptr;
+    using Set = clsTmParameterSet;
+    static const detail::SectionRules rules{"TM Reader", kTmUnit, true, true, false, false, false};
+    return detail::ReadSection<Set>(reader,
+                                    {{"CENTRALLATITUDE", &Set::m_dCentralLatitude},
+                                     {"CENTRALMERIDIAN", &Set::m_dCentralMeridian},
+                                     {"SCALEFACTOR", &Set::m_dScaleFactor},
+                                     {"FALSENORTHING", &Set::m_dFalseNorthing},
+                                     {"FALSEEASTING", &Set::m_dFalseEasting}},
+                                    rules, [] { return std::make_unique<Set>(0.0, 0.0, 0.0, 0.0, 0.0, "EMPTY"); });
 }
 
 }  // namespace datumshift

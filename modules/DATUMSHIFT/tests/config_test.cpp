@@ -13,6 +13,7 @@
 #include "modules/DATUMSHIFT/CONFIG.h"
 #include "modules/DATUMSHIFT/DATUM.h"
 #include "modules/DATUMSHIFT/FACTORY.h"
+#include "modules/DATUMSHIFT/SPC.h"
 #include "modules/DATUMSHIFT/TM.h"
 #include "modules/DATUMSHIFT/UTM.h"
 #include "modules/DATUMSHIFT/tests/reader_testing.h"
@@ -165,7 +166,15 @@ TEST(ConfigurationFile, BlocksAreReadByTypeAndRefusedWithTheirMessages) {
         {"an unknown type at the top", "BEGIN W TRANSFORM WEIRD\nEND\n", "W", nullptr,
          {"Unknown transform type - WEIRD aborting load."}},
         {"an SPC member", "BEGIN Z TRANSFORM SPC\n P0 = 1\n P12 = 0\nEND\nBEGIN C TRANSFORM CHAIN\n TRANSFORM = \"Z\"\nEND\n",
-         "C", nullptr, {"The transformation, SPC, is not supported."}},
+         "C", &typeid(clsChain), {},
+         [](clsCoordinateTransform* t) {
+             ASSERT_EQ(ChainOf(t).GetFillCount(), 1);
+             auto* zone = dynamic_cast<clsSPC*>(ChainOf(t).GetMember(0));
+             ASSERT_TRUE(zone);
+             EXPECT_EQ(zone->GetName(), "Z");
+             EXPECT_EQ(zone->GetWorkingType(), "SPCTransverseMercator");
+             EXPECT_EQ(zone->GetParameters().m_dValues[0], 1.0);
+         }},
         {"an SPC key past 12", "BEGIN Z TRANSFORM SPC\n P13 = 1\nEND\nBEGIN C TRANSFORM CHAIN\n TRANSFORM = \"Z\"\nEND\n",
          "C", nullptr, {"Bad configuration file entry - P13"}},
         {"an SPC block at the top", "BEGIN Z TRANSFORM SPC\n P0 = 1\nEND\n", "Z", nullptr,

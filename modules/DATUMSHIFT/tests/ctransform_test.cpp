@@ -14,6 +14,7 @@
 
 #include "modules/DATUMSHIFT/CTRANSFORM.h"
 #include "modules/DATUMSHIFT/DATUM.h"
+#include "modules/DATUMSHIFT/tests/client_testing.h"
 #include "modules/structread/tests/structread_testing.h"
 #include "platform/com/late.h"
 #include "platform/com/loader.h"
@@ -84,43 +85,14 @@ void ListKey(const Key& key, const std::string& path, const std::string& module,
     for (const std::string& sub : key.subkeys()) ListKey(*key.openSub(sub), path + "\\" + sub, module, out);
 }
 
-class CTransformModule : public ::testing::Test {
+class CTransformModule : public datumshift_testing::ClientModule {
 protected:
-    void SetUp() override {
-        // A copy of the module in a folder of its own, its configuration file beside it.
-        folder_ = platform::testing::testHome() / "install";
-        fs::create_directories(folder_);
-        module_ = folder_ / "datumshift.so";
-        fs::copy_file(DATUMSHIFT_MODULE, module_);
-        config_ = folder_ / "transfrm.cfg";
-        std::ofstream(config_, std::ios::binary) << kConfig;
-        ASSERT_EQ(Register(STRUCTREAD_MODULE), S_OK);
-        ASSERT_EQ(Register(module_.string()), S_OK);
-    }
-    static HRESULT Entry(const std::string& file, const char* name) {
-        std::string error;
-        auto* library = ModuleLoader::load(file, &error);
-        if (!library) return E_FAIL;
-        auto function = library->function<HRESULT (*)()>(name);
-        return function ? function() : E_FAIL;
-    }
-    static HRESULT Register(const std::string& file) { return Entry(file, "DllRegisterServer"); }
-    static Late Create(const char* progid = "CTransform") {
-        Ptr<IDispatch> object;
-        EXPECT_EQ(Runtime::create_by_progid(progid, nullptr, IID_IDispatch, object.put_void()), S_OK) << progid;
-        return Late(object);
-    }
-    static std::pair<double, double> Do(const Late& t, double a, double b) {
-        Late position(t.call("Do", {Variant(a), Variant(b)}));
-        return {position.get("X").dblVal, position.get("Y").dblVal};
-    }
+    void SetUp() override { Install(kConfig); }
     std::set<std::string> Keys(const char* root) const {
         std::set<std::string> out;
         if (auto key = Key::open(HKEY_LOCAL_MACHINE, root)) ListKey(*key, root, fs::weakly_canonical(module_), out);
         return out;
     }
-
-    fs::path folder_, module_, config_;
 };
 
 }  // namespace

@@ -2,12 +2,18 @@
 // library does not have, copies by exact class that outlive their originals, and its boxes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <typeinfo>
 
 #include "modules/DATUMSHIFT/CHAIN.h"
 #include "modules/DATUMSHIFT/DATUM.h"
 #include "modules/DATUMSHIFT/FACTORY.h"
+#include "modules/DATUMSHIFT/GK.h"
+#include "modules/DATUMSHIFT/LAMBERT.h"
+#include "modules/DATUMSHIFT/OTM.h"
+#include "modules/DATUMSHIFT/SPC.h"
+#include "modules/DATUMSHIFT/STEREOG.h"
 #include "modules/DATUMSHIFT/TM.h"
 #include "modules/DATUMSHIFT/UTM.h"
 #include "modules/DATUMSHIFT/tests/datumshift_testing.h"
@@ -37,6 +43,19 @@ TEST(TransformFactory, CreatesByTypeNameInAnyCase) {
         {"DatumToDatum", typeid(clsDatumToDatum)},
         {"GeographicToGeocentric", typeid(clsGeographicToGeocentric)},
         {"GEOCENTRICTOGEOGRAPHIC", typeid(clsGeocentricToGeographic), "GeocentricToGeographic"},
+        {"GaussKruger", typeid(clsGaussKruger)},
+        {"IGAUSSKRUGER", typeid(clsIGaussKruger)},
+        {"otm", typeid(clsOTMForward)},
+        {"IOTM", typeid(clsOTMReverse)},
+        {"2PLambertForward", typeid(cls2PLambertForward)},
+        {"2PLAMBERTINVERSE", typeid(cls2PLambertInverse)},
+        {"Stereographic", typeid(clsStereographic)},
+        {"ISTEREOGRAPHIC", typeid(clsInverseStereographic)},
+        {"spc", typeid(clsSPC)},
+        {"SPCTransverseMercator", typeid(clsSPCTransverseMercator)},
+        {"SPCITransverseMercator", typeid(clsSPCITransverseMercator)},
+        {"SPCLambertConformalConic", typeid(clsSPCLambertConformalConic)},
+        {"SPCILambertConformalConic", typeid(clsSPCILambertConformalConic)},
     };
     for (const Case& c : cases) {
         TransformPtr t(Factory().Create(c.name, 3));
@@ -53,8 +72,7 @@ TEST(TransformFactory, CreatesByTypeNameInAnyCase) {
 TEST(TransformFactory, NamesItCannotMakeAreNotSupported) {
     auto& prompter = platform::testing::scriptedPrompter();
     // Outside the table, and rows whose classes the library does not have yet.
-    for (const char* name : {"WGS84TOOSGB", "GAUSSKRUGER", "iotm", "2PLambertForward", "STEREOGRAPHIC", "RSTRANSFORM",
-                             "SPC", ""}) {
+    for (const char* name : {"WGS84TOOSGB", "RSTRANSFORM", "SPCTM", ""}) {
         prompter.expect(platform::ui::IDOK);
         EXPECT_EQ(Factory().Create(name), nullptr) << name;
         EXPECT_EQ(prompter.boxes().back().text, std::string("The transformation, ") + name + ", is not supported.");
@@ -108,4 +126,82 @@ TEST(TransformFactory, CopiesAreIndependentAndChainsAreNotCopied) {
     EXPECT_EQ(Factory().Copy(*chain), nullptr);
     EXPECT_EQ(prompter.boxes().back().text, "The requested transformation is not supported.");
     EXPECT_EQ(prompter.boxes().back().caption, "DATUMSHIFT");
+}
+
+// Every projection copies its record and constants: the copy answers as the original did,
+// after the original is gone.
+TEST(TransformFactory, ProjectionCopiesOutliveTheirOriginals) {
+    auto spc = [] {
+        clsSPCParameterSet set;
+        const double lambert[] = {2, 2000000, 432000, 29000000, 31000000, 0.99995, 0.62, 0, 0, 3.2, 0.1, 0.03, 0};
+        for (int i = 0; i < kSpcValueCount; ++i) set.m_dValues[i] = lambert[i];
+        return set;
+    };
+    struct Case {
+        const char* type;
+        std::function<clsTransformParameters*()> record;
+        GridPoint point;
+    };
+    const Case cases[] = {
+        {"GaussKruger", [] { return new clsGaussKrugerParameters("BESSEL", 3500000, 0, Radians(9), 0, 1); },
+         {Radians(50), Radians(10)}},
+        {"IGaussKruger", [] { return new clsGaussKrugerParameters("BESSEL", 3500000, 0, Radians(9), 0, 1); },
+         {3571000, 5541000}},
+        {"2PLambertForward",
+         [] { return new clsLambertParameters("GRS80", 600000, 200000, Radians(49), Radians(44), Radians(3)); },
+         {Radians(46), Radians(4)}},
+        {"2PLambertInverse",
+         [] { return new clsLambertParameters("GRS80", 600000, 200000, Radians(49), Radians(44), Radians(3)); },
+         {650000, 250000}},
+        {"Stereographic",
+         [] {
+             return new clsStereographicParameterSet("BESSEL", Radians(52), Radians(5), Radians(51.9), Radians(5),
+                                                     0.9999, 155000, 463000, 1.0005, 0.003, 6382644);
+         },
+         {Radians(52.5), Radians(5.5)}},
+        {"IStereographic",
+         [] {
+             return new clsStereographicParameterSet("BESSEL", Radians(52), Radians(5), Radians(51.9), Radians(5),
+                                                     0.9999, 155000, 463000, 1.0005, 0.003, 6382644);
+         },
+         {160000, 470000}},
+        {"OTM",
+         [] {
+             auto* r = new clsOtmParameters;
+             r->SetEllipsoid(clsEllipsoidFactory::Instance().Create("CLARKE1866"));
+             r->FalseEasting = 1e6, r->FalseNorthing = 1e5, r->CentralLatitude = Radians(40);
+             r->Phi1 = Radians(38), r->Phi2 = Radians(42), r->Lambda1 = Radians(100), r->Lambda2 = Radians(95);
+             r->ScaleFactor = 0.9996;
+             return r;
+         },
+         {Radians(40.5), Radians(-97)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TransformPtr original(Factory().Create(c.type));
+        original->SetParameters(c.record());
+        const GridPoint expected = original->Forward(c.point);
+        TransformPtr copy(Factory().Copy(*original));
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(typeid(*copy) == typeid(*original));
+        original.reset();
+        EXPECT_EQ(copy->Forward(c.point).x, expected.x);
+        EXPECT_EQ(copy->Forward(c.point).y, expected.y);
+        // The copy's partner takes the point back.
+        EXPECT_NEAR(copy->Inverse(expected).x, c.point.x, 1e-2);
+        EXPECT_NEAR(copy->Inverse(expected).y, c.point.y, 1e-2);
+        EXPECT_NE(expected.x, 0.0);
+    }
+    TransformPtr zone(Factory().Create("SPC"));
+    clsSPCParameterSet set = spc();
+    zone->SetParameters(&set);
+    const GridPoint geo{Radians(40), Radians(-120)};
+    const GridPoint grid = zone->Forward(geo);
+    TransformPtr zoneCopy(Factory().Copy(*zone));
+    ASSERT_TRUE(zoneCopy);
+    EXPECT_NE(static_cast<clsSPC&>(*zoneCopy).GetWorking(), static_cast<clsSPC&>(*zone).GetWorking());
+    zone.reset();
+    EXPECT_EQ(zoneCopy->Forward(geo).x, grid.x);
+    EXPECT_EQ(zoneCopy->Forward(geo).y, grid.y);
+    EXPECT_TRUE(platform::testing::scriptedPrompter().boxes().empty());
 }

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 
 #include "modules/DATUMSHIFT/FACTORY.h"
+#include "modules/DATUMSHIFT/GK.h"
+#include "modules/DATUMSHIFT/LAMBERT.h"
+#include "modules/DATUMSHIFT/OTM.h"
+#include "modules/DATUMSHIFT/STEREOG.h"
 #include "modules/DATUMSHIFT/TM.h"
 #include "modules/DATUMSHIFT/UTM.h"
 #include "modules/DATUMSHIFT/tests/reader_testing.h"
@@ -98,4 +103,66 @@ TEST(TransformOutOfMemory, EachPlaceSaysWhereAndAnswersNothing) {
     FailAllocation();
     EXPECT_FALSE(TmReader(*reader));
     EXPECT_EQ(LastBox(), "TM Reader - Out of memory exception");
+}
+
+TEST(TransformOutOfMemory, EachProjectionSaysWhereAndAnswersNothing) {
+    auto& prompter = platform::testing::scriptedPrompter();
+    const std::string oom = "Out of memory when construction a transform object - ";
+    auto otm = [] {
+        auto* r = new clsOtmParameters;
+        r->SetEllipsoid(clsEllipsoidFactory::Instance().Create("GRS80"));
+        r->CentralLatitude = 0.7, r->Phi1 = 0.6, r->Phi2 = 0.8, r->Lambda1 = 1.7, r->Lambda2 = 1.6;
+        r->ScaleFactor = 1;
+        return static_cast<clsTransformParameters*>(r);
+    };
+    struct Case {
+        const char* type;
+        std::function<clsTransformParameters*()> record;
+        const char* unit;
+        const char* section;  // the reader's section body
+        std::function<bool(structread::IStructuredFileReader&)> read;
+        std::string readerBox;
+    };
+    const Case cases[] = {
+        {"GaussKruger", [] { return new clsGaussKrugerParameters("GRS80", 0, 0, 0, 0, 1); }, "GK.cpp",
+         " SCALEFACTOR = 1\n", [](auto& r) { return ReadGaussKrugerSection(r) != nullptr; },
+         "GK Reader - Out of memory exception"},
+        {"2PLambertInverse", [] { return new clsLambertParameters("GRS80", 0, 0, 0.8, 0.7, 0); }, "LAMBERT.cpp",
+         " PHI1 = 0.8\n", [](auto& r) { return ReadLambertSection(r) != nullptr; },
+         "2PLamb Reader - Out of memory exception"},
+        {"Stereographic",
+         [] { return new clsStereographicParameterSet("GRS80", 1, 1, 1, 1, 1, 1, 1, 1, 1, 6e6); }, "STEREOG.cpp",
+         " N = 1\n", [](auto& r) { return StereographicReader(r) != nullptr; },
+         "Stereographic Reader - Out of memory exception"},
+        {"IOTM", otm, "OTM.cpp", " PHI1 = 0.8\n", [](auto& r) { return OtmReader(r) != nullptr; },
+         oom + "modules/DATUMSHIFT/OTM.cpp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string unitBox = oom + "modules/DATUMSHIFT/" + c.unit;
+        for (int i = 0; i < 3; ++i) prompter.expect(platform::ui::IDOK);
+        TransformPtr t(clsTransformFactory::Instance().Create(c.type));
+        t->SetParameters(c.record());
+        // The copy is made, its record is not.
+        FailAllocation(1);
+        TransformPtr bare(clsTransformFactory::Instance().Copy(*t));
+        EXPECT_EQ(LastBox(), unitBox);
+        ASSERT_TRUE(bare);
+        EXPECT_EQ(bare->Forward({0.7, 0.1}).x, 0.0);
+
+        FailAllocation();
+        GridPoint none = t->Inverse({0.7, 0.1});
+        EXPECT_EQ(LastBox(), unitBox);
+        EXPECT_EQ(none.x, 0.0);
+        EXPECT_EQ(none.y, 0.0);
+
+        std::string path = structread_testing::writeFile("p.cfg", std::string("Begin PROJECTION P\n") + c.section + "End\n");
+        auto reader = datumshift_testing::NewReader();
+        ASSERT_EQ(reader->Open(path.c_str()), S_OK);
+        std::int32_t type = 0;
+        reader->MoveNext(&type);
+        FailAllocation();
+        EXPECT_FALSE(c.read(*reader));
+        EXPECT_EQ(LastBox(), c.readerBox);
+    }
 }
