@@ -180,6 +180,10 @@ void BM_PlotViewLinesAndEllipses(benchmark::State& state) {
         page.view->DrawView(*dc, &all);
         benchmark::DoNotOptimize(dc->GetPixel(1, 1));
     }
+    int ink = 0;
+    for (int y = 0; y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2) ink += (dc->GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    state.counters["ink"] = ink;
     dc->SelectObject(old);
     gdi::DeleteObject(bitmap);
 }
@@ -227,6 +231,10 @@ void BM_QPainterSameLinesAndOutlines(benchmark::State& state) {
         p.end();
         benchmark::DoNotOptimize(image.pixel(1, 1));
     }
+    int ink = 0;
+    for (int y = 0; y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2) ink += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    state.counters["ink"] = ink;
 }
 BENCHMARK(BM_QPainterSameLinesAndOutlines)->Unit(benchmark::kMillisecond);
 
