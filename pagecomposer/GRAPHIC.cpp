@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "orbel/BASEKITS.h"
+#include "pagecomposer/TOOLS.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
 
@@ -53,8 +54,8 @@ clsGraphic& clsGraphic::CopyFrom(const clsGraphic& other) {
     return *this;
 }
 
-// The edit tool comes with the view's tools; until then no graphic offers one.
-clsTool* clsGraphic::CreateEditTool(clsPlotView*) { return nullptr; }
+// A graphic's handles are dragged one by one.
+clsTool* clsGraphic::CreateEditTool(clsPlotView* view) { return new clsHandleDragTool(view, this); }
 
 bool clsGraphic::IsKindOf(std::int32_t cid) const { return cid == cidGraphic; }
 

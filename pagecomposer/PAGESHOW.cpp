@@ -36,18 +36,6 @@ HRESULT ViewOut(T* out, T value) {
 
 }  // namespace
 
-namespace {
-ToolFactory gToolFactory = nullptr;
-}
-
-clsTool* CreateTool(std::int32_t toolid, clsPlotView* view) {
-    if (gToolFactory)
-        if (clsTool* tool = gToolFactory(toolid, view)) return tool;
-    return new clsTool(view);
-}
-
-ToolFactory SetToolFactory(ToolFactory factory) { return std::exchange(gToolFactory, factory); }
-
 // ---- life ----
 
 clsPlotView::clsPlotView() {
@@ -252,6 +240,28 @@ void clsPlotView::UpdateNow() {
 
 void clsPlotView::CaptureMouse() {
     if (win::HWND window = HostWindow()) win::SetCapture(window);
+}
+
+void clsPlotView::ReleaseMouse() {
+    const win::HWND window = HostWindow();
+    if (window && win::GetCapture() == window) win::ReleaseCapture();
+}
+
+gdi::DeviceContext* clsPlotView::AcquireViewDC() {
+    const win::HWND window = HostWindow();
+    if (!window) return nullptr;
+    return gdi::DeviceContext::fromHandle(win::GetDC(window));
+}
+
+void clsPlotView::ReleaseViewDC(gdi::DeviceContext* dc) {
+    if (dc) win::ReleaseDC(HostWindow(), dc->handle());
+}
+
+void clsPlotView::ZoomAbout(double zoom, const clsDPoint& centre) {
+    m_Transform.SetScale(100.0 / zoom);
+    InvalidateAll();
+    CentreOn(centre, false);
+    UpdateScrollBars();
 }
 
 // ---- selection and focus ----
@@ -501,11 +511,7 @@ HRESULT clsPlotView::get_Zoom(double* out) { return ViewOut(out, 100.0 / m_Trans
 
 HRESULT clsPlotView::put_Zoom(double value) {
     if (!(value > 0) || !std::isfinite(value) || !std::isfinite(100.0 / value)) return E_INVALIDARG;
-    const clsDPoint centre = ViewCentre();
-    m_Transform.SetScale(100.0 / value);
-    InvalidateAll();
-    CentreOn(centre, false);
-    UpdateScrollBars();
+    ZoomAbout(value, ViewCentre());
     return S_OK;
 }
 

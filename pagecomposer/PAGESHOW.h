@@ -91,6 +91,17 @@ public:
     void InvalidateAll();
     void UpdateNow();
     void CaptureMouse();
+    // Releases the capture when this view's window holds it.
+    void ReleaseMouse();
+    // A device context on the window (none without one); give it back with ReleaseViewDC.
+    platform::gdi::DeviceContext* AcquireViewDC();
+    void ReleaseViewDC(platform::gdi::DeviceContext* dc);
+    // The zoom (percent) taken and the view centred on the paper point.
+    void ZoomAbout(double zoom, const clsDPoint& centre);
+    double GetZoom() const { return 100.0 / m_Transform.GetScale(); }
+    bool IsSnapping() const { return m_bSnapping; }
+    // The client size in device units.
+    void GetClientSize(double* width, double* height) const { ClientSize(width, height); }
     void CentreOn(const clsDPoint& paper, bool allowScroll);
     void UpdateScrollBars();
     const clsViewTransform& GetViewTransform() const { return m_Transform; }

@@ -1,12 +1,15 @@
 // Interactive tools: what the view routes presses, moves and releases to. Each tool carries
-// a use count (the view's reference and each input entry point running on it) and a
-// notifier for its action notices. The mouse tools come with their own work; until then
-// every identifier makes the null tool, which answers nothing.
+// a use count (the view's reference and each input entry point running on it), the start
+// and current device points of its action, and a notifier for its action notices. The base
+// tracks a drag, reports it and answers the cursor; the null tool answers nothing. The
+// tools themselves are in TOOLS.
 #pragma once
 
 #include <cstdint>
 
+#include "orbel/DPOINT.h"
 #include "orbel/NOTIFY.h"
+#include "platform/gdi/gdi.h"
 #include "platform/window/messages.h"
 
 namespace pagecomposer {
@@ -17,8 +20,8 @@ inline constexpr std::int32_t ntActionEnded = 0xD0003;
 
 class clsPlotView;
 
-// The device points of a tool notice: the start (ntActionStarted, ntActionEnded) and, for
-// ntActionTracked, the current point.
+// The device points of a tool notice: the start (ntActionStarted), the start and the
+// current point (ntActionTracked), the current point as start (ntActionEnded).
 struct ToolActionPoints {
     double startX = 0.0, startY = 0.0;
     double x = 0.0, y = 0.0;
@@ -26,8 +29,9 @@ struct ToolActionPoints {
 
 class clsTool {
 public:
-    explicit clsTool(clsPlotView* view) : m_pView(view) {}
-    virtual ~clsTool() = default;
+    // A cursor resource of the module's table by number; 0 none.
+    explicit clsTool(clsPlotView* view, int cursor = 0);
+    virtual ~clsTool();
     clsTool(const clsTool&) = delete;
     clsTool& operator=(const clsTool&) = delete;
 
@@ -35,36 +39,61 @@ public:
     void ReleaseUse() { --m_nUses; }
     int UseCount() const { return m_nUses; }
 
-    virtual bool OnButtonDown(std::uint32_t keys, std::int32_t x, std::int32_t y) {
-        (void)keys, (void)x, (void)y;
-        return false;
-    }
-    virtual bool OnButtonUp(std::uint32_t keys, std::int32_t x, std::int32_t y) {
-        (void)keys, (void)x, (void)y;
-        return false;
-    }
-    virtual bool OnMouseMove(std::uint32_t keys, std::int32_t x, std::int32_t y) {
-        (void)keys, (void)x, (void)y;
-        return false;
-    }
-    virtual bool OnSetCursor(std::int32_t x, std::int32_t y) {
-        (void)x, (void)y;
-        return false;
-    }
+    // ---- virtual operations, in slot order ----
+    virtual bool IsTracking() const { return m_bTracking; }
+    virtual bool EndTrack(std::uint32_t keys, std::int32_t x, std::int32_t y);
+    virtual bool Finish(std::uint32_t keys, std::int32_t x, std::int32_t y);
+    virtual bool OnButtonDown(std::uint32_t keys, std::int32_t x, std::int32_t y);
+    virtual bool OnButtonUp(std::uint32_t keys, std::int32_t x, std::int32_t y);
+    virtual bool OnMouseMove(std::uint32_t keys, std::int32_t x, std::int32_t y);
+    virtual bool OnSetCursor(std::int32_t x, std::int32_t y);
     // The action under way is given up.
     virtual bool Cancel() { return false; }
-    virtual bool IsTracking() const { return false; }
+    // Passes a tracker's notice on to this tool's receivers.
+    virtual bool OnNotify(std::int32_t code, void* data, void* sender, bool* stop);
 
     clsNotifier& GetNotifier() { return m_Notifier; }
     clsPlotView* GetView() const { return m_pView; }
+    const clsDPoint& GetStart() const { return m_Start; }
+    const clsDPoint& GetCurrent() const { return m_Current; }
+    // The finished action moved less than 2 pixels either way.
+    bool IsClick() const;
+    // Between the start and the current point, normalised, truncated.
+    platform::gdi::RectL BandRect() const;
+    platform::win::HCURSOR GetCursor() const { return m_hCursor; }
+    void SetSnaps(bool snaps) { m_bSnaps = snaps; }
+
+    // Registers the tool with a tracker's notifier, so that its reports reach this tool's.
+    void Follow(clsTool* tracker);
+    static NotifyCallback GetNotifyCallback();
+
+protected:
+    // The device point, on the page grid when the tool and the view snap.
+    clsDPoint ToolPoint(std::int32_t x, std::int32_t y) const;
+    void Report(std::int32_t code, const clsDPoint& first, const clsDPoint& second);
+
+    clsDPoint m_Start{0.0, 0.0, UNASSIGNED_DOUBLE, 0};
+    clsDPoint m_Current{0.0, 0.0, UNASSIGNED_DOUBLE, 0};
+    bool m_bTracking = false;
+    bool m_bSnaps = false;
 
 private:
-    clsPlotView* m_pView;
-    clsNotifier m_Notifier;
     int m_nUses = 0;
+    clsPlotView* m_pView;
+    platform::win::HCURSOR m_hCursor = 0;
+    clsNotifier m_Notifier;
 };
 
-// The tool of an identifier; every identifier makes the null tool for now.
+// Tool 0 and every identifier without a tool: ignores all input.
+class clsNullTool final : public clsTool {
+public:
+    explicit clsNullTool(clsPlotView* view) : clsTool(view) {}
+    bool OnButtonDown(std::uint32_t, std::int32_t, std::int32_t) override { return false; }
+    bool OnButtonUp(std::uint32_t, std::int32_t, std::int32_t) override { return false; }
+    bool OnMouseMove(std::uint32_t, std::int32_t, std::int32_t) override { return false; }
+};
+
+// The tool of an identifier.
 clsTool* CreateTool(std::int32_t toolid, clsPlotView* view);
 // Tests stand another factory in; answers the one before (null: the built-in one).
 using ToolFactory = clsTool* (*)(std::int32_t toolid, clsPlotView* view);

@@ -571,7 +571,7 @@ HRESULT PlotTemplate::get_Page(IPlotPage** out) {
     return Out(out, m_pPage ? MakePlotPage(m_pPage.get()) : static_cast<IPlotPage*>(nullptr));
 }
 HRESULT PlotTemplate::get_Grid(IPlotGrid** out) {
-    return Out(out, m_pGrid ? MakePlotGrid(m_pGrid.get()) : static_cast<IPlotGrid*>(nullptr));
+    return Out(out, m_pGrid ? MakePlotGridObject(m_pGrid.get()) : static_cast<IPlotGrid*>(nullptr));
 }
 HRESULT PlotTemplate::get_Graphics(IPlotGraphics** out) {
     if (!out) return E_POINTER;

@@ -93,6 +93,8 @@ public:
     GraphicStyle& GetDefaults() { return m_Defaults; }
     const std::string& GetDefaultFontSpec() const { return m_strDefaultFontSpec; }
     std::int32_t GetDefaultTextAlign() const { return m_nDefaultTextAlign; }
+    void SetDefaultFontSpec(const std::string& spec) { m_strDefaultFontSpec = spec; }
+    void SetDefaultTextAlign(std::int32_t align) { m_nDefaultTextAlign = align; }
 
     bool Notify(std::int32_t code, void* argument) { return m_Notifier.Notify(code, argument, this); }
     void AddHandler(void* context, NotifyCallback callback) { m_Notifier.AddHandler(context, callback); }

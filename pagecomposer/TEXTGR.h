@@ -5,9 +5,16 @@
 
 #include <string>
 
+#include "orbel/DPOINT.h"
 #include "pagecomposer/RECTGR.h"
+#include "platform/gdi/gdi.h"
 
 namespace pagecomposer {
+
+// A font from a description "Face, points" at the device units a paper millimetre makes,
+// turned by the angle; the caller deletes it. The description's other words come with the
+// text frames.
+platform::gdi::Handle MakeFont(const std::string& spec, double unitsPerMm, BinaryAngle angle);
 
 class clsTextGraphic : public clsRectGraphic {
 public:

@@ -7,6 +7,7 @@
 #include "pagecomposer/GRAPHIC.h"
 #include "pagecomposer/RECTGR.h"
 #include "pagecomposer/TEXTGR.h"
+#include "pagecomposer/TOOLS.h"
 #include "pagecomposer/tests/pagecomposer_testing.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
@@ -135,7 +136,10 @@ TEST(Graphic, TheBaseDefaultsRefuseAndAMissingCloneIsReported) {
     pagecomposer_testing::RecordingGraphic graphic("Probe", Rectangle(0, 0, 4, 4));
     EXPECT_FALSE(graphic.OnKeyDown(13));
     EXPECT_FALSE(graphic.OnChar('a'));
-    EXPECT_EQ(graphic.CreateEditTool(nullptr), nullptr);
+    // The base's edit tool drags handles: one that finds none refuses the press.
+    std::unique_ptr<clsTool> edit(graphic.CreateEditTool(nullptr));
+    ASSERT_NE(dynamic_cast<clsHandleDragTool*>(edit.get()), nullptr);
+    EXPECT_FALSE(edit->OnButtonDown(1, 0, 0));
     EXPECT_TRUE(graphic.IsKindOf(cidGraphic));
     EXPECT_FALSE(graphic.IsKindOf(cidRect));
     EXPECT_TRUE(graphic.Intersects(Rectangle(3, 3, 2, 2)));

@@ -674,6 +674,7 @@ TEST(PlotTemplate, ObjectsHandedOutAnswerFailureOnceTheirTargetsAreGone) {
     EXPECT_EQ(page->get_PaperWidth(&width), E_FAIL);
     EXPECT_EQ(page->SetPaperExtent(100, 100), E_FAIL);
     EXPECT_EQ(grid->get_Colour(&colour), E_FAIL);
+    EXPECT_EQ(grid->put_MajorCount(3), E_FAIL);
     BSTR name = nullptr;
     EXPECT_EQ(a->get_Name(&name), E_FAIL);
     EXPECT_EQ(first->put_Name(BStr(u"X").get()), E_FAIL);
