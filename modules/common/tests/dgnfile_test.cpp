@@ -286,11 +286,6 @@ TEST(DgnFile, DamagedFilesNeverReadOutside) {
     Writer start;
     start.Start();
     const Bytes good = start.Contents();
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        std::size_t elements;  // read before the walk stops
-    };
     const auto with = [&](const Bytes& tail) {
         Bytes b = good;
         dgnfixture::Append(b, tail);
@@ -300,13 +295,37 @@ TEST(DgnFile, DamagedFilesNeverReadOutside) {
                                    11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     Bytes pastTheFile = {0x00, 0x03, 0xFF, 0x7F};  // 65535 words to follow
     pastTheFile.resize(64, 1);
+    // A line whose second linkage claims more than the element holds.
+    Writer linked;
+    Look look;
+    look.linkages = {dgnfixture::AssociationLinkage(1), dgnfixture::FrammeLinkage(2)};
+    linked.Line({0, 0}, {1, 1}, look);
+    Bytes linkagePast = linked.Contents();
+    linkagePast[linkagePast.size() - 8] = 0x7F;
+    // A line whose attribute index points beyond its body.
+    Bytes indexBeyond = linked.Contents();
+    dgn::PutWord(indexBeyond.data() + 30, 4000);
+    // Level names that count more entries than the element holds.
+    Writer names;
+    names.LevelNames({{1, "One"}, {2, "Two"}}, 200);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::size_t elements;  // read before the walk stops
+        std::size_t linkages, levelNames;
+        bool ended;
+    };
     const Case cases[] = {
-        {"empty", {}, 0},
-        {"a short header", Bytes(good.begin(), good.begin() + 20), 0},
-        {"a body cut short", Bytes(good.begin(), good.begin() + 1000), 0},
-        {"words to follow below 12", with(fewerThanTwelve), 2},
-        {"words to follow past the file", with(pastTheFile), 2},
-        {"a header after the last element cut short", with({0x00, 0x03, 0x0E}), 2},
+        {"empty", {}, 0, 0, 0, false},
+        {"a short header", Bytes(good.begin(), good.begin() + 20), 0, 0, 0, false},
+        {"a body cut short", Bytes(good.begin(), good.begin() + 1000), 0, 0, 0, false},
+        {"words to follow below 12", with(fewerThanTwelve), 2, 0, 0, false},
+        {"words to follow past the file", with(pastTheFile), 2, 0, 0, false},
+        {"a header after the last element cut short", with({0x00, 0x03, 0x0E}), 2, 0, 0, false},
+        {"a linkage past its element", with(linkagePast), 3, 1, 0, false},
+        {"an attribute index beyond the body", with(indexBeyond), 3, 0, 0, false},
+        {"a level-name count beyond the body", with(names.Contents()), 3, 0, 2, false},
+        {"an end marker with no whole header after it", with({0xFF, 0xFF}), 3, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,8 +333,26 @@ TEST(DgnFile, DamagedFilesNeverReadOutside) {
         clsDGNFile file;
         ASSERT_TRUE(file.Open(path));
         std::vector<std::uint8_t> body(dgn::INITIAL_BODY_SIZE);
-        const Walk walk = WalkFile(file, body);
-        EXPECT_FALSE(walk.ended);
-        EXPECT_EQ(walk.types.size(), c.elements);
+        std::uint8_t header[dgn::HEADER_SIZE];
+        std::uint32_t length = 0;
+        std::size_t elements = 0, linkages = 0, levelNames = 0;
+        bool ended = false;
+        while (file.HasMoreData() && file.ReadElement(header, body, length)) {
+            ++elements;
+            // Only the element's own bytes: a copy of exactly its length, so ASan sees any
+            // read past it.
+            const std::vector<std::uint8_t> exact(body.begin(), body.begin() + length);
+            const dgn::clsElementView e(header, exact.data(), length);
+            if (e.Type() == dgn::END_OF_DESIGN) {
+                ended = true;
+                break;
+            }
+            linkages += dgn::WalkLinkages(e).size();
+            if (e.Type() == dgn::APPLICATION) levelNames += dgn::ReadLevelNames(e).size();
+        }
+        EXPECT_EQ(elements, c.elements);
+        EXPECT_EQ(linkages, c.linkages);
+        EXPECT_EQ(levelNames, c.levelNames);
+        EXPECT_EQ(ended, c.ended);
     }
 }
