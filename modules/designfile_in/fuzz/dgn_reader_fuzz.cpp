@@ -4,18 +4,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "modules/common/DGNFILE.h"
 #include "modules/designfile_in/DGNREC.h"
 #include "modules/designfile_in/DGNSET.h"
+#include "platform/sys/sys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("dgn_reader_fuzz." + std::to_string(getpid()) + ".dgn")).string();
+    // The reader takes a path: each run writes its input to a file of its own.
+    static const std::string path = (platform::sys::tempFolder() /
+                                     ("dgn_reader_fuzz." + std::to_string(std::random_device{}()) + ".dgn")).string();
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     clsDGNFile file;
