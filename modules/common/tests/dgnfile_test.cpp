@@ -173,6 +173,18 @@ TEST(BufferedFile, StatedCasesOverARealFile) {
              ASSERT_EQ(check.Read(d, 4), 4u);
              EXPECT_EQ(std::string(d, 4), "ABCD");
          }},
+        {"locking and duplication are accepted and do nothing",
+         [&] {
+             File inner;
+             ASSERT_TRUE(inner.Open(path, File::modeRead));
+             clsBufferedFile file(&inner, 8);
+             EXPECT_NO_THROW(file.LockRange(0, 10));
+             EXPECT_NO_THROW(file.UnlockRange(0, 10));
+             EXPECT_EQ(file.Duplicate(), nullptr);
+             char c = 1;
+             ASSERT_EQ(file.Read(&c, 1), 1u);
+             EXPECT_EQ(c, 0);
+         }},
         {"attaching nothing leaves no mode and more data; detaching hands the file back",
          [&] {
              File inner;
