@@ -54,6 +54,7 @@ struct ExposedFile : clsBufferedFile {
 
 struct Walk {
     std::vector<int> types;
+    std::size_t linkages = 0;
     bool ended = false;  // the end marker was read
 };
 Walk WalkFile(clsDGNFile& file, std::vector<std::uint8_t>& body) {
@@ -64,6 +65,7 @@ Walk WalkFile(clsDGNFile& file, std::vector<std::uint8_t>& body) {
         if (!file.ReadElement(header, body, length)) break;
         const dgn::ElementHeader h = dgn::ParseHeader(header);
         walk.types.push_back(h.Type());
+        walk.linkages += dgn::WalkLinkages(dgn::clsElementView(header, body.data(), length)).size();
         if (h.Type() == dgn::END_OF_DESIGN) {
             walk.ended = true;
             break;
@@ -292,6 +294,7 @@ TEST(DgnFile, WalksAFileGdalWrote) {
     EXPECT_EQ(count(dgn::LINE_STRING), 1);
     EXPECT_EQ(count(dgn::SHAPE), 1);
     EXPECT_EQ(count(dgn::TEXT), 1);
+    EXPECT_GE(walk.linkages, 3u);  // OGR gives each feature a user-data linkage
 }
 
 TEST(DgnFile, DamagedFilesNeverReadOutside) {

@@ -14,9 +14,18 @@
 #include "platform/sys/sys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The reader takes a path: each run writes its input to a file of its own.
-    static const std::string path = (platform::sys::tempFolder() /
-                                     ("dgn_reader_fuzz." + std::to_string(std::random_device{}()) + ".dgn")).string();
+    // The reader takes a path: each run writes its input to a file of its own, removed at
+    // the end.
+    struct Scratch {
+        std::string path = (platform::sys::tempFolder() /
+                            ("dgn_reader_fuzz." + std::to_string(std::random_device{}()) + ".dgn")).string();
+        ~Scratch() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    };
+    static const Scratch scratch;
+    const std::string& path = scratch.path;
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     clsDGNFile file;
