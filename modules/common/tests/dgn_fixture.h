@@ -22,7 +22,13 @@ namespace dgnfixture {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+// Byte by byte: GCC 12 warns falsely about small range inserts in optimised builds.
+inline void Append(Bytes& out, const Bytes& more) {
+    for (std::uint8_t b : more) out.push_back(b);
+}
+inline void AppendBytes(Bytes& out, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) out.push_back(bytes[i]);
+}
 inline void AppendWord(Bytes& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -30,17 +36,17 @@ inline void AppendWord(Bytes& out, std::uint16_t v) {
 inline void AppendLong(Bytes& out, std::int32_t v) {
     std::uint8_t b[4];
     dgn::PutLong(b, v);
-    out.insert(out.end(), b, b + 4);
+    AppendBytes(out, b, 4);
 }
 inline void AppendLELong(Bytes& out, std::int32_t v) {
     std::uint8_t b[4];
     dgn::PutLELong(b, v);
-    out.insert(out.end(), b, b + 4);
+    AppendBytes(out, b, 4);
 }
 inline void AppendReal(Bytes& out, double v) {
     std::uint8_t b[8];
     dgn::IEEEToVax(v, b);
-    out.insert(out.end(), b, b + 8);
+    AppendBytes(out, b, 8);
 }
 inline void AppendAngle(Bytes& out, double degrees) { AppendLong(out, static_cast<std::int32_t>(dgn::DegreesToAngle(degrees))); }
 inline void AppendText(Bytes& out, const std::string& text, bool terminated = true) {
