@@ -20,6 +20,8 @@ packages=(
   locales
   # The HP-GL bench converts its plot with hp2xx, beside the import.
   hp2xx
+  # The DGN tests and bench have ogr2ogr write design files from its 2D seed.
+  gdal-data
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})
 

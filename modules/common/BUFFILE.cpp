@@ -48,6 +48,7 @@ clsBufferedFile::~clsBufferedFile() {
 
 bool clsBufferedFile::Attach(File* inner, std::int32_t bufferSize) {
     Detach();
+    m_bMoreData = true;
     if (!inner) return false;
     m_pInner = inner;
     m_nBufferSize = bufferSize;
@@ -68,6 +69,7 @@ File* clsBufferedFile::Detach() {
     ReleaseFileBuffer(std::exchange(m_pBuffer, nullptr));
     m_nFill = m_nNext = 0;
     m_nMode = modeNone;
+    m_nBufferSize = FILE_BUFFER_SIZE;
     return std::exchange(m_pInner, nullptr);
 }
 

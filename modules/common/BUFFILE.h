@@ -49,6 +49,11 @@ public:
     // Flushes, detaches and closes the inner file.
     void Close() override;
     void Abort() override;
+    // Accepted and nothing done: the buffer stands for the file, which the owner locks.
+    void LockRange(std::uint64_t, std::uint64_t) override {}
+    void UnlockRange(std::uint64_t, std::uint64_t) override {}
+    // None: a second object over one buffer would lose its bytes.
+    std::unique_ptr<File> Duplicate() const override { return nullptr; }
 
     bool HasMoreData() const { return m_bMoreData; }
 
