@@ -1,7 +1,7 @@
 // The renderer modules' test harness: a renderer module and the structured file reader
-// registered in the test's store and made by program ID, style files written by the test, a
-// render object of given device points or text, and a recording device context whose
-// drawing calls come back as lines of text (pens, points, texts, frames).
+// registered in the test's store and made by program ID, style files written by the test,
+// render objects (render_object.h), and a recording device context whose drawing calls come
+// back as lines of text (pens, points, texts, frames).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/metafile_record.h"
 #include "platform/sys/library.h"
+#include "modules/common/tests/render_object.h"
 #include "platform/testing/testing.h"
 
 namespace rendertest {
@@ -64,56 +65,6 @@ inline HRESULT Load(IExternalRenderer* renderer, const std::string& path, std::i
                     std::int32_t* count = nullptr) {
     std::int32_t ignored = 1001;
     return renderer->LoadStyles(com::BStr::from_utf8(path).get(), first, count ? count : &ignored);
-}
-
-// A render object of its own record: a polyline's device points or a text. It doubles as the
-// transform handed to the renderer (renderers only pass that on).
-class RenderObject final : public com::ObjectBase<RenderObject, IMapRenderObject> {
-public:
-    RenderObject(std::vector<std::int32_t> xy, bool closed) : points_(std::move(xy)) {
-        polyline_.header.version = 256;
-        polyline_.header.size = static_cast<std::int32_t>(sizeof polyline_);
-        polyline_.header.stateType = CLSID_MapPolyline;
-        polyline_.devicePoints = points_.data();
-        polyline_.count = static_cast<std::int32_t>(points_.size() / 2);
-        polyline_.closed = closed ? 1 : 0;
-        record_ = &polyline_.header;
-    }
-    RenderObject(std::string text, std::int32_t x, std::int32_t y, const clsRenderLogFont& font) : text_(std::move(text)) {
-        text_record_.header.version = 256;
-        text_record_.header.size = static_cast<std::int32_t>(sizeof text_record_);
-        text_record_.header.stateType = CLSID_MapText;
-        text_record_.text = text_.c_str();
-        text_record_.x = x;
-        text_record_.y = y;
-        text_record_.font = font;
-        record_ = &text_record_.header;
-    }
-    // Any other class of record.
-    void SetClass(const GUID& type) { record_->stateType = type; }
-    void SetFailing() { failing_ = true; }
-
-    HRESULT GetRenderData(IUnknown*, clsTrevastObjectState** record) override {
-        if (!record) return E_INVALIDARG;
-        *record = failing_ ? nullptr : record_;
-        return failing_ ? E_FAIL : S_OK;
-    }
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<RenderObject, IMapRenderObject>(IID_IMapRenderObject)};
-        return map;
-    }
-
-private:
-    std::vector<std::int32_t> points_;
-    std::string text_;
-    clsPolylineRenderState polyline_;
-    clsTextRenderState text_record_;
-    clsTrevastObjectState* record_ = nullptr;
-    bool failing_ = false;
-};
-
-inline com::Ptr<RenderObject> Polyline(std::vector<std::int32_t> xy, bool closed = false) {
-    return com::make_object<RenderObject>(std::move(xy), closed);
 }
 
 inline clsRenderLogFont ArialFont(std::int32_t height = -16, std::int32_t escapement = 0) {
