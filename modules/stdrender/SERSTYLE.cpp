@@ -211,7 +211,8 @@ bool BandAdvances(const clsBand& band, const std::int32_t* xy, std::int32_t coun
         total += std::hypot(static_cast<double>(xy[2 * to]) - xy[2 * from],
                             static_cast<double>(xy[2 * to + 1]) - xy[2 * from + 1]);
     }
-    const double pieces = (total / pattern + 1.0) * static_cast<double>(band.segments.size()) + edges;
+    // Every edge may also pass over the segments of no length once.
+    const double pieces = (total / pattern + 1.0 + edges) * static_cast<double>(band.segments.size());
     return pieces <= MAX_BAND_PIECES;
 }
 

@@ -162,7 +162,7 @@ HRESULT clsMultiPeckStyle::DrawLine(const clsStyleDraw& draw) {
         total += std::hypot((to.x - from.x) / h, (to.y - from.y) / v);
     }
     const bool walks = edge < edges && advance > 0.0 && std::isfinite(total) && std::isfinite(L) &&
-                       (total / advance + 1.0) * static_cast<double>(m_Pattern.size()) + edges <= MAX_PECK_STEPS;
+                       (total / advance + 1.0 + edges) * static_cast<double>(m_Pattern.size()) <= MAX_PECK_STEPS;
 
     if (walks) {
         const std::size_t m = m_Pattern.size();
