@@ -145,7 +145,12 @@ TEST_F(StandardRenderer, LoadStylesFollowsEveryRuleOfTheStyleFile) {
          "Begin STYLE THICKLINE 1 'kept'\nEnd\nBegin STYLE THICKLINE 2\n BAD = 1\nEnd\n", 0, E_FAIL,
          {"-1:", "1:kept"}},
         {"a system colour", "Begin STYLE THICKLINE 5\n LINECOLOR = 0x80000005\nEnd\n", 0, S_OK, {"-1:", "5:"}},
+        {"an included file beside the style file", "INCLUDE 'part.cfg'\nBegin STYLE THICKLINE 7\nEnd\n", 0, S_OK,
+         {"-1:", "6:from the part", "7:"}},
+        {"a reader failure answers its own code", "INCLUDE 'missing.cfg'\n", 0,
+         platform::com::make_hresult(0x80040004u), {"-1:"}},
     };
+    WriteStyles("part.cfg", "Begin STYLE BOXEDTEXT 6 'from the part'\nEnd\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         renderer = rendertest::MakeRenderer("StandardExternalRenderer");
