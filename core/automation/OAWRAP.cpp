@@ -226,11 +226,24 @@ InterfaceMap clsCircularArcWrapper::interface_map() {
 // ---- texts and annotations ----
 
 HRESULT clsTextWrapper::QueryInterface(REFIID iid, void** out) {
-    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
+    return platform::com::query_interface_map(this, interface_map(), static_cast<clsWrapperBase*>(this), iid, out);
 }
 
 IUnknown* clsTextWrapper::MakeTextFace(clsTextWrapper& wrapper, IUnknown* outer) {
     return NewMapTextFace(outer, &wrapper);
+}
+
+ULONG clsTextWrapper::AddRef() { return clsFeatureWrapper::AddRef(); }
+ULONG clsTextWrapper::Release() { return clsFeatureWrapper::Release(); }
+
+HRESULT clsTextWrapper::GetRenderData(IUnknown* transform, clsTrevastObjectState** record) {
+    clsMemberFrame frame;
+    clsDrawnObject* object = nullptr;
+    if (FAILED(ObjectOrFail(&object))) {
+        if (record) *record = nullptr;
+        return E_FAIL;
+    }
+    return object->GetRenderState(transform, record);
 }
 
 InterfaceMap clsTextWrapper::interface_map() {
@@ -238,6 +251,7 @@ InterfaceMap clsTextWrapper::interface_map() {
     static const InterfaceEntry map[] = {
         inner<clsTextWrapper, &clsTextWrapper::m_TextFace, &clsTextWrapper::MakeTextFace>(IID_IMapText),
         inner<clsTextWrapper, &clsTextWrapper::m_TextFace, &clsTextWrapper::MakeTextFace>(IID_IMapObject),
+        platform::com::own<clsTextWrapper, IMapRenderObject>(IID_IMapRenderObject),
         inner<clsTextWrapper, &clsTextWrapper::m_TextFace, &clsTextWrapper::MakeTextFace>(IID_IMapTransferText),
         platform::com::chain<clsTextWrapper, clsFeatureKindWrapper<clsTextWrapper>>(),
     };

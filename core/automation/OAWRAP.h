@@ -8,8 +8,8 @@
 // face, or its kind's own), and IDispatch through the MapObject face (MapObject) or through
 // the feature face (every feature kind). While attached it listens to its object: on 0x6000E
 // it moves to the replacement object, on 0x6000F it detaches; a detached wrapper's members
-// answer E_FAIL (`ObjectOrFail`). A polyline's wrapper also answers IMapRenderObject for the
-// external renderers.
+// answer E_FAIL (`ObjectOrFail`). The wrappers of polylines and texts also answer
+// IMapRenderObject for the external renderers.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ inline constexpr CLSID CLSID_MapPolyline{0x484C71FE, 0x2FD7, 0x98D1, {0x78, 0x15
 
 // The face through which an external renderer has an object's device points: the object's
 // render record made with the transform of the transform object given (a clsRenderTransform).
-// The record stays the object's, valid until the next call. Only polylines answer it.
+// The record stays the object's, valid until the next call. Polylines and texts answer it.
 inline constexpr IID IID_IMapRenderObject{0xEEF3BC31, 0xE4AD, 0x6C7F, {0xDA, 0x3A, 0xA9, 0x84, 0x51, 0xDF, 0x1A, 0x9E}};
 struct IMapRenderObject : IUnknown {
     virtual HRESULT GetRenderData(IUnknown* transform, clsTrevastObjectState** record) = 0;
@@ -188,10 +188,14 @@ public:
 
 // IMapText and IMapObject (the text face, core/automation/OATEXT) and IMapTransferText (its
 // second pointer), before the kind's entries.
-class ORBEL_API clsTextWrapper final : public clsFeatureKindWrapper<clsTextWrapper> {
+class ORBEL_API clsTextWrapper final : public clsFeatureKindWrapper<clsTextWrapper>, public IMapRenderObject {
 public:
     static constexpr const CLSID* kClassID = &CLSID_MapText;
     HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    // The text's render record; E_FAIL when detached.
+    HRESULT GetRenderData(IUnknown* transform, clsTrevastObjectState** record) override;
     static platform::com::InterfaceMap interface_map();
 
 private:

@@ -1,11 +1,14 @@
 #include "core/objects/TEXT.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/CIRCARC.h"
+#include "core/objects/POLYLINE.h"
 #include "core/view/FMAP.h"
 #include "core/view/SURFACE.h"
 #include "orbel/BASEKITS_AUTOLINK.h"
@@ -208,6 +211,62 @@ HRESULT clsText::FreeState(clsTrevastObjectState* state) {
     if (state->stateType != TEXT_STATE_TYPE) return E_FAIL;
     delete reinterpret_cast<clsTextState*>(state);
     return S_OK;
+}
+
+namespace {
+
+// The weights of the text's four weight codes, as the drawing surface makes them.
+constexpr std::int32_t RENDER_WEIGHTS[] = {400, 300, 700, 800};
+
+clsTextRenderState& SharedTextRenderState() {
+    static clsTextRenderState state;
+    return state;
+}
+
+}  // namespace
+
+HRESULT clsText::GetRenderState(IUnknown* renderer, clsTrevastObjectState** state) {
+    if (!state) return E_INVALIDARG;
+    *state = nullptr;
+    if (!renderer) return E_INVALIDARG;
+    IMapCoreObject* core = nullptr;
+    if (FAILED(renderer->QueryInterface(IID_IMapCoreObject, reinterpret_cast<void**>(&core))) || !core)
+        return E_FAIL;
+    clsTransform transform;
+    transform.CopyCoefficients(core->GetRenderTransform());
+    core->Release();
+
+    clsTextRenderState& record = SharedTextRenderState();
+    record = clsTextRenderState();
+    record.header.version = TEXT_STATE_VERSION;
+    record.header.size = static_cast<std::int32_t>(sizeof(clsTextRenderState));
+    record.header.stateType = TEXT_STATE_TYPE;
+    record.text = m_strText.c_str();
+    clsDPoint insertion;
+    GetInsertionPoint(&insertion);
+    transform.ToDevicePoint(insertion, &record.x, &record.y, RENDER_DEVICE_LIMIT);
+
+    // The box's left edge and baseline on the device give the cell height and the turn.
+    const clsDPoint bottomLeft = transform.TransformPoint(CornerPoint(TEXT_CORNER_BOTTOM_LEFT));
+    const clsDPoint bottomRight = transform.TransformPoint(CornerPoint(TEXT_CORNER_BOTTOM_RIGHT));
+    const clsDPoint topLeft = transform.TransformPoint(CornerPoint(TEXT_CORNER_TOP_LEFT));
+    clsRenderLogFont& font = record.font;
+    const double height = std::hypot(topLeft.x - bottomLeft.x, topLeft.y - bottomLeft.y);
+    font.lfHeight = std::isfinite(height) ? static_cast<std::int32_t>(std::clamp(std::lround(height), 1L, 32767L)) : 1;
+    const double dx = bottomRight.x - bottomLeft.x;
+    const double dy = bottomRight.y - bottomLeft.y;
+    if (std::isfinite(dx) && std::isfinite(dy) && (dx != 0.0 || dy != 0.0)) {
+        // Device y runs downwards: anticlockwise on the screen is towards negative y.
+        const long tenths = std::lround(std::atan2(-dy, dx) * 1800.0 / M_PI);
+        font.lfEscapement = static_cast<std::int32_t>(((tenths % 3600) + 3600) % 3600);
+    }
+    font.lfWeight = RENDER_WEIGHTS[m_nFontWeight >= 0 && m_nFontWeight < 4 ? m_nFontWeight : 0];
+    font.lfItalic = GetFontItalic() ? 1 : 0;
+    font.lfUnderline = IsUnderline() ? 1 : 0;
+    font.lfStrikeOut = IsStrikeout() ? 1 : 0;
+    if (const char* face = GetFontName()) std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face);
+    *state = &record.header;
+    return clsDrawnObject::GetRenderState(renderer, state);
 }
 
 clsSegment* clsText::GetBaseline(clsSegment* out) const {

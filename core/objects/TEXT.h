@@ -82,6 +82,40 @@ static_assert(offsetof(clsTextState, hAlignment) == 64);
 static_assert(offsetof(clsTextState, position) == 80);
 static_assert(offsetof(clsTextState, angle) == 112);
 
+// The logical font of a text's render record as it crosses to a renderer module: the
+// fixed-size record with a single-byte face name (at most 31 bytes and a zero).
+struct ORBEL_API clsRenderLogFont {
+    std::int32_t lfHeight = 0;  // the cell height in device pixels (positive)
+    std::int32_t lfWidth = 0;
+    std::int32_t lfEscapement = 0;  // tenths of a degree, anticlockwise on the screen
+    std::int32_t lfOrientation = 0;
+    std::int32_t lfWeight = 400;
+    std::uint8_t lfItalic = 0;
+    std::uint8_t lfUnderline = 0;
+    std::uint8_t lfStrikeOut = 0;
+    std::uint8_t lfCharSet = 0;
+    std::uint8_t lfOutPrecision = 0;
+    std::uint8_t lfClipPrecision = 0;
+    std::uint8_t lfQuality = 0;
+    std::uint8_t lfPitchAndFamily = 0;
+    char lfFaceName[32] = {};
+};
+static_assert(sizeof(clsRenderLogFont) == 60);
+
+// What GetRenderState hands a renderer for a text: the header (MapText's class ID), the
+// text, the device position of its insertion point and its font on the device. One record
+// for every text, valid until the next GetRenderState of any text; with a pointer-sized text
+// address the position follows at 48 and the font at 56.
+struct ORBEL_API clsTextRenderState {
+    clsTrevastObjectState header;
+    const char* text = nullptr;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    clsRenderLogFont font;
+};
+static_assert(offsetof(clsTextRenderState, text) == 40);
+static_assert(offsetof(clsTextRenderState, font) == 56);
+
 // Process-wide, from the settings file's [General] UseDCFontMeasurement.
 extern ORBEL_API bool UseDCFontMeasurement;
 
@@ -121,6 +155,9 @@ public:
     void Transform(const clsTransform& transform, std::int32_t afterCode) override;
     HRESULT GetState(clsTrevastObjectState** out, const GUID* stateType) override;
     HRESULT FreeState(clsTrevastObjectState* state) override;
+    // The shared text render record in the device coordinates of the transform object's
+    // IMapCoreObject face; E_INVALIDARG without either argument, E_FAIL without that face.
+    HRESULT GetRenderState(IUnknown* renderer, clsTrevastObjectState** state) override;
     clsSegment* GetBaseline(clsSegment* out) const override;
     void IndexOfNearest(clsPointPair* query, std::int32_t excluded) const override;
     std::int32_t MovePointTo(const clsFeaturePointRef& ref) override;

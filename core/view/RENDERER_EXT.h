@@ -62,10 +62,31 @@ using clsRenderData = clsPolylineRenderState;
 
 // ---- Faces ----
 
-// The style collection of a renderer module; reached by clients through Item, never called by
-// the engine.
+// The style collection of a renderer module; reached by clients, never called by the engine.
 struct IRendererStyles : platform::com::IDispatch {
+    // The style at a 0-based position of the collection's order: its IRendererStyle face,
+    // which is dual, so clients may take it as IDispatch.
     virtual HRESULT Item(std::int32_t index, platform::com::IDispatch** style) = 0;
+    // Always E_FAIL.
+    virtual HRESULT Reserved(IUnknown** out) = 0;
+    virtual HRESULT get_Count(std::int32_t* count) = 0;
+};
+
+// One style of a renderer module, as clients read it. The module's own drawing members
+// follow these in its objects; only the owning renderer calls them.
+struct IRendererStyle : platform::com::IDispatch {
+    virtual HRESULT get_StyleID(std::int32_t* id) = 0;
+    virtual HRESULT get_Name(BSTR* name) = 0;
+};
+
+// The layer attributes a style uses, for the layer dialog: flag 1 the line colour, 3 the line
+// style, 4 and 5 the second and third colour, 6 the fill style (flag 2 is not read).
+struct clsStyleUsage {
+    std::int16_t flags[6] = {0, 0, 0, 0, 0, 0};
+};
+
+struct IRendererStyle2 : IUnknown {
+    virtual HRESULT GetUsage(clsStyleUsage* usage) = 0;
 };
 
 // The face of an external renderer, members in slot order. Per drawing a renderer sees hDC

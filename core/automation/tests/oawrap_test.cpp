@@ -499,7 +499,7 @@ TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
         {"polyline", [] { return new clsPolyline(); }, CLASSID_POLYLINE, GetPolylineWrapperPool(),
          {C, C, C, N, N, N, N, N, K, F, K}},
         {"text", [] { return new clsText(); }, CLASSID_TEXT, GetTextWrapperPool(),
-         {C, C, N, C, N, N, N, N, N, F, K, N, K, N, N}},
+         {C, C, N, C, N, N, N, N, K, F, K, N, K, N, N}},
         {"annotation", [] { return new clsAnnotation(); }, CLASSID_ANNOTATION, GetAnnotationWrapperPool(),
          {C, C, N, N, C, N, N, N, N, F, K}},
         {"circular arc", [] { return new clsCircularArc(); }, CLASSID_CIRCULAR_ARC, GetCircularArcWrapperPool(),

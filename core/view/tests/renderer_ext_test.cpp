@@ -294,11 +294,13 @@ TEST_F(ExternalRenderers, WhatNoRendererDrawsShowsInMagenta) {
     clsPolyline* unclaimed = Line(8, {Px(10, 250), Px(100, 250)}, 50);
 
     Draw({&text, &plain, refused, unclaimed});
-    // Only the polyline of the failing renderer reached a Draw.
+    // The text went to its renderer; the polyline of the failing renderer reached a Draw.
     EXPECT_EQ(log().calls.back(), "2 Draw 20");
-    ASSERT_EQ(log().draws.size(), 1u);
-    EXPECT_EQ(log().draws[0].renderer, 2);
-    EXPECT_EQ(surface.textColours, std::vector<std::uint32_t>{UNCLAIMED_STYLE_COLOUR});
+    ASSERT_EQ(log().draws.size(), 2u);
+    EXPECT_EQ(log().draws[0].renderer, 1);
+    EXPECT_EQ(log().draws[0].header.stateType, CLSID_MapText);
+    EXPECT_EQ(log().draws[1].renderer, 2);
+    EXPECT_TRUE(surface.textColours.empty());
     ASSERT_FALSE(surface.pens.empty());
     for (std::uint32_t pen : surface.pens) EXPECT_EQ(pen, UNCLAIMED_STYLE_COLOUR);
     EXPECT_EQ(canvas->GetPixel(60, 200), gdi::RGB(255, 0, 255));
@@ -377,15 +379,12 @@ TEST_F(ExternalRenderers, TheRenderRecordAndTheAttributes) {
     }
 }
 
-TEST_F(ExternalRenderers, OnlyPolylinesAnswerTheRenderFaceAndItsRefusals) {
-    clsText text(5, "T", Px(20, 100));
+TEST_F(ExternalRenderers, PolylinesAndTextsAnswerTheRenderFaceAndItsRefusals) {
     const clsDPoint points[2] = {Px(1, 1), Px(2, 2)};
     clsDrawnObject plain(6, 2, points);
-    for (clsDrawnObject* object : {static_cast<clsDrawnObject*>(&text), &plain}) {
-        void* face = nullptr;
-        EXPECT_EQ(GetObjectInterface(object, IID_IMapRenderObject, &face), E_NOINTERFACE);
-        EXPECT_EQ(face, nullptr);
-    }
+    void* none = nullptr;
+    EXPECT_EQ(GetObjectInterface(&plain, IID_IMapRenderObject, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
 
     auto line = std::make_unique<clsPolyline>(1, 2, points, false);
     com::Ptr<IMapRenderObject> face;
@@ -408,6 +407,64 @@ TEST_F(ExternalRenderers, OnlyPolylinesAnswerTheRenderFaceAndItsRefusals) {
     static_cast<clsPolylineWrapper*>(face.get())->OnNotify(NOTIFY_REMOVED, line.get(), nullptr);
     record = reinterpret_cast<clsTrevastObjectState*>(&plain);
     EXPECT_EQ(face->GetRenderData(transform.get(), &record), E_FAIL);
+    EXPECT_EQ(record, nullptr);
+}
+
+TEST_F(ExternalRenderers, ATextsRenderRecordHoldsItsTextPositionAndDeviceFont) {
+    ASSERT_EQ(Add("Test.Renderer", "", 1, 9), S_OK);
+    struct Case {
+        const char* name;
+        std::vector<clsDPoint> box;  // insertion, then the corners bottom left, right, top right, left
+        std::int32_t weight;
+        std::uint8_t flags;
+        std::int32_t x, y, height, escapement, lfWeight;
+    };
+    const Case cases[] = {
+        {"level", {Px(20, 100), Px(20, 100), Px(80, 100), Px(80, 80), Px(20, 80)}, 0, 0, 20, 100, 20, 0, 400},
+        // Turned a quarter anticlockwise on the screen: the baseline runs upwards.
+        {"upwards", {Px(50, 150), Px(50, 150), Px(50, 90), Px(35, 90), Px(35, 150)}, 2, TEXT_ITALIC, 50, 150, 15,
+         900, 700},
+        {"bold weight code 3, underlined", {Px(5, 40), Px(5, 40), Px(45, 40), Px(45, 30), Px(5, 30)}, 3,
+         TEXT_UNDERLINE | TEXT_STRIKEOUT, 5, 40, 10, 0, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsTextStyle style;
+        style.fontSize = FONT_SIZE_SCALE;
+        style.fontWeight = c.weight;
+        style.italic = (c.flags & TEXT_ITALIC) ? 1 : 0;
+        style.underline = (c.flags & TEXT_UNDERLINE) ? 1 : 0;
+        style.strikeout = (c.flags & TEXT_STRIKEOUT) ? 1 : 0;
+        clsText text(3, 11, 5, c.box.data(), Rectangle(c.box.data(), 5), "Label", "", 0, style, 0.0, 0);
+        OwnProperty(text, 0x00FF00, 2);
+        log().draws.clear();
+        Draw({&text});
+        ASSERT_EQ(log().draws.size(), 1u);
+        const DrawCall& call = log().draws[0];
+        EXPECT_EQ(call.dataResult, S_OK);
+        EXPECT_EQ(call.header.stateType, CLSID_MapText);
+        EXPECT_EQ(call.header.size, static_cast<std::int32_t>(sizeof(clsTextRenderState)));
+        EXPECT_EQ(call.header.areaID, 3);
+        EXPECT_EQ(call.header.id, 11);
+        EXPECT_EQ(call.text, "Label");
+        EXPECT_EQ(call.x, c.x);
+        EXPECT_EQ(call.y, c.y);
+        EXPECT_EQ(call.font.lfHeight, c.height);
+        EXPECT_EQ(call.font.lfEscapement, c.escapement);
+        EXPECT_EQ(call.font.lfWeight, c.lfWeight);
+        EXPECT_EQ(call.font.lfItalic, style.italic);
+        EXPECT_EQ(call.font.lfUnderline, style.underline);
+        EXPECT_EQ(call.font.lfStrikeOut, style.strikeout);
+        EXPECT_STREQ(call.font.lfFaceName, text.GetFontName());
+    }
+    // The text's face answers the same refusals as the polyline's.
+    clsText text(5, "T", Px(20, 100));
+    com::Ptr<IMapRenderObject> face;
+    ASSERT_EQ(GetObjectInterface(&text, IID_IMapRenderObject, face.put_void()), S_OK);
+    clsTrevastObjectState* record = nullptr;
+    EXPECT_EQ(face->GetRenderData(nullptr, &record), E_INVALIDARG);
+    com::Ptr<IUnknown> foreign = com::Ptr<IUnknown>::query(renderer.GetRendererCollection(), IID_IUnknown);
+    EXPECT_EQ(face->GetRenderData(foreign.get(), &record), E_FAIL);
     EXPECT_EQ(record, nullptr);
 }
 

@@ -77,7 +77,14 @@ public:
         if (attributes) call.attributes = *attributes;
         clsTrevastObjectState* record = nullptr;
         call.dataResult = object ? object->GetRenderData(transform_, &record) : E_POINTER;
-        if (SUCCEEDED(call.dataResult) && record) {
+        if (SUCCEEDED(call.dataResult) && record && record->stateType == CLSID_MapText) {
+            call.header = *record;
+            const auto* data = reinterpret_cast<const clsTextRenderState*>(record);
+            call.text = data->text ? data->text : "";
+            call.x = data->x;
+            call.y = data->y;
+            call.font = data->font;
+        } else if (SUCCEEDED(call.dataResult) && record) {
             call.header = *record;
             const auto* data = reinterpret_cast<const clsRenderData*>(record);
             call.points.assign(data->devicePoints, data->devicePoints + 2 * data->count);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/objects/TEXT.h"
 #include "core/view/RENDERER_EXT.h"
 #include "platform/com/com.h"
 #include "platform/sys/library.h"
@@ -28,6 +29,10 @@ struct DrawCall {
     clsTrevastObjectState header;
     std::vector<std::int32_t> points;  // x, y pairs
     std::uint8_t closed = 0;
+    // A text's record.
+    std::string text;
+    std::int32_t x = 0, y = 0;
+    clsRenderLogFont font;
 };
 
 struct Log {

@@ -57,6 +57,15 @@ public:
         made->name = names[static_cast<std::size_t>(index)];
         return made->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(style));
     }
+    HRESULT Reserved(IUnknown** out) override {
+        if (out) *out = nullptr;
+        return E_FAIL;
+    }
+    HRESULT get_Count(std::int32_t* count) override {
+        if (!count) return E_FAIL;
+        *count = static_cast<std::int32_t>(names.size());
+        return S_OK;
+    }
     static const MemberTable& member_table() {
         static const Member members[] = {
             {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong,
