@@ -274,6 +274,9 @@ void frmTrevast::Form_Load() {
             return;
         }
         RestoreWindowState();
+        // The map takes its place in the window first: the start's centre is kept at the size
+        // the view is shown at.
+        Form_Resize();
         ShowWholeDocument();
         LoadEditionStart();
         ShowScale();

@@ -243,6 +243,55 @@ TEST_F(MainWindowOpening, TheSampleAsShownAtStartLooksAsTheGolden) {
                                                  "mainwin_sample"));
 }
 
+// The customer start values of [Tesmar Startup]: the view centred on X, Y at the scale Level
+// (held within the zoom limits, so a Level of 0 shows the nearest scale allowed); without
+// the section the document starts whole, the start position 0, 0 and no group taken.
+TEST_F(MainWindowOpening, TheStartValuesPlaceTheViewAndTheirDefaultsApply) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> keys;
+        bool whole;
+        double x, y, scale;
+    } cases[] = {
+        {"all given", {{"Layer", "Map"}, {"X", "1000"}, {"Y", "2000"}, {"Level", "2500"}}, false, 1000, 2000, 2500},
+        {"a scale below the least", {{"Layer", "Map"}, {"X", "10"}, {"Y", "20"}, {"Level", "10"}}, false, 10, 20, 50},
+        {"a scale above the most", {{"Layer", "Map"}, {"Level", "9000000"}}, false, 0, 0, 5000000},
+        {"the layer alone", {{"Layer", "Roads"}}, false, 0, 0, 50},
+        {"no section", {}, true, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDocument();
+        for (const auto& [key, value] : c.keys) INIFILE_MODULE::SetINIFileString("Tesmar Startup", key, value);
+        Window().Show(forms::ShowMode::Modeless);
+        ASSERT_TRUE(TREVAST_MODULE::MapDocument);
+        const com::Late view = Window().View();
+        const double left = vb::CDbl(view.get("Left")), bottom = vb::CDbl(view.get("Bottom"));
+        const double right = left + vb::CDbl(view.get("Width")), top = bottom + vb::CDbl(view.get("Height"));
+        if (c.whole) {
+            // The whole document in the window.
+            EXPECT_LE(left, vb::CDbl(Document().get("Left")));
+            EXPECT_GE(right, vb::CDbl(Document().get("Left")) + vb::CDbl(Document().get("Width")));
+            EXPECT_TRUE(TREVAST_MODULE::CurrentDatasourceGroup.empty());
+        } else {
+            // The start position in the view, at the start scale.
+            EXPECT_LT(left, c.x);
+            EXPECT_GT(right, c.x);
+            EXPECT_LT(bottom, c.y);
+            EXPECT_GT(top, c.y);
+            EXPECT_NEAR(vb::CDbl(view.get("Zoom")), c.scale, c.scale * 1e-6);
+            EXPECT_EQ(TREVAST_MODULE::CurrentDatasourceGroup, c.keys.front().second);
+        }
+        EXPECT_EQ(TREVAST_MODULE::StoredPositionX, c.x);
+        EXPECT_EQ(TREVAST_MODULE::StoredPositionY, c.y);
+        ReleaseWindow();
+        DBMGR_MODULE::CloseDocumentTables();
+        TREVAST_MODULE::CurrentDatasourceGroup.clear();
+        TREVAST_MODULE::StoredPositionX = TREVAST_MODULE::StoredPositionY = 0;
+        TREVAST_MODULE::ActiveViewForm = nullptr;
+    }
+}
+
 // The start-up options around the opening: asked when [General] QueryRestoreState is "1" or
 // after an unclean exit, their answers acted on, the state folder cleared of the program's
 // files and given the standard databases, TRANS.TXT gone and the document's mode written.
