@@ -26,6 +26,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/tests/host_testing.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/frmStartupOptions.h"
@@ -162,46 +163,9 @@ protected:
         MainWindow::TearDown();
     }
     // A working copy of the tree's sample map, and ORBELGIS.INI naming its document (or
-    // `name`) with the sample's engine settings; the document's databases in the state
-    // folder. The document's path.
-    std::string MakeDocument(const std::string& name = {}) {
-        namespace fs = std::filesystem;
-        namespace m = TREVAST_MODULE;
-        // Each start of a test gets its own copy: an engine document let go may still be
-        // read from its files.
-        const fs::path work = m::HomeDir + (copies_ == 0 ? std::string("work") : "work" + std::to_string(copies_));
-        ++copies_;
-        fs::create_directories(work);
-        fs::copy(platform::testing::testData() / "sample", work, fs::copy_options::recursive);
-        // The engine keeps the document's working state there.
-        fs::create_directories(work / "state");
-        std::string settings = WholeFile((work / "sample.ini").string());
-        for (std::size_t at; (at = settings.find("$app")) != std::string::npos;) settings.replace(at, 4, work.string());
-        const std::string path = (work / "sample.doc").string();
-        // The start-up options are not asked: the preselected reopening goes on.
-        settings.insert(settings.find('\n', settings.find("[General]")) + 1,
-                        "DocumentName=" + (name.empty() ? path : name) + "\r\nQueryRestoreState=0\r\n");
-        std::ofstream(m::MainIniPath, std::ios::trunc | std::ios::binary) << settings
-                                                                           << "[Compatibility]\r\nPreDatasetVB=0\r\n"
-                                                                           << "[Shell Extensions]\r\nGps=Gps.Gps, gps\r\n";
-        for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"})
-            fs::copy_file(m::TrevastDir + file, m::StatePath + file, fs::copy_options::overwrite_existing);
-        // The state folder was this program's: its version is the engine's.
-        std::ofstream(m::StatePath + "VERSION.INF", std::ios::trunc) << EngineVersion() << "\r\n";
-        // The component check's record, empty: the first opening records what it finds.
-        m::ExeDir = m::HomeDir;
-        if (!fs::exists(m::ExeDir + "COMPNTS.MDB")) MDBGEN::MakeComponentsDatabase(m::ExeDir + "COMPNTS.MDB");
-        return path;
-    }
+    // `name`); the document's path.
+    std::string MakeDocument(const std::string& name = {}) { return mainwin_testing::MakeSampleDocument(copies_++, name); }
     int copies_ = 0;
-    static std::string EngineVersion() {
-        const com::Late control(com::Ptr<com::IDispatch>::query(frmTrevast::NewMapControl().get(), com::IID_IDispatch));
-        return vb::CStr(com::Late(com::Late(control.get("View")).get("Document")).get("Version"));
-    }
-    static std::string WholeFile(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 };
 
 TEST_F(MainWindowOpening, TheMainWindowOpensTheDocumentTheSettingsName) {
