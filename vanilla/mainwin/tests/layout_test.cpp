@@ -2,6 +2,8 @@
 // the client area and the growth that keeps the map at least 100 pixels each way.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
@@ -48,6 +50,19 @@ TEST_F(WindowLayout, TheMapsRightBorderFallsOutsideTheClientArea) {
     EXPECT_EQ(W().tvxView().Width(), W().ScaleWidth() + kPixel);
     // The status row below keeps the map's bottom inside.
     EXPECT_LT(W().tvxView().Height(), W().ScaleHeight());
+}
+
+// A move is no resize: the window lays out again when it paints at its new place.
+TEST_F(WindowLayout, AMovedWindowLaysOutAgainWhenItPaints) {
+    W().Move(W().Left(), W().Top(), 9600, 7200);
+    forms::doEvents();
+    W().setLeft(W().Left() + 600);
+    W().setTop(W().Top() + 300);
+    // As the window system asks for the client area's paint.
+    W().clientWidget()->repaint();
+    forms::doEvents();
+    EXPECT_EQ(W().laidOutLeft, W().Left());
+    EXPECT_EQ(W().laidOutTop, W().Top());
 }
 
 }  // namespace
