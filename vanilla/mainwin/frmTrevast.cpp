@@ -868,7 +868,9 @@ void frmTrevast::ShowScale() {
     const com::Late view = View();
     if (!view) return;
     const double zoom = vb::CDbl(ENGINECALL::Engine([&] { return view.get("Zoom"); }));
-    ScalePanel().setCaption(STDFMT_MODULE::StdFmtMsg("1:^1", {Variant(std::floor(zoom))}));
+    // The whole part of the scale; one a hair below a whole number (3000 reached as
+    // 2999.9999999) is that number.
+    ScalePanel().setCaption(STDFMT_MODULE::StdFmtMsg("1:^1", {Variant(std::floor(zoom + 1e-6))}));
 }
 
 void frmTrevast::CheckColouringItems(std::int32_t propertySet) {
