@@ -274,6 +274,8 @@ void frmTrevast::Form_Load() {
             return;
         }
         RestoreWindowState();
+        // The smallest size rendered, as a floating view's.
+        ENGINECALL::Engine([&] { View().put("MinRenderSize", Variant(1.0)); });
         // The map takes its place in the window first: the start's centre is kept at the size
         // the view is shown at.
         Form_Resize();
