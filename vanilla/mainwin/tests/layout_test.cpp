@@ -4,9 +4,13 @@
 
 #include <QWidget>
 
+#include <string>
+
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/vb/interaction.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 
 namespace {
 
@@ -50,6 +54,21 @@ TEST_F(WindowLayout, TheMapsRightBorderFallsOutsideTheClientArea) {
     EXPECT_EQ(W().tvxView().Width(), W().ScaleWidth() + kPixel);
     // The status row below keeps the map's bottom inside.
     EXPECT_LT(W().tvxView().Height(), W().ScaleHeight());
+}
+
+// The load's flags are over once it is, the first activation is taken, and the application
+// title comes from the settings.
+TEST_F(WindowLayout, TheLoadEndsItsFlagsAndTheFirstActivationIsTaken) {
+    EXPECT_FALSE(W().loading);
+    EXPECT_FALSE(W().firstZoomSeen);
+    EXPECT_FALSE(W().firstActivation) << "shown and activated";
+    W().Unload();
+    const std::string title = platform::vb::App().Title();
+    INIFILE_MODULE::SetINIFileString("General", "ApplicationTitle", "Orbel Field");
+    W().Load();
+    EXPECT_EQ(platform::vb::App().Title(), "Orbel Field");
+    EXPECT_TRUE(W().firstActivation) << "not activated since";
+    platform::vb::App().setTitle(title);
 }
 
 // A move is no resize: the window lays out again when it paints at its new place.
