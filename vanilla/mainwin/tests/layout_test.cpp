@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <string>
+#include <utility>
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -69,6 +70,39 @@ TEST_F(WindowLayout, TheLoadEndsItsFlagsAndTheFirstActivationIsTaken) {
     EXPECT_EQ(platform::vb::App().Title(), "Orbel Field");
     EXPECT_TRUE(W().firstActivation) << "not activated since";
     platform::vb::App().setTitle(title);
+}
+
+// The window placed as [MainView] keeps it: maximised for WinState 2, else each edge that is a
+// number (a size not above an eighth of the screen's passed over).
+TEST_F(WindowLayout, TheWindowStateIsRestoredFromTheSettings) {
+    const struct {
+        const char* name;
+        const char *state, *left, *top, *width, *height;
+        double expectLeft, expectTop, expectWidth, expectHeight;
+    } cases[] = {
+        {"all numbers", "0", "300", "450", "9000", "6000", 300, 450, 9000, 6000},
+        {"NA kept as it is", "0", "NA", "NA", "NA", "9000", 1500, 1200, 9600, 9000},
+        {"too small a size", "0", "600", "600", "15", "15", 600, 600, 9600, 7200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        W().setWindowState(forms::vbNormal);
+        W().Move(1500, 1200, 9600, 7200);
+        forms::doEvents();
+        for (const auto& [key, value] :
+             {std::pair{"WinState", c.state}, {"Left", c.left}, {"Top", c.top}, {"Width", c.width}, {"Height", c.height}})
+            INIFILE_MODULE::SetINIFileString("MainView", key, value);
+        W().RestoreWindowState();
+        forms::doEvents();
+        EXPECT_EQ(W().Left(), c.expectLeft);
+        EXPECT_EQ(W().Top(), c.expectTop);
+        EXPECT_EQ(W().Width(), c.expectWidth);
+        EXPECT_EQ(W().Height(), c.expectHeight);
+    }
+    INIFILE_MODULE::SetINIFileString("MainView", "WinState", "2");
+    W().RestoreWindowState();
+    EXPECT_EQ(W().WindowState(), forms::vbMaximized);
+    W().setWindowState(forms::vbNormal);
 }
 
 // A move is no resize: the window lays out again when it paints at its new place.
