@@ -245,6 +245,9 @@ public:
     void CompactMRU();
     // The entry of that path emptied and hidden, its [MRU] key emptied.
     void RemoveFromMRU(const std::string& path);
+    // The system area's Areas row gets the time of its first opening when it has none (an
+    // undo-aware edit); no row, nothing.
+    void StampSystemAreaCreated();
     // The number of entries, read by LoadMRU (0 until then).
     std::int16_t MRUListSize = 0;
     // The path an entry of the list holds ("" for none).
@@ -284,8 +287,6 @@ private:
                           bool& readOnlyChosen, std::string& checkpointOwner);
     // A failed opening: no document attached, the engine's released, the databases closed.
     void OpenDocumentCleanUp();
-    // The system area's Areas row gets the time of its first opening (an undo-aware edit).
-    void StampSystemAreaCreated();
     void OpenDatabasesStep();
     // The view shows the whole of the open document's extent, centred.
     void ShowWholeDocument();

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/dao/dao.h"
 #include "platform/forms/controls.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -227,6 +231,28 @@ TEST_F(RecentDocuments, AFixedDocumentOrAWindowNotLoadingBuildsNoList) {
     W().LoadMRU(W());
     EXPECT_EQ(W().MRUListSize, 0);
     EXPECT_TRUE(Shown().empty());
+}
+
+// The opening's last step: the system area's row gets its Created time once.
+TEST_F(MenuTree, TheSystemAreasRowGetsItsCreatedTimeOnce) {
+    auto& db = *DBMGR_MODULE::TrevastDB;
+    db.execute("DELETE FROM Areas WHERE AreaID = 1");
+    W().StampSystemAreaCreated();  // no row: nothing
+    db.execute("INSERT INTO Areas (AreaID, Name) VALUES (1, 'System')");
+    const auto created = [&] {
+        return (*db.open_recordset("SELECT Created FROM Areas WHERE AreaID = 1",
+                                   platform::dao::Database::Kind::Snapshot))["Created"]
+            .value();
+    };
+    ASSERT_EQ(created().vt, platform::com::VT_NULL);
+    W().StampSystemAreaCreated();
+    const platform::com::Variant first = created();
+    ASSERT_NE(first.vt, platform::com::VT_NULL);
+    const double stamped = platform::vb::CDbl(first);
+    EXPECT_NEAR(stamped, platform::vb::Now(), 1.0 / 24 / 60);
+    db.execute("UPDATE Areas SET Created = #2001-02-03# WHERE AreaID = 1");
+    W().StampSystemAreaCreated();
+    EXPECT_LT(platform::vb::CDbl(created()), stamped - 1000) << "a Created time stays";
 }
 
 }  // namespace
