@@ -1333,6 +1333,12 @@ Menu::~Menu() {
     if (form_.widget()) detail::relayout(form_);
 }
 
+QWidget* Menu::openDropDown(int x, int y) {
+    if (!menu_) return nullptr;
+    menu_->popup(QPoint(x, y));
+    return menu_;
+}
+
 QMenu* Menu::subMenu() {
     if (!menu_) {
         menu_ = new QMenu;
@@ -1344,7 +1350,8 @@ QMenu* Menu::subMenu() {
 void Menu::setCaption(const std::string& c) {
     caption_ = c;
     action_->setSeparator(c == "-");
-    action_->setText(q(c));
+    // A separator is a line: its caption is not drawn beside it.
+    action_->setText(c == "-" ? QString() : q(c));
 }
 
 void Menu::setChecked(bool c) {

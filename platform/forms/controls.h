@@ -545,6 +545,9 @@ public:
     std::vector<Menu*> items() const;
     // Clicks the item as the user would.
     void click();
+    // Opens this menu's drop-down at the screen point (pixels) without waiting for a choice,
+    // as the bar opens it; its window, for a test to look at (null for a menu without items).
+    QWidget* openDropDown(int x, int y);
 
     Event<> Click;
 

@@ -174,9 +174,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!form_ || !form_->surface_) return;
-        QPainter p(this);
-        p.drawImage(0, 0, qimage(form_->surface_->image));
+        if (!form_) return;
+        if (form_->surface_) {
+            QPainter p(this);
+            p.drawImage(0, 0, qimage(form_->surface_->image));
+        }
+        if (form_->loaded()) form_->guarded([this] { form_->Form_Paint(); });
     }
 
 private:

@@ -317,6 +317,8 @@ protected:
     virtual void Form_Load() {}
     virtual void Form_Resize() {}
     virtual void Form_Activate() {}
+    // The client area was painted (after its surface was drawn).
+    virtual void Form_Paint() {}
     virtual void Form_Deactivate() {}
     virtual void Form_GotFocus() {}
     // A typed character while no control of the form has the focus.

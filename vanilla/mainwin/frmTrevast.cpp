@@ -15,10 +15,13 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
+#include "platform/vb/interaction.h"
 #include "platform/vb/strings.h"
 #include "platform/window/application.h"
 #include "platform/window/window.h"
+#include "platform/forms/app.h"
 #include "phrasebook/TRANSLATOR.h"
+#include "phrasebook/TYPECONV.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/ATTRREC_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
@@ -165,33 +168,35 @@ void frmTrevast::createControls() {
     tvxView_->ObjectEvent = [this](const std::string& name, std::vector<Variant>& args) {
         tvxView_ObjectEvent(name, args);
     };
-    mnuFile_ = &addMenu("mnuFile", "&File");
-    mnuFileConnections_ = &addMenu("mnuFileConnections", "&Connections...", mnuFile_);
+    // The whole menu tree first, in the order it shows; each part of the window then gives
+    // its entries their commands.
+    createMenus();
+    mnuFile_ = &MenuEntry("mnuFile");
+    mnuFileConnections_ = &MenuEntry("mnuFileConnections");
     mnuFileConnections_->Click = [this] { mnuFileConnections_Click(); };
-    mnuFileValidate_ = &addMenu("mnuFileValidate", "&Validate...", mnuFile_);
+    mnuFileValidate_ = &MenuEntry("mnuFileValidate");
     mnuFileValidate_->Click = [this] { mnuFileValidate_Click(); };
-    mnuFileSave_ = &addMenu("mnuFileSave", "&Save", mnuFile_);
+    mnuFileSave_ = &MenuEntry("mnuFileSave");
     mnuFileSave_->Click = [this] { mnuFileSave_Click(); };
-    mnuFileCheckpoint_ = &addMenu("mnuFileCheckpoint", "&Checkpoint", mnuFile_);
+    mnuFileCheckpoint_ = &MenuEntry("mnuFileCheckpoint");
     mnuFileCheckpoint_->Click = [this] { mnuFileCheckpoint_Click(); };
     // File > Current Area.
-    mnuFileCurrentArea_ = &addMenu("mnuFileCurrentArea", "Current &Area...", mnuFile_);
+    mnuFileCurrentArea_ = &MenuEntry("mnuFileCurrentArea");
     mnuFileCurrentArea_->Click = [this] { mnuFileCurrentArea_Click(); };
     // File > Unload: the areas the user picks taken out of the document.
-    mnuFileUnload_ = &addMenu("mnuFileUnload", "&Unload...", mnuFile_);
+    mnuFileUnload_ = &MenuEntry("mnuFileUnload");
     mnuFileUnload_->Click = [this] { mnuFileUnload_Click(); };
     // File > Read-Only: the user's reason of read-only mode, switched over.
-    mnuFileReadonly_ = &addMenu("mnuFileReadonly", "&Read-Only", mnuFile_);
+    mnuFileReadonly_ = &MenuEntry("mnuFileReadonly");
     mnuFileReadonly_->setChecked(TREVAST_MODULE::DocumentReadOnly);
     mnuFileReadonly_->setEnabled((TREVAST_MODULE::ReadOnlyReasons() & ~TREVAST_MODULE::ReadOnlyReasonConfig) == 0);
     mnuFileReadonly_->Click = [this] { mnuFileReadonly_Click(); };
-    mnuFileExit_ = &addMenu("mnuFileExit", "E&xit", mnuFile_);
+    mnuFileExit_ = &MenuEntry("mnuFileExit");
     mnuFileExit_->Click = [this] { mnuFileExit_Click(); };
     CurrentLayer_ = &add<forms::ComboBox>("CurrentLayer", nullptr, std::int16_t{2});
     CurrentLayer_->Move(0, 6600, 3000);
-    mnuEdit_ = &addMenu("mnuEdit", "&Edit");
-    mnuEditUndo_ = &addMenu("mnuEditUndo", "Undo ", mnuEdit_);
-    mnuEditUndo_->setEnabled(false);
+    mnuEdit_ = &MenuEntry("mnuEdit");
+    mnuEditUndo_ = &MenuEntry("mnuEditUndo");
     mnuEditUndo_->Click = [this] { mnuEditUndo_Click(); };
     tmrSchedJob_ = &add<forms::Timer>("tmrSchedJob");
     tmrSchedJob_->Tick = [this] { tmrSchedJob_Timer(); };
@@ -213,12 +218,21 @@ void frmTrevast::createControls() {
     createSheetControls();
     // The GPS and Help menus.
     createServiceControls();
-    // The entries the working modes show and hide.
-    createModeControls();
 }
 
 void frmTrevast::Form_Load() {
     namespace m = TREVAST_MODULE;
+    if (m::AppTranslator) m::AppTranslator->TranslateForm(*this);
+    vb::App().setTitle(INIFILE_MODULE::GetINIFileString("General", "ApplicationTitle", vb::App().Title()));
+    loading = true;
+    firstActivation = true;
+    struct Loaded {
+        frmTrevast& window;
+        ~Loaded() {
+            window.firstZoomSeen = false;
+            window.loading = false;
+        }
+    } loaded{*this};
     // The program registers its main window once; a window loaded later does not take over.
     if (!m::CurrentMainForm) m::CurrentMainForm = this;
     floating_ = m::CurrentMainForm != this;
@@ -241,15 +255,30 @@ void frmTrevast::Form_Load() {
         m::ActiveMapView = View();
         return;
     }
+    const auto closeDown = [] {
+        m::ClosingDown = true;
+        m::UnloadOtherForms();
+        m::EndProgram();
+    };
+    // Numbers read and written in one format while the locale keeps two cannot be trusted.
+    if (LocaleSeparatorsDiffer()) {
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kLocaleProblem), 48);
+        closeDown();
+        return;
+    }
     try {
         std::int16_t mode = 0;
         if (!OpenDocument("", mode)) {
             if (!initErrorReported) m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kLoadFailure), 16);
-            m::ClosingDown = true;
-            m::UnloadOtherForms();
-            m::EndProgram();
+            closeDown();
             return;
         }
+        RestoreWindowState();
+        // The smallest size rendered, as a floating view's.
+        ENGINECALL::Engine([&] { View().put("MinRenderSize", Variant(1.0)); });
+        // The map takes its place in the window first: the start's centre is kept at the size
+        // the view is shown at.
+        Form_Resize();
         ShowWholeDocument();
         LoadEditionStart();
         ShowScale();
@@ -257,10 +286,67 @@ void frmTrevast::Form_Load() {
         CheckColouringItems(vb::CLng(ENGINECALL::Engine([&] { return View().get("PropertySet"); })));
     } catch (const vb::VbError&) {
         m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kLoadFailure), 16);
-        m::ClosingDown = true;
-        m::UnloadOtherForms();
-        m::EndProgram();
+        closeDown();
     }
+}
+
+bool frmTrevast::LocaleSeparatorsDiffer() {
+    const phrasebook::TypeConversion conversion;
+    if (!conversion.DecimalSeparatorProblem()) return false;
+    // A locale that keeps no currency format (the C locale's) has no second format to differ.
+    const std::string currencyDecimal = conversion.CurrencySeparator();
+    const std::string currencyThousand = conversion.CurrencyThousandSeparator();
+    return (!currencyDecimal.empty() && currencyDecimal != conversion.decimalSeparator()) ||
+           (!currencyThousand.empty() && currencyThousand != conversion.ThousandSeparator());
+}
+
+void frmTrevast::Form_Activate() {
+    namespace m = TREVAST_MODULE;
+    if (IsFloatingView() || m::CurrentMainForm != this || !firstActivation) return;
+    firstActivation = false;
+    if (!View()) return;
+    // The group buttons follow the sources at the start position.
+    m::EnableGroupButtonsAt(m::StoredPositionX, m::StoredPositionY, true);
+}
+
+void frmTrevast::Form_Paint() {
+    if (painting_) return;
+    if (Left() == laidOutLeft && Top() == laidOutTop) return;
+    painting_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{painting_};
+    Form_Resize();
+}
+
+void frmTrevast::RestoreWindowState() {
+    const auto read = [](const char* key, const char* defaultValue) {
+        return vb::Trim(INIFILE_MODULE::GetINIFileString("MainView", key, defaultValue));
+    };
+    if (vb::Val(read("WinState", "0")) == 2) {
+        setWindowState(forms::vbMaximized);
+        return;
+    }
+    // A value that is no number, or a size the screen makes too small, leaves that edge.
+    const auto value = [&](const char* key) -> std::optional<double> {
+        const std::string text = read(key, "NA");
+        if (text.empty() || vb::UCase(text) == "NA" || !vb::IsNumeric(Variant::from_utf8(text))) return std::nullopt;
+        return vb::Val(text);
+    };
+    vb::resumeNext([&] {
+        if (const auto left = value("Left")) setLeft(*left);
+    });
+    vb::resumeNext([&] {
+        if (const auto top = value("Top")) setTop(*top);
+    });
+    vb::resumeNext([&] {
+        if (const auto width = value("Width"); width && *width > forms::Screen().Width() / 8) setWidth(*width);
+    });
+    vb::resumeNext([&] {
+        if (const auto height = value("Height"); height && *height > forms::Screen().Height() / 8) setHeight(*height);
+    });
+    TREVAST_MODULE::KeepFormOnScreen(*this);
 }
 
 void frmTrevast::ShowWholeDocument() {
@@ -632,26 +718,26 @@ void frmTrevast::mnuFileUnload_Click() {
 bool frmTrevast::IsFloatingView() const { return floating_; }
 
 void frmTrevast::createViewControls() {
-    mnuView_ = &addMenu("mnuView", "&View");
-    mnuViewFloatingview_ = &addMenu("mnuViewFloatingview", "&Sub View  F", mnuView_);
+    mnuView_ = &MenuEntry("mnuView");
+    mnuViewFloatingview_ = &MenuEntry("mnuViewFloatingview");
     mnuViewFloatingview_->Click = [this] {
         com::Late view = View();
         TREVAST_MODULE::FloatingViewMenu(view);
     };
-    mnuViewAttrib_ = &addMenu("mnuViewAttrib", "&Colour Scheme", mnuView_);
-    mnuViewAttribByLayer_ = &addMenu("mnuViewAttribByLayer", "By &Layer/Theme", mnuViewAttrib_);
+    mnuViewAttrib_ = &MenuEntry("mnuViewAttrib");
+    mnuViewAttribByLayer_ = &MenuEntry("mnuViewAttribByLayer");
     mnuViewAttribByLayer_->Click = [this] { SelectColourScheme(100); };
-    mnuViewAttribDateRange_ = &addMenu("mnuViewAttribDateRange", "By &Timestamp", mnuViewAttrib_);
+    mnuViewAttribDateRange_ = &MenuEntry("mnuViewAttribDateRange");
     mnuViewAttribDateRange_->Click = [this] { SelectColourScheme(3); };
-    mnuViewAttribDeletions_ = &addMenu("mnuViewAttribDeletions", "D&eletions", mnuViewAttrib_);
+    mnuViewAttribDeletions_ = &MenuEntry("mnuViewAttribDeletions");
     mnuViewAttribDeletions_->Click = [this] { SelectColourScheme(102); };
-    mnuViewShowRP_ = &addMenu("mnuViewShowRP", "Show Rotation Point", mnuView_);
+    mnuViewShowRP_ = &MenuEntry("mnuViewShowRP");
     mnuViewShowRP_->setChecked(TREVAST_MODULE::RotationPointShown);
     mnuViewShowRP_->Click = [] { TREVAST_MODULE::ToggleTransformationPoint(!TREVAST_MODULE::RotationPointShown); };
-    mnuOptions_ = &addMenu("mnuOptions", "&Options");
-    mnuTools_ = &addMenu("mnuTools", "&Tools");
-    mnuTaps_ = &addMenu("mnuTaps", "Ta&ps");
-    mnuTrace_ = &addMenu("mnuTrace", "Tra&ce");
+    mnuOptions_ = &MenuEntry("mnuOptions");
+    mnuTools_ = &MenuEntry("mnuTools");
+    mnuTaps_ = &MenuEntry("mnuTaps");
+    mnuTrace_ = &MenuEntry("mnuTrace");
     ScalePanel_ = &add<forms::Label>("Scale");
     ScalePanel_->Move(3060, 6630, 2000, 255);
     tvxView_->GotFocus = [this] { tvxView_GotFocus(); };
@@ -784,13 +870,21 @@ void frmTrevast::ShowScale() {
     const com::Late view = View();
     if (!view) return;
     const double zoom = vb::CDbl(ENGINECALL::Engine([&] { return view.get("Zoom"); }));
-    ScalePanel().setCaption(STDFMT_MODULE::StdFmtMsg("1:^1", {Variant(std::nearbyint(zoom))}));
+    // The whole part of the scale; one a hair below a whole number (3000 reached as
+    // 2999.9999999) is that number.
+    ScalePanel().setCaption(STDFMT_MODULE::StdFmtMsg("1:^1", {Variant(std::floor(zoom + 1e-6))}));
 }
 
 void frmTrevast::CheckColouringItems(std::int32_t propertySet) {
     mnuViewAttribByLayer().setChecked(propertySet == 100);
     mnuViewAttribDateRange().setChecked(propertySet == 3);
     mnuViewAttribDeletions().setChecked(propertySet == 102);
+}
+
+void frmTrevast::CheckColouringItem(forms::Menu& item) {
+    for (forms::Menu* each : {&mnuViewAttribByLayer(), &mnuViewAttribDateRange(), &mnuViewAttribDeletions()})
+        each->setChecked(false);
+    item.setChecked(true);
 }
 
 void frmTrevast::SelectColourScheme(std::int32_t propertySet) {
@@ -967,17 +1061,15 @@ void frmTrevast::tvxView_SelectionChanged(std::int32_t& newCount) {
 // ---- the import and demand loading ----
 
 void frmTrevast::createImportControls() {
-    mnuFileImport_ = &addMenu("mnuFileImport", "&Import...", mnuFile_);
+    mnuFileImport_ = &MenuEntry("mnuFileImport");
     mnuFileImport_->Click = [this] { mnuFileImport_Click(); };
-    mnuFileBatchImport_ = &addMenu("mnuFileBatchImport", "&Import From InBox", mnuFile_);
+    mnuFileBatchImport_ = &MenuEntry("mnuFileBatchImport");
     mnuFileBatchImport_->Click = [this] { mnuFileBatchImport_Click(); };
-    mnuFileDemandLoadSetup_ = &addMenu("mnuFileDemandLoadSetup", "&Demand Load Setup...", mnuFile_);
+    mnuFileDemandLoadSetup_ = &MenuEntry("mnuFileDemandLoadSetup");
     mnuFileDemandLoadSetup_->Click = [this] { mnuFileDemandLoadSetup_Click(); };
     // The DLD menu is a hidden pop-up, disabled when the window is made.
-    mnuDLD_ = &addMenu("mnuDLD", "D&LD");
-    mnuDLD_->setVisible(false);
-    mnuDLD_->setEnabled(false);
-    mnuDLDLoadFiles_ = &addMenu("mnuDLDLoadFiles", "&Load Files", mnuDLD_);
+    mnuDLD_ = &MenuEntry("mnuDLD");
+    mnuDLDLoadFiles_ = &MenuEntry("mnuDLDLoadFiles");
     mnuDLDLoadFiles_->Click = [this] { mnuDLDLoadFiles_Click(); };
     com_ = &add<forms::CommonDialog>("com");
 }
@@ -1215,7 +1307,7 @@ void frmTrevast::tvxView_Tap(std::int32_t& count, bool& hold, std::int32_t& x, s
 // ---- the export ----
 
 void frmTrevast::createExportControls() {
-    mnuFileExport_ = &addMenu("mnuFileExport", "&Export...", mnuFile_);
+    mnuFileExport_ = &MenuEntry("mnuFileExport");
     mnuFileExport_->Click = [this] { FileExport(); };
 }
 
@@ -1278,7 +1370,7 @@ void frmTrevast::FileExport() {
 }
 
 void frmTrevast::createZoomToAreasControls() {
-    mnuViewZoomToAreas_ = &addMenu("mnuViewZoomToAreas", "Zoom to &Area(s)", mnuView_);
+    mnuViewZoomToAreas_ = &MenuEntry("mnuViewZoomToAreas");
     mnuViewZoomToAreas_->Click = [] { TOPMOST_MODULE::ShowTopmost(forms::ThisModule().instance<frmZoomToAreas>()); };
 }
 
@@ -1290,7 +1382,7 @@ forms::Menu& frmTrevast::mnuViewZoomToAreas() {
 // ---- the points of interest ----
 
 void frmTrevast::createPOIControls() {
-    mnuViewPOI_ = &addMenu("mnuViewPOI", "Saved Views...", mnuView_);
+    mnuViewPOI_ = &MenuEntry("mnuViewPOI");
     mnuViewPOI_->Click = [this] { mnuViewPOI_Click(); };
 }
 
@@ -1308,10 +1400,8 @@ void frmTrevast::mnuViewPOI_Click() {
 // ---- the customer edition ----
 
 void frmTrevast::createEditionControls() {
-    mnuScales_ = &addMenu("mnuScales", "Scale");
-    mnuScales_->setVisible(false);
-    mnuScaleList_ = &addArray<forms::Menu>("mnuScaleList", mnuScales_);
-    (*mnuScaleList_)(0).setCaption("<scale-list>");
+    // The Scale pop-up and its list are in the menu tree.
+    mnuScales_ = &MenuEntry("mnuScales");
 }
 
 forms::Menu& frmTrevast::mnuScales() {
@@ -1330,11 +1420,11 @@ void frmTrevast::tvxView_Zoomed(double oldZoom, double newZoom) {
 
 void frmTrevast::LoadEditionStart() {
     namespace m = TREVAST_MODULE;
-    const std::string group = INIFILE_MODULE::GetINIFileString("Tesmar Startup", "Layer", "");
-    if (group.empty()) return;
-    // The group is shown in the active view: the main window is that view from its start.
-    if (!m::ActiveViewForm) m::SetActiveViewForm(this);
-    m::CurrentDatasourceGroup = group;
+    // The start values keep their defaults ("Map", 0, 0, 0); the edition's start itself is
+    // taken only when the settings name its start source, so that a standard document starts
+    // whole and with every source shown.
+    const bool edition = !INIFILE_MODULE::GetINIFileString("Tesmar Startup", "Layer", "").empty();
+    const std::string group = INIFILE_MODULE::GetINIFileString("Tesmar Startup", "Layer", "Map");
     // Numbers as Val reads them (no number reads 0); one it refuses counts as none, so that a
     // setting never stops the start.
     const auto number = [](const char* key, const char* defaultValue) -> std::optional<double> {
@@ -1349,9 +1439,14 @@ void frmTrevast::LoadEditionStart() {
     };
     m::StoredPositionX = number("X", "0").value_or(0);
     m::StoredPositionY = number("Y", "0").value_or(0);
+    if (!edition) return;
+    // The group is shown in the active view: the main window is that view from its start.
+    if (!m::ActiveViewForm) m::SetActiveViewForm(this);
+    m::CurrentDatasourceGroup = group;
     m::ShowDatasourceGroup(group, false);
     const com::Late view = View();
-    if (const auto level = number("Level", ""); level && view)
+    // The scale is held within the zoom limits: a Level of 0 shows the nearest scale allowed.
+    if (const auto level = number("Level", "0"); level && view)
         m::ZoomViewTo(view, static_cast<float>(*level), m::StoredPositionX, m::StoredPositionY);
     m::PlaceCrossHairMark(m::StoredPositionX, m::StoredPositionY, true);
     m::EnableGroupButtonsAt(m::StoredPositionX, m::StoredPositionY, true);
@@ -1397,7 +1492,7 @@ void frmTrevast::AddScaleListItem(std::string& entry) {
 void frmTrevast::createSheetControls() {
     MsgPanel_ = &add<forms::Label>("Msg");
     MsgPanel_->Move(7640, 6630, 1800, 255);
-    mnuFilePrint_ = &addMenu("mnuFilePrint", "&Print...", mnuFile_);
+    mnuFilePrint_ = &MenuEntry("mnuFilePrint");
     mnuFilePrint_->Click = [this] { mnuFilePrint_Click(); };
 }
 

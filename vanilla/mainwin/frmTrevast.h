@@ -206,9 +206,61 @@ public:
     platform::forms::Menu& mnuFileReadonly();
     void mnuFileReadonly_Click();
 
+    // ---- the window's life: its fields, its events ----
+    // From the start to the end of the load.
+    bool loading = false;
+    // Set by the load; the main window's first activation clears it.
+    bool firstActivation = false;
+    // Cleared at the end of the load; the main window's first zoom sets it.
+    bool firstZoomSeen = false;
+    // The locale check's message, after which the program ends.
+    static constexpr const char* kLocaleProblem =
+        "Warning: Current Windows number and currency format settings may result in incorrect behaviour of "
+        "OrbelGIS. You should make sure that the 'thousand separator' and 'decimal separator' characters for "
+        "currency formatting match those for number formatting.";
+    // The locale's number and currency formats use different separators (a currency
+    // separator the locale does not define differs from none).
+    static bool LocaleSeparatorsDiffer();
+    // The window placed as [MainView] left it: maximised for WinState 2, else its Left, Top,
+    // Width and Height where they are numbers (a size not above an eighth of the screen's is
+    // passed over), then kept wholly on the screen.
+    void RestoreWindowState();
+    // The check mark on the colouring item given, off the other two.
+    void CheckColouringItem(platform::forms::Menu& item);
+
+    // ---- the menu tree and the recent documents ----
+    // A menu of the window by its name is MenuEntry's; these are the arrays and the entries
+    // other units fill.
+    platform::forms::Menu& mnuFileMRU(std::int16_t index);
+    bool mnuFileMRUExists(std::int16_t index);
+    platform::forms::Menu& mnuViewToolbars();
+    // The recent documents: [General] MRUListSize entries of mnuFileMRU ("&1 " and the
+    // path), kept in [MRU] File0 onwards; item 0 stands for the open document. The list is
+    // built once, while the main window loads, and never with a fixed document.
+    void LoadMRU(platform::forms::Form& form);
+    // The path to the head of the list (the same path exactly, else the last entry falls
+    // off), item 0 hidden, [MRU] written.
+    void AddToMRU(const std::string& path);
+    // The gaps closed, the entries renumbered, [MRU] written.
+    void CompactMRU();
+    // The entry of that path emptied and hidden, its [MRU] key emptied.
+    void RemoveFromMRU(const std::string& path);
+    // The system area's Areas row gets the time of its first opening when it has none (an
+    // undo-aware edit); no row, nothing.
+    void StampSystemAreaCreated();
+    // The number of entries, read by LoadMRU (0 until then).
+    std::int16_t MRUListSize = 0;
+    // The path an entry of the list holds ("" for none).
+    std::string MRUPath(std::int16_t index);
+
 protected:
     void createControls() override;
     void Form_Load() override;
+    // The main window's first activation: the decision scale of the current source and the
+    // group buttons at the start position, then the "Map" source's decision scale.
+    void Form_Activate() override;
+    // A window moved since its last layout lays out again (never from within that layout).
+    void Form_Paint() override;
     void Form_Unload(std::int16_t& cancel) override;
     void Signal_Change() override;
     // The window kept at least 200 by 150 pixels; the map fills what the bars leave above the
@@ -219,6 +271,12 @@ protected:
     void Form_KeyPress(std::int16_t& keyAscii) override;
 
 private:
+    // Every menu of the window, in the order it shows.
+    void createMenus();
+    void SetMRUItem(std::int16_t index, const std::string& path, bool visible);
+    void WriteMRU();
+    platform::forms::ControlArray<platform::forms::Menu>* mnuFileMRU_ = nullptr;
+    bool painting_ = false;
     void tvxView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
 
     // The start-up choice: the options prepared from the document [MRU] File0 names and the
@@ -528,9 +586,6 @@ public:
     void ApplyModeMenus(bool floatingView);
     // [General] DocumentName names the document the program works on (set by the opening).
     inline static bool FixedDocument = false;
-
-private:
-    void createModeControls();
 
 public:
     // The window's place at the end of the last layout.

@@ -20,12 +20,8 @@ namespace vb = platform::vb;
 using com::Variant;
 
 void frmTrevast::createInterfaceControls() {
-    // Before Help: the menus an extension adds.
-    mnuExtensions_ = &addMenu("mnuExtensions", "E&xtensions");
-    // Shown once an extension gives it entries.
-    mnuExtensions_->setVisible(false);
-    mnuExtFirst_ = &addArray<forms::Menu>("mnuExtFirst", mnuExtensions_);
-    (*mnuExtFirst_)(0).setCaption("<extensions>");
+    // The menu and its array are in the menu tree, hidden until an extension gives entries.
+    mnuExtensions_ = &MenuEntry("mnuExtensions");
     mnuExtFirst_->handle(&forms::Menu::Click, [this](std::int16_t index) { mnuExtFirst_Click(index); });
 }
 
@@ -67,12 +63,14 @@ void frmTrevast::InitUserInterface() {
     if (view)
         ENGINECALL::Engine([&] { view.put("PenMode", Variant(std::int32_t{floating && PenModeFlag ? 1 : 0})); });
     ShowScale();
-    CheckColouringItems(100);
+    CheckColouringItem(mnuViewAttribByLayer());
     if (view)
         ENGINECALL::Engine([&] {
             view.put("PropertySet", Variant(std::int32_t{100}));
             view.put("ByteAlign", Variant(true));
         });
+    // The recent documents are built while the main window loads alone.
+    LoadMRU(*this);
     ApplyModeMenus(floating);
     // The extensions set up their part of the window's interface; forms are no automation
     // objects yet, so they are given the window's handle.

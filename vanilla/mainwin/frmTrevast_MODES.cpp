@@ -2,8 +2,6 @@
 // of VIEW, REDLINE, QUERY and CAPTURE applied to a window.
 #include "vanilla/mainwin/frmTrevast.h"
 
-#include <initializer_list>
-
 #include "platform/com/late.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
@@ -100,112 +98,6 @@ constexpr HiddenIn kSecondGroup[] = {
 forms::Menu& frmTrevast::MenuEntry(const std::string& name) {
     touch();
     return dynamic_cast<forms::Menu&>(Controls(name));
-}
-
-void frmTrevast::createModeControls() {
-    struct Entry {
-        const char* name;
-        const char* caption;
-        forms::Menu* parent;
-        bool visible;
-    };
-    // Items of a menu in their order; `parent` none means the menu made just before.
-    const auto addAll = [this](forms::Menu* menu, std::initializer_list<Entry> entries) {
-        for (const Entry& e : entries) {
-            forms::Menu& item = addMenu(e.name, e.caption, e.parent ? e.parent : menu);
-            if (!e.visible) item.setVisible(false);
-        }
-    };
-    addAll(mnuFile_, {{"mnuFileSep99", "-", nullptr, true},
-                      {"mnuFileNew", "&New", nullptr, true},
-                      {"mnuFileOpen", "&Open...", nullptr, true},
-                      {"mnuFileSaveas", "Save &As...", nullptr, true},
-                      {"mnuFileSep0", "-", nullptr, true},
-                      {"mnuFileCompact", "Compact Checkpoint", nullptr, true},
-                      {"mnuFileExportStationLog", "Export Observation Log...", nullptr, true}});
-    addAll(mnuEdit_, {{"mnuEditDuplicate", "&Duplicate", nullptr, true},
-                      {"mnuEditDelDim", "Delete Di&mensions", nullptr, true},
-                      {"mnuEditSep2", "-", nullptr, true},
-                      {"mnuEditDelObj", "Delete Object", nullptr, true}});
-    addAll(mnuView_, {{"mnuViewSep3", "-", nullptr, true},
-                      {"mnuViewDatabase", "Data&base...", nullptr, false},
-                      {"mnuViewSep5", "-", nullptr, true}});
-    addAll(mnuOptions_, {{"mnuOptionsExport", "&Export Setup...", nullptr, true},
-                         {"mnuOptionsDateRange", "'&By Timestamp' Colour Scheme...", nullptr, true},
-                         {"mnuOptionsSelections", "&Selections...", nullptr, true},
-                         {"mnuOptionsComm", "Comm Setup...", nullptr, true},
-                         {"mnuOptionsCopyLast", "'Copy &Last' Setup...", nullptr, true},
-                         {"mnuOptionsSetattributes", "Set &Attributes...", nullptr, true}});
-    // The Taps menu in its order; the commands come with their Part of the menu.
-    addAll(mnuTaps_, {{"mnuTapsClear", "&Clear", nullptr, true}, {"mnuTapsClearLast", "Clear &Last", nullptr, true}});
-    forms::Menu& select = addMenu("mnuTapsSelect", "&Selection", mnuTaps_);
-    addAll(&select, {{"mnuTapsSelAdd", "&Add", nullptr, true},
-                     {"mnuTapsSelReplace", "&Replace", nullptr, true},
-                     {"mnuTapsSelDeselect", "&Deselect", nullptr, true},
-                     {"mnuTapsSelToggle", "&Toggle", nullptr, true}});
-    addAll(mnuTaps_, {{"mnuTapsSep1", "-", nullptr, true},
-                      {"mnuTapsJoin", "&Join             J", nullptr, true},
-                      {"mnuTapsCurve", "Cur&ve", nullptr, true},
-                      {"mnuTapsDimension", "&Dimension...  D", nullptr, true},
-                      {"mnuTapsAddText", "Add &Text...     V", nullptr, true},
-                      {"mnuTapsAddSymbols", "Add S&ymbols...", nullptr, true}});
-    forms::Menu& circle = addMenu("mnuTapsCircleArc", "Circle/&Arc", mnuTaps_);
-    addAll(&circle, {{"mnuTapsToArc", "3 Point &Arc", nullptr, true},
-                     {"mnuTapsToCircle3Pt", "3 Point &Circle", nullptr, true},
-                     {"mnuTapsToCircleCC", "Centre/Circu&m", nullptr, true},
-                     {"mnuTapsToCircleCR", "Centre/&Radius...", nullptr, true}});
-    addAll(mnuTaps_, {{"mnuTapsInsertPoints", "Add &Points", nullptr, true}});
-    forms::Menu& insert = addMenu("mnuTapsInsert", "&Insert", mnuTaps_);
-    addAll(&insert, {{"mnuTapsJutRecess", "&Jut/Recess...", nullptr, true},
-                     {"mnuTapsInsertPolyline", "&Polyline", nullptr, true},
-                     {"mnuTapsInsertCurve", "&Curve", nullptr, true}});
-    forms::Menu& merge = addMenu("mnuTapsMerge", "&Merge", mnuTaps_);
-    addAll(&merge, {{"mnuTapsJoinMerge", "&Join/Merge", nullptr, true},
-                    {"mnuTapsCurveMerge", "&Curve/Merge", nullptr, true},
-                    {"mnuTapsMergeLink", "&Link", nullptr, true},
-                    {"mnuTapsMergeAvg", "&Average", nullptr, true},
-                    {"mnuTapsMergeMove", "&Move", nullptr, true}});
-    forms::Menu& isect = addMenu("mnuTapsIsect", "I&ntersection", mnuTaps_);
-    addAll(&isect, {{"mnuTapsIntersect", "&Intersect     I  ", nullptr, true},
-                    {"mnuTapsTrisect", "&Trisect        K", nullptr, true}});
-    addAll(mnuTaps_, {{"mnuTapsExtendCutback", "&Extend/Cutback", nullptr, true},
-                      {"mnuTapsDeletePoints", "De&lete Points", nullptr, true},
-                      {"mnuTapsSplitatnode", "Split At Point", nullptr, true},
-                      {"mnuTapsDeletepart", "Delete &Part", nullptr, true},
-                      {"mnuTapsAdjustBackdrop", "Adjust &Backdrop", nullptr, false},
-                      {"mnuTapsReflectselection", "&Reflect Selection", nullptr, false},
-                      {"mnuTapsSep2", "-", nullptr, true},
-                      {"mnuTapsSketch", "Sketch...", nullptr, false},
-                      {"mnuTapsImage", "Image...", nullptr, true},
-                      {"mnuTapsPhoto", "Photo...", nullptr, false},
-                      {"mnuTapsCreateSymbols", "Create Symbols", nullptr, false}});
-    MenuEntry("mnuTapsAdjustBackdrop").setEnabled(false);
-    // The Tools and Trace menus in their order.
-    addAll(mnuTools_, {{"mnuToolsArea", "&Area Calculator...", nullptr, true},
-                       {"mnuToolsClose", "&Close   A", nullptr, true},
-                       {"mnuToolsOpen", "&Open", nullptr, true}});
-    forms::Menu& filter = addMenu("mnuToolsVertexfilter", "&Point Filter", mnuTools_);
-    addAll(&filter, {{"mnuToolsFilterFine", "&Fine", nullptr, true},
-                     {"mnuToolsFilterMedium", "&Medium", nullptr, true},
-                     {"mnuToolsFilterCoarse", "&Coarse", nullptr, true}});
-    addAll(mnuTools_, {{"mnuToolsClosedrightangles", "Closed &Right Angles", nullptr, true},
-                       {"mnuToolsOpenrightangles", "Open Right Angles", nullptr, true},
-                       {"mnuToolsPolyline", "Convert to &Polyline", nullptr, true},
-                       {"mnuToolsStraighten", "&Straighten", nullptr, false},
-                       {"mnuToolsSelToComp", "Selection to Compound", nullptr, true},
-                       {"mnuToolsSelToPoly", "Selection to Polygon", nullptr, true},
-                       {"mnuToolsSelToShape", "Selection to Shape...", nullptr, true},
-                       {"mnuToolsCircle", "Convert to &Circle", nullptr, true},
-                       {"mnuToolsCirculararc", "Convert to Circular &Arc", nullptr, true}});
-    MenuEntry("mnuToolsStraighten").setEnabled(false);
-    forms::Menu& flip = addMenu("mnuToolsFlipSel", "&Flip Selection", mnuTools_);
-    addAll(&flip, {{"mnuToolsFlipV", "&Vertical", nullptr, true}, {"mnuToolsFlipH", "&Horizontal", nullptr, true}});
-    addAll(mnuTools_, {{"mnuToolsSelMerge", "Selection &Merge", nullptr, true}});
-    addAll(mnuTrace_, {{"mnuTraceTraceNetwork", "&Trace Network...", nullptr, true},
-                       {"mnuTraceClearMarkers", "&Clear Markers", nullptr, true}});
-    // GPS and Help.
-    addAll(mnuGPS_, {{"mnuGPSSave", "&Save Input...", nullptr, true}, {"mnuGPSHelp", "&GPS Help", nullptr, true}});
-    addAll(mnuHelp_, {{"mnuHelpLaser", "&Laser Rangefinder Help", nullptr, true}});
 }
 
 void frmTrevast::ApplyModeMenus(bool floatingView) {

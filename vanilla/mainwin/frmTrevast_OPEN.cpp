@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/com/late.h"
+#include "platform/dao/dao.h"
+#include "platform/vb/datetime.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
@@ -12,6 +14,7 @@
 #include "platform/vb/strings.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/CONFIG_MODULE.h"
@@ -30,6 +33,7 @@
 namespace forms = platform::forms;
 namespace com = platform::com;
 namespace vb = platform::vb;
+namespace dao = platform::dao;
 using com::Variant;
 
 namespace {
@@ -274,7 +278,9 @@ bool frmTrevast::OpenDocument(const std::string& fileName, std::int16_t& mode) {
     InitUserInterface();
     if (m::OpMode == 0) m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, -1);
     AREAS_MODULE::SetCurrentArea(vb::CLng(m::GetDocumentProperty("General", "CurrentArea", "1")));
-    INIFILE_MODULE::SetINIFileString("MRU", "File0", m::DocumentFilePath);
+    AddToMRU(m::DocumentFilePath);
+    CompactMRU();
+    StampSystemAreaCreated();
     KillStateFile("TRANS.TXT");
     return true;
 }
@@ -395,6 +401,18 @@ bool frmTrevast::AskStartupChoice(std::string& name, std::int16_t& mode, bool fi
     }
     if (options.loaded()) options.Unload();
     return true;
+}
+
+void frmTrevast::StampSystemAreaCreated() {
+    if (!DBMGR_MODULE::AreasTable || !DBMGR_MODULE::TrevastDB) return;
+    dao::Recordset& areas = *DBMGR_MODULE::AreasTable;
+    areas.set_index("AreaIDIDX");
+    if (!areas.seek("=", Variant(kSystemAreaID))) return;
+    if (areas["Created"].value().vt != com::VT_NULL) return;
+    // An undo-aware edit: the journal keeps the row as it was.
+    UNDO_MODULE::EditRecord(*DBMGR_MODULE::TrevastDB, areas);
+    areas["Created"].set_value(Variant::from_date(vb::Now()));
+    areas.update();
 }
 
 void frmTrevast::OpenDocumentCleanUp() {

@@ -58,11 +58,9 @@ void WalkMenus(forms::Form& form, const std::function<void(forms::Menu&)>& visit
 }  // namespace
 
 void frmTrevast::createServiceControls() {
-    mnuGPS_ = &addMenu("mnuGPS", "&GPS");
-    // Its commands come with the GPS functions; until then it has nothing to offer.
-    mnuGPS_->setVisible(false);
+    mnuGPS_ = &MenuEntry("mnuGPS");
     createInterfaceControls();
-    mnuHelp_ = &addMenu("mnuHelp", "&Help");
+    mnuHelp_ = &MenuEntry("mnuHelp");
 }
 
 forms::Menu& frmTrevast::mnuFile() {

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     };
     registerBeside("layerpanel.so", "the layer dialog's library");
     registerBeside("formwidgets.so", "the form controls' library");
+    registerBeside("options.so", "the Options extension");
     try {
         TREVAST_MODULE::Main();
     } catch (const platform::vb::VbError& e) {

@@ -58,6 +58,27 @@ private:
 
 using FormLifeTest = FormsTest;
 
+// A form that counts its client area's paints.
+class frmPaints : public Form {
+public:
+    explicit frmPaints(Module& m) : Form("frmPaints", m) {}
+    int paints = 0;
+
+protected:
+    void Form_Paint() override { ++paints; }
+};
+
+TEST_F(FormLifeTest, EachPaintOfTheClientAreaRaisesPaint) {
+    frmPaints f(module);
+    f.Move(0, 0, 3000, 2000);
+    f.Show();
+    doEvents();
+    const int before = f.paints;
+    f.clientWidget()->repaint();
+    EXPECT_EQ(f.paints, before + 1);
+    f.Unload();
+}
+
 TEST_F(FormLifeTest, FirstTouchLoadsOnceThenShowRaisesResizeActivateGotFocus) {
     frmLog f(module, log);
     EXPECT_FALSE(f.loaded());

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <QAction>
+#include <QWidget>
+
 #include "platform/forms/tests/forms_testing.h"
 
 namespace {
@@ -75,6 +78,40 @@ TEST_F(MenuBarTest, WindowStateMinimisesMaximisesAndRestores) {
         EXPECT_EQ(form.WindowState(), state);
     }
     EXPECT_EQ(errorOf([&] { form.setWindowState(3); }), 380);
+    form.Unload();
+}
+
+}  // namespace
+
+namespace {
+
+// A menu whose drop-down holds an item, a separator and another item.
+struct frmDropDown : formstest::Form {
+    explicit frmDropDown(formstest::Module& m) : Form("frmDropDown", m) {}
+    formstest::Menu* file = nullptr;
+    formstest::Menu* separator = nullptr;
+
+protected:
+    void createControls() override {
+        file = &addMenu("mnuFile", "&File");
+        addMenu("mnuFileOpen", "&Open", file);
+        separator = &addMenu("mnuFileSep", "-", file);
+        addMenu("mnuFileExit", "E&xit", file);
+    }
+};
+
+TEST_F(MenuBarTest, ADropDownOpensWithoutWaitingAndItsSeparatorIsALineAlone) {
+    frmDropDown form(formstest::ThisModule());
+    form.Show();
+    EXPECT_EQ(form.separator->Caption(), "-");
+    EXPECT_TRUE(form.separator->action()->isSeparator());
+    EXPECT_TRUE(form.separator->action()->text().isEmpty()) << "no dash drawn beside the line";
+    QWidget* dropDown = form.file->openDropDown(10, 10);
+    ASSERT_NE(dropDown, nullptr);
+    EXPECT_TRUE(dropDown->isVisible());
+    dropDown->close();
+    // A menu without items has no drop-down.
+    EXPECT_EQ(form.separator->openDropDown(10, 10), nullptr);
     form.Unload();
 }
 

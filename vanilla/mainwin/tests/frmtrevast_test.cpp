@@ -26,6 +26,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/tests/host_testing.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/frmStartupOptions.h"
@@ -162,46 +163,9 @@ protected:
         MainWindow::TearDown();
     }
     // A working copy of the tree's sample map, and ORBELGIS.INI naming its document (or
-    // `name`) with the sample's engine settings; the document's databases in the state
-    // folder. The document's path.
-    std::string MakeDocument(const std::string& name = {}) {
-        namespace fs = std::filesystem;
-        namespace m = TREVAST_MODULE;
-        // Each start of a test gets its own copy: an engine document let go may still be
-        // read from its files.
-        const fs::path work = m::HomeDir + (copies_ == 0 ? std::string("work") : "work" + std::to_string(copies_));
-        ++copies_;
-        fs::create_directories(work);
-        fs::copy(platform::testing::testData() / "sample", work, fs::copy_options::recursive);
-        // The engine keeps the document's working state there.
-        fs::create_directories(work / "state");
-        std::string settings = WholeFile((work / "sample.ini").string());
-        for (std::size_t at; (at = settings.find("$app")) != std::string::npos;) settings.replace(at, 4, work.string());
-        const std::string path = (work / "sample.doc").string();
-        // The start-up options are not asked: the preselected reopening goes on.
-        settings.insert(settings.find('\n', settings.find("[General]")) + 1,
-                        "DocumentName=" + (name.empty() ? path : name) + "\r\nQueryRestoreState=0\r\n");
-        std::ofstream(m::MainIniPath, std::ios::trunc | std::ios::binary) << settings
-                                                                           << "[Compatibility]\r\nPreDatasetVB=0\r\n"
-                                                                           << "[Shell Extensions]\r\nGps=Gps.Gps, gps\r\n";
-        for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"})
-            fs::copy_file(m::TrevastDir + file, m::StatePath + file, fs::copy_options::overwrite_existing);
-        // The state folder was this program's: its version is the engine's.
-        std::ofstream(m::StatePath + "VERSION.INF", std::ios::trunc) << EngineVersion() << "\r\n";
-        // The component check's record, empty: the first opening records what it finds.
-        m::ExeDir = m::HomeDir;
-        if (!fs::exists(m::ExeDir + "COMPNTS.MDB")) MDBGEN::MakeComponentsDatabase(m::ExeDir + "COMPNTS.MDB");
-        return path;
-    }
+    // `name`); the document's path.
+    std::string MakeDocument(const std::string& name = {}) { return mainwin_testing::MakeSampleDocument(copies_++, name); }
     int copies_ = 0;
-    static std::string EngineVersion() {
-        const com::Late control(com::Ptr<com::IDispatch>::query(frmTrevast::NewMapControl().get(), com::IID_IDispatch));
-        return vb::CStr(com::Late(com::Late(control.get("View")).get("Document")).get("Version"));
-    }
-    static std::string WholeFile(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 };
 
 TEST_F(MainWindowOpening, TheMainWindowOpensTheDocumentTheSettingsName) {
@@ -241,6 +205,55 @@ TEST_F(MainWindowOpening, TheSampleAsShownAtStartLooksAsTheGolden) {
     Window().WaitForPaint();
     EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(Window().widget()),
                                                  "mainwin_sample"));
+}
+
+// The customer start values of [Tesmar Startup]: the view centred on X, Y at the scale Level
+// (held within the zoom limits, so a Level of 0 shows the nearest scale allowed); without
+// the section the document starts whole, the start position 0, 0 and no group taken.
+TEST_F(MainWindowOpening, TheStartValuesPlaceTheViewAndTheirDefaultsApply) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> keys;
+        bool whole;
+        double x, y, scale;
+    } cases[] = {
+        {"all given", {{"Layer", "Map"}, {"X", "1000"}, {"Y", "2000"}, {"Level", "2500"}}, false, 1000, 2000, 2500},
+        {"a scale below the least", {{"Layer", "Map"}, {"X", "10"}, {"Y", "20"}, {"Level", "10"}}, false, 10, 20, 50},
+        {"a scale above the most", {{"Layer", "Map"}, {"Level", "9000000"}}, false, 0, 0, 5000000},
+        {"the layer alone", {{"Layer", "Roads"}}, false, 0, 0, 50},
+        {"no section", {}, true, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDocument();
+        for (const auto& [key, value] : c.keys) INIFILE_MODULE::SetINIFileString("Tesmar Startup", key, value);
+        Window().Show(forms::ShowMode::Modeless);
+        ASSERT_TRUE(TREVAST_MODULE::MapDocument);
+        const com::Late view = Window().View();
+        const double left = vb::CDbl(view.get("Left")), bottom = vb::CDbl(view.get("Bottom"));
+        const double right = left + vb::CDbl(view.get("Width")), top = bottom + vb::CDbl(view.get("Height"));
+        if (c.whole) {
+            // The whole document in the window.
+            EXPECT_LE(left, vb::CDbl(Document().get("Left")));
+            EXPECT_GE(right, vb::CDbl(Document().get("Left")) + vb::CDbl(Document().get("Width")));
+            EXPECT_TRUE(TREVAST_MODULE::CurrentDatasourceGroup.empty());
+        } else {
+            // The start position in the view, at the start scale.
+            EXPECT_LT(left, c.x);
+            EXPECT_GT(right, c.x);
+            EXPECT_LT(bottom, c.y);
+            EXPECT_GT(top, c.y);
+            EXPECT_NEAR(vb::CDbl(view.get("Zoom")), c.scale, c.scale * 1e-6);
+            EXPECT_EQ(TREVAST_MODULE::CurrentDatasourceGroup, c.keys.front().second);
+        }
+        EXPECT_EQ(TREVAST_MODULE::StoredPositionX, c.x);
+        EXPECT_EQ(TREVAST_MODULE::StoredPositionY, c.y);
+        ReleaseWindow();
+        DBMGR_MODULE::CloseDocumentTables();
+        TREVAST_MODULE::CurrentDatasourceGroup.clear();
+        TREVAST_MODULE::StoredPositionX = TREVAST_MODULE::StoredPositionY = 0;
+        TREVAST_MODULE::ActiveViewForm = nullptr;
+    }
 }
 
 // The start-up options around the opening: asked when [General] QueryRestoreState is "1" or

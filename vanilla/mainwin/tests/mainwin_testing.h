@@ -5,16 +5,73 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "platform/com/late.h"
 #include "platform/forms/app.h"
+#include "platform/testing/testing.h"
+#include "platform/vb/convert.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/MDBGEN.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace mainwin_testing {
+
+// The version the engine gives its documents.
+inline std::string EngineVersion() {
+  namespace com = platform::com;
+  const com::Late control(com::Ptr<com::IDispatch>::query(
+      frmTrevast::NewMapControl().get(), com::IID_IDispatch));
+  return platform::vb::CStr(
+      com::Late(com::Late(control.get("View")).get("Document")).get("Version"));
+}
+
+// A working copy of the tree's sample map (the test's copy number `copy`: each start of a
+// test gets its own, since an engine document let go may still be read from its files), and
+// ORBELGIS.INI naming its document (or `name`) with the sample's engine settings, the
+// start-up options not asked; the document's databases in the state folder. The document's
+// path.
+inline std::string MakeSampleDocument(int copy, const std::string &name = {}) {
+  namespace fs = std::filesystem;
+  namespace m = TREVAST_MODULE;
+  const fs::path work =
+      m::HomeDir + (copy == 0 ? std::string("work") : "work" + std::to_string(copy));
+  fs::create_directories(work);
+  fs::copy(platform::testing::testData() / "sample", work,
+           fs::copy_options::recursive);
+  // The engine keeps the document's working state there.
+  fs::create_directories(work / "state");
+  std::ifstream in((work / "sample.ini").string(), std::ios::binary);
+  std::string settings((std::istreambuf_iterator<char>(in)),
+                       std::istreambuf_iterator<char>());
+  for (std::size_t at; (at = settings.find("$app")) != std::string::npos;)
+    settings.replace(at, 4, work.string());
+  const std::string path = (work / "sample.doc").string();
+  // The start-up options are not asked: the preselected reopening goes on.
+  settings.insert(settings.find('\n', settings.find("[General]")) + 1,
+                  "DocumentName=" + (name.empty() ? path : name) +
+                      "\r\nQueryRestoreState=0\r\n");
+  std::ofstream(m::MainIniPath, std::ios::trunc | std::ios::binary)
+      << settings << "[Compatibility]\r\nPreDatasetVB=0\r\n"
+      << "[Shell Extensions]\r\nGps=Gps.Gps, gps\r\n";
+  for (const char *file : {"TREVAST.MDB", "CONFIG.MDB"})
+    fs::copy_file(m::TrevastDir + file, m::StatePath + file,
+                  fs::copy_options::overwrite_existing);
+  // The state folder was this program's: its version is the engine's.
+  std::ofstream(m::StatePath + "VERSION.INF", std::ios::trunc)
+      << EngineVersion() << "\r\n";
+  // The component check's record, empty: the first opening records what it finds.
+  m::ExeDir = m::HomeDir;
+  if (!fs::exists(m::ExeDir + "COMPNTS.MDB"))
+    MDBGEN::MakeComponentsDatabase(m::ExeDir + "COMPNTS.MDB");
+  return path;
+}
 
 class MainWindowTest : public docdb_testing::DocDbTest {
 protected:

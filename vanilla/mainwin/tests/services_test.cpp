@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/factory.h"
+#include "platform/com/loader.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
@@ -230,6 +232,28 @@ TEST_F(WindowServices, TheRulebaseLayerAndItsFormRowAreMadeOnce) {
                         "SELECT COUNT(*) AS n FROM PerLayer WHERE layerName = '4711' AND FormName = '4711'"),
                   1);
     }
+}
+
+// The real Options extension, loaded by its [Shell Extensions] line, keeps each page word the
+// window opens it on; the host's own activation (no word) leaves the page as it was.
+TEST_F(WindowServices, TheOptionsExtensionKeepsThePageItIsOpenedOn) {
+    std::string error;
+    auto* module = com::ModuleLoader::load(OPTIONS_MODULE_FILE, &error);
+    ASSERT_NE(module, nullptr) << error;
+    ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    INIFILE_MODULE::SetINIFileString("Shell Extensions", "Options", "Orbel.Options, options");
+    host_testing::UnloadAll({"Options"});
+    for (const char* word : {"GRID", "AUTOSAVE", "UNI"}) {
+        SCOPED_TRACE(word);
+        W().ShowOptionsPage(word);
+        const com::Ptr<com::IDispatch> options = ShellExtensionManager().GetInstance("Options");
+        ASSERT_TRUE(options) << "loaded on first use";
+        EXPECT_EQ(vb::CStr(com::Late(options).get("Page")), word);
+        EXPECT_TRUE(vb::CBool(com::Late(options).get("IsActive")));
+    }
+    com::Late(ShellExtensionManager().GetInstance("Options")).call("Activate");
+    EXPECT_EQ(vb::CStr(com::Late(ShellExtensionManager().GetInstance("Options")).get("Page")), "UNI");
+    host_testing::UnloadAll({"Options"});
 }
 
 TEST_F(WindowServices, AnOptionsPageGoesToTheOptionsExtension) {

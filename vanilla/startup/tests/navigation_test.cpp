@@ -157,7 +157,9 @@ TEST_F(Navigation, ToggleTransformationPointActsOnChangesOnly) {
         EXPECT_EQ(m::RotationPointShown, step.show);
         EXPECT_EQ(window_->mnuViewShowRP().Checked(), step.show);
     }
-    // The menu entry asks for the opposite of the flag.
+    // The menu entry asks for the opposite of the flag (hidden in the menu tree until a mode
+    // shows it).
+    window_->mnuViewShowRP().setVisible(true);
     window_->mnuViewShowRP().click();
     EXPECT_FALSE(m::RotationPointShown);
     EXPECT_EQ(broadcasts(), 4);

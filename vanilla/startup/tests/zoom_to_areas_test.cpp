@@ -240,6 +240,8 @@ TEST_F(ZoomToAreas, TheMenuShowsItAboveTheMainWindowPlacedAsItWasLeft) {
     AreaWithSheet("Harbour", {0, 0, 10, 10});
     AreaWithSheet("Quay", {0, 0, 10, 10});
     m::SaveLayout = true;
+    // Hidden in the menu tree until a configuration shows it.
+    main_->mnuViewZoomToAreas().setVisible(true);
     main_->mnuViewZoomToAreas().click();
     ASSERT_TRUE(Dialog().loaded() && Dialog().Visible());
     EXPECT_EQ(static_cast<platform::win::HWND>(platform::win::GetWindowLong(Dialog().hWnd(), platform::win::GWL_HWNDPARENT)),

@@ -1,0 +1,133 @@
+// The main window as a real X server shows it after the start on the sample (run under Xvfb):
+// at 1024 x 768 in each working mode, a floating view, and the File and Taps menus opened
+// from the bar, each grabbed as its own window. ORBEL_UPDATE_GOLDEN=1 writes them afresh.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/forms/app.h"
+#include "platform/forms/controls.h"
+#include "platform/testing/golden.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/services/INIFILE_MODULE.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace {
+
+namespace forms = platform::forms;
+namespace m = TREVAST_MODULE;
+
+class MainWindowOnTheServer : public mainwin_testing::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        makeUnitsLibraryOnce();
+        frmTrevast::OpensAtLoad = true;
+    }
+    void TearDown() override {
+        // A floating view goes before the main window it belongs to.
+        std::vector<frmTrevast*> views;
+        forms::FormsCollection& loaded = forms::ThisModule().Forms();
+        for (std::int16_t i = 0; i < loaded.Count(); ++i)
+            if (auto* view = dynamic_cast<frmTrevast*>(&loaded.Item(i)); view && view != window_.get())
+                views.push_back(view);
+        for (frmTrevast* view : views) view->Unload();
+        forms::doEvents();
+        frmTrevast::OpensAtLoad = false;
+        frmTrevast::FixedDocument = false;
+        m::OpMode = 0;
+        MainWindowTest::TearDown();
+    }
+    // The start on the sample in the working mode, the window placed at 1024 x 768 by the
+    // window state the settings keep, shown and completely painted.
+    frmTrevast& Start(std::int16_t mode) {
+        mainwin_testing::MakeSampleDocument(copies_++);
+        for (const auto& [key, value] : {std::pair{"WinState", "0"}, {"Left", "0"}, {"Top", "0"},
+                                         {"Width", "15360"}, {"Height", "11520"}})
+            INIFILE_MODULE::SetINIFileString("MainView", key, value);
+        m::OpMode = mode;
+        window_ = std::make_unique<frmTrevast>(forms::ThisModule());
+        window_->Show(forms::ShowMode::Modeless);
+        EXPECT_TRUE(m::MapDocument);
+        window_->WaitForPaint();
+        return *window_;
+    }
+    int copies_ = 0;
+    // The window's pixels once the server shows what it painted.
+    static QImage OnTheServer(QWidget* window) {
+        QImage server;
+        for (int i = 0; i < 100; ++i) {
+            forms::doEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            server = platform::testing::grabFromServer(window);
+            if (!server.isNull() &&
+                platform::testing::imagesMatch(platform::testing::grabFromWidget(window), server))
+                break;
+        }
+        return server;
+    }
+};
+
+TEST_F(MainWindowOnTheServer, EachWorkingModeLooksAsItsGolden) {
+    const struct {
+        std::int16_t mode;
+        const char* golden;
+    } cases[] = {{0, "mainwin_view"}, {1, "mainwin_redline"}, {2, "mainwin_query"}, {3, "mainwin_capture"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        frmTrevast& window = Start(c.mode);
+        EXPECT_EQ(window.Width(), 15360);
+        const QImage server = OnTheServer(window.widget());
+        ASSERT_FALSE(server.isNull());
+        EXPECT_TRUE(platform::testing::matchesGolden(server, c.golden));
+        if (window.tvxView().object()) window.tvxView().put("FileName", platform::com::Variant::from_utf8(""));
+        window.Unload();
+        window_.reset();
+        DBMGR_MODULE::CloseDocumentTables();
+    }
+}
+
+TEST_F(MainWindowOnTheServer, AFloatingViewLooksAsItsGolden) {
+    frmTrevast& window = Start(3);
+    platform::com::Late view = window.View();
+    m::FloatingViewMenu(view);
+    auto* floating = dynamic_cast<frmTrevast*>(m::ActiveViewForm);
+    ASSERT_NE(floating, nullptr);
+    ASSERT_TRUE(floating->IsFloatingView());
+    floating->WaitForPaint();
+    const QImage server = OnTheServer(floating->widget());
+    ASSERT_FALSE(server.isNull());
+    EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_floating"));
+}
+
+TEST_F(MainWindowOnTheServer, TheOpenMenusLookAsTheirGoldens) {
+    const struct {
+        std::int16_t mode;
+        const char* menu;
+        const char* golden;
+    } cases[] = {{0, "mnuFile", "mainwin_menu_file_view"}, {3, "mnuTaps", "mainwin_menu_taps_capture"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        frmTrevast& window = Start(c.mode);
+        // The Taps menu is offered while there are taps: shown as the user finds it.
+        window.MenuEntry(c.menu).setEnabled(true);
+        QWidget* dropDown = window.MenuEntry(c.menu).openDropDown(40, 40);
+        ASSERT_NE(dropDown, nullptr);
+        const QImage server = OnTheServer(dropDown);
+        ASSERT_FALSE(server.isNull());
+        EXPECT_TRUE(platform::testing::matchesGolden(server, c.golden));
+        dropDown->close();
+        if (window.tvxView().object()) window.tvxView().put("FileName", platform::com::Variant::from_utf8(""));
+        window.Unload();
+        window_.reset();
+        DBMGR_MODULE::CloseDocumentTables();
+    }
+}
+
+}  // namespace
