@@ -188,7 +188,7 @@ const std::string& MainHome() {
             std::abort();
         });
         com::CoInitialize(nullptr);
-        if (DllRegisterServer() != com::S_OK) std::abort();
+        if (OrbelRegisterEngine() != com::S_OK) std::abort();
         BenchBoxes()->expect(1, "UNITS.LRT");
         CONFIG_MODULE::UnitsLibrary();
         const com::Late control(com::Ptr<com::IDispatch>::query(frmTrevast::NewMapControl().get(), com::IID_IDispatch));

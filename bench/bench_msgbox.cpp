@@ -20,7 +20,7 @@
 #include "vanilla/services/frmMsgBox.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
-extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT OrbelRegisterEngine();
 
 namespace {
 
@@ -50,7 +50,7 @@ const std::vector<std::string>& texts() {
 frmTrevast& MainWindow() {
     static frmTrevast* main = [] {
         platform::com::CoInitialize(nullptr);
-        if (DllRegisterServer() != platform::com::S_OK) std::abort();
+        if (OrbelRegisterEngine() != platform::com::S_OK) std::abort();
         frmTrevast& f = forms::ThisModule().instance<frmTrevast>();
         f.Load();
         f.setCaption("OrbelGIS - Bench.tvx");

@@ -33,7 +33,7 @@
 #include "vanilla/startup/SAVE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
-extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT OrbelRegisterEngine();
 
 namespace {
 
@@ -100,7 +100,7 @@ void OpenDocument() {
 
         // The map control alone, without the main window's relays: the rows are there already.
         com::CoInitialize(nullptr);
-        if (DllRegisterServer() != com::S_OK) std::abort();
+        if (OrbelRegisterEngine() != com::S_OK) std::abort();
         static com::Ptr<com::IUnknown> control;
         static std::unique_ptr<platform::win::ControlContainer> container;
         com::CLSID clsid{};

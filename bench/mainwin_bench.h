@@ -24,13 +24,13 @@
 #include "vanilla/services/frmMsgBox.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
-extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT OrbelRegisterEngine();
 
 inline void LoadBenchMainWindow() {
     namespace com = platform::com;
     namespace forms = platform::forms;
     com::CoInitialize(nullptr);
-    if (DllRegisterServer() != com::S_OK) std::abort();
+    if (OrbelRegisterEngine() != com::S_OK) std::abort();
     forms::ThisModule().instance<frmTrevast>().Load();
     if (!TREVAST_MODULE::MapDocument) std::abort();
     std::atexit([] {

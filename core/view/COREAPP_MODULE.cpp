@@ -31,6 +31,10 @@ const com::ModuleClass kCoreClasses[] = {OrbelViewModuleClass(), clsMapUserObjec
 
 ORB_COM_MODULE(kCoreClasses, &OrbelCoreTypeLib())
 
+// Programs that link the engine register it by this name: every module has its own
+// DllRegisterServer, and a direct call binds to whichever library the loader met first.
+PLATFORM_MODULE_ENTRY platform::com::HRESULT OrbelRegisterEngine() { return orb_com_module_state.register_server(); }
+
 const platform::com::TypeLibDesc& GetCoreTypeLibrary() { return OrbelCoreTypeLib(); }
 
 platform::com::ModuleState& GetCoreModuleState() { return orb_com_module_state; }

@@ -23,7 +23,7 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 // The engine's own registration entry point: the engine runs in the program's process.
-extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT OrbelRegisterEngine();
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     platform::win::startGuiApplication(argc, argv);
     platform::ui::installPrompter(std::make_unique<platform::ui::QtPrompter>());
     platform::com::CoInitialize(nullptr);
-    if (FAILED(DllRegisterServer())) {
+    if (FAILED(OrbelRegisterEngine())) {
         std::fprintf(stderr, "orbelgis: cannot register the map engine\n");
         return 1;
     }

@@ -20,7 +20,7 @@
 #include "platform/window/window.h"
 
 // The engine's own registration entry point: the host runs in the engine's process.
-extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT OrbelRegisterEngine();
 
 namespace maphost {
 
@@ -102,7 +102,7 @@ clsMapHost::~clsMapHost() {
 
 bool clsMapHost::Start(const std::filesystem::path& sample, std::string* error) {
     m_bComStarted = SUCCEEDED(com::CoInitialize(nullptr));
-    if (FAILED(DllRegisterServer())) return Fail(error, "cannot register the engine");
+    if (FAILED(OrbelRegisterEngine())) return Fail(error, "cannot register the engine");
     com::CLSID clsid{};
     if (FAILED(com::CLSIDFromProgID(u"OrbelView.OrbelView.1", &clsid)))
         return Fail(error, "the map control is not registered");

@@ -32,7 +32,7 @@
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
-extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT OrbelRegisterEngine();
 
 namespace docdb_testing {
 
@@ -49,7 +49,7 @@ class MapControl {
 public:
     MapControl() {
         com::CoInitialize(nullptr);
-        EXPECT_EQ(DllRegisterServer(), com::S_OK);
+        EXPECT_EQ(OrbelRegisterEngine(), com::S_OK);
         com::CLSID clsid{};
         EXPECT_EQ(com::CLSIDFromProgID(u"OrbelView.OrbelView.1", &clsid), com::S_OK);
         EXPECT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IUnknown,

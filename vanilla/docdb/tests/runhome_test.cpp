@@ -48,7 +48,7 @@
 #include "vanilla/startup/frmCurrentArea.h"
 #include "vanilla/startup/frmLogin.h"
 
-extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT OrbelRegisterEngine();
 
 namespace {
 
@@ -192,7 +192,7 @@ protected:
         DocDbTest::SetUp();
         com::CoInitialize(nullptr);
         makeUnitsLibraryOnce();
-        ASSERT_EQ(DllRegisterServer(), com::S_OK);
+        ASSERT_EQ(OrbelRegisterEngine(), com::S_OK);
         program = vanilla_testing::folderText(platform::testing::testHome() / "program");
         fs::create_directories(program);
         const GeneratorRun run = RunGenerator(program);

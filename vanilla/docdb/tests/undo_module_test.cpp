@@ -821,7 +821,7 @@ TEST_F(UndoJournal, UndoingObjectsRedrawsTheMainWindowsMap) {
     OpenNewDocumentTables();
     Replay(-65, "");
     com::CoInitialize(nullptr);
-    ASSERT_EQ(DllRegisterServer(), com::S_OK);
+    ASSERT_EQ(OrbelRegisterEngine(), com::S_OK);
     {
         frmTrevast window(platform::forms::ThisModule());
         window.Load();
@@ -907,7 +907,7 @@ TEST_F(UndoJournal, UndoingTheEnginesTransactionPutsTheRowsBack) {
     const std::vector<std::string> columns{"AreaID", "ID", "Name", "Note"};
     const std::string before = Stored("Items", columns, "AreaID, ID");
     com::CoInitialize(nullptr);
-    ASSERT_EQ(DllRegisterServer(), com::S_OK);
+    ASSERT_EQ(OrbelRegisterEngine(), com::S_OK);
     {
         frmTrevast window(platform::forms::ThisModule());
         window.Load();

@@ -48,7 +48,7 @@ protected:
         DocDbTest::SetUp();
         makeUnitsLibraryOnce();
         com::CoInitialize(nullptr);
-        ASSERT_EQ(DllRegisterServer(), com::S_OK);
+        ASSERT_EQ(OrbelRegisterEngine(), com::S_OK);
     }
     void TearDown() override {
         feature = com::Late();

@@ -78,7 +78,7 @@ protected:
   void SetUp() override {
     DocDbTest::SetUp();
     platform::com::CoInitialize(nullptr);
-    ASSERT_EQ(DllRegisterServer(), platform::com::S_OK);
+    ASSERT_EQ(OrbelRegisterEngine(), platform::com::S_OK);
   }
   void TearDown() override {
     if (window_) {

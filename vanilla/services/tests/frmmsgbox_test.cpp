@@ -21,7 +21,7 @@
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
-extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT OrbelRegisterEngine();
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         platform::com::CoInitialize(nullptr);
-        ASSERT_EQ(DllRegisterServer(), platform::com::S_OK);
+        ASSERT_EQ(OrbelRegisterEngine(), platform::com::S_OK);
         m::MsgBoxText.clear();
         m::MsgBoxTitle.clear();
         m::MsgBoxStyle = 0;

@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         DocDbTest::SetUp();
         com::CoInitialize(nullptr);
-        ASSERT_EQ(DllRegisterServer(), com::S_OK);
+        ASSERT_EQ(OrbelRegisterEngine(), com::S_OK);
         // The form controls' classes, registered again for every test as the map engine's are.
         std::string error;
         auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);

@@ -34,7 +34,7 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/startup/frmLogin.h"
 
-extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT OrbelRegisterEngine();
 
 namespace {
 
@@ -68,7 +68,7 @@ protected:
         // The start-up sequence alone: the main window shows without opening a document.
         frmTrevast::OpensAtStart = false;
         platform::com::CoInitialize(nullptr);
-        ASSERT_EQ(DllRegisterServer(), platform::com::S_OK);
+        ASSERT_EQ(OrbelRegisterEngine(), platform::com::S_OK);
         program = platform::testing::testHome() / "program";
         fs::create_directories(program);
         m::SetProgramFolder(vanilla_testing::folderText(program));

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         DocDbTest::SetUp();
         com::CoInitialize(nullptr);
-        ASSERT_EQ(DllRegisterServer(), com::S_OK);
+        ASSERT_EQ(OrbelRegisterEngine(), com::S_OK);
         // The engine finds STDRENDER.DLL as the test module's file.
         setenv("ORBEL_MODULE_PATH", STDRENDER_FOLDER, 1);
         m::ExeDir = m::HomeDir;
