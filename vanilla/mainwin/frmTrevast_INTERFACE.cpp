@@ -73,6 +73,7 @@ void frmTrevast::InitUserInterface() {
             view.put("PropertySet", Variant(std::int32_t{100}));
             view.put("ByteAlign", Variant(true));
         });
+    SetUpModeToolbars(floating);
     ApplyModeMenus(floating);
     // The extensions set up their part of the window's interface; forms are no automation
     // objects yet, so they are given the window's handle.
