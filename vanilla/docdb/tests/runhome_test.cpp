@@ -142,7 +142,9 @@ TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
     EXPECT_EQ(dao_testing::sqlite3_cli(program + "ORBELGIS.LRT", "SELECT COUNT(*) FROM StringTranslations"), "0");
     for (const char* file : {"databases/EMPTY.MDB", "databases/TREVAST.MDB", "databases/CONFIG.MDB",
                              "databases/ATTRIBS.MDB", "sample/state/TREVAST.MDB", "sample/state/CONFIG.MDB",
-                             "sample/state/ATTRIBS.MDB", "sample/sample.doc"})
+                             "sample/state/ATTRIBS.MDB", "sample/sample.doc",
+                             // The main window's toolbars, read from the databases folder.
+                             "databases/BARS.INI", "databases/BARS16.BMP"})
         EXPECT_TRUE(fs::is_regular_file(run_folder + file)) << file;
     // The working copy's document differs from the tree's (its source's Attributes); the
     // tree's sample is as it was.
