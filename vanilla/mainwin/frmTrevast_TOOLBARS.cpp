@@ -195,7 +195,10 @@ void frmTrevast::ToolbarFreeArea(double& left, double& top, double& right, doubl
     vr.piVal = &r;
     vb.piVal = &b;
     const Variant window = m::ToolbarWindow(*this);
-    ENGINECALL::Engine([&] { com::Late(m::ObctrlsLibrary).call("ObTLayout", {window, vl, vt, vr, vb}); });
+    // A library that cannot lay the bars out leaves the area as it was.
+    if (!vb::resumeNext(
+            [&] { ENGINECALL::Engine([&] { com::Late(m::ObctrlsLibrary).call("ObTLayout", {window, vl, vt, vr, vb}); }); }))
+        return;
     left = l;
     top = t;
     right = r;

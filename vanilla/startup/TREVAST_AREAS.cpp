@@ -139,8 +139,8 @@ std::vector<forms::Object*> ToolbarFunctionLists(forms::Form& window, std::strin
         while (vb::CBool(library.call("ObTNextScanFunction"))) {
             const com::Late bar(library.get("aBar"));
             if (!bar) continue;
-            const com::Late entry(com::Late(bar.get("buttons")).get("item", {name}));
-            const Variant placeholder = entry ? entry.get("PlaceholderFor") : Variant();
+            const com::Late button(com::Late(bar.get("buttons")).get("item", {name}));
+            const Variant placeholder = button ? button.get("PlaceholderFor") : Variant();
             if (placeholder.vt != com::VT_DISPATCH || !placeholder.pdispVal) continue;
             if (forms::Object* list = panelkit::formsObjectBehind(placeholder.pdispVal)) {
                 lists.push_back(list);
