@@ -195,6 +195,12 @@ protected:
         com::CoInitialize(nullptr);
         makeUnitsLibraryOnce();
         ASSERT_EQ(DllRegisterServer(), com::S_OK);
+        // The form controls' classes, as the program registers the library beside it (the
+        // toolbars' layer list is their combo).
+        std::string error;
+        auto* controls = com::ModuleLoader::load(ORBEL_BINARY_ROOT "/vanilla/formwidgets.so", &error);
+        ASSERT_NE(controls, nullptr) << error;
+        ASSERT_EQ(controls->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
         program = vanilla_testing::folderText(platform::testing::testHome() / "program");
         fs::create_directories(program);
         const GeneratorRun run = RunGenerator(program);
