@@ -219,12 +219,10 @@ struct BarDef {
 
 const std::vector<BarDef>& Bars() {
     static const std::vector<BarDef> bars = {
-        {"Navigate", {"ZOOMIN", "ZOOMOUT", "MarqueeZoom", "CopyView", "DISTANCEMEASURE"}},
-        {"File", {"Print", "ImpDLD"}},
+        {"Navigate",
+         {"ZOOMIN", "ZOOMOUT", "MarqueeZoom", "CopyView", "DISTANCEMEASURE", "!SEPARATOR", "Print", "ImpDLD"}},
         {"Select", {"MarqueeSelect", "LassoSelect", "Annotate"}},
-        {"Edit", {"UNDO", "!SEPARATOR", "CurrentLayer"}},
-        {"Taps", {"TAPSCLEARLAST", "TAPSTRAIL"}},
-        {"Input", {"SKB"}},
+        {"Edit", {"UNDO", "!SEPARATOR", "CurrentLayer", "!SEPARATOR", "TAPSCLEARLAST", "TAPSTRAIL", "!SEPARATOR", "SKB"}},
         {"GPSStatus", {"USEGPS", "GPSFix"}},
         {"Status", {"Msg", "Activity", "Scale", "TapsDistance"}},
     };
@@ -240,10 +238,10 @@ struct SetDef {
 
 const std::vector<SetDef>& Sets() {
     static const std::vector<SetDef> sets = {
-        {"View.MainView", {"Navigate", "File", "GPSStatus", "Status"}},
-        {"Redline.MainView", {"Navigate", "File", "Select", "Edit", "GPSStatus", "Status"}},
-        {"Query.MainView", {"Navigate", "File", "Select", "GPSStatus", "Status"}},
-        {"Capture.MainView", {"Navigate", "File", "Select", "Edit", "Taps", "Input", "GPSStatus", "Status"}},
+        {"View.MainView", {"Navigate", "GPSStatus", "Status"}},
+        {"Redline.MainView", {"Navigate", "Select", "Edit", "GPSStatus", "Status"}},
+        {"Query.MainView", {"Navigate", "Select", "GPSStatus", "Status"}},
+        {"Capture.MainView", {"Navigate", "Select", "Edit", "GPSStatus", "Status"}},
         {"SubView", {"Navigate", "Select"}},
     };
     return sets;

@@ -339,9 +339,9 @@ TEST_F(DefaultToolbars, TheConfigurationHasTheFiveSetsAndEveryFunctionTheWindowN
 
 TEST_F(DefaultToolbars, CaptureBuildsItsBarsAndTheMapLiesBelowThem) {
     frmTrevast& window = Open(3);
-    EXPECT_EQ(BarNames(window), (Words{"Navigate", "File", "Select", "Edit", "Taps", "Input", "Status"}));
+    EXPECT_EQ(BarNames(window), (Words{"Navigate", "Select", "Edit", "Status"}));
     EXPECT_TRUE(window.mnuViewToolbarsList(0).Checked());
-    EXPECT_FALSE(window.mnuViewToolbarsList(6).Checked()) << "the status row shows the status";
+    EXPECT_FALSE(window.mnuViewToolbarsList(3).Checked()) << "the status row shows the status";
     panelkit::ObToolbar& first = window.bar()(0);
     EXPECT_TRUE(first.Visible());
     EXPECT_EQ(first.Tag(), "Name=Navigate;Home=Top;Visible=Yes");
@@ -350,16 +350,22 @@ TEST_F(DefaultToolbars, CaptureBuildsItsBarsAndTheMapLiesBelowThem) {
     EXPECT_GT(window.tvxView().Height(), 0);
 }
 
+TEST_F(DefaultToolbars, ADisabledBarIsLeftOutOfTheWindowAndItsMenu) {
+    std::ofstream(m::MainIniPath) << "[General]\nDisabledToolbars=[Select][Nowhere]\n";
+    frmTrevast& window = Open(3);
+    EXPECT_EQ(BarNames(window), (Words{"Navigate", "Edit", "Status"}));
+}
+
 TEST_F(DefaultToolbars, GPSShowsItsStatusBarAndAFloatingViewHasTheSubViewSet) {
     m::GPSEnabled = true;
     frmTrevast& window = Open(0);
-    EXPECT_EQ(BarNames(window), (Words{"Navigate", "File", "GPSStatus", "Status"}));
+    EXPECT_EQ(BarNames(window), (Words{"Navigate", "GPSStatus", "Status"}));
     // A floating view's load sets up its interface, toolbars included.
     frmTrevast floating(forms::ThisModule());
     floating.Load();
     EXPECT_EQ(BarNames(floating), (Words{"Navigate", "Select"}));
     // The main window's bars are its own.
-    EXPECT_EQ(BarNames(window), (Words{"Navigate", "File", "GPSStatus", "Status"}));
+    EXPECT_EQ(BarNames(window), (Words{"Navigate", "GPSStatus", "Status"}));
     floating.Unload();
 }
 
