@@ -348,6 +348,10 @@ TEST_F(DefaultToolbars, CaptureBuildsItsBarsAndTheMapLiesBelowThem) {
     window.Move(0, 0, 12000, 9000);
     EXPECT_GE(window.tvxView().Top(), first.Top() + first.Height());
     EXPECT_GT(window.tvxView().Height(), 0);
+    // The library goes with the main window: a later window finds none until it sets one up.
+    ASSERT_TRUE(m::ObctrlsLibrary);
+    window.Unload();
+    EXPECT_FALSE(m::ObctrlsLibrary);
 }
 
 TEST_F(DefaultToolbars, ADisabledBarIsLeftOutOfTheWindowAndItsMenu) {
