@@ -324,6 +324,9 @@ void frmTrevast::Signal_Change() {
     if (word == "NewCurrentLayer" || word == "RefreshLayers") {
         LayerSignal = word;
         LayerListsSignal(word);
+        // Emptied, so that the same word again acts again (a refresh before the toolbars
+        // were built would otherwise swallow the next one).
+        Signal().setText("");
     }
 }
 

@@ -269,6 +269,11 @@ TEST_F(RunHomeProgram, TheSampleOpensWhereItsAreasAndANewOneMayBeEdited) {
     const std::vector<std::int32_t> areas = AreaIDs(document);
     ASSERT_FALSE(areas.empty());
     for (std::int32_t id : areas) EXPECT_EQ(AttributesOfArea(document, id), RUNHOME::EditableAttributes) << id;
+    // The capture toolbars of the home's configuration, with the one layer list (filled from
+    // the document's Layers rows).
+    ASSERT_TRUE(window->mnuViewToolbars().Visible());
+    EXPECT_EQ(window->mnuViewToolbarsList(0).Caption(), "Navigate");
+    EXPECT_EQ(window->CurrentLayerLists().size(), 1u);
     // Settings read as their defaults, as the document tests have them (the configuration
     // sets come with the document's opening).
     LoadDefaultConfigSet();

@@ -469,10 +469,15 @@ TEST_F(LayerList, RefreshLayerComboRenamesTheListedLayerOnlyAndChangesNothingFor
 
     std::int32_t layer = ItemData(list, 1);
     LAYERS_MODULE::RenameLayer(layer, "Renamed");
-    list.put("List", Variant::from_utf8("stale"), {Variant(std::int16_t{1})});
+    // The rename's refresh may have moved the entry: it is found by its layer.
+    std::int32_t at = -1;
+    for (std::int32_t i = 0; i < Count(list); ++i)
+        if (ItemData(list, i) == layer) at = i;
+    ASSERT_GE(at, 0);
+    list.put("List", Variant::from_utf8("stale"), {Variant(static_cast<std::int16_t>(at))});
     m::RefreshLayerCombo(layer);
-    EXPECT_EQ(Text(list, 1), LAYERS_MODULE::GetLayerDescription(layer, LAYERS_MODULE::LayerDescSample));
-    EXPECT_NE(Text(list, 1).find("Renamed"), std::string::npos);
+    EXPECT_EQ(Text(list, at), LAYERS_MODULE::GetLayerDescription(layer, LAYERS_MODULE::LayerDescSample));
+    EXPECT_NE(Text(list, at).find("Renamed"), std::string::npos);
     EXPECT_EQ(Count(list), static_cast<std::int32_t>(before.size() - 1));
 }
 
