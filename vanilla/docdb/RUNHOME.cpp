@@ -20,6 +20,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "userkeeper/USERKEEPER_MODULE.h"
+#include "vanilla/docdb/BARSGEN.h"
 #include "vanilla/docdb/MDBGEN.h"
 
 namespace RUNHOME {
@@ -309,7 +310,10 @@ bool MakeRunHome(const std::string& programFolder, const std::string& sampleFold
     // The state was written by this program's engine: the opening does not ask about the version.
     if (!(std::ofstream(state + "VERSION.INF", std::ios::binary) << version << "\r\n"))
         return Failed(error, "cannot write " + state + "VERSION.INF");
-    return MakeDatabases(program, error) && MakeUserDatabase(program, error) && MakeTranslationDatabase(program + "ORBELGIS.LRT", error) &&
+    // The toolbars' configuration and bitmaps lie with the databases, where the main window
+    // looks for them.
+    return MakeDatabases(program, error) && BARSGEN::WriteDefaultToolbars(DatabasesFolder(program), error) &&
+           MakeUserDatabase(program, error) && MakeTranslationDatabase(program + "ORBELGIS.LRT", error) &&
            MakeTranslationDatabase(program + "UNITS.LRT", error) &&
            MakeComponentsRecord(program, error) && WriteMainIni(program, error) && WriteSmallInis(program, error);
 }

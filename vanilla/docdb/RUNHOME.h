@@ -1,7 +1,8 @@
 // The home `make run` starts the program in, written into the program's folder by the program
 // make_runhome at each run: ORBELGIS.INI, LANGUAGE.INI, USERKEEPER.INI, DSENROL.INI, the
 // translator's databases ORBELGIS.LRT and UNITS.LRT and the empty component record COMPNTS.MDB
-// beside the program, and under run/ the template databases, the user database with one sample user and
+// beside the program, and under run/ the template databases with the default toolbars (BARS.INI
+// and its bitmaps), the user database with one sample user and
 // a fresh working copy of the sample document, whose own data source may be edited.
 #pragma once
 

@@ -193,8 +193,6 @@ void frmTrevast::createControls() {
     mnuFileReadonly_->Click = [this] { mnuFileReadonly_Click(); };
     mnuFileExit_ = &MenuEntry("mnuFileExit");
     mnuFileExit_->Click = [this] { mnuFileExit_Click(); };
-    CurrentLayer_ = &add<forms::ComboBox>("CurrentLayer", nullptr, std::int16_t{2});
-    CurrentLayer_->Move(0, 6600, 3000);
     mnuEdit_ = &MenuEntry("mnuEdit");
     mnuEditUndo_ = &MenuEntry("mnuEditUndo");
     mnuEditUndo_->Click = [this] { mnuEditUndo_Click(); };
@@ -218,6 +216,8 @@ void frmTrevast::createControls() {
     createSheetControls();
     // The GPS and Help menus.
     createServiceControls();
+    // The toolbar manager, the toolbars and View > Toolbars.
+    createToolbarControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -233,6 +233,9 @@ void frmTrevast::Form_Load() {
             window.loading = false;
         }
     } loaded{*this};
+    // The toolbars are built while the window loads; the first window to load sets up the
+    // toolbar library with its manager.
+    if (!m::CurrentMainForm) InitialiseToolbarLibrary();
     // The program registers its main window once; a window loaded later does not take over.
     if (!m::CurrentMainForm) m::CurrentMainForm = this;
     floating_ = m::CurrentMainForm != this;
@@ -374,6 +377,8 @@ void frmTrevast::WaitForPaint() {
 void frmTrevast::Form_Unload(std::int16_t&) {
     namespace m = TREVAST_MODULE;
     m::ActiveViewForm = nullptr;
+    // The window's toolbars leave the library; the main window's take the library with them.
+    ReleaseToolbarLibrary();
     // A floating view goes alone: the document and the main window stay.
     if (IsFloatingView()) {
         UnloadFloatingView();
@@ -397,20 +402,13 @@ void frmTrevast::Signal_Change() {
         Signal().setText("");
         return;
     }
-    if (word == "NewCurrentLayer" || word == "RefreshLayers") LayerSignal = word;
-    if (word == "RefreshLayers") {
-        // Without a document's tables there are no layers to list.
-        if (DBMGR_MODULE::LayersTable)
-            LAYERS_MODULE::RefreshLayerList(*CurrentLayer_, LAYERS_MODULE::LayerDescSample);
-        else
-            CurrentLayer_->Clear();
+    if (word == "NewCurrentLayer" || word == "RefreshLayers") {
+        LayerSignal = word;
+        LayerListsSignal(word);
+        // Emptied, so that the same word again acts again (a refresh before the toolbars
+        // were built would otherwise swallow the next one).
+        Signal().setText("");
     }
-    if (word == "NewCurrentLayer") VALUE_MODULE::SelectListItemData(*CurrentLayer_, LAYERS_MODULE::GetCurrentLayer());
-}
-
-forms::ComboBox& frmTrevast::CurrentLayer() {
-    touch();
-    return *CurrentLayer_;
 }
 
 forms::Timer& frmTrevast::tmrSchedJob() {
@@ -796,7 +794,7 @@ void frmTrevast::Form_Resize() {
     namespace m = TREVAST_MODULE;
     constexpr double kStatusRow = 360;
     constexpr double kPixel = forms::kTwipsPerPixel;
-    if (!tvxView_ || !CurrentLayer_ || !ScalePanel_) return;
+    if (!tvxView_ || !ScalePanel_) return;
     if (WindowState() == forms::vbMinimized) return;
     // The smallest window there is; a size that cannot be set is passed over.
     vb::resumeNext([&] {
@@ -805,9 +803,10 @@ void frmTrevast::Form_Resize() {
     });
     try {
         const double clientWidth = ScaleWidth(), clientHeight = ScaleHeight();
-        // What the bars leave: until they come, everything above the status row.
-        const double left = 0, top = 0;
-        double right = clientWidth, bottom = std::max(0.0, clientHeight - kStatusRow);
+        // What the bars leave, above the status row.
+        double left = 0, top = 0, right = clientWidth, bottom = clientHeight;
+        ToolbarFreeArea(left, top, right, bottom);
+        bottom = std::max(top, std::min(bottom, clientHeight - kStatusRow));
         forms::Form* tool = IsFloatingView() ? nullptr : m::CurrentToolForm;
         if (tool && tool->loaded()) right -= tool->ScaleWidth();
         const double missingWidth = std::max(0.0, 100 * kPixel - (right - left));
@@ -830,11 +829,10 @@ void frmTrevast::Form_Resize() {
             return;
         }
         const double row = clientHeight - kStatusRow;
-        CurrentLayer_->Move(0, row + 15, 3000);
-        ScalePanel_->Move(3060, row + 60, 2000, 255);
-        if (SelCountPanel_) SelCountPanel_->Move(5120, row + 60, 1200, 255);
-        if (TapCountPanel_) TapCountPanel_->Move(6380, row + 60, 1200, 255);
-        if (MsgPanel_) MsgPanel_->Move(7640, row + 60, std::max(0.0, clientWidth - 7640), 255);
+        ScalePanel_->Move(60, row + 60, 2000, 255);
+        if (SelCountPanel_) SelCountPanel_->Move(2120, row + 60, 1200, 255);
+        if (TapCountPanel_) TapCountPanel_->Move(3380, row + 60, 1200, 255);
+        if (MsgPanel_) MsgPanel_->Move(4640, row + 60, std::max(0.0, clientWidth - 4640), 255);
     } catch (const vb::VbError&) {
         setWindowState(forms::vbNormal);
     }
@@ -1451,21 +1449,6 @@ void frmTrevast::LoadEditionStart() {
     m::PlaceCrossHairMark(m::StoredPositionX, m::StoredPositionY, true);
     m::EnableGroupButtonsAt(m::StoredPositionX, m::StoredPositionY, true);
     RebuildScaleList();
-}
-
-void frmTrevast::RebuildScaleList() {
-    touch();
-    for (std::int16_t i = mnuScaleList_->UBound(); i > 0; --i)
-        if (mnuScaleList_->exists(i)) mnuScaleList_->Unload(i);
-    ScaleListCount = 0;
-    (*mnuScaleList_)(0).setVisible(false);
-    const std::string entries = TREVAST_MODULE::GetScaleListEntry();
-    for (std::size_t at = 0; at < entries.size();) {
-        const std::size_t comma = std::min(entries.find(',', at), entries.size());
-        std::string entry = entries.substr(at, comma - at);
-        AddScaleListItem(entry);
-        at = comma + 1;
-    }
 }
 
 void frmTrevast::AddScaleListItem(std::string& entry) {

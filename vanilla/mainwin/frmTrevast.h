@@ -13,6 +13,11 @@
 #include "platform/forms/form.h"
 #include "platform/forms/hosted.h"
 
+namespace panelkit {
+class ObToolbar;
+class ObToolbarManager;
+}
+
 namespace platform::forms {
 template <class C>
 class ControlArray;
@@ -139,12 +144,9 @@ public:
     // A record the engine read for a feature while it imports: a layer record moves the
     // feature's row to that layer.
     void tvxView_AttrRecord(std::string& attName, std::string& fields, std::int32_t& featureID);
-    // The last layer word the Signal box took ("NewCurrentLayer" or "RefreshLayers"), kept for
-    // the layer combo of the toolbar.
+    // The last layer word the Signal box took ("NewCurrentLayer" or "RefreshLayers"); the
+    // toolbars' layer lists follow it.
     std::string LayerSignal;
-    // The layer combo (standing in for the toolbar's CurrentLayer combo): refilled with line
-    // samples on "RefreshLayers", the current layer selected on "NewCurrentLayer".
-    platform::forms::ComboBox& CurrentLayer();
 
     // The job scheduler's timer: at its tick the next due job leaves the table (a periodic
     // one moves on) and runs by its kind, then the timer is armed for the one after.
@@ -233,7 +235,6 @@ public:
     // other units fill.
     platform::forms::Menu& mnuFileMRU(std::int16_t index);
     bool mnuFileMRUExists(std::int16_t index);
-    platform::forms::Menu& mnuViewToolbars();
     // The recent documents: [General] MRUListSize entries of mnuFileMRU ("&1 " and the
     // path), kept in [MRU] File0 onwards; item 0 stands for the open document. The list is
     // built once, while the main window loads, and never with a fixed document.
@@ -264,7 +265,7 @@ protected:
     void Form_Unload(std::int16_t& cancel) override;
     void Signal_Change() override;
     // The window kept at least 200 by 150 pixels; the map fills what the bars leave above the
-    // status row (the layer combo, the scale panel), its border outside the client area; a
+    // status row (the scale and count panels), its border outside the client area; a
     // map area under 100 pixels wide or high grows the window by what it lacks.
     void Form_Resize() override;
     // A key typed while the window has the focus acts as one typed on the map.
@@ -303,7 +304,6 @@ private:
     platform::forms::Menu* mnuFileSave_ = nullptr;
     platform::forms::Menu* mnuFileCheckpoint_ = nullptr;
     platform::forms::Menu* mnuFileExit_ = nullptr;
-    platform::forms::ComboBox* CurrentLayer_ = nullptr;
     platform::forms::Timer* tmrSchedJob_ = nullptr;
 
 public:
@@ -617,4 +617,48 @@ private:
     void BuildExtensionsMenu();
     platform::forms::Menu* mnuExtensions_ = nullptr;
     platform::forms::ControlArray<platform::forms::Menu>* mnuExtFirst_ = nullptr;
+
+public:
+    // ---- the toolbars ----
+    // The window's toolbar manager and its toolbars (element 0 the design's), which the
+    // toolbar library builds from BARS.INI.
+    panelkit::ObToolbarManager& tbmTheToolbarManager();
+    platform::forms::ControlArray<panelkit::ObToolbar>& bar();
+    // The toolbars of the working mode (a floating view's are the set "SubView"), built while
+    // the window loads, with the Toolbars menu listing them; then, at every call, the
+    // TAPSCLEARLAST, UNDO and TAPSTRAIL buttons set from the taps, the Undo items and the
+    // configuration.
+    void SetUpModeToolbars(bool floatingView);
+    // The toolbar set of the working mode: "View.MainView", "Redline.MainView",
+    // "Query.MainView", "Capture.MainView", "" for any other mode.
+    static std::string ModeToolbarSet();
+    // The tap-trail option stored in the configuration and written back.
+    void SetTapStackTrail(bool on);
+    // View > Toolbars, its separator and its list (one item per toolbar of the window).
+    platform::forms::Menu& mnuViewToolbars();
+    platform::forms::Menu& mnuViewToolbarsSep();
+    platform::forms::Menu& mnuViewToolbarsList(std::int16_t index);
+    std::int16_t mnuViewToolbarsListCount();
+    // The list control of every toolbar entry "CurrentLayer" of the window, in the bars'
+    // order.
+    std::vector<platform::forms::Object*> CurrentLayerLists();
+
+private:
+    void createToolbarControls();
+    // The toolbar library set up for the program, with this window's manager, BARS.INI and
+    // ORBELGIS.LRT of the databases folder; let go with the window.
+    void InitialiseToolbarLibrary();
+    void ReleaseToolbarLibrary();
+    // "RefreshLayers" and "NewCurrentLayer" for the toolbars' layer lists.
+    void LayerListsSignal(const std::string& word);
+    platform::forms::Menu* FindMenu(const std::string& name);
+    // The client area the docked toolbars leave (the library's layout), in twips; as given
+    // without a toolbar library.
+    void ToolbarFreeArea(double& left, double& top, double& right, double& bottom);
+    panelkit::ObToolbarManager* tbmTheToolbarManager_ = nullptr;
+    platform::forms::ControlArray<panelkit::ObToolbar>* bar_ = nullptr;
+    platform::forms::Menu* mnuViewToolbars_ = nullptr;
+    platform::forms::Menu* mnuViewToolbarsSep_ = nullptr;
+    platform::forms::ControlArray<platform::forms::Menu>* mnuViewToolbarsList_ = nullptr;
+    bool ownsToolbarLibrary_ = false;
 };

@@ -71,6 +71,7 @@ void frmTrevast::InitUserInterface() {
         });
     // The recent documents are built while the main window loads alone.
     LoadMRU(*this);
+    SetUpModeToolbars(floating);
     ApplyModeMenus(floating);
     // The extensions set up their part of the window's interface; forms are no automation
     // objects yet, so they are given the window's handle.

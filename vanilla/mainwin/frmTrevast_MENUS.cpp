@@ -118,8 +118,9 @@ constexpr MenuRow kMenuTree[] = {
     {2, "mnuViewAttribDateRange", "By &Timestamp", kHidden},
     {2, "mnuViewAttribDeletions", "D&eletions", kHidden},
     {1, "mnuViewShowRP", "Show Rotation Point", kHidden},
-    {1, "mnuViewToolbarsSep", "-"},
-    {1, "mnuViewToolbars", "Toolbars"},
+    // Shown once the window has toolbars.
+    {1, "mnuViewToolbarsSep", "-", kHidden},
+    {1, "mnuViewToolbars", "Toolbars", kHidden},
 
     {0, "mnuOptions", "&Options"},
     {1, "mnuOptionsGeneral", "&General..."},

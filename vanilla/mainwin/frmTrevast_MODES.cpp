@@ -162,7 +162,7 @@ void frmTrevast::ApplyModeMenus(bool floatingView) {
     const com::Late library(m::ObctrlsLibrary);
     const auto buttonEnable = [&](const char* function, bool enable) {
         if (!library) return;
-        const Variant window(static_cast<std::int32_t>(hWnd()));
+        const Variant window = m::ToolbarWindow(*this);
         ENGINECALL::Engine(
             [&] { library.call("ObSetButtonEnable", {window, Variant::from_utf8(function), Variant(enable)}); });
     };

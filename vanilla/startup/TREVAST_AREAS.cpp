@@ -1,15 +1,18 @@
-// The services of the current area's window and of the current-layer combos: the data sources
+// The services of the current area's window and of the current-layer lists: the data sources
 // that allow a capability, the data-source combo and its selected name, the creation-date
-// word to the extensions, and the current-layer combos kept in step with the layers.
+// word to the extensions, and the toolbars' current-layer lists kept in step with the layers.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/string/STRING_MODULE.h"
+#include "panelkit/FACES.h"
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/hosted.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -31,22 +34,17 @@ using com::Variant;
 
 constexpr std::int16_t kInformation = 64;
 
-// The combos that stand for the toolbar's "CurrentLayer" function: until the main window has
-// toolbars, the combo of that name on every loaded main window.
-std::vector<forms::ListControl*> CurrentLayerCombos() {
-    std::vector<forms::ListControl*> combos;
+// The lists of the toolbars' "CurrentLayer" entries on every loaded main window and
+// floating view.
+std::vector<forms::Object*> CurrentLayerLists() {
+    std::vector<forms::Object*> lists;
     forms::FormsCollection& loaded = forms::ThisModule().Forms();
     for (std::int16_t i = 0; i < loaded.Count(); ++i) {
         forms::Form& form = loaded.Item(i);
         if (vb::StrComp(form.Name(), "frmTrevast", vb::CompareMethod::Text) != 0 || !form.loaded()) continue;
-        forms::ControlsCollection& controls = form.Controls();
-        for (std::int16_t c = 0; c < controls.Count(); ++c) {
-            forms::Control& control = controls.Item(c);
-            if (vb::StrComp(control.Name(), "CurrentLayer", vb::CompareMethod::Text) != 0) continue;
-            if (auto* combo = dynamic_cast<forms::ListControl*>(&control)) combos.push_back(combo);
-        }
+        for (forms::Object* list : ToolbarFunctionLists(form, "CurrentLayer")) lists.push_back(list);
     }
-    return combos;
+    return lists;
 }
 
 }  // namespace
@@ -101,11 +99,59 @@ std::string SelectedDatasourceName(forms::Object& combo) {
 void BroadcastRefreshCreationDate() { ShellExtensionManager().Broadcast("REFRESHCREATIONDATE", ""); }
 
 void RefreshLayerCombo(std::int32_t layerID) {
-    for (forms::ListControl* combo : CurrentLayerCombos()) {
-        const std::int32_t entry = VALUE_MODULE::FindListItemData(*combo, layerID);
+    for (forms::Object* list : CurrentLayerLists()) {
+        const std::int32_t entry = VALUE_MODULE::FindListItemData(*list, layerID);
         if (entry < 0) continue;
-        combo->setList(static_cast<std::int16_t>(entry), LAYERS_MODULE::GetLayerDescription(layerID, LAYERS_MODULE::LayerDescSample));
+        list->put("List", Variant::from_utf8(LAYERS_MODULE::GetLayerDescription(layerID, LAYERS_MODULE::LayerDescSample)),
+                  {Variant(static_cast<std::int16_t>(entry))});
     }
+}
+
+namespace {
+
+// The window's hosted control whose object is that object (the same identity); none.
+forms::Object* HostedControlOf(forms::Form& window, com::IUnknown* object) {
+    const auto identity = com::Ptr<com::IUnknown>::query(object, com::IID_IUnknown);
+    forms::ControlsCollection& controls = window.Controls();
+    for (std::int16_t c = 0; c < controls.Count(); ++c) {
+        auto* hosted = dynamic_cast<forms::HostedControl*>(&controls.Item(c));
+        if (!hosted || !hosted->object()) continue;
+        if (com::Ptr<com::IUnknown>::query(hosted->object(), com::IID_IUnknown).get() == identity.get()) return hosted;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Variant ToolbarWindow(forms::Form& window) {
+    const auto face = panelkit::formsObjectFace(std::shared_ptr<forms::Object>(std::shared_ptr<void>(), &window));
+    return Variant::adopt(com::Ptr<com::IDispatch>(face).detach());
+}
+
+std::vector<forms::Object*> ToolbarFunctionLists(forms::Form& window, std::string_view function) {
+    std::vector<forms::Object*> lists;
+    if (!ObctrlsLibrary) return lists;
+    const com::Late library(ObctrlsLibrary);
+    const Variant form = ToolbarWindow(window);
+    const Variant name = Variant::from_utf8(function);
+    ENGINECALL::Engine([&] {
+        library.call("ObTBeginScanFunction", {form, name});
+        while (vb::CBool(library.call("ObTNextScanFunction"))) {
+            const com::Late bar(library.get("aBar"));
+            if (!bar) continue;
+            const com::Late button(com::Late(bar.get("buttons")).get("item", {name}));
+            const Variant placeholder = button ? button.get("PlaceholderFor") : Variant();
+            if (placeholder.vt != com::VT_DISPATCH || !placeholder.pdispVal) continue;
+            if (forms::Object* list = panelkit::formsObjectBehind(placeholder.pdispVal)) {
+                lists.push_back(list);
+            } else if (forms::Object* hosted = HostedControlOf(window, placeholder.pdispVal)) {
+                // A list the bar hosts by its program name answers with its own object: the
+                // window's control that carries it is the list.
+                lists.push_back(hosted);
+            }
+        }
+    });
+    return lists;
 }
 
 void SelectCurrentLayer(forms::Object& combo) {

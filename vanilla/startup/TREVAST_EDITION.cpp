@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "lib/string/STRING_MODULE.h"
-#include "panelkit/FACES.h"
 #include "platform/com/late.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
@@ -373,9 +372,7 @@ void ApplyScaleLimits(platform::forms::Form& window, const com::Late& view, doub
             ENGINECALL::Engine([&] { view.put("Zoom", Variant(oldScale)); });
         }
         if (ObctrlsLibrary) {
-            const auto face =
-                panelkit::formsObjectFace(std::shared_ptr<platform::forms::Object>(std::shared_ptr<void>(), &window));
-            const Variant form = Variant::adopt(com::Ptr<com::IDispatch>(face).detach());
+            const Variant form = ToolbarWindow(window);
             ENGINECALL::Engine([&] {
                 const com::Late library(ObctrlsLibrary);
                 library.call("ObSetFunctionEnabled",

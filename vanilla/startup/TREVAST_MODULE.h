@@ -337,6 +337,11 @@ extern bool UseGPSState;
 // The toolbar library object (its ObSetFunctionState sets a function's pressed state on the
 // bars); none until the main window's toolbars come, and a state then goes to no bar.
 extern platform::com::Ptr<platform::com::IDispatch> ObctrlsLibrary;
+// A window as the toolbar library takes it: the form's late-bound face.
+platform::com::Variant ToolbarWindow(platform::forms::Form& window);
+// The list controls behind the window's toolbar entries of the function (the entries'
+// PlaceholderFor), in the bars' order; none without a toolbar library.
+std::vector<platform::forms::Object*> ToolbarFunctionLists(platform::forms::Form& window, std::string_view function);
 // What the application object hands the extensions: a text and a value (the laser extension
 // reads an undo text and its tag back from them), and the object a VALIDATE_OBJECT broadcast
 // is about (NoID while none).

@@ -79,8 +79,7 @@ void UpdateTapsStatus(std::int32_t count) {
     const double previous = tag ? vb::Val("0" + tag->Tag()) : 0;
     if ((count == 0) != (previous == 0)) Broadcast("TapsMenu");
     if (count == 0 && ObctrlsLibrary && CurrentMainForm) {
-        // The toolbar library knows windows by their handles.
-        const Variant window(static_cast<std::int32_t>(CurrentMainForm->hWnd()));
+        const Variant window = ToolbarWindow(*CurrentMainForm);
         ENGINECALL::Engine([&] {
             com::Late(ObctrlsLibrary)
                 .call("ObSetButtonEnable", {window, Variant::from_utf8("TAPSCLEARLAST"), Variant(false)});

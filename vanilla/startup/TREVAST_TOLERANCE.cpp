@@ -7,6 +7,7 @@
 #include "platform/com/variant.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
+#include "platform/vb/error.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/editing/frmTolerance.h"
 #include "vanilla/mainwin/frmTrevast.h"
@@ -63,7 +64,11 @@ void ShowTolerance(std::int32_t& checkID, double measured, double mapDistance) {
     }
     if (const char* card = ToleranceCard(checkID)) tolerance.Signal().setText(card);
     TOPMOST_MODULE::ShowTopmostModal(tolerance);
-    if (forms::Form* view = ActiveViewForm) view->SetFocus();
+    if (forms::Form* view = ActiveViewForm) {
+        view->SetFocus();
+        // The map is the window's one control that takes the focus (the bars take none).
+        if (auto* window = dynamic_cast<frmTrevast*>(view)) vb::resumeNext([&] { window->FocusMap(); });
+    }
 }
 
 }  // namespace TREVAST_MODULE

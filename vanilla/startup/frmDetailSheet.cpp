@@ -4,7 +4,6 @@
 #include <cmath>
 #include <memory>
 
-#include "panelkit/FACES.h"
 #include "panelkit/OBTOOLBAR.h"
 #include "platform/forms/controls.h"
 #include "platform/gdi/dib.h"
@@ -45,10 +44,7 @@ std::vector<std::unique_ptr<frmDetailSheet>>& Instances() {
 }
 
 // The window as the toolbar library takes it.
-Variant FormFace(forms::Form& window) {
-    const auto face = panelkit::formsObjectFace(std::shared_ptr<forms::Object>(std::shared_ptr<void>(), &window));
-    return Variant::adopt(com::Ptr<com::IDispatch>(face).detach());
-}
+Variant FormFace(forms::Form& window) { return TREVAST_MODULE::ToolbarWindow(window); }
 
 double TwipsX() { return SCREEN_MODULE::ScreenTwipsPerPixelX > 0 ? SCREEN_MODULE::ScreenTwipsPerPixelX : 15; }
 double TwipsY() { return SCREEN_MODULE::ScreenTwipsPerPixelY > 0 ? SCREEN_MODULE::ScreenTwipsPerPixelY : 15; }

@@ -142,7 +142,9 @@ TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
     EXPECT_EQ(dao_testing::sqlite3_cli(program + "ORBELGIS.LRT", "SELECT COUNT(*) FROM StringTranslations"), "0");
     for (const char* file : {"databases/EMPTY.MDB", "databases/TREVAST.MDB", "databases/CONFIG.MDB",
                              "databases/ATTRIBS.MDB", "sample/state/TREVAST.MDB", "sample/state/CONFIG.MDB",
-                             "sample/state/ATTRIBS.MDB", "sample/sample.doc"})
+                             "sample/state/ATTRIBS.MDB", "sample/sample.doc",
+                             // The main window's toolbars, read from the databases folder.
+                             "databases/BARS.INI", "databases/BARS16.BMP"})
         EXPECT_TRUE(fs::is_regular_file(run_folder + file)) << file;
     // The working copy's document differs from the tree's (its source's Attributes); the
     // tree's sample is as it was.
@@ -193,6 +195,12 @@ protected:
         com::CoInitialize(nullptr);
         makeUnitsLibraryOnce();
         ASSERT_EQ(OrbelRegisterEngine(), com::S_OK);
+        // The form controls' classes, as the program registers the library beside it (the
+        // toolbars' layer list is their combo).
+        std::string error;
+        auto* controls = com::ModuleLoader::load(ORBEL_BINARY_ROOT "/vanilla/formwidgets.so", &error);
+        ASSERT_NE(controls, nullptr) << error;
+        ASSERT_EQ(controls->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
         program = vanilla_testing::folderText(platform::testing::testHome() / "program");
         fs::create_directories(program);
         const GeneratorRun run = RunGenerator(program);
@@ -261,6 +269,11 @@ TEST_F(RunHomeProgram, TheSampleOpensWhereItsAreasAndANewOneMayBeEdited) {
     const std::vector<std::int32_t> areas = AreaIDs(document);
     ASSERT_FALSE(areas.empty());
     for (std::int32_t id : areas) EXPECT_EQ(AttributesOfArea(document, id), RUNHOME::EditableAttributes) << id;
+    // The capture toolbars of the home's configuration, with the one layer list (filled from
+    // the document's Layers rows).
+    ASSERT_TRUE(window->mnuViewToolbars().Visible());
+    EXPECT_EQ(window->mnuViewToolbarsList(0).Caption(), "Navigate");
+    EXPECT_EQ(window->CurrentLayerLists().size(), 1u);
     // Settings read as their defaults, as the document tests have them (the configuration
     // sets come with the document's opening).
     LoadDefaultConfigSet();

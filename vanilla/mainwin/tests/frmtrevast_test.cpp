@@ -638,26 +638,6 @@ TEST_F(MainWindow, TheSignalBoxKeepsTheLayerWords) {
     EXPECT_EQ(window.LayerSignal, "NewCurrentLayer");
 }
 
-TEST_F(MainWindow, TheLayerComboFollowsTheLayerWords) {
-    OpenDocument();
-    LAYERS_MODULE::InitLayersTable();
-    LAYERS_MODULE::FindSystemLayers();
-    frmTrevast& window = Window();
-    TREVAST_MODULE::Broadcast("RefreshLayers");
-    forms::ComboBox& combo = window.CurrentLayer();
-    ASSERT_EQ(combo.ListCount(), 9);
-    // Line samples in front of the names, the current layer (Constructions) selected.
-    EXPECT_EQ(combo.List(0), "\x18" "DRM!+20,+50:C=0/0:D+20,+0:M-20,+1:D+20,+0:M!+20,+0.Annotations");
-    EXPECT_EQ(combo.ItemData(combo.ListIndex()), LAYERS_MODULE::ConstructionsLayerID);
-    std::int32_t stations = LAYERS_MODULE::StationsLayerID;
-    LAYERS_MODULE::SetDefaultLayer(stations);
-    EXPECT_EQ(combo.ItemData(combo.ListIndex()), stations);
-
-    DBMGR_MODULE::CloseDocumentTables();
-    TREVAST_MODULE::Broadcast("RefreshLayers");
-    EXPECT_EQ(combo.ListCount(), 0) << "no document, no layers";
-}
-
 TEST_F(MainWindow, ANewAreaGetsItsRowAndTableAndARemovedOneLosesThem) {
     OpenDocument();
     EXPECT_EQ(boxes().boxes().size(), 0u) << "the default area is the document's own";

@@ -49,12 +49,20 @@ TEST_F(WindowLayout, TheWindowSnapsToItsSmallestSizeAndTheMapGrowsToAHundredPixe
 }
 
 TEST_F(WindowLayout, TheMapsRightBorderFallsOutsideTheClientArea) {
+    // Without a toolbar library the map takes the whole width.
+    const auto library = TREVAST_MODULE::ObctrlsLibrary;
+    TREVAST_MODULE::ObctrlsLibrary = {};
     W().Move(W().Left(), W().Top(), 9600, 7200);
     forms::doEvents();
     EXPECT_EQ(W().tvxView().Left(), 0);
     EXPECT_EQ(W().tvxView().Width(), W().ScaleWidth() + kPixel);
     // The status row below keeps the map's bottom inside.
     EXPECT_LT(W().tvxView().Height(), W().ScaleHeight());
+    // The toolbar library's layout keeps a pixel at the right edge: the map ends there.
+    TREVAST_MODULE::ObctrlsLibrary = library;
+    W().Move(W().Left(), W().Top(), 9000, 7200);
+    forms::doEvents();
+    EXPECT_EQ(W().tvxView().Width(), W().ScaleWidth() - kPixel);
 }
 
 // The load's flags are over once it is, the first activation is taken, and the application

@@ -10,9 +10,12 @@
 
 #include <QImage>
 
+#include "platform/com/factory.h"
+#include "platform/com/loader.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/testing/golden.h"
+#include "vanilla/docdb/BARSGEN.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
@@ -28,6 +31,13 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         makeUnitsLibraryOnce();
+        // The default toolbars, whose layer list is the form controls' combo.
+        std::string error;
+        ASSERT_TRUE(BARSGEN::WriteDefaultToolbars(m::TrevastDir, &error)) << error;
+        auto* controls = platform::com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
+        ASSERT_NE(controls, nullptr) << error;
+        ASSERT_EQ(controls->function<platform::com::DllRegisterServerFunction>("DllRegisterServer")(),
+                  platform::com::S_OK);
         frmTrevast::OpensAtLoad = true;
     }
     void TearDown() override {

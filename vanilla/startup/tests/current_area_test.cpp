@@ -364,65 +364,6 @@ TEST_F(CurrentAreaTest, TheNameAndBoundsAreEditedInTheInputPanel) {
     EXPECT_EQ(window.NewAreaBounds[3], 2500);
 }
 
-TEST_F(CurrentAreaTest, ALockedLayerIsRefusedAndTheComboRevertsToTheCurrentLayer) {
-    namespace l = LAYERS_MODULE;
-    main_->Signal().setText("RefreshLayers");
-    forms::ComboBox& combo = main_->CurrentLayer();
-    const std::int32_t current = l::GetCurrentLayer();
-    std::int32_t locked = 0;
-    for (std::int16_t i = 0; i < combo.ListCount() && !locked; ++i)
-        if (combo.ItemData(i) != current) locked = combo.ItemData(i);
-    ASSERT_NE(locked, 0);
-    DBMGR_MODULE::TrevastDB->execute("UPDATE Layers SET Locked = True WHERE LayerID = " + std::to_string(locked));
-    std::int16_t lockedIndex = -1;
-    for (std::int16_t i = 0; i < combo.ListCount(); ++i)
-        if (combo.ItemData(i) == locked) lockedIndex = i;
-    ASSERT_GE(lockedIndex, 0);
-    combo.setListIndex(lockedIndex);
-    answerNextMessage(1, "is locked and cannot be selected.");
-    m::SelectCurrentLayer(combo);
-    EXPECT_EQ(boxes().pending(), 0u);
-    EXPECT_EQ(l::GetCurrentLayer(), current);
-    EXPECT_EQ(combo.ItemData(combo.ListIndex()), current);
-
-    // With no entry for the current layer, the locked one is taken and then left for the next
-    // unlocked layer.
-    for (std::int16_t i = combo.ListCount() - 1; i >= 0; --i)
-        if (combo.ItemData(i) == current) combo.RemoveItem(i);
-    for (std::int16_t i = 0; i < combo.ListCount(); ++i)
-        if (combo.ItemData(i) == locked) combo.setListIndex(i);
-    answerNextMessage(1, "is locked and cannot be selected.");
-    m::SelectCurrentLayer(combo);
-    EXPECT_EQ(boxes().pending(), 0u);
-    EXPECT_NE(l::GetCurrentLayer(), locked);
-    std::int32_t now = l::GetCurrentLayer();
-    EXPECT_FALSE(l::LayerIsLocked(now));
-}
-
-TEST_F(CurrentAreaTest, RefreshLayerComboRenamesTheListedLayerOnlyAndChangesNothingForAnUnlisted) {
-    main_->Signal().setText("RefreshLayers");
-    forms::ComboBox& combo = main_->CurrentLayer();
-    ASSERT_GT(combo.ListCount(), 1);
-    const auto snapshot = [&] {
-        std::vector<std::string> texts;
-        for (std::int16_t i = 0; i < combo.ListCount(); ++i)
-            texts.push_back(combo.List(i) + "#" + std::to_string(combo.ItemData(i)));
-        texts.push_back("@" + std::to_string(combo.ListIndex()));
-        return texts;
-    };
-    const std::vector<std::string> before = snapshot();
-    m::RefreshLayerCombo(987654);
-    EXPECT_EQ(snapshot(), before);
-
-    std::int32_t layer = combo.ItemData(1);
-    LAYERS_MODULE::RenameLayer(layer, "Renamed");
-    combo.setList(1, "stale");
-    m::RefreshLayerCombo(layer);
-    EXPECT_EQ(combo.List(1), LAYERS_MODULE::GetLayerDescription(layer, LAYERS_MODULE::LayerDescSample));
-    EXPECT_NE(combo.List(1).find("Renamed"), std::string::npos);
-    EXPECT_EQ(combo.ListCount(), static_cast<std::int16_t>(before.size() - 1));
-}
-
 TEST_F(CurrentAreaTest, GetSourcesSupportingListsEachQualifyingSourceOnce) {
     Source().put("Description", Variant::from_utf8("main"));
     const struct {

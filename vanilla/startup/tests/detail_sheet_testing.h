@@ -41,6 +41,8 @@ protected:
         for (const Tile& t : tiles) sources.push_back({t.name, t.left, t.bottom, t.side});
         Connect(sources);
         TREVAST_MODULE::CurrentDatasourceGroup = "X";
+        // The sheets are drawn without toolbars unless a test gives them a library.
+        TREVAST_MODULE::ObctrlsLibrary = {};
     }
     void TearDown() override {
         TREVAST_MODULE::ObctrlsLibrary = {};

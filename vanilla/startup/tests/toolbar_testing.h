@@ -27,6 +27,7 @@ public:
         using namespace platform::com;
         static constexpr ParamDesc state[] = {{"frm", VT_VARIANT}, {"fn", VT_BSTR}, {"Value", VT_BOOL}};
         static constexpr ParamDesc form[] = {{"frm", VT_VARIANT}};
+        static constexpr ParamDesc setup[] = {{"frm", VT_VARIANT}, {"barSet", VT_BSTR}, {"excludeBars", VT_BSTR}};
         static constexpr ParamDesc found[] = {{"value", VT_VARIANT, PARAM_RETVAL}};
         static const Member members[] = {{"ObSetFunctionState", DISPID_AUTO, INVOKE_FUNC, state,
                                           [](void* s, const Call& c) {
@@ -41,6 +42,10 @@ public:
                                           }},
                                          // A scan finds no bar.
                                          {"ObTBeginScan", DISPID_AUTO, INVOKE_FUNC, form, [](void*, const Call&) {
+                                              return S_OK;
+                                          }},
+                                         // A window's set-up builds no bar.
+                                         {"ObTSetup", DISPID_AUTO, INVOKE_FUNC, setup, [](void*, const Call&) {
                                               return S_OK;
                                           }},
                                          {"OBTNextScan", DISPID_AUTO, INVOKE_FUNC, found, [](void*, const Call&) {
