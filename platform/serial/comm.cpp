@@ -183,7 +183,7 @@ CommControl::CommControl() : modem_(std::make_unique<StandardModemLines>()), ali
 }
 
 CommControl::~CommControl() {
-    *alive_ = false;
+    alive_.reset();
     close();
 }
 
@@ -255,11 +255,12 @@ void CommControl::open() {
     }
     cts_ = modem_->cts(fd);
     std::weak_ptr<bool> alive = alive_;
+    // The token expires with the control, also while its own callback runs.
     port_->watch = win::MessageLoop::watchReadable(fd, [this, alive] {
-        if (auto a = alive.lock(); a && *a) readArrivals();
+        if (!alive.expired()) readArrivals();
     });
     port_->modemTimer = win::startThreadTimer(50, [this, alive](std::uintptr_t) {
-        if (auto a = alive.lock(); a && *a) pollModem();
+        if (!alive.expired()) pollModem();
     });
 }
 

@@ -69,6 +69,8 @@ std::unique_ptr<LoopHost> installLoopHost(std::unique_ptr<LoopHost> next) {
         s.hostThread = std::this_thread::get_id();
     }
     wakeHost();
+    // Watches made before the host came.
+    if (LoopHost* h = host(); h && !loop().watches.empty()) h->watchesChanged();
     return previous;
 }
 

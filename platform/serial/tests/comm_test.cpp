@@ -324,6 +324,27 @@ TEST_F(Comm, AHangUpIsOneEventAndOutputThenFails) {
     comm.setPortOpen(false);
 }
 
+TEST_F(Comm, AHandlerMayCloseOrDropItsControl) {
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "closed");
+        kit::PtyPort pty(1);
+        kit::SimulatedInstrument instrument(pty, {kit::send(std::string("\xFF\0x", 3)), kit::hangUp()});
+        auto comm = std::make_unique<serial::CommControl>();
+        int events = 0;
+        comm->OnComm = [&] {
+            ++events;
+            if (drop) comm.reset();
+            else comm->setPortOpen(false);
+        };
+        openOn(*comm, pty);
+        comm->setRThreshold(1);
+        instrument.start();
+        serial::pumpFor(300);
+        EXPECT_EQ(events, 1);
+        EXPECT_EQ(comm == nullptr, drop);
+    }
+}
+
 class SwitchedLines : public serial::ModemLines {
 public:
     explicit SwitchedLines(bool& cts) : cts_(cts) {}
