@@ -156,5 +156,13 @@ TEST(SerialPorts, AnotherProcessesLockHoldsThePort) {
     serial::releasePort(hold);
     EXPECT_FALSE(std::filesystem::exists(lockFile));
     EXPECT_TRUE(serial::canOpen(6));
+
+    // A lock folder that cannot be written costs only the file.
+    ::setenv("ORBEL_SERIAL_LOCK_DIR", (folder + "/missing").c_str(), 1);
+    hold = serial::holdPort(6, true);
+    EXPECT_GE(hold.fd, 0);
+    EXPECT_EQ(hold.lockFile, "");
+    EXPECT_FALSE(serial::canOpen(6));
+    serial::releasePort(hold);
     ::unsetenv("ORBEL_SERIAL_LOCK_DIR");
 }
