@@ -1,5 +1,7 @@
 #include "platform/win/loop.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,14 @@ struct LoopState {
     // under the lock.
     std::unique_ptr<LoopHost> host;
     std::thread::id hostThread;
+    // Used on the loop's thread only.
+    struct Watch {
+        std::uint64_t id;
+        int fd;
+        std::shared_ptr<std::function<void()>> callback;
+    };
+    std::vector<Watch> watches;
+    std::uint64_t lastWatch = 0;
 };
 
 LoopState& loop() {
@@ -59,6 +69,8 @@ std::unique_ptr<LoopHost> installLoopHost(std::unique_ptr<LoopHost> next) {
         s.hostThread = std::this_thread::get_id();
     }
     wakeHost();
+    // Watches made before the host came.
+    if (LoopHost* h = host(); h && !loop().watches.empty()) h->watchesChanged();
     return previous;
 }
 
@@ -90,7 +102,55 @@ bool MessageLoop::inputPending() {
 bool MessageLoop::pumpOnce() {
     LoopHost* h = host();
     const bool events = h && h->processEvents();
-    return runReady() || events;
+    const bool served = serveReadable();
+    return runReady() || events || served;
+}
+
+std::uint64_t MessageLoop::watchReadable(int fd, std::function<void()> callback) {
+    if (fd < 0 || !callback) return 0;
+    LoopState& s = loop();
+    const std::uint64_t id = ++s.lastWatch;
+    s.watches.push_back({id, fd, std::make_shared<std::function<void()>>(std::move(callback))});
+    if (LoopHost* h = host()) h->watchesChanged();
+    return id;
+}
+
+void MessageLoop::removeWatch(std::uint64_t id) {
+    LoopState& s = loop();
+    const auto before = s.watches.size();
+    std::erase_if(s.watches, [id](const LoopState::Watch& w) { return w.id == id; });
+    if (s.watches.size() != before)
+        if (LoopHost* h = host()) h->watchesChanged();
+}
+
+std::vector<int> MessageLoop::watchedDescriptors() {
+    std::vector<int> fds;
+    for (const auto& w : loop().watches) fds.push_back(w.fd);
+    return fds;
+}
+
+bool MessageLoop::serveReadable() {
+    LoopState& s = loop();
+    if (s.watches.empty()) return false;
+    std::vector<pollfd> fds;
+    std::vector<std::uint64_t> ids;
+    for (const auto& w : s.watches) {
+        fds.push_back({w.fd, POLLIN, 0});
+        ids.push_back(w.id);
+    }
+    if (::poll(fds.data(), fds.size(), 0) <= 0) return false;
+    bool ran = false;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        // A callback may remove any watch, its own included: look each one up again.
+        auto it = std::find_if(s.watches.begin(), s.watches.end(),
+                               [&](const LoopState::Watch& w) { return w.id == ids[i]; });
+        if (it == s.watches.end()) continue;
+        const auto callback = it->callback;  // lives through its own removal
+        (*callback)();
+        ran = true;
+    }
+    return ran;
 }
 
 bool MessageLoop::runReady() {
@@ -161,6 +221,8 @@ void MessageLoop::advance(unsigned ms) {
         std::uint64_t wait = end - now;
         std::uint64_t due = 0;
         if (detail::nextTimerDue(due)) wait = std::min(wait, due > now ? due - now : 0);
+        // Watched descriptors have no wake of their own here: look every millisecond.
+        if (!s.watches.empty()) wait = std::min<std::uint64_t>(wait, 1);
         {
             std::unique_lock guard(s.lock);
             s.woken.wait_for(guard, std::chrono::milliseconds(wait), [&] { return !s.queue.empty(); });

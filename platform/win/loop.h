@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/win/export.h"
 
@@ -26,6 +27,9 @@ public:
     // MessageLoop::millisecondsToNextTimer. Called with the loop's lock held: it only
     // schedules, never calls into the loop.
     virtual void wake() = 0;
+    // The set of watched descriptors changed (on the loop's thread): the host calls
+    // MessageLoop::serveReadable when one of MessageLoop::watchedDescriptors is readable.
+    virtual void watchesChanged() {}
 };
 
 // Installs a host (null: none) and returns the one it replaces.
@@ -59,6 +63,17 @@ public:
     // Switches the clock of platform/sys (GetTickCount, Sleep and the timers) to manual or
     // back to the running clock.
     static void useManualClock(bool on);
+
+    // Watches a descriptor: callback runs on the loop's thread, in a turn, whenever the
+    // descriptor is readable or hung up, until the watch is removed (also from inside the
+    // callback). The loop never reads the descriptor itself. Answers the watch's id (never 0).
+    static std::uint64_t watchReadable(int fd, std::function<void()> callback);
+    static void removeWatch(std::uint64_t id);
+    // The descriptors watched now, for the host.
+    static std::vector<int> watchedDescriptors();
+    // Runs the callback of each watched descriptor that is readable now, once; true when any
+    // ran. A turn (pumpOnce) includes it.
+    static bool serveReadable();
 
     // Lets ms milliseconds pass with the loop running. On the manual clock the clock moves
     // from one due time to the next and every timer fires at its due time, in order; on the

@@ -1,7 +1,9 @@
 #include "platform/window/host.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
@@ -179,6 +182,9 @@ public:
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { run(); });
     }
+    ~QtLoopHost() override {
+        for (auto& [fd, notifier] : notifiers_) delete notifier;
+    }
 
     bool processEvents() override {
         detail::flushLiveDrawing();
@@ -197,6 +203,27 @@ public:
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         peeking_ = false;
         return detail::inputQueuedCount() != before;
+    }
+
+    // One notifier per watched descriptor. A notifier may be dropped from inside its own
+    // signal (the watch removed in its callback): it is disabled and deleted later.
+    void watchesChanged() override {
+        const std::vector<int> fds = MessageLoop::watchedDescriptors();
+        for (auto it = notifiers_.begin(); it != notifiers_.end();) {
+            if (std::find(fds.begin(), fds.end(), it->first) == fds.end()) {
+                it->second->setEnabled(false);
+                it->second->deleteLater();
+                it = notifiers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (int fd : fds) {
+            if (notifiers_.count(fd)) continue;
+            auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+            QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { MessageLoop::serveReadable(); });
+            notifiers_[fd] = notifier;
+        }
     }
 
     void wake() override {
@@ -221,6 +248,7 @@ private:
     }
 
     QTimer timer_;
+    std::map<int, QSocketNotifier*> notifiers_;
     std::atomic<bool> scheduled_{false};
     bool peeking_ = false;
 };

@@ -1,7 +1,9 @@
 #include "platform/serial/ports.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -79,3 +81,88 @@ TEST(SerialPorts, ALineHeldExclusivelyDoesNotOpen) {
 }
 
 }  // namespace
+
+// A child process that holds the device with flock until told to let go.
+struct FlockingChild {
+    pid_t pid = -1;
+    int release[2] = {-1, -1};
+    explicit FlockingChild(const std::string& device) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &ok, 1);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+        char ok = 'n';
+        (void)!::read(ready[0], &ok, 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        if (ok != 'y') pid = -1;
+    }
+    ~FlockingChild() {
+        if (release[1] >= 0) {
+            (void)!::write(release[1], "x", 1);
+            ::close(release[1]);
+            ::close(release[0]);
+        }
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+    }
+};
+
+TEST(SerialPorts, AnotherProcessesLockHoldsThePort) {
+    const std::string folder = platform::testing::testHome().string();
+    ::setenv("ORBEL_SERIAL_LOCK_DIR", folder.c_str(), 1);
+    PseudoTerminal line;
+    ASSERT_FALSE(line.device.empty());
+    mapPort(6, line.device);
+    const std::string lockFile = folder + "/LCK.." + std::filesystem::path(line.device).filename().string();
+    {
+        FlockingChild child(line.device);
+        ASSERT_GT(child.pid, 0);
+        EXPECT_FALSE(serial::canOpen(6));
+    }
+    EXPECT_TRUE(serial::canOpen(6));
+
+    struct Case {
+        const char* name;
+        std::string content;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a live process", "  " + std::to_string(::getppid()) + "\n", false},
+        {"this process", std::to_string(::getpid()) + "\n", false},
+        {"no process", "2147483646\n", true},
+        {"no number", "garbage", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(lockFile) << c.content;
+        EXPECT_EQ(serial::canOpen(6), c.opens);
+        // A stale lock file is cleared away; a live one is left alone.
+        EXPECT_EQ(std::filesystem::exists(lockFile), !c.opens);
+        std::filesystem::remove(lockFile);
+    }
+
+    // A hold writes the lock file with this process in it and removes it when released.
+    serial::PortHold hold = serial::holdPort(6, true);
+    ASSERT_GE(hold.fd, 0);
+    EXPECT_EQ(hold.lockFile, lockFile);
+    EXPECT_FALSE(serial::canOpen(6));
+    serial::releasePort(hold);
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+    EXPECT_TRUE(serial::canOpen(6));
+
+    // A lock folder that cannot be written costs only the file.
+    ::setenv("ORBEL_SERIAL_LOCK_DIR", (folder + "/missing").c_str(), 1);
+    hold = serial::holdPort(6, true);
+    EXPECT_GE(hold.fd, 0);
+    EXPECT_EQ(hold.lockFile, "");
+    EXPECT_FALSE(serial::canOpen(6));
+    serial::releasePort(hold);
+    ::unsetenv("ORBEL_SERIAL_LOCK_DIR");
+}

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -228,4 +230,26 @@ TEST_F(Windows, BusyCursorFromAWorkerButNeverUnderCapture) {
     EXPECT_FALSE(busyCursorShown());
     ReleaseCapture();
     drain();
+}
+
+TEST_F(Timers, WatchedDescriptorsAreServedByQtsOwnLoop) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    int calls = 0;
+    std::uint64_t id = 0;
+    id = MessageLoop::watchReadable(fds[0], [&] {
+        char b[8];
+        (void)!::read(fds[0], b, sizeof b);
+        if (++calls == 2) MessageLoop::removeWatch(id);  // from inside its own callback
+    });
+    ASSERT_NE(id, 0u);
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_EQ(::write(fds[1], "x", 1), 1);
+        runQtUntil([&] { return calls >= round; });
+    }
+    // The third byte found no watch; a turn leaves it alone too.
+    MessageLoop::pumpOnce();
+    EXPECT_EQ(calls, 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
