@@ -250,3 +250,47 @@ TEST(PictureGraphic, HitsItsExtentStaysUprightAndCopies) {
     EXPECT_EQ(clsPictureGraphic().GetImageType(), "None");
     EXPECT_EQ(clsPictureGraphic().GetScaleMode(), smAnisotropic);
 }
+
+TEST(PictureAutomation, AnswersModeImageTypeAndLoadImage) {
+    using platform::com::BStr;
+    auto tpl = pagecomposer_testing::openTemplate();
+    auto* picture = new clsPictureGraphic(Rectangle(0, 0, 50, 50), "Pic");
+    ASSERT_TRUE(tpl->AddGraphic(picture, true));
+    tpl->SetFocus(picture, nullptr);
+    platform::com::Ptr<IPlotGraphic> wrapper;
+    ASSERT_EQ(tpl->get_Focus(wrapper.put()), platform::com::S_OK);
+    ASSERT_TRUE(wrapper);
+    platform::com::BSTR type = nullptr;
+    ASSERT_EQ(wrapper->GetImageType(&type), platform::com::S_OK);
+    EXPECT_EQ(platform::com::bstr_to_utf8(type), "None");
+    platform::com::SysFreeString(type);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    const std::string file = Write("automation \xC3\xA9.wmf", Placeable(RedBox(40, 20), 40, 20));
+    ASSERT_EQ(wrapper->LoadImage(BStr(platform::com::utf16_from_utf8(file)).get(), &loaded), platform::com::S_OK);
+    EXPECT_EQ(loaded, VARIANT_TRUE) << "a UTF-8 file name with an accent";
+    ASSERT_EQ(wrapper->GetImageType(&type), platform::com::S_OK);
+    EXPECT_EQ(platform::com::bstr_to_utf8(type), "Placeable Metafile");
+    platform::com::SysFreeString(type);
+    EXPECT_EQ(wrapper->put_PictureMode(smIsotropic), platform::com::S_OK);
+    ScaleModeConstants mode = smClip;
+    EXPECT_EQ(wrapper->get_PictureMode(&mode), platform::com::S_OK);
+    EXPECT_EQ(mode, smIsotropic);
+
+    // A text frame has no image.
+    platform::com::Ptr<IPlotGraphic> text;
+    ASSERT_EQ(tpl->CreateGraphic(cidText, text.put()), platform::com::S_OK);
+    ASSERT_EQ(text->GetImageType(&type), platform::com::S_OK);
+    EXPECT_EQ(platform::com::bstr_to_utf8(type), "None");
+    platform::com::SysFreeString(type);
+    EXPECT_EQ(text->get_PictureMode(&mode), platform::com::E_NOTIMPL);
+    ASSERT_EQ(text->put_Text(BStr(u"caf\u00e9").get()), platform::com::S_OK);
+    platform::com::BSTR back = nullptr;
+    ASSERT_EQ(text->get_Text(&back), platform::com::S_OK);
+    EXPECT_EQ(platform::com::bstr_to_utf8(back), "caf\xC3\xA9");
+    platform::com::SysFreeString(back);
+    ASSERT_EQ(text->put_FontSpec(BStr(u"Arial, 9").get()), platform::com::S_OK);
+    ASSERT_EQ(text->put_TextAlign(taRight), platform::com::S_OK);
+    TextAlignConstants align = taLeft;
+    EXPECT_EQ(text->get_TextAlign(&align), platform::com::S_OK);
+    EXPECT_EQ(align, taRight);
+}
