@@ -443,3 +443,22 @@ TEST(MetaTextFrame, RefusesEditingAndShowsNoCaret) {
     std::unique_ptr<clsGraphic> copy(meta.Clone());
     EXPECT_EQ(copy->ClassID(), cidMetaText);
 }
+
+TEST(TextFrameEdit, PlacesTheCaretAtTheLineEndsInEveryAlignment) {
+    for (std::int32_t align : {taLeft, taCentre, taRight}) {
+        for (std::int32_t caret : {0, 5}) {
+            Canvas canvas(300, 300, kScale, kLeft, kBottom);
+            auto frame = Frame(Rectangle(0, 0, 60, 20), "Wiggle", align);
+            frame->BeginEdit(nullptr);
+            frame->SetCaret(caret == 0 ? 0 : 6);
+            frame->Draw(canvas.context);
+            clsDPoint top, bottom;
+            ASSERT_TRUE(frame->GetCaretLine(&top, &bottom)) << align;
+            const TextLine& line = frame->GetLines().at(0);
+            const double expected = caret == 0 ? line.box[0].x : line.box[1].x;
+            EXPECT_NEAR(top.x, expected, 0.3) << align << " " << caret;
+            EXPECT_NEAR(top.y, line.box[0].y, 0.3) << align << " " << caret;
+            EXPECT_NEAR(bottom.y, line.box[3].y, 0.3) << align << " " << caret;
+        }
+    }
+}
