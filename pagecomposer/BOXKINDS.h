@@ -1,7 +1,6 @@
-// The boxed graphic kinds whose own work is still to come, in their least forms: a
-// meta-text frame (a text frame), a view frame, a picture, a scale bar and a north arrow
-// (rectangles with their class ids). The create tool makes them; each kind's unit takes its
-// class over when it lands.
+// The boxed graphic kinds whose own work is still to come, in their least forms: a view
+// frame, a scale bar and a north arrow (rectangles with their class ids). The create tool
+// makes them; each kind's unit takes its class over when it lands.
 #pragma once
 
 #include <string>
@@ -30,9 +29,7 @@ public:
     bool IsKindOf(std::int32_t cid) const override { return cid == Cid || Base::IsKindOf(cid); }
 };
 
-using clsMetaTextGraphic = clsLeastBoxGraphic<cidMetaText, clsTextGraphic>;
 using clsViewFrameGraphic = clsLeastBoxGraphic<cidViewFrame, clsRectGraphic>;
-using clsPictureGraphic = clsLeastBoxGraphic<cidPicture, clsRectGraphic>;
 using clsScalebarGraphic = clsLeastBoxGraphic<cidScalebar, clsRectGraphic>;
 using clsNorthArrowGraphic = clsLeastBoxGraphic<cidNorthArrow, clsRectGraphic>;
 

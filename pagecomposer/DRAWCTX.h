@@ -4,6 +4,7 @@
 // this paint and the pseudo render scale.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "orbel/DPOINT.h"
@@ -33,6 +34,13 @@ struct DrawContext {
     bool serverPolled = false;
     double pseudoRenderScale = 0.0;
 };
+
+// A device coordinate from a computed value: clamped to a range every device call takes, a
+// value that is no number read as 0.
+inline std::int32_t Whole(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<std::int32_t>(std::clamp(v, -1073741824.0, 1073741823.0));
+}
 
 // A device coordinate reduced to 0..7 for a brush origin, negative values included.
 inline std::int32_t BrushOriginOf(std::int32_t v) {

@@ -63,6 +63,8 @@ public:
     void Detach() { m_pHost = nullptr; }
     clsNotifier& GetNotifier() { return m_Notifier; }
     PlotTemplate& GetTemplate() { return *m_pTemplate; }
+    // The host's window (0 without a host): graphics open the clipboard for it.
+    platform::win::HWND HostWindow() const;
 
     bool OnButtonDown(std::uint32_t keys, std::int32_t x, std::int32_t y);
     bool OnButtonUp(std::uint32_t keys, std::int32_t x, std::int32_t y);
@@ -156,7 +158,6 @@ private:
     void InvalidateSelection();
     void FireAction(platform::com::DISPID id, const void* argument);
     void FireName(platform::com::DISPID id, clsGraphic* graphic);
-    platform::win::HWND HostWindow() const;
     void DeleteRetiredTools();
 
     clsViewHost* m_pHost = nullptr;

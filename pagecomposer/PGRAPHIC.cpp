@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "orbel/BASEKITS_LIST.h"
+#include "pagecomposer/PICTURE.h"
 #include "pagecomposer/RECTGR.h"
+#include "pagecomposer/TEXTGR.h"
 #include "platform/com/object.h"
 
 using namespace platform::com;
@@ -81,12 +83,50 @@ public:
     }
     HRESULT get_ExtentWidth(double* out) override { return BoxSide(out, true); }
     HRESULT get_ExtentHeight(double* out) override { return BoxSide(out, false); }
-    HRESULT get_FontSpec(BSTR* out) override { return Pending(out); }
-    HRESULT put_FontSpec(BSTR) override { return Live(); }
-    HRESULT get_TextAlign(TextAlignConstants* out) override { return Pending(out); }
-    HRESULT put_TextAlign(TextAlignConstants) override { return Live(); }
-    HRESULT get_Text(BSTR* out) override { return Pending(out); }
-    HRESULT put_Text(BSTR) override { return Live(); }
+    // The text frame's members; other kinds come with their own work.
+    HRESULT get_FontSpec(BSTR* out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        clsTextGraphic* text = TextFrame();
+        if (!text) return Live();
+        *out = bstr_from_1252(text->GetFontSpec());
+        return S_OK;
+    }
+    HRESULT put_FontSpec(BSTR value) override {
+        clsTextGraphic* text = TextFrame();
+        if (!text) return Live();
+        text->SetFontSpec(bstr_to_1252(value));
+        return S_OK;
+    }
+    HRESULT get_TextAlign(TextAlignConstants* out) override {
+        if (!out) return E_POINTER;
+        *out = taLeft;
+        clsTextGraphic* text = TextFrame();
+        if (!text) return Live();
+        *out = static_cast<TextAlignConstants>(text->GetTextAlign());
+        return S_OK;
+    }
+    HRESULT put_TextAlign(TextAlignConstants value) override {
+        clsTextGraphic* text = TextFrame();
+        if (!text) return Live();
+        text->SetTextAlign(value);
+        return S_OK;
+    }
+    HRESULT get_Text(BSTR* out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        clsTextGraphic* text = TextFrame();
+        if (!text) return Live();
+        *out = bstr_from_1252(text->GetText());
+        return S_OK;
+    }
+    HRESULT put_Text(BSTR value) override {
+        clsTextGraphic* text = TextFrame();
+        if (!text) return Live();
+        text->SetText(bstr_to_1252(value));
+        text->Changed();  // the repaint
+        return S_OK;
+    }
     HRESULT get_ScalebarStyle(ScalebarStyleConstants* out) override { return Pending(out); }
     HRESULT put_ScalebarStyle(ScalebarStyleConstants) override { return Live(); }
     HRESULT get_TargetViewFrame(IPlotGraphic** out) override { return Pending(out); }
@@ -123,10 +163,40 @@ public:
     HRESULT put_ViewGridAnnotationMask(BSTR) override { return Live(); }
     HRESULT get_ViewGridAbbreviationMask(BSTR* out) override { return Pending(out); }
     HRESULT put_ViewGridAbbreviationMask(BSTR) override { return Live(); }
-    HRESULT get_PictureMode(ScaleModeConstants* out) override { return Pending(out); }
-    HRESULT put_PictureMode(ScaleModeConstants) override { return Live(); }
-    HRESULT LoadImage(BSTR, VARIANT_BOOL* out) override { return Pending(out); }
-    HRESULT GetImageType(BSTR* out) override { return Pending(out); }
+    // The picture's members.
+    HRESULT get_PictureMode(ScaleModeConstants* out) override {
+        if (!out) return E_POINTER;
+        *out = smClip;
+        clsPictureGraphic* picture = Picture();
+        if (!picture) return Live();
+        *out = static_cast<ScaleModeConstants>(picture->GetScaleMode());
+        return S_OK;
+    }
+    HRESULT put_PictureMode(ScaleModeConstants value) override {
+        clsPictureGraphic* picture = Picture();
+        if (!picture) return Live();
+        picture->SetScaleMode(value);
+        picture->Changed();
+        return S_OK;
+    }
+    HRESULT LoadImage(BSTR file, VARIANT_BOOL* out) override {
+        if (!out) return E_POINTER;
+        *out = VARIANT_FALSE;
+        clsPictureGraphic* picture = Picture();
+        if (!picture) return Live();
+        *out = picture->LoadImage(bstr_to_utf8(file)) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    // "None" for every graphic that holds no image, pictures or not.
+    HRESULT GetImageType(BSTR* out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        clsGraphic* graphic = Graphic();
+        if (!graphic) return E_FAIL;
+        clsPictureGraphic* picture = Picture();
+        *out = bstr_from_1252(picture ? picture->GetImageType() : std::string("None"));
+        return S_OK;
+    }
     HRESULT Duplicate(IPlotGraphic** out) override { return Pending(out); }
     HRESULT get_MetaTextServer(BSTR* out) override { return Pending(out); }
     HRESULT put_MetaTextServer(BSTR) override { return Live(); }
@@ -143,6 +213,14 @@ public:
 
 private:
     HRESULT Live() const { return Graphic() ? E_NOTIMPL : E_FAIL; }
+    clsTextGraphic* TextFrame() const {
+        clsGraphic* graphic = Graphic();
+        return graphic && graphic->IsKindOf(cidText) ? dynamic_cast<clsTextGraphic*>(graphic) : nullptr;
+    }
+    clsPictureGraphic* Picture() const {
+        clsGraphic* graphic = Graphic();
+        return graphic && graphic->IsKindOf(cidPicture) ? dynamic_cast<clsPictureGraphic*>(graphic) : nullptr;
+    }
     clsRectGraphic* Box() const {
         clsGraphic* graphic = Graphic();
         return graphic && graphic->IsKindOf(cidRect) ? dynamic_cast<clsRectGraphic*>(graphic) : nullptr;

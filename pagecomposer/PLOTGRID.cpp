@@ -289,7 +289,6 @@ void clsViewGrid::DrawViewGrid(DrawContext& context, const clsViewGridFrame& fra
         const double t = PenWidthTenths(outline) / 20;
         const clsDPoint origin = GetOrigin();
         const double perUnit = MillimetresPerUnit(GetUnits());
-        const double unitsPerMm = std::hypot(context.paperToDevice.A(), context.paperToDevice.C());
         double w, h;
         DeviceSizeOf(context.paperToDevice, interval, &w, &h);
         auto device = [&context](double x, double y) {
@@ -305,7 +304,7 @@ void clsViewGrid::DrawViewGrid(DrawContext& context, const clsViewGridFrame& fra
             const double end = extent.MaxX();
             double x = origin.x + std::ceil((extent.MinX() - origin.x) / interval) * interval;
             double v = corner.x + (x - extent.MinX()) * scale;
-            const gdi::Handle font = MakeFont("Courier New, 9", unitsPerMm, DegreesToBinaryAngle(90.0));
+            const gdi::Handle font = MakeFont("Courier New, 9", context, DegreesToBinaryAngle(90.0));
             const gdi::Handle oldFont = dc.SelectObject(font);
             const gdi::Size probe = dc.GetTextExtentPoint("XXXXXXXXXXXX");
             const bool alongWidth = probe.cy < probe.cx;
@@ -338,7 +337,7 @@ void clsViewGrid::DrawViewGrid(DrawContext& context, const clsViewGridFrame& fra
             const double end = extent.MaxY();
             double y = origin.y + std::ceil((extent.MinY() - origin.y) / interval) * interval;
             double v = corner.y + (y - extent.MinY()) * scale;
-            const gdi::Handle font = MakeFont("Courier New, 9", unitsPerMm, 0);
+            const gdi::Handle font = MakeFont("Courier New, 9", context, 0);
             const gdi::Handle oldFont = dc.SelectObject(font);
             const double xLeft = extent.MinX() - 1.6 - t, xRight = extent.MaxX() + 1.6 + t;
             for (bool first = true; y <= end; first = false) {

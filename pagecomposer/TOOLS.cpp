@@ -8,9 +8,12 @@
 
 #include "orbel/BASEKITS_LIST.h"
 #include "pagecomposer/BOXKINDS.h"
+#include "pagecomposer/DRAWCTX.h"
 #include "pagecomposer/ELLIPSE.h"
 #include "pagecomposer/LINEGRAPH.h"
+#include "pagecomposer/METATEXT.h"
 #include "pagecomposer/PAGESHOW.h"
+#include "pagecomposer/PICTURE.h"
 #include "pagecomposer/RECTGR.h"
 #include "pagecomposer/TEXTGR.h"
 #include "platform/gdi/dc.h"
@@ -23,8 +26,6 @@ namespace pagecomposer {
 namespace {
 
 clsDPoint DevicePoint(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, 0); }
-
-std::int32_t Whole(double v) { return static_cast<std::int32_t>(std::clamp(v, -1e9, 1e9)); }
 
 bool SameXY(const clsDPoint& a, const clsDPoint& b) { return a.x == b.x && a.y == b.y; }
 

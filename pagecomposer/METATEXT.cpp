@@ -1,0 +1,19 @@
+// The meta-text frame's least form.
+#include "pagecomposer/METATEXT.h"
+
+#include <utility>
+
+namespace pagecomposer {
+
+clsMetaTextGraphic::clsMetaTextGraphic(std::string name) : clsTextGraphic(std::move(name)) {}
+
+clsMetaTextGraphic::clsMetaTextGraphic(const Rectangle& rect, std::string name)
+    : clsTextGraphic(rect, std::move(name)) {}
+
+clsGraphic* clsMetaTextGraphic::Clone() const {
+    auto* copy = new clsMetaTextGraphic(std::string("MetaText"));
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+}  // namespace pagecomposer
