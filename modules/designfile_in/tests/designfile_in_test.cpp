@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/automation/OAWRAP.h"
 #include "core/exchange/MODMAN.h"
 #include "core/objects/AREA.h"
 #include "core/objects/SHAPE.h"
@@ -309,4 +311,119 @@ TEST_F(DesignFileModule, UnsupportedAndUnknownElementsAreCountedAndControlElemen
     blocks->Release();
     // The file header, the digitiser setup and the level symbology made from the words.
     EXPECT_EQ(stored, (std::vector<std::pair<int, int>>{{9, 1536}, {8, 356}, {10, 156}}));
+}
+
+// Cells, shared cells and symbol texts: each fixture with the settings it needs, the kinds of
+// the objects it gives and what their symbols hold.
+TEST_F(DesignFileModule, CellAndSymbolFixturesGiveTheirSymbolsAndShapes) {
+    const double r179 = 179.0 * 3.14159265358979323846 / 180.0;
+    struct Case {
+        const char* label;
+        std::string keys;
+        std::vector<std::string> documentShapes;
+        std::function<void(dgnfixture::Writer&)> write;
+        std::vector<std::string> kinds;
+        // The symbols' shape names in order, and the first symbol's y scale sign.
+        std::vector<std::string> shapes;
+        double ySign = 1.0;
+        std::vector<std::string> memberKinds = {};  // of the first symbol's shape
+    };
+    const std::vector<Case> cases{
+        {"a symbol font text with its shape", "SymbolFontCodes=7,105\n", {"105OCT101"},
+         [](dgnfixture::Writer& w) { w.Text("AB", {1e6, 1e6}, 600, 600, 0, 105); }, {"symbol"}, {"105OCT101"}},
+        {"a first character above 127 counts as a negative byte", "SymbolFontCodes=105\n", {"105OCT37777777710"},
+         [](dgnfixture::Writer& w) { w.Text("\xC8", {1e6, 1e6}, 600, 600, 0, 105); }, {"symbol"},
+         {"105OCT37777777710"}},
+        {"a symbol font text without its shape", "SymbolFontCodes=105\n", {},
+         [](dgnfixture::Writer& w) { w.Text("B", {1e6, 1e6}, 600, 600, 0, 105); }, {"text"}, {}},
+        {"a shared cell definition and two instances", "", {},
+         [](dgnfixture::Writer& w) {
+             w.SharedCellDefinition("TREE");
+             w.Line({0, 0}, {1e6, 0}, Component());
+             w.SharedCell("TREE", {5e6, 5e6});
+             w.SharedCell("TREE", {6e6, 6e6});
+         },
+         {"symbol", "symbol"}, {"TREE  ", "TREE  "}, 1.0, {"polyline"}},
+        {"duplicate cells get shapes of their own", "DuplicateCells=1\nNextCellID=7\n", {},
+         [](dgnfixture::Writer& w) {
+             for (double x : {1e6, 2e6}) {
+                 w.Cell("GATE", {x, x});
+                 w.Line({x, x}, {x + 1e6, x}, Component());
+             }
+             w.Line({0, 0}, {1e6, 0});
+         },
+         {"symbol", "symbol", "polyline"}, {"_____G", "_____H"}, 1.0, {"polyline"}},
+        {"a cell the data ends in is placed", "", {},
+         [](dgnfixture::Writer& w) {
+             w.Cell("LAST", {1e6, 1e6});
+             w.Line({1e6, 1e6}, {2e6, 1e6}, Component());
+         },
+         {"symbol"}, {"LAST"}, 1.0, {"polyline"}},
+        {"a circle inside a cell is a polyline", "", {},
+         [](dgnfixture::Writer& w) {
+             w.Cell("RING", {1e6, 1e6});
+             w.Ellipse(1e5, 1e5 + 0.5, 0, {1e6, 1e6}, Component());
+             w.Line({0, 0}, {1e6, 0});
+         },
+         {"symbol", "polyline"}, {"RING"}, 1.0, {"polyline"}},
+        {"a mirrored cell", "", {},
+         [](dgnfixture::Writer& w) {
+             w.Cell("FLIP", {1e6, 1e6}, {-1, 0, 0, 1});
+             w.Line({1e6, 1e6}, {2e6, 1e6}, Component());
+             w.Line({0, 0}, {1e6, 0});
+         },
+         {"symbol", "polyline"}, {"FLIP"}, -1.0, {"polyline"}},
+        {"a cell turned near the half turn is not mirrored", "", {},
+         [r179](dgnfixture::Writer& w) {
+             w.Cell("TURN", {1e6, 1e6}, {std::cos(r179), -std::sin(r179), std::sin(r179), std::cos(r179)});
+             w.Line({1e6, 1e6}, {2e6, 1e6}, Component());
+             w.Line({0, 0}, {1e6, 0});
+         },
+         {"symbol", "polyline"}, {"TURN"}, 1.0, {"polyline"}},
+    };
+    // One document for all: the cases' shape names differ.
+    importtest::TestDocument document;
+    ASSERT_TRUE(document.created);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Importer importer(c.keys);
+        for (const std::string& name : c.documentShapes) {
+            auto* shape = new clsVectorShape(name.c_str());
+            document.doc->GetShapeDictionary()->Add(shape);
+        }
+        dgnfixture::Writer w = Started();
+        c.write(w);
+        w.End();
+        RecordingSink sink;
+        ASSERT_EQ(importer.Import(w, sink), S_OK);
+        EXPECT_EQ(Kinds(sink), c.kinds);
+        std::vector<std::string> shapes;
+        const clsSymbol* first = nullptr;
+        for (clsDrawnObject* o : sink.Objects()) {
+            if (!o->IsKindOf(CLASSID_SYMBOL)) continue;
+            auto* symbol = static_cast<clsSymbol*>(o);
+            if (!first) first = symbol;
+            shapes.push_back(symbol->GetHeldShape() ? symbol->GetHeldShape()->GetName() : "");
+        }
+        EXPECT_EQ(shapes, c.shapes);
+        if (!first) continue;
+        EXPECT_GT(first->GetScaleY() * c.ySign, 0.0);
+        auto* held = first->GetHeldShape();
+        if (c.memberKinds.empty() || !held || !held->IsKindOf(CLASSID_VECTOR_SHAPE)) continue;
+        std::vector<std::string> members;
+        auto* vector = static_cast<clsVectorShape*>(held);
+        IUnknown* walk = nullptr;
+        vector->NewEnum(&walk);
+        IMapTransferElementEnum* elements = nullptr;
+        if (walk) walk->QueryInterface(IID_IMapTransferElementEnum, reinterpret_cast<void**>(&elements));
+        if (walk) walk->Release();
+        IUnknown* element = nullptr;
+        ULONG n = 0;
+        while (elements && elements->Next(1, &element, &n) == S_OK && n == 1) {
+            members.push_back(Read(DrawnObjectBehind(element)).kind);
+            element->Release();
+        }
+        if (elements) elements->Release();
+        EXPECT_EQ(members, c.memberKinds);
+    }
 }
