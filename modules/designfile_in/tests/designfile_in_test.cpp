@@ -14,6 +14,7 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/storage/INFOBLK.h"
+#include "modules/common/DGNFILE.h"
 #include "modules/common/tests/dgn_fixture.h"
 #include "modules/common/tests/import_module_testing.h"
 #include "platform/registry/registry.h"
@@ -426,4 +427,49 @@ TEST_F(DesignFileModule, CellAndSymbolFixturesGiveTheirSymbolsAndShapes) {
         if (elements) elements->Release();
         EXPECT_EQ(members, c.memberKinds);
     }
+}
+
+// A file GDAL's DGN writer made from a seed: its line string, polygon, text and point (a line
+// of no length) import with OGR's coordinates times the file's unit scale.
+TEST_F(DesignFileModule, AFileWrittenByOgrImportsWithItsCoordinates) {
+    const std::string seed = "/usr/share/gdal/seed_2d.dgn";
+    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0 || !fs::exists(seed)) GTEST_SKIP() << "no ogr2ogr";
+    const std::string json = importtest::WriteFile(importtest::Home("ogr.geojson"), R"J({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[100,200],[300,400],[500,200]]}},
+{"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":[[[0,0],[1000,0],[1000,1000],[0,1000],[0,0]]]}},
+{"type":"Feature","properties":{"OGR_STYLE":"LABEL(f:\"Arial\",t:\"Hello\",s:10g)"},"geometry":{"type":"Point","coordinates":[250,750]}},
+{"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[600,600]}}]})J");
+    const std::string path = importtest::Home("ogr.dgn");
+    fs::remove(path);
+    ASSERT_EQ(std::system(("ogr2ogr -f DGN '" + path + "' '" + json + "' -dsco SEED=" + seed + " >/dev/null 2>&1").c_str()),
+              0);
+    // Micro-units per OGR unit (a master unit), from the file's own header.
+    clsDGNFile file;
+    ASSERT_TRUE(file.Open(path));
+    std::uint8_t header[dgn::HEADER_SIZE];
+    std::vector<std::uint8_t> body(dgn::INITIAL_BODY_SIZE);
+    std::uint32_t length = 0;
+    ASSERT_TRUE(file.ReadElement(header, body, length));
+    dgn::FileHeader h;
+    ASSERT_TRUE(dgn::ReadFileHeader(dgn::clsElementView(header, body.data(), length), h));
+    file.Close();
+    const double uors = static_cast<double>(h.subunitsPerMaster) * h.uorsPerSubunit;
+    const double scale = dgn::ComputeScale(h, 1.0);
+    // OGR gives positions from the global origin, in master units.
+    auto at = [&](double x, double y) { return std::pair<double, double>(x * uors * scale, y * uors * scale); };
+
+    Importer importer;
+    RecordingSink sink;
+    ASSERT_EQ(importer.filter->Import(path.c_str(), sink.Unknown()), S_OK);
+    ASSERT_EQ(Kinds(sink), (std::vector<std::string>{"polyline", "polyline", "text", "polyline"}));
+    const auto objects = sink.Objects();
+    using P = std::vector<std::pair<double, double>>;
+    const double tolerance = 1000.0;  // the engine keeps points to the millimetre
+    EXPECT_TRUE(importtest::SamePoints(Read(objects[0]).points, P{at(100, 200), at(300, 400), at(500, 200)}, tolerance));
+    EXPECT_TRUE(importtest::SamePoints(Read(objects[1]).points, P{at(0, 0), at(1000, 0), at(1000, 1000), at(0, 1000)},
+                                       tolerance));
+    EXPECT_TRUE(Read(objects[1]).closed);
+    EXPECT_EQ(Read(objects[2]).text, "Hello");
+    EXPECT_TRUE(importtest::SamePoints(Read(objects[2]).points, P{at(250, 750)}, tolerance));
+    EXPECT_TRUE(importtest::SamePoints(Read(objects[3]).points, P{at(600, 600), at(600, 600)}, tolerance));
 }
