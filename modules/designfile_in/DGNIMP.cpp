@@ -521,7 +521,9 @@ void DGNImporter::ApproximateArc(const clsDPoint& centre, double primary, double
         request.end = impkit::DirectionToBinaryAngle(start + sweep);
     }
     request.step = ARC_STEP;
-    std::vector<clsDPoint> points(static_cast<std::size_t>(ARC_MAX_POINTS));
+    // Room for the most points the routine writes, kept across elements.
+    std::vector<clsDPoint>& points = m_ArcPoints;
+    points.resize(static_cast<std::size_t>(ARC_MAX_POINTS));
     request.points = points.data();
     if (ArcToPoints(&request) != 0 || request.count <= 0) return;
     points.resize(static_cast<std::size_t>(request.count));

@@ -139,6 +139,7 @@ private:
     std::map<std::uint32_t, std::string> m_CellNumbers;
     std::vector<clsDPoint> m_Points;
     std::vector<dgn::Vertex> m_Vertices;
+    std::vector<clsDPoint> m_ArcPoints;
 };
 
 }  // namespace designfile

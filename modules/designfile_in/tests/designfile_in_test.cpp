@@ -473,3 +473,48 @@ TEST_F(DesignFileModule, AFileWrittenByOgrImportsWithItsCoordinates) {
     EXPECT_TRUE(importtest::SamePoints(Read(objects[2]).points, P{at(250, 750)}, tolerance));
     EXPECT_TRUE(importtest::SamePoints(Read(objects[3]).points, P{at(600, 600), at(600, 600)}, tolerance));
 }
+
+// The control elements kept raw in the import area object, by type, and each level sent to
+// the host once, named from the file, before the first of its features' look-ups.
+TEST_F(DesignFileModule, ControlElementsAreKeptRawAndLevelsAreSentOnce) {
+    Importer importer("UseLevelSymbology=1\nRegisterEmptyLevels=1\n");
+    importtest::TestDocument document;
+    ASSERT_TRUE(document.created);
+    GetModuleManager()->AddModule("Import", 1, "DESIGNFILE_IN", 0, "DESIGNFILE_IN", CLSID_DGNImporter);
+    dgnfixture::Writer w = Started();
+    w.ColourTable({});
+    std::array<std::uint16_t, 64> words{};
+    words[1] = 0x0300;  // level 2: colour 3
+    w.LevelSymbology(words);
+    w.LevelNames({{2, "Roads"}, {9, "Empty"}});
+    w.Element(dgn::APPLICATION, 3, dgnfixture::Bytes(16, 0));  // another application element
+    for (int level : {2, 5, 2}) {
+        dgnfixture::Look look;
+        look.level = level;
+        w.Line({0, 0}, {1e6, 1e6}, look);
+    }
+    w.End();
+    RecordingSink sink;
+    ASSERT_EQ(importer.Import(w, sink), S_OK);
+    std::vector<std::string> levels;
+    for (const std::string& row : sink.queries)
+        if (row.rfind("TableName=1;", 0) == 0) levels.push_back(row.substr(0, row.find(";Color")));
+    EXPECT_EQ(levels, (std::vector<std::string>{"TableName=1;Name=Roads;Code=2", "TableName=1;Name=<No Name> DGN:5;Code=5",
+                                                "TableName=1;Name=Empty;Code=9"}));
+
+    clsArea area("sheet", 0x10002, true);
+    RecordingSink through;
+    ASSERT_EQ(through.ImportThroughSink(w.Save(importtest::Home("control.dgn")), &area), 0);
+    void* info = nullptr;
+    ASSERT_EQ(area.GetInfoObject(&info), S_OK);
+    auto* blocks = static_cast<IMapInfoBlocks*>(info);
+    std::vector<std::pair<int, int>> stored;  // (type, level)
+    std::int32_t number = 0;
+    std::uint8_t* data = nullptr;
+    std::uint16_t size = 0;
+    blocks->ResetBlockWalk();
+    while (blocks->NextBlock(&number, &data, &size) == S_OK) stored.emplace_back(data[1] & 0x7F, data[0] & 0x3F);
+    blocks->Release();
+    // Level names are rebuilt from the layers on export: they are not kept.
+    EXPECT_EQ(stored, (std::vector<std::pair<int, int>>{{9, 8}, {8, 0}, {5, 1}, {10, 0}, {66, 3}}));
+}
