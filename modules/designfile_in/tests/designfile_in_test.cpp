@@ -192,6 +192,36 @@ TEST_F(DesignFileModule, ImportAnswersForEachWayItCanFail) {
     }
 }
 
+// The import area object refused: nothing is read. An element whose object cannot be made:
+// the pass stops with its message, what was read stays, and the import closes as usual.
+TEST_F(DesignFileModule, ARefusedAreaObjectFailsAndARefusedElementStopsThePass) {
+    Importer importer;
+    dgnfixture::Writer w = Started();
+    for (int i = 0; i < 3; ++i) w.Line({0, 0}, {1e6 * (i + 1), 0});
+    w.Element(13, 1, dgnfixture::Bytes(16, 0));
+    w.End();
+    {
+        RecordingSink sink;
+        sink.refuseCreates = 1;
+        EXPECT_EQ(importer.Import(w, sink), E_FAIL);
+        EXPECT_TRUE(sink.Objects().empty());
+        EXPECT_TRUE(sink.Calls("message").empty());
+    }
+    RecordingSink sink;
+    sink.passCreates = 2;  // the area object and the first line
+    sink.refuseCreates = 1;
+    EXPECT_EQ(importer.Import(w, sink), S_OK);
+    EXPECT_EQ(Kinds(sink), (std::vector<std::string>{"polyline"}));
+    std::vector<std::string> messages;
+    for (const auto& m : sink.Calls("message")) messages.push_back(std::to_string(m.value) + " " + m.text);
+    // The conic after the failure is never read, so it is not counted.
+    EXPECT_EQ(messages, (std::vector<std::string>{"1 DGN Error:\nError while processing element: Line"}));
+    const auto statuses = sink.Calls("status");
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().text, "Import complete");
+    for (const auto& p : sink.Calls("progress")) EXPECT_LT(p.value, 100);
+}
+
 TEST_F(DesignFileModule, ElementsBecomeTheirObjects) {
     Importer importer;
     // Micro-units; the engine keeps points to the millimetre.
