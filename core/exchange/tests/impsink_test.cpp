@@ -685,6 +685,126 @@ TEST_F(ImportSinkObjects, ANamedShapeJoinsTheDocumentsDictionaryOnce) {
     EXPECT_EQ(sink.GetCreatedObjects()->GetCount(), 0);
 }
 
+// The faces an import module fills a cell's shape through and an export walks a symbol's
+// shape with: one script, each answer recorded in order against the table below.
+TEST_F(ImportSinkObjects, ShapeFacesAddRemoveCountEnumerateAndAnchorAndGetShapeHandsAReference) {
+    struct Step {
+        const char* what;
+        HRESULT answer;
+        long value;  // a count, a number fetched, or -1 when nothing is counted
+    };
+    std::vector<Step> got;
+    clsVectorShape* made = nullptr;
+    clsImportSink sink;
+    Run(sink, [&](IMapImportSink* face) {
+        IMapTransferShapeElements* shape = nullptr;
+        face->CreateObject(CLSID_MapVectorShape, IID_IMapTransferShapeElements, reinterpret_cast<void**>(&shape), nullptr);
+        if (!shape) return E_FAIL;
+        made = static_cast<clsVectorShape*>(clsShape::FromInterface(shape));
+        std::vector<IUnknown*> lines;
+        for (int i = 0; i < 6; ++i) {
+            auto record = StateOf<clsPolylineState>(CLSID_MapPolyline, 3, i + 1);
+            clsDPoint points[] = {clsDPoint(i * 100.0, 0.0), clsDPoint(i * 100.0 + 50.0, 10.0)};
+            record.points = points;
+            record.count = 2;
+            IUnknown* line = nullptr;
+            face->CreateObject(CLSID_MapPolyline, IID_IUnknown, reinterpret_cast<void**>(&line), &record.header);
+            if (!line) return E_FAIL;
+            got.push_back({"add a line", shape->Add(line), -1});
+            lines.push_back(line);
+        }
+        IUnknown* container = nullptr;
+        face->CreateObject(CLSID_MapInfoBlocks, IID_IUnknown, reinterpret_cast<void**>(&container), nullptr);
+        got.push_back({"add what is no drawn object", shape->Add(container), -1});
+        Release(container);
+        got.push_back({"remove a line", shape->Remove(lines[5]), -1});
+        got.push_back({"remove it again", shape->Remove(lines[5]), -1});
+        std::int32_t count = -1;
+        got.push_back({"count", shape->GetCount(&count), count});
+
+        IUnknown* enumerator = nullptr;
+        shape->NewEnum(&enumerator);
+        IMapTransferElementEnum* walk = nullptr;
+        if (enumerator) enumerator->QueryInterface(IID_IMapTransferElementEnum, reinterpret_cast<void**>(&walk));
+        Release(enumerator);
+        if (!walk) return E_FAIL;
+        std::size_t next = 0;
+        bool inOrder = true;
+        for (ULONG batch : {1u, 3u, 4u, 2u}) {
+            IUnknown* fetched[4] = {};
+            ULONG n = 99;
+            const HRESULT hr = walk->Next(batch, fetched, &n);
+            for (ULONG k = 0; k < n && k < 4; ++k) {
+                // Each element comes with a reference of the caller's own.
+                inOrder = inOrder && next < lines.size() && fetched[k] == lines[next++];
+                Release(fetched[k]);
+            }
+            got.push_back({batch == 1 ? "next 1" : batch == 3 ? "next 3" : batch == 4 ? "next 4 of 1 left" : "next past the end",
+                           hr, static_cast<long>(n)});
+        }
+        walk->Release();
+        got.push_back({"fetched in the order added", inOrder ? S_OK : E_UNEXPECTED, -1});
+
+        IMapTransferShape* based = nullptr;
+        shape->QueryInterface(IID_IMapTransferShape, reinterpret_cast<void**>(&based));
+        if (!based) return E_FAIL;
+        got.push_back({"set the base point", based->SetAnchor(clsDPoint(125.0, -250.0)), -1});
+        clsDPoint anchor;
+        const HRESULT read = based->GetAnchor(&anchor);
+        got.push_back({"read the base point", anchor.x == 125.0 && anchor.y == -250.0 ? read : E_UNEXPECTED, -1});
+        based->Release();
+
+        got.push_back({"name the shape", face->AddObject(shape, "Kerb12"), -1});
+        for (IUnknown* line : lines) Release(line);
+        const long before = made->GetCOMRefCount();
+        IUnknown* found = nullptr;
+        HRESULT hr = face->GetShape("KERB12", &found);
+        got.push_back({"get a known name", clsShape::FromInterface(found) == made ? hr : E_UNEXPECTED,
+                       made->GetCOMRefCount() - before});
+        Release(found);
+        found = reinterpret_cast<IUnknown*>(&got);  // overwritten with none
+        hr = face->GetShape("Kerb13", &found);
+        got.push_back({"get an unknown name", found == nullptr ? hr : E_UNEXPECTED, -1});
+        hr = face->GetShape(nullptr, &found);
+        got.push_back({"get no name", found == nullptr ? hr : E_UNEXPECTED, -1});
+        Release(shape);
+        // The dictionary's reference outlives both of the filter's.
+        found = nullptr;
+        hr = face->GetShape("kerb 12", &found);
+        got.push_back({"get it after the caller let go", clsShape::FromInterface(found) == made ? hr : E_UNEXPECTED, -1});
+        Release(found);
+        return S_OK;
+    });
+    const std::vector<Step> want{
+        {"add a line", S_OK, -1}, {"add a line", S_OK, -1}, {"add a line", S_OK, -1},
+        {"add a line", S_OK, -1}, {"add a line", S_OK, -1}, {"add a line", S_OK, -1},
+        {"add what is no drawn object", E_FAIL, -1},
+        {"remove a line", S_OK, -1},
+        {"remove it again", E_FAIL, -1},
+        {"count", S_OK, 5},
+        {"next 1", S_OK, 1},
+        {"next 3", S_OK, 3},
+        {"next 4 of 1 left", S_FALSE, 1},
+        {"next past the end", S_FALSE, 0},
+        {"fetched in the order added", S_OK, -1},
+        {"set the base point", S_OK, -1},
+        {"read the base point", S_OK, -1},
+        {"name the shape", S_OK, -1},
+        {"get a known name", S_OK, 1},
+        {"get an unknown name", E_FAIL, -1},
+        {"get no name", E_FAIL, -1},
+        {"get it after the caller let go", S_OK, -1},
+    };
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_STREQ(got[i].what, want[i].what) << i;
+        EXPECT_EQ(got[i].answer, want[i].answer) << want[i].what;
+        EXPECT_EQ(got[i].value, want[i].value) << want[i].what;
+    }
+    ASSERT_EQ(document.doc.GetShapeDictionary()->Find("Kerb12"), made);
+    EXPECT_EQ(made->GetFeatureCount(), 5);
+}
+
 TEST_F(ImportSinkObjects, TheAreaKeepsTheLastContainerAddedPastTheFiltersRelease) {
     clsImportSink sink;
     std::vector<HRESULT> answers;

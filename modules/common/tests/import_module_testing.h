@@ -178,7 +178,9 @@ public:
         return m_pReal->Query(values);
     }
     HRESULT CreateObject(CLSID classID, REFIID iid, void** out, const clsTrevastObjectState* state) override {
-        if (refuseCreates > 0) {
+        if (passCreates > 0) {
+            --passCreates;
+        } else if (refuseCreates > 0) {
             --refuseCreates;
             *out = nullptr;
             return E_FAIL;
@@ -239,6 +241,7 @@ public:
     std::int32_t features = 0;
     std::int32_t added = 0;         // objects the sink took through this face
     std::int32_t refuseCreates = 0;  // CreateObject calls still to refuse
+    std::int32_t passCreates = 0;    // CreateObject calls let through before refusing begins
     ULONG references = 1;
 
 private:
