@@ -309,7 +309,7 @@ private:
 // shared lock once instead of at each statement. Writes on the connection still commit as
 // they run; other processes' writes to the file wait until the hold goes. Holds nest; one
 // on a closed handle, a dBASE folder or a file without tables holds nothing. The layer lets
-// go of it itself before anything a running read would refuse (a detach, a compaction).
+// go of it itself before a detach, which a running read would refuse.
 class PLATFORM_DAO_API ReadHold {
 public:
     explicit ReadHold(Database& database);
