@@ -689,6 +689,29 @@ TableDef& TableDef::add_index(IndexDef index) {
 // ---------------------------------------------------------------------------------------
 // Databases, workspace, engine
 
+ReadHold::ReadHold(Database& database) {
+    const detail::DatabaseState& s = *database.state_;
+    // Only the workspace's connection: a file's own read-only connection detaches the files
+    // a statement names as it ends, which a running read would refuse.
+    if (!s.open || s.dbf || !s.attachment || !s.conn) return;
+    conn_ = s.conn;
+    if (conn_->holds++ > 0) return;
+    // A statement left running keeps every file the connection reads meanwhile under its
+    // read transaction, not only the one it reads.
+    const std::string sql = "SELECT 1 FROM " + quote(s.schema) + ".sqlite_master";
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(conn_->db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+        conn_->held = q;
+    else
+        sqlite3_finalize(q);
+}
+
+ReadHold::~ReadHold() {
+    if (conn_ && --conn_->holds == 0) conn_->let_go_of_reads();
+}
+
+bool ReadHold::holding() const { return conn_ && conn_->held; }
+
 Database::Database(std::shared_ptr<detail::DatabaseState> state) : state_(std::move(state)) {}
 Database::~Database() = default;
 
@@ -772,6 +795,7 @@ std::shared_ptr<DatabaseState> attach(const std::string& name, const std::string
     }
     if (rc != SQLITE_OK) {
         int code = sqlite3_extended_errcode(db);
+        engine.workspace->let_go_of_reads();
         sqlite3_exec(db, ("DETACH DATABASE " + quote(alias)).c_str(), nullptr, nullptr, nullptr);
         engine.settle();
         if ((code & 0xFF) == SQLITE_NOTADB || (code & 0xFF) == SQLITE_CORRUPT) raise(err::NotADatabase, kEngine, name);

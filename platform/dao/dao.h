@@ -163,6 +163,7 @@ struct DatabaseState;
 struct RecordsetState;
 struct QueryState;
 struct DataSourceState;
+struct Connection;
 }  // namespace detail
 
 struct PLATFORM_DAO_API TableDef {
@@ -298,8 +299,28 @@ public:
 
 private:
     friend class Workspace;
+    friend class ReadHold;
     explicit Database(std::shared_ptr<detail::DatabaseState> state);
     std::shared_ptr<detail::DatabaseState> state_;
+};
+
+// Keeps the read transaction of a database's connection open while it lives, so that a run
+// of separate reads (an export asking for every row in turn) takes and drops the file's
+// shared lock once instead of at each statement. Writes on the connection still commit as
+// they run; other processes' writes to the file wait until the hold goes. Holds nest; one
+// on a closed handle, a dBASE folder or a file without tables holds nothing. The layer lets
+// go of it itself before a detach, which a running read would refuse.
+class PLATFORM_DAO_API ReadHold {
+public:
+    explicit ReadHold(Database& database);
+    ~ReadHold();
+    ReadHold(const ReadHold&) = delete;
+    ReadHold& operator=(const ReadHold&) = delete;
+    // Whether the connection's reads are held now.
+    bool holding() const;
+
+private:
+    std::shared_ptr<detail::Connection> conn_;
 };
 
 // A query of a database, its text translated when it is made (3075, 3078 then): its

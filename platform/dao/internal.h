@@ -174,6 +174,12 @@ struct Connection {
     std::string scratch;  // the workspace's own main file, removed with the connection
     std::unique_ptr<FileLock> scratch_lock;  // held while the scratch file is in use
     StatementCache statements;  // a reader's queries, a handle's field reads
+    // A read stepped once and left running while ReadHolds live, which keeps the connection's
+    // read transaction (and the files' shared locks) open between statements.
+    sqlite3_stmt* held = nullptr;
+    int holds = 0;
+    // Ends the held read (the holds still counted hold nothing more).
+    void let_go_of_reads() noexcept;
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

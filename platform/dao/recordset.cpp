@@ -474,8 +474,9 @@ long Recordset::record_count() {
     auto& s = *state_;
     s.check_open();
     if (s.walk == Walk::Live) {
-        Stmt q(s.conn(), "SELECT count(*)" + s.from(), kRecordset);
-        q.step();
+        // Kept on the connection: a caller asks before each row whether the table has any.
+        KeptStmt q(s.conn(), s.db->conn->statements, "SELECT count(*)" + s.from(), kRecordset);
+        q.first([](sqlite3_stmt*) {});
         return static_cast<long>(sqlite3_column_int64(q.get(), 0));
     }
     return static_cast<long>(std::count(s.removed.begin(), s.removed.end(), 0));

@@ -31,7 +31,13 @@ void ready_connection(sqlite3* db) {
     register_jet_functions(db);
 }
 
+void Connection::let_go_of_reads() noexcept {
+    sqlite3_finalize(held);
+    held = nullptr;
+}
+
 Connection::~Connection() {
+    let_go_of_reads();
     statements.clear();
     if (db) sqlite3_close_v2(db);
     if (!scratch.empty()) ::unlink(scratch.c_str());
@@ -194,6 +200,7 @@ void detach_now(EngineState& engine, const std::shared_ptr<Attachment>& a) noexc
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     std::string sql = "DETACH DATABASE " + quote(a->alias);
+    engine.workspace->let_go_of_reads();
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     a->lock.reset();
     engine.attachments.erase(a->key);

@@ -2,6 +2,7 @@
 // output, or the extension host's hook area by area.
 #include "vanilla/startup/EXPORT_MODULE.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -138,6 +139,12 @@ std::int32_t ListArea(std::int32_t areaID, bool changesOnly, FidList& list,
     return listed;
 }
 
+// The document database's reads held open across the export's row-by-row reads, which
+// otherwise take and drop the file's lock at every statement.
+void HoldReads(std::optional<dao::ReadHold>& hold) {
+    if (DBMGR_MODULE::TrevastDB) hold.emplace(*DBMGR_MODULE::TrevastDB);
+}
+
 bool ExportThroughHook(std::int32_t& areaID, std::string_view target, PleaseWait& wait) {
     for (;;) {
         const std::int32_t area = areaID;
@@ -194,13 +201,17 @@ bool ExportAreas(std::int32_t& areaID, std::string_view target) {
     std::unordered_map<std::int32_t, bool> exportedLayers;
     std::vector<std::int32_t> processed;
     std::int32_t listed = 0;
-    for (;;) {
-        const std::int32_t area = areaID;
-        listed += ListArea(area, changesOnly, list, exportedLayers);
-        list.Put(0);
-        processed.push_back(area);
-        areaID = AREAS_MODULE::NextSelectedArea(area);
-        if (areaID == NoID || ExportOneFilePerArea) break;
+    {
+        std::optional<dao::ReadHold> hold;
+        HoldReads(hold);
+        for (;;) {
+            const std::int32_t area = areaID;
+            listed += ListArea(area, changesOnly, list, exportedLayers);
+            list.Put(0);
+            processed.push_back(area);
+            areaID = AREAS_MODULE::NextSelectedArea(area);
+            if (areaID == NoID || ExportOneFilePerArea) break;
+        }
     }
     list.Put(0);
 
@@ -224,6 +235,8 @@ bool ExportAreas(std::int32_t& areaID, std::string_view target) {
     const Late document(TREVAST_MODULE::MapDocument);
     bool written = false;
     try {
+        std::optional<dao::ReadHold> hold;
+        HoldReads(hold);
         written = vb::CBool(ENGINECALL::Engine([&] {
             return document.call("ExportFileViaFID2",
                                  {Variant::from_utf8(names.output), Variant::from_utf8(""), Variant(listed),

@@ -659,3 +659,73 @@ TEST(DaoRecordset, SeeksAndMovesRunAgainSeeTheFileAsItIsNow) {
     EXPECT_EQ(utf8((*rs)["Name"].value()), "new");
     EXPECT_EQ(as_long((*rs)["AreaID"].value()), 5);
 }
+
+// Another process's view of the file, without waiting on its locks.
+struct OtherConnection {
+    explicit OtherConnection(const std::string& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 0);
+    }
+    ~OtherConnection() { sqlite3_close(db); }
+    int run(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    long count() {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM Items", -1, &q, nullptr);
+        const long n = sqlite3_step(q) == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(q, 0)) : -1;
+        sqlite3_finalize(q);
+        return n;
+    }
+    sqlite3* db = nullptr;
+};
+
+TEST(DaoReadHold, KeepsTheFileLockedWhileOwnWritesStillCommit) {
+    auto db = make_items("h.mdb", kRows);
+    OtherConnection other(path_of("h.mdb"));
+    EXPECT_EQ(other.run("INSERT INTO Items VALUES (6, 1, 'fir')"), SQLITE_OK);
+    {
+        dao::ReadHold hold(*db);
+        EXPECT_TRUE(hold.holding());
+        {
+            dao::ReadHold inner(*db);
+            EXPECT_TRUE(inner.holding());
+        }
+        EXPECT_EQ(other.run("INSERT INTO Items VALUES (7, 1, 'yew')") & 0xff, SQLITE_BUSY);
+        // Reads and writes of the handle run as without the hold; a write is on disk at once.
+        auto rs = db->open_recordset("Items");
+        EXPECT_EQ(rs->record_count(), 6);
+        db->execute("INSERT INTO Items (ID, AreaID, Name) VALUES (8, 2, 'oak')");
+        EXPECT_EQ(other.count(), 7);
+        EXPECT_EQ(rs->record_count(), 7);
+        auto& ws = dao::Engine::instance().workspace();
+        ws.begin();
+        db->execute("DELETE FROM Items WHERE ID = 8");
+        ws.rollback();
+        ws.begin();
+        db->execute("DELETE FROM Items WHERE ID = 6");
+        ws.commit();
+        EXPECT_EQ(other.count(), 6);
+        EXPECT_EQ(rs->record_count(), 6);
+        EXPECT_EQ(other.run("INSERT INTO Items VALUES (7, 1, 'yew')") & 0xff, SQLITE_BUSY);
+    }
+    EXPECT_EQ(other.run("INSERT INTO Items VALUES (7, 1, 'yew')"), SQLITE_OK);
+    EXPECT_EQ(db->open_recordset("Items")->record_count(), 7);
+}
+
+TEST(DaoReadHold, LetsGoWhenItsFileIsClosedAndHoldsNothingOnAClosedHandle) {
+    auto db = make_items("c.mdb", kRows);
+    auto second = make_items("d.mdb", kRows);
+    OtherConnection other(path_of("c.mdb"));
+    {
+        dao::ReadHold hold(*db);
+        EXPECT_EQ(second->open_recordset("Items")->record_count(), 5);
+        // The other file is detached despite the reads held.
+        second->close();
+        EXPECT_EQ(sqlite3_cli(path_of("d.mdb"), "DELETE FROM Items; SELECT count(*) FROM Items"), "0");
+        db->close();
+        EXPECT_FALSE(hold.holding());
+        EXPECT_EQ(other.run("DELETE FROM Items WHERE ID = 1"), SQLITE_OK);
+        auto again = dao::Engine::instance().open(path_of("c.mdb"));
+        EXPECT_EQ(again->open_recordset("Items")->record_count(), 4);
+    }
+    EXPECT_FALSE(dao::ReadHold(*db).holding());
+}
