@@ -9,8 +9,6 @@ namespace datumshift {
 namespace {
 
 constexpr const char* kGkUnit = "modules/DATUMSHIFT/GK.cpp";
-// Converging input settles in a handful of rounds; the cap only stops input that never does.
-constexpr int kMaxFootpointRounds = 100;
 
 }  // namespace
 
@@ -60,19 +58,11 @@ GridPoint clsIGaussKruger::Forward(GridPoint p) {
     const clsGaussKrugerParameters* set = Usable();
     if (!set) return {};
     const clsEllipsoid& ellipsoid = *set->GetEllipsoid();
-    double a = ellipsoid.GetA();
     double phi0 = set->CentralLatitude;
     double north = p.y - set->FalseNorthing;
 
-    // The footpoint latitude: refined at least once, until the arc is within a millimetre.
-    double phi = north / a + phi0;
-    double m = MeridionalArc(ellipsoid, phi0, phi);
-    int round = 0;
-    do {
-        if (++round > kMaxFootpointRounds) return {std::nan(""), std::nan("")};
-        phi = (north - m) / a + phi;
-        m = MeridionalArc(ellipsoid, phi0, phi);
-    } while (!(std::fabs(north - m) <= 0.001));
+    const double phi = FootpointLatitude(ellipsoid, phi0, north);
+    if (std::isnan(phi)) return {std::nan(""), std::nan("")};
 
     double t = std::tan(phi);
     double t2 = t * t;

@@ -42,6 +42,19 @@ double MeridionalArc(const clsEllipsoid& ellipsoid, double phi0, double phi) {
                 md * std::sin(3 * d) * std::cos(3 * s));
 }
 
+double FootpointLatitude(const clsEllipsoid& ellipsoid, double phi0, double north) {
+    const double a = ellipsoid.GetA();
+    double phi = north / a + phi0;
+    double m = MeridionalArc(ellipsoid, phi0, phi);
+    int round = 0;
+    do {
+        if (++round > kMaxFootpointRounds) return std::nan("");
+        phi = (north - m) / a + phi;
+        m = MeridionalArc(ellipsoid, phi0, phi);
+    } while (!(std::fabs(north - m) <= 0.001));
+    return phi;
+}
+
 clsTmTransform::~clsTmTransform() = default;
 
 clsTmTransform::clsTmTransform(const clsTmTransform& other)
@@ -101,19 +114,11 @@ GridPoint clsITransverseMercator::Forward(GridPoint p) {
     const clsTmParameterSet* set = Usable();
     if (!set) return {};
     const clsEllipsoid& ellipsoid = *set->GetEllipsoid();
-    double a = ellipsoid.GetA();
     double phi0 = set->m_dCentralLatitude;
     double north = p.y - set->m_dFalseNorthing;
 
-    // The footpoint latitude: refined at least once, until the arc is within a millimetre.
-    double phi = north / a + phi0;
-    double m = MeridionalArc(ellipsoid, phi0, phi);
-    int round = 0;
-    do {
-        if (++round > kMaxFootpointRounds) return {std::nan(""), std::nan("")};
-        phi = (north - m) / a + phi;
-        m = MeridionalArc(ellipsoid, phi0, phi);
-    } while (!(north - m >= -0.001 && north - m <= 0.001));
+    const double phi = FootpointLatitude(ellipsoid, phi0, north);
+    if (std::isnan(phi)) return {std::nan(""), std::nan("")};
 
     double t = std::tan(phi);
     double nu = ellipsoid.PrimeVerticalRadius(phi);

@@ -73,6 +73,9 @@ public:
 
 // The meridional arc from φ0 to φ on the ellipsoid (its b and n, already scaled).
 double MeridionalArc(const clsEllipsoid& ellipsoid, double phi0, double phi);
+// The footpoint latitude of a northing above the central latitude's arc: refined at least
+// once, until the arc is within a millimetre; NaN when it does not settle in 100 rounds.
+double FootpointLatitude(const clsEllipsoid& ellipsoid, double phi0, double north);
 
 // Reads the items of the block the reader stands on: a new set without an ellipsoid, or
 // none (with a box for an exception). A failed read is the end of the data.
