@@ -529,6 +529,9 @@ public:
     void ShowSymbolCreate(platform::forms::Form& owner);
     void ShowTextCreate(platform::forms::Form& owner, bool oneShot);
     void ShowTextEdit(platform::forms::Form& owner);
+    // The one text within six pixels of the map point becomes the target, blinks and is
+    // handed to the text editor ("Edit"); none or several open nothing.
+    void EditTextAt(double x, double y);
     inline static platform::forms::Form* TextFormOwner = nullptr;
     inline static platform::forms::Form* SymbolFormOwner = nullptr;
     // DragMode 0 and the pen-mode flag cleared; the arguments are not read.

@@ -289,6 +289,34 @@ TEST_F(Toolbars, TheScaleListHoldsTheDataModesScalesInOrder) {
     m::CurrentDatasourceGroup.clear();
 }
 
+TEST_F(Toolbars, AScaleEntryShowsAsOneToItsScaleAndAMetaEntryShowsItsCaption) {
+    struct Case {
+        const char* entry;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"1250", "1:1250"},
+        {"META:Town plan:5000:x", "Town plan"},
+        {"META:Street", "Street"},
+        {"META", ""},  // no ":" leaves no caption
+        {"meta:5000", "1:meta:5000"},  // "META" is matched in its case
+    };
+    m::CurrentDatasourceGroup = "none here";
+    W().RebuildScaleList();
+    ASSERT_EQ(W().ScaleListCount, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::string entry = c.entry;
+        const std::int16_t at = W().ScaleListCount;
+        W().AddScaleListItem(entry);
+        EXPECT_EQ(W().ScaleListCount, at + 1);
+        EXPECT_EQ(W().mnuScaleList(at).Caption(), c.caption);
+        EXPECT_EQ(W().mnuScaleList(at).Tag(), c.entry);
+        EXPECT_TRUE(W().mnuScaleList(at).Visible());
+    }
+    m::CurrentDatasourceGroup.clear();
+}
+
 // ---- the scale spin, the zoom steps and the undo items on the real view ----
 
 class Zooms : public Toolbars {
