@@ -39,8 +39,8 @@ void frmTrevast::SpinScale(bool down) {
     float step = 0;
     if (m::ObctrlsLibrary) {
         const com::Late library(m::ObctrlsLibrary);
-        step = static_cast<float>(
-            vb::CDbl(ENGINECALL::Engine([&] { return library.get(down ? "aSpinDown" : "aSpinUp"); })));
+        step = static_cast<float>(vb::CDbl(
+            ENGINECALL::Engine([&] { return down ? library.get("aSpinDown") : library.get("aSpinUp"); })));
     }
     // Two decimals, as the percentage reads when written "0.##" and read back.
     const double factor = std::round((1.0 + std::fabs(static_cast<double>(step)) / 100.0) * 100.0) / 100.0;
