@@ -595,20 +595,39 @@ void frmTrevast::tvxView_RenumberFeature(std::int32_t& lpFeature, std::int32_t& 
     DBMGR_MODULE::RenumberFeature(oldAreaID, oldFeatureID, newAreaID, newFeatureID);
 }
 
+namespace {
+
+// The step an undo manager would undo: an engine step's own text, the program's by its tag.
+std::string UndoStepText(const com::Late& manager) {
+    if (!manager) return {};
+    std::int32_t tag = vb::CLng(manager.get("Tag"));
+    return tag >= 0 ? vb::CStr(manager.get("Text")) : UNDO_MODULE::UndoTagToText(tag);
+}
+
+}  // namespace
+
 void frmTrevast::RefreshUndoItems() {
-    std::string text;
-    if (TREVAST_MODULE::MapDocument) {
-        ENGINECALL::Engine([&] {
-            const com::Late manager(com::Late(TREVAST_MODULE::MapDocument).get("Undo"));
-            if (!manager) return;
-            std::int32_t tag = vb::CLng(manager.get("Tag"));
-            text = tag >= 0 ? vb::CStr(manager.get("Text")) : UNDO_MODULE::UndoTagToText(tag);
-        });
-    }
-    const std::string shown =
-        TREVAST_MODULE::AppTranslator ? TREVAST_MODULE::AppTranslator->Translate(text, 0) : text;
+    namespace m = TREVAST_MODULE;
+    std::string text, viewText;
+    const com::Late view = View();
+    ENGINECALL::Engine([&] {
+        if (m::MapDocument) text = UndoStepText(com::Late(com::Late(m::MapDocument).get("Undo")));
+        if (view) viewText = UndoStepText(com::Late(view.get("Undo")));
+    });
+    const std::string shown = m::AppTranslator ? m::AppTranslator->Translate(text, 0) : text;
     mnuEditUndo().setCaption(STDFMT_MODULE::StdFmtMsg("Undo ^1", {Variant::from_utf8(shown)}));
     mnuEditUndo().setEnabled(!text.empty());
+    if (forms::Menu* viewUndo = mnuViewUndo()) {
+        viewUndo->setCaption(STDFMT_MODULE::StdFmtMsg("Undo ^1", {Variant::from_utf8(viewText)}));
+        viewUndo->setEnabled(!viewText.empty());
+    }
+    if (m::ObctrlsLibrary) {
+        const com::Late library(m::ObctrlsLibrary);
+        const Variant window = m::ToolbarWindow(*this);
+        const bool any = !text.empty() || !viewText.empty();
+        ENGINECALL::Engine(
+            [&] { library.call("ObSetButtonEnable", {window, Variant::from_utf8("UNDO"), Variant(any)}); });
+    }
 }
 
 void frmTrevast::mnuEditUndo_Click() {
@@ -832,7 +851,8 @@ void frmTrevast::Form_Resize() {
         ScalePanel_->Move(60, row + 60, 2000, 255);
         if (SelCountPanel_) SelCountPanel_->Move(2120, row + 60, 1200, 255);
         if (TapCountPanel_) TapCountPanel_->Move(3380, row + 60, 1200, 255);
-        if (MsgPanel_) MsgPanel_->Move(4640, row + 60, std::max(0.0, clientWidth - 4640), 255);
+        if (TapsDistancePanel_) TapsDistancePanel_->Move(4640, row + 60, 1600, 255);
+        if (MsgPanel_) MsgPanel_->Move(6300, row + 60, std::max(0.0, clientWidth - 6300), 255);
     } catch (const vb::VbError&) {
         setWindowState(forms::vbNormal);
     }
@@ -1037,6 +1057,13 @@ void frmTrevast::createStatusCountPanels() {
     SelCountPanel_->Move(5120, 6630, 1200, 255);
     TapCountPanel_ = &add<forms::Label>("TapCount");
     TapCountPanel_->Move(6380, 6630, 1200, 255);
+    TapsDistancePanel_ = &add<forms::Label>("TapsDistance");
+    TapsDistancePanel_->Move(7640, 6630, 1600, 255);
+}
+
+forms::Label& frmTrevast::TapsDistancePanel() {
+    touch();
+    return *TapsDistancePanel_;
 }
 
 forms::Label& frmTrevast::SelCountPanel() {
@@ -1049,7 +1076,9 @@ forms::Label& frmTrevast::TapCountPanel() {
     return *TapCountPanel_;
 }
 
-void frmTrevast::tvxView_TapStackChanged(std::int32_t& newCount) { TREVAST_MODULE::UpdateTapsStatus(newCount); }
+void frmTrevast::tvxView_TapStackChanged(std::int32_t& newCount) {
+    TREVAST_MODULE::UpdateTapsStatus(newCount);
+}
 
 void frmTrevast::tvxView_SelectionChanged(std::int32_t& newCount) {
     TREVAST_MODULE::UpdateSelectionStatus(newCount);

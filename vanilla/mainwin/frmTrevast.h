@@ -132,7 +132,8 @@ public:
     void tvxView_Undo(std::int32_t& tag, std::string& undoInfo);
     // The feature's rows follow its new ids.
     void tvxView_RenumberFeature(std::int32_t& lpFeature, std::int32_t& oldAreaID, std::int32_t& oldFeatureID);
-    // The Undo item names the document's last step ("Undo ^1"), enabled when there is one.
+    // The Edit menu's Undo item names the document's last step and the View menu's the
+    // view's ("Undo ^1"), each enabled when there is one; the UNDO buttons follow either.
     void RefreshUndoItems();
     // The outcome of the last new-area report: its id came back above 0.
     bool AreaReportOK = false;
@@ -369,6 +370,8 @@ public:
     // The status panels "SelCount" and "TapCount", right of the scale.
     platform::forms::Label& SelCountPanel();
     platform::forms::Label& TapCountPanel();
+    // The status panel "TapsDistance", right of the counts: the length of the last taps.
+    platform::forms::Label& TapsDistancePanel();
     // The map's taps or its selection changed: the counters and the menus follow.
     void tvxView_TapStackChanged(std::int32_t& newCount);
     void tvxView_SelectionChanged(std::int32_t& newCount);
@@ -387,6 +390,7 @@ public:
 private:
     platform::forms::Label* SelCountPanel_ = nullptr;
     platform::forms::Label* TapCountPanel_ = nullptr;
+    platform::forms::Label* TapsDistancePanel_ = nullptr;
 
 public:
     // ---- the import and demand loading ----
@@ -525,6 +529,9 @@ public:
     void ShowSymbolCreate(platform::forms::Form& owner);
     void ShowTextCreate(platform::forms::Form& owner, bool oneShot);
     void ShowTextEdit(platform::forms::Form& owner);
+    // The one text within six pixels of the map point becomes the target, blinks and is
+    // handed to the text editor ("Edit"); none or several open nothing.
+    void EditTextAt(double x, double y);
     inline static platform::forms::Form* TextFormOwner = nullptr;
     inline static platform::forms::Form* SymbolFormOwner = nullptr;
     // DragMode 0 and the pen-mode flag cleared; the arguments are not read.
@@ -609,6 +616,30 @@ public:
     float autoScrollBandY = 0.1f;
     float autoScrollSpeed = 0.2f;
     std::int32_t PendingSpinScale = -1;
+
+    // ---- the zoom steps, the taps' distance and the last undo ----
+    // One step of the scale spin: the pending scale (the view's at the first step) grows or
+    // shrinks by the library's spin percentage, by at least one, held within the zoom
+    // limits, and is shown in "Scale"; the view is not zoomed.
+    void SpinScale(bool down);
+    // The view zoomed to the scale (held within the zoom limits) about its centre.
+    void ZoomToScale(float scale);
+    void ZoomInAt(float factor, double x, double y);
+    void ZoomOutAt(float factor, double x, double y);
+    void ZoomInAtCentre(float factor);
+    void ZoomOutAtCentre(float factor);
+    // The view fitted to the rectangle (x, y its lower left corner) by its width or its
+    // height, whichever binds, the scale snapped but not clamped; ZOOMIN and ZOOMOUT follow
+    // the limits. An empty rectangle does nothing.
+    void ZoomToRectangle(double x, double y, double width, double height);
+    // "Dist: ^1" and the unit's short name: the length of the last TapDistanceCount taps in
+    // the user's distance unit, in the form's "TapsDistance" pane.
+    void ShowTapsDistance(platform::forms::Form* form);
+    // The more recent of the document's and the view's last steps is undone; the document's
+    // only when the laser interface lets it go (the view's otherwise).
+    void UndoLast();
+    // The View menu's Undo item (none before the menu tree is made).
+    platform::forms::Menu* mnuViewUndo();
 
 private:
     void createInterfaceControls();

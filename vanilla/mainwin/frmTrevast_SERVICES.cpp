@@ -142,6 +142,34 @@ void frmTrevast::ShowTextEdit(forms::Form& owner) {
     form.Signal().setText("Edit");
 }
 
+void frmTrevast::EditTextAt(double x, double y) {
+    namespace m = TREVAST_MODULE;
+    const com::Late view = View();
+    if (!view || !m::MapDocument) return;
+    // The square six pixels wide about the point, in map units.
+    com::Late texts;
+    ENGINECALL::Engine([&] {
+        const double d = vb::CDbl(view.call("ToMapX", {Variant(std::int32_t{6})})) - vb::CDbl(view.get("Left"));
+        texts = ENGINECALL::ObjectOf(com::Late(m::MapDocument)
+                                         .call("FeaturesIn", {Variant(x - d / 2), Variant(y - d / 2), Variant(d),
+                                                              Variant(d), Variant(std::int32_t{2})}));
+        if (texts) texts.call("SelectByClass", {Variant(kTextClassID)});
+    });
+    if (!texts || vb::CLng(ENGINECALL::Engine([&] { return texts.get("Count"); })) != 1) return;
+    // The engine's collection rewinds with First and hands its feature with Next.
+    const com::Late feature = ENGINECALL::Engine([&] {
+        texts.call("First");
+        return ENGINECALL::ObjectOf(texts.call("Next"));
+    });
+    if (!feature) return;
+    m::TargetFeature = feature;
+    ENGINECALL::Engine([&] {
+        view.call("BlinkFeature", {feature.get("AreaID"), feature.get("ID"), Variant(std::int32_t{10}),
+                                   Variant(std::int32_t{6})});
+    });
+    ShowTextEdit(*this);
+}
+
 void frmTrevast::ResetPointerModes(const Variant&, const Variant&) {
     DragMode = 0;
     PenModeFlag = false;

@@ -171,6 +171,51 @@ TEST_F(WindowServices, TheCreateAndEditFormsGetTheirWordAndTheirOwner) {
     EXPECT_EQ(frmTrevast::SymbolFormOwner, &W());
 }
 
+// A tap on a text opens it in the editor; none there, two overlapping or only a symbol open
+// nothing. The square is six pixels of the view wide about the point.
+TEST_F(WindowServices, EditTextAtOpensTheOneTextUnderThePoint) {
+    const Late view = W().View();
+    view.put("ByteAlign", Variant(false));
+    view.call("ZoomTo", {Variant(1000.0), Variant(5000.0), Variant(5000.0)});
+    const double pixel = vb::CDbl(view.call("ToMapX", {Variant(std::int32_t{1})})) - vb::CDbl(view.get("Left"));
+    ASSERT_GT(pixel, 0);
+    const auto text = [&](double x, double y) {
+        const Variant made = document.call("NewFeature", {Variant(std::int32_t{0x3E0000})});
+        const Late feature(com::Ptr<com::IDispatch>::query(made.punkVal, com::IID_IDispatch));
+        feature.call("MoveTo", {Variant(x), Variant(y)});
+        feature.put("Text", Variant::from_utf8("A"));
+        document.call("AddFeature", {made});
+        return feature;
+    };
+    const Late one = text(4000, 4000);
+    text(6000, 6000);
+    text(6000 + pixel, 6000);
+    host_testing::NewSymbol(document, 0, 3000, 3000);
+    struct Case {
+        const char* name;
+        double x, y;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"no feature there", 2000, 2000, false},
+        {"only a symbol", 3000, 3000, false},
+        {"two overlapping texts", 6000 + pixel / 2, 6000, false},
+        {"just outside the square, left of the text", 4000 - 4 * pixel, 4000, false},
+        {"the one text, two pixels off", 4000 + 2 * pixel, 4000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m::TargetFeature = {};
+        frmTrevast::TextFormOwner = nullptr;
+        W().EditTextAt(c.x, c.y);
+        EXPECT_EQ(frmTrevast::TextFormOwner == &W(), c.opens);
+        EXPECT_EQ(static_cast<bool>(m::TargetFeature), c.opens);
+    }
+    EXPECT_EQ(vb::CLng(m::TargetFeature.get("ID")), vb::CLng(one.get("ID")));
+    EXPECT_EQ(forms::ThisModule().instance<frmTextCreateEdit>().LastSignal, "Edit");
+    m::TargetFeature = {};
+}
+
 // The palette set-up's least form keeps what it was told, loaded by the writing.
 TEST_F(WindowServices, ThePaletteSetUpTakesItsWord) {
     frmToolbarSetup& setup = forms::ThisModule().instance<frmToolbarSetup>();

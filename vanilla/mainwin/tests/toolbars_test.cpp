@@ -5,7 +5,9 @@
 // "CurrentLayer"); and the Scale menu's list of the data mode's scales.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,9 +21,12 @@
 #include "platform/forms/controls.h"
 #include "platform/gdi/dib.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/format.h"
+#include "lib/units/UNITS.h"
 #include "vanilla/docdb/BARSGEN.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
@@ -49,6 +54,7 @@ public:
     std::vector<Bar> bars;
     Words calls;
     std::size_t at = 0;
+    float spinUp = 0, spinDown = 0;  // the library's spin percentages
 
     static com::InterfaceMap interface_map() {
         static const com::InterfaceEntry map[] = {com::own<RecordingBars, com::IDispatch>(com::IID_IDispatch)};
@@ -108,6 +114,10 @@ public:
                  self(s).calls.push_back("ObSetFunctionState " + ArgText(c.arg(1)) + " " + ArgText(c.arg(2)));
                  return S_OK;
              }},
+            {"aSpinUp", DISPID_AUTO, INVOKE_PROPERTYGET, ret,
+             [](void* s, const Call& c) { return Variant(self(s).spinUp).detach(c.result), S_OK; }},
+            {"aSpinDown", DISPID_AUTO, INVOKE_PROPERTYGET, ret,
+             [](void* s, const Call& c) { return Variant(self(s).spinDown).detach(c.result), S_OK; }},
             // The unload's release of the window's bars.
             {"ObTUnloadBars", DISPID_AUTO, INVOKE_FUNC, one, [](void*, const Call&) { return S_OK; }},
         };
@@ -277,6 +287,258 @@ TEST_F(Toolbars, TheScaleListHoldsTheDataModesScalesInOrder) {
     EXPECT_EQ(W().ScaleListCount, 2);
     EXPECT_EQ(W().mnuScaleList(1).Caption(), "1:500");
     m::CurrentDatasourceGroup.clear();
+}
+
+TEST_F(Toolbars, AScaleEntryShowsAsOneToItsScaleAndAMetaEntryShowsItsCaption) {
+    struct Case {
+        const char* entry;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"1250", "1:1250"},
+        {"META:Town plan:5000:x", "Town plan"},
+        {"META:Street", "Street"},
+        {"META", ""},  // no ":" leaves no caption
+        {"meta:5000", "1:meta:5000"},  // "META" is matched in its case
+    };
+    m::CurrentDatasourceGroup = "none here";
+    W().RebuildScaleList();
+    ASSERT_EQ(W().ScaleListCount, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::string entry = c.entry;
+        const std::int16_t at = W().ScaleListCount;
+        W().AddScaleListItem(entry);
+        EXPECT_EQ(W().ScaleListCount, at + 1);
+        EXPECT_EQ(W().mnuScaleList(at).Caption(), c.caption);
+        EXPECT_EQ(W().mnuScaleList(at).Tag(), c.entry);
+        EXPECT_TRUE(W().mnuScaleList(at).Visible());
+    }
+    m::CurrentDatasourceGroup.clear();
+}
+
+// ---- the scale spin, the zoom steps and the undo items on the real view ----
+
+class Zooms : public Toolbars {
+protected:
+    void TearDown() override {
+        m::MinZoomScale = 50;
+        m::MaxZoomScale = 5000000;
+        m::DocumentReadOnly = false;
+        Toolbars::TearDown();
+    }
+    com::Late View() { return W().View(); }
+    double Get(const char* name) { return vb::CDbl(View().get(name)); }
+    // The view put at the scale directly, as the control's own zoom leaves it.
+    void ZoomViewAt(double scale) {
+        View().put("ByteAlign", Variant(false));
+        View().call("ZoomTo", {Variant(scale), Variant(0.0), Variant(0.0)});
+        View().put("ByteAlign", Variant(true));
+    }
+    std::string ScaleText() { return W().ScalePanel().Caption(); }
+    // The zoom buttons' calls (the view's own undo report renews the UNDO button as well).
+    Words ZoomButtons() {
+        Words zooms;
+        for (const std::string& call : recording->calls)
+            if (call.find(" ZOOM") != std::string::npos) zooms.push_back(call);
+        return zooms;
+    }
+};
+
+TEST_F(Zooms, SpinStepsStartFromTheViewGoOnFromThePendingScaleAndStopAtTheLimits) {
+    RecordingBars& library = Record();
+    library.spinUp = 10;
+    library.spinDown = -10;  // the size of the step counts, not its sign
+    struct Step {
+        const char* name;
+        double viewScale;  // the view zoomed to this first; 0 leaves it
+        bool down;
+        std::int32_t pending;
+    };
+    const Step steps[] = {
+        {"the first step from the view", 1000, false, 1100},
+        {"on from the pending scale, the view zoomed meanwhile", 4000, false, 1210},
+        {"down", 0, true, 1100},
+        {"down again", 0, true, 1000},
+    };
+    W().PendingSpinScale = -1;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.viewScale > 0) ZoomViewAt(s.viewScale);
+        const double before = Get("Zoom");
+        W().SpinScale(s.down);
+        EXPECT_EQ(W().PendingSpinScale, s.pending);
+        EXPECT_EQ(ScaleText(), "1:" + std::to_string(s.pending));
+        EXPECT_EQ(Get("Zoom"), before);  // the spin alone never zooms
+    }
+
+    struct Edge {
+        const char* name;
+        float percent;
+        std::int32_t from;
+        bool down;
+        std::int32_t pending;
+    };
+    m::MinZoomScale = 50;
+    m::MaxZoomScale = 5000;
+    const Edge edges[] = {
+        // 50 x 1.01 is 50.5, which rounds to the even 50: the lost step still moves by one.
+        {"a step lost in the rounding, up", 1, 50, false, 51},
+        {"a step lost in the rounding, down", 1, 60, true, 59},
+        // The factor through two decimals: 1.006 reads back as 1.01, 1.004 as 1 (a lost step).
+        {"the factor rounded up to two decimals", 0.6f, 1000, false, 1010},
+        {"the factor rounded down to two decimals", 0.4f, 1000, false, 1001},
+        // 250 / 1.2 is 208.33; halves go to the even number: 105 x 1.1 is 115.5 -> 116.
+        {"a half to the even number", 10, 105, false, 116},
+        {"beyond the upper limit", 50, 4000, false, 5000},
+        {"below the lower limit", 50, 60, true, 50},
+    };
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        library.spinUp = library.spinDown = e.percent;
+        W().PendingSpinScale = e.from;
+        W().SpinScale(e.down);
+        EXPECT_EQ(W().PendingSpinScale, e.pending);
+        EXPECT_EQ(ScaleText(), "1:" + std::to_string(e.pending));
+    }
+}
+
+TEST_F(Zooms, ScaleAndStepZoomsHoldTheLimits) {
+    ZoomViewAt(10000);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        double scale;
+    };
+    m::MaxZoomScale = 100000;
+    const Case cases[] = {
+        {"to a scale", [&] { W().ZoomToScale(2500); }, 2500},
+        {"in at the centre by 2", [&] { W().ZoomInAtCentre(2); }, 1250},
+        {"out at the centre by 5", [&] { W().ZoomOutAtCentre(5); }, 6250},
+        {"to a scale past the upper limit", [&] { W().ZoomToScale(1e6f); }, 100000},
+        {"in past the lower limit", [&] { W().ZoomInAtCentre(10000); }, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_NEAR(Get("Zoom"), c.scale, 1e-3);
+    }
+    W().ZoomOutAt(2, 500, 700);
+    EXPECT_NEAR(Get("Zoom"), 100, 1e-3);
+}
+
+TEST_F(Zooms, ARectangleIsFittedByTheSideThatBindsAndAnEmptyOneIsPassedOver) {
+    RecordingBars& library = Record();
+    ZoomViewAt(10000);
+    const double w = Get("Width"), h = Get("Height");
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    struct Case {
+        const char* name;
+        double width, height;
+        bool byWidth;
+    };
+    const Case cases[] = {
+        {"wider than the view", w / 2, h / 8, true},
+        {"taller than the view", w / 8, h / 2, false},
+        {"the view's own shape", w / 4, h / 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZoomViewAt(10000);
+        library.calls.clear();
+        W().ZoomToRectangle(100, 200, c.width, c.height);
+        if (c.byWidth) EXPECT_NEAR(Get("Width"), c.width, c.width * 1e-9);
+        else EXPECT_NEAR(Get("Height"), c.height, c.height * 1e-9);
+        EXPECT_EQ(ZoomButtons(), (Words{"ObSetButtonEnable ZOOMOUT True", "ObSetButtonEnable ZOOMIN True"}));
+    }
+    // Not held within the limits: a tiny rectangle goes past the lower one; the buttons say so.
+    ZoomViewAt(10000);
+    library.calls.clear();
+    W().ZoomToRectangle(0, 0, w / 10000, h / 10000);
+    EXPECT_NEAR(Get("Zoom"), 1, 1e-6);
+    EXPECT_EQ(ZoomButtons(), (Words{"ObSetButtonEnable ZOOMOUT True", "ObSetButtonEnable ZOOMIN False"}));
+    for (const auto& [width, height] : {std::pair{0.0, 10.0}, {10.0, -1.0}}) {
+        ZoomViewAt(10000);
+        library.calls.clear();
+        W().ZoomToRectangle(0, 0, width, height);
+        EXPECT_EQ(Get("Zoom"), 10000);
+        EXPECT_TRUE(ZoomButtons().empty());
+    }
+}
+
+TEST_F(Zooms, BothUndoItemsAndTheButtonFollowTheirManagersAndUndoLastTakesTheLatest) {
+    RecordingBars& library = Record();
+    forms::Menu* viewUndo = W().mnuViewUndo();
+    ASSERT_NE(viewUndo, nullptr);
+    const com::Late document(m::MapDocument);
+    const com::Late documentUndo(document.get("Undo")), viewManager(View().get("Undo"));
+    const auto refresh = [&] {
+        library.calls.clear();
+        W().RefreshUndoItems();
+        return library.calls;
+    };
+    // Nothing to undo: both items and the button are off.
+    ASSERT_EQ(vb::CStr(documentUndo.get("Text")), "");
+    if (vb::CStr(viewManager.get("Text")) == "") {
+        EXPECT_EQ(refresh(), Words{"ObSetButtonEnable UNDO False"});
+        EXPECT_FALSE(W().mnuEditUndo().Enabled());
+        EXPECT_FALSE(viewUndo->Enabled());
+    }
+    // A view step: its item names it and the button comes on.
+    ZoomViewAt(12345);
+    const std::string viewStep = vb::CStr(viewManager.get("Text"));
+    ASSERT_NE(viewStep, "");
+    EXPECT_EQ(refresh(), Words{"ObSetButtonEnable UNDO True"});
+    EXPECT_TRUE(viewUndo->Enabled());
+    EXPECT_EQ(viewUndo->Caption(), "Undo " + viewStep);
+    EXPECT_FALSE(W().mnuEditUndo().Enabled());
+
+    // A later document step (the program's tag) is the one UndoLast takes...
+    const std::int32_t viewSerial = vb::CLng(viewManager.get("Serial"));
+    documentUndo.call("Begin", {Variant(std::int32_t{-14})});
+    document.call("TapAt", {Variant(10.0), Variant(20.0), Variant(0.0)});
+    documentUndo.call("end");
+    ASSERT_GT(vb::CLng(documentUndo.get("Serial")), viewSerial);
+    refresh();
+    EXPECT_TRUE(W().mnuEditUndo().Enabled());
+    std::int32_t tag = -14;
+    EXPECT_EQ(W().mnuEditUndo().Caption(), "Undo " + UNDO_MODULE::UndoTagToText(tag));
+    // ...unless the laser interface refuses it (a read-only document): the view's goes.
+    m::DocumentReadOnly = true;
+    const double zoomed = Get("Zoom");
+    const std::int32_t before = vb::CLng(documentUndo.get("Serial"));
+    const std::int32_t taps = vb::CLng(document.get("TapCount"));
+    W().UndoLast();
+    EXPECT_NE(Get("Zoom"), zoomed);
+    EXPECT_EQ(vb::CLng(documentUndo.get("Serial")), before);
+    EXPECT_EQ(vb::CLng(document.get("TapCount")), taps);
+    m::DocumentReadOnly = false;
+    W().UndoLast();
+    EXPECT_NE(vb::CLng(documentUndo.get("Serial")), before);
+}
+
+TEST_F(Zooms, TheTapsDistanceIsShownInTheUsersUnitOverTheLastTaps) {
+    forms::Label& pane = W().TapsDistancePanel();
+    makeUnitsLibraryOnce();
+    units::cUnitsFunctions& units = CONFIG_MODULE::UnitsLibrary();
+    const std::string unit = vb::CStr(units.GetDistanceUnitsTxtShort());
+    const com::Late document(m::MapDocument);
+    // Three taps: 3000 along, then 4000 up (millimetres).
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {3000.0, 0.0}, {3000.0, 4000.0}})
+        document.call("TapAt", {Variant(x), Variant(y), Variant(0.0)});
+    struct Case {
+        std::int32_t count;
+        double mm;
+    };
+    for (const Case& c : {Case{0, 0}, Case{2, 4000}, Case{3, 7000}, Case{9, 7000}}) {
+        SCOPED_TRACE(c.count);
+        m::TapDistanceCount = c.count;
+        W().ShowTapsDistance(&W());
+        EXPECT_EQ(pane.Caption(), "Dist: " + vb::Format(Variant(units.FromMillimeters(c.mm)), "0.0") + unit);
+    }
+    EXPECT_EQ(vb::CLng(document.get("TapCount")), 3);  // the read-out clears nothing
+    m::TapDistanceCount = 0;
 }
 
 // ---- the default configuration through the real toolbar library ----

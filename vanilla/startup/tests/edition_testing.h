@@ -184,6 +184,8 @@ public:
              [](void* s, const Call& c) {
                  return DispatchValue(static_cast<Library*>(s)->current).detach(c.result), S_OK;
              }},
+            // The main window's button states (UNDO, the zooms) are not the edition's: taken, not recorded.
+            {"ObSetButtonEnable", DISPID_AUTO, INVOKE_FUNC, kThree, [](void*, const Call&) { return S_OK; }},
             {"ObSetFunctionEnabled", DISPID_AUTO, INVOKE_FUNC, kThree,
              [](void* s, const Call& c) {
                  const VARIANT& form = c.arg(0);
