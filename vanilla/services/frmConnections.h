@@ -43,6 +43,9 @@ public:
     platform::win::HWND NotifyHandle() const;
     platform::win::HWND RefreshHandle() const;
     platform::win::HWND ShutdownHandle() const;
+    // The window [General] DsEnrolhWnd names when it is a live window of the registration
+    // program this dialog started; 0 otherwise.
+    platform::win::HWND RegistrationWindow() const;
 
     // The registry file read at load, and the registration program's shutdown button while
     // linked (0: none).
