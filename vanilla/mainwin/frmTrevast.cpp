@@ -378,6 +378,8 @@ void frmTrevast::Form_Unload(std::int16_t& cancel) {
             cancel = 1;
             return;
         }
+        // Also without a document the auto-save check ends with the window.
+        SCHEDULER_MODULE::SJRemove(SCHEDULER_MODULE::SJAUTOSAVECHECK);
     }
     // The window's toolbars leave the library; the main window's take the library with them.
     ReleaseToolbarLibrary();
@@ -396,10 +398,7 @@ void frmTrevast::Form_Unload(std::int16_t& cancel) {
         m::ActiveMapView = com::Late();
     }
     m::MapDocument = {};
-    if (m::CurrentMainForm == this) {
-        m::UnloadOtherForms();
-        m::CurrentMainForm = nullptr;
-    }
+    if (m::CurrentMainForm == this) m::CurrentMainForm = nullptr;
 }
 
 void frmTrevast::Signal_Change() {

@@ -1,6 +1,8 @@
 // The end of a document's life in the main window: the save decision and its questions, the
 // release of the document, the window's placement kept for the next start, and the end of the
 // data-source registration program this run started.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -11,7 +13,6 @@
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "platform/vb/strings.h"
-#include "platform/win/window.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/mainwin/frmTrevast.h"
@@ -40,8 +41,12 @@ std::string Msg(const char* text, std::initializer_list<Variant> args = {}) {
     return STDFMT_MODULE::StdFmtMsg(text, args);
 }
 
-bool DocumentFlag(const com::Late& document, const char* name) {
-    return vb::CBool(ENGINECALL::Engine([&] { return document.get(name); }));
+// A setting's number; a text that is no number is 0, and one out of range is held at the
+// nearest bound (never converted past what an integer holds).
+std::int32_t SettingNumber(const char* key, const char* defaultValue) {
+    const double value = vb::Val(INIFILE_MODULE::GetINIFileString("General", key, defaultValue));
+    if (!(value == value)) return 0;
+    return static_cast<std::int32_t>(std::clamp(std::trunc(value), -1e9, 1e9));
 }
 
 }  // namespace
@@ -72,19 +77,20 @@ bool frmTrevast::CloseDocument(bool exiting) {
     namespace m = TREVAST_MODULE;
     if (!m::MapDocument) return true;
     m::ClosingDown = true;
-    m::UnloadOtherForms();
+    // The other forms are not unloaded here yet: the toolbar library's own forms would go
+    // before it forgets the window's bars, and the next window's bars would be lost.
     const com::Late document(m::MapDocument);
     std::int16_t answer = kNo;
     std::int32_t saveType = 2;
     bool updatable = true;
     if (ViewReady) {
-        std::int32_t autoSave = static_cast<std::int32_t>(vb::Val(INIFILE_MODULE::GetINIFileString("General", "AutoSaveOnExit", "0")));
-        saveType = static_cast<std::int32_t>(vb::Val(INIFILE_MODULE::GetINIFileString("General", "ExitSaveType", "2")));
+        std::int32_t autoSave = SettingNumber("AutoSaveOnExit", "0");
+        saveType = SettingNumber("ExitSaveType", "2");
         answer = 0;
         // Never losing the work asks nothing of the engine.
-        if (autoSave >= 0) updatable = DocumentFlag(document, "Updatable");
+        if (autoSave >= 0) updatable = vb::CBool(ENGINECALL::Engine([&] { return document.get("Updatable"); }));
         if (!updatable) {
-            if (DocumentFlag(document, "ReadOnly")) {
+            if (vb::CBool(ENGINECALL::Engine([&] { return document.get("ReadOnly"); }))) {
                 const std::int16_t ok = m::MsgBoxFn(
                     Msg("The document cannot be updated - if you^ncontinue your changes will be lost. Continue?"),
                     kOKCancel + kCritical + kSecondDefault);
@@ -155,10 +161,10 @@ bool frmTrevast::CloseDocument(bool exiting) {
         }
     }
     if (untitled) RemoveFromMRU(m::StatePath + "untitled.qdf");
-    m::UnloadOtherForms();
     SCHEDULER_MODULE::SJRemove(SCHEDULER_MODULE::SJAUTOSAVECHECK);
     ShellExtensionManager().UnloadAll();
-    m::ReleaseStyleEditorLib();
+    // The layer dialog's library stays: it is loaded once at the start, and the next
+    // document's layer samples draw with it.
     m::MapDocument = {};
     m::ActiveMapView = com::Late();
     vb::resumeNext([&] {
@@ -185,10 +191,5 @@ void frmTrevast::SaveWindowState() {
 }
 
 void frmTrevast::KillDsEnrol() {
-    frmConnections& connections = forms::ThisModule().instance<frmConnections>();
-    // Only the registration program this run started is told to end; any other handle is left.
-    if (const platform::win::HWND window = connections.RegistrationWindow()) {
-        std::int32_t zero = 0;
-        platform::win::SendMessage(window, 1057, 0, reinterpret_cast<std::intptr_t>(&zero));
-    }
+    forms::ThisModule().instance<frmConnections>().EndRegistrationProgram();
 }

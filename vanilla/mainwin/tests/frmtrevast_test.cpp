@@ -992,6 +992,7 @@ TEST_F(MainWindowOpening, ClosingAsksAndSavesAsConfigured) {
          {{kNo, "save your changes?"}, {kYes, "your changes since your last checkpoint?"}}, true, false},
         {"No, and not sure", "0", "2", true, {{kNo, "before exiting"}, {kNo, "Are you SURE"}}, false, false},
         {"cancelled", "0", "1", true, {{kCancel, "before exiting"}}, false, false},
+        {"a number past any integer asks", "1e99", "1", false, {{kCancel, "save your changes?"}}, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1015,6 +1016,8 @@ TEST_F(MainWindowOpening, ClosingAsksAndSavesAsConfigured) {
         INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", "-1");
         ReleaseWindow();
         DBMGR_MODULE::CloseDocumentTables();
+        // The close leaves the other forms loaded for now; the next row starts without them.
+        m::UnloadOtherForms();
         m::ActiveViewForm = nullptr;
     }
 }
