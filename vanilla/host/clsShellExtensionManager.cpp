@@ -157,6 +157,15 @@ forms::Form* clsShellExtensionManager::MainFormOf(com::IDispatch* instance) {
     return nullptr;
 }
 
+void clsShellExtensionManager::UnloadAll() {
+    // An unload may unload another extension: take the first that is left each time.
+    while (!loaded_.empty()) {
+        const std::string name = loaded_.begin()->first;
+        Unload(name);
+        loaded_.erase(name);
+    }
+}
+
 void clsShellExtensionManager::Unload(std::string_view extension) {
     const auto it = loaded_.find(extension);
     if (it == loaded_.end()) return;

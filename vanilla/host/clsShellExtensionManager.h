@@ -43,6 +43,8 @@ public:
     // Deactivates and terminates the extension and lets it go. An active TotalStation or
     // Laser first tells ToolFormUnloaded that its MainForm goes.
     void Unload(std::string_view extension);
+    // Every loaded extension unloaded as Unload does, one by one.
+    void UnloadAll();
     // The loaded form of the program that the extension's MainForm (a window object, by its
     // hWnd) is; null when it answers none.
     static platform::forms::Form* MainFormOf(platform::com::IDispatch* instance);

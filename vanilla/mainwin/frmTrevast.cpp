@@ -144,23 +144,12 @@ void frmTrevast::mnuFileCheckpoint_Click() {
 }
 
 void frmTrevast::mnuFileExit_Click() {
-    constexpr std::int16_t kYesNoCancelQuestion = 3 + 32;
-    constexpr std::int16_t kYes = 6;
-    constexpr std::int16_t kCancel = 2;
-    if (TREVAST_MODULE::MapDocument) {
-        const std::int16_t answer = TREVAST_MODULE::MsgBoxFn(
-            STDFMT_MODULE::StdFmtMsg("Do you want to save the document before exiting?"), kYesNoCancelQuestion);
-        if (answer == kCancel) return;
-        if (answer == kYes) {
-            std::string message;
-            SAVE_MODULE::SaveDocument(message);
-        }
-    }
+    // The unload asks whether to save and may be called off.
     Unload();
 }
 
 void frmTrevast::createControls() {
-    setCaption("Orbel GIS");
+    setCaption(kTitle);
     Move(forms::kOmitted, forms::kOmitted, 9600, 7200);
     tvxView_ = &add<forms::HostedControl>("tvxView", nullptr, NewMapControl);
     tvxView_->setTypeName("OrbelView");
@@ -374,22 +363,39 @@ void frmTrevast::WaitForPaint() {
     platform::win::waitForPaint(static_cast<platform::win::HWND>(tvxView().controlWindow()));
 }
 
-void frmTrevast::Form_Unload(std::int16_t&) {
+void frmTrevast::Form_Unload(std::int16_t& cancel) {
     namespace m = TREVAST_MODULE;
     m::ActiveViewForm = nullptr;
-    // The window's toolbars leave the library; the main window's take the library with them.
-    ReleaseToolbarLibrary();
     // A floating view goes alone: the document and the main window stay.
     if (IsFloatingView()) {
+        ReleaseToolbarLibrary();
         UnloadFloatingView();
         return;
     }
     if (m::CurrentMainForm == this) {
+        KillDsEnrol();
+        if (!CloseDocument(true)) {
+            cancel = 1;
+            return;
+        }
+        // Also without a document the auto-save check ends with the window.
         SCHEDULER_MODULE::SJRemove(SCHEDULER_MODULE::SJAUTOSAVECHECK);
+    }
+    // The window's toolbars leave the library; the main window's take the library with them.
+    ReleaseToolbarLibrary();
+    if (m::CurrentMainForm == this) {
+        SaveWindowState();
         m::DestroyCursors();
         if (frmSplash& splash = forms::ThisModule().instance<frmSplash>(); splash.loaded()) splash.Unload();
+        Variant window(static_cast<std::int32_t>(hWnd()));
+        ShellExtensionManager().Fire("DocSink", "UNLOAD_FORM", &window, 1);
+        ShellExtensionManager().UnloadAll();
         // The clean end the next start looks for.
         INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "1");
+        INIFILE_MODULE::SetINIFileString("Tesmar Misc", "LastDatasource", m::LastDatasource);
+        TOPMOST_MODULE::HideTopmost(*this);
+        m::ActiveViewForm = nullptr;
+        m::ActiveMapView = com::Late();
     }
     m::MapDocument = {};
     if (m::CurrentMainForm == this) m::CurrentMainForm = nullptr;

@@ -228,6 +228,25 @@ public:
     // Width and Height where they are numbers (a size not above an eighth of the screen's is
     // passed over), then kept wholly on the screen.
     void RestoreWindowState();
+
+    // ---- closing ----
+    // The window's own caption, which it takes again once its document is let go.
+    static constexpr const char* kTitle = "Orbel GIS";
+    // Asks whether to save (when the view is ready), saves or keeps the working state as
+    // [General] AutoSaveOnExit and ExitSaveType say, and lets the document go. True when it
+    // is let go or none was open; false when the user cancelled (the closing flag cleared).
+    bool CloseDocument(bool exiting);
+    // [MainView] WinState (0 or 2; a minimised window made normal first), Left, Top, Width
+    // and Height in twips.
+    void SaveWindowState();
+    // Tells the data-source registration program this run started to end (message 1057).
+    void KillDsEnrol();
+    // The document is the state folder's untitled.qdf (compared in lower case).
+    static bool IsUntitledDocument();
+    // The File menu's Save As; true when the document was saved under a name.
+    bool FileSaveAs();
+    // EXTERNAL.SIG of the state folder deleted and POSSIBLE.SIG, when there, renamed to it.
+    static void PromoteExternalSig();
     // The check mark on the colouring item given, off the other two.
     void CheckColouringItem(platform::forms::Menu& item);
 

@@ -18,8 +18,8 @@ namespace vb = platform::vb;
 
 namespace {
 
-// A list longer than this is not offered: each entry is a menu item.
-constexpr std::int16_t kMostEntries = 20;
+// A list longer than this is not offered: the entries' access keys are single digits.
+constexpr std::int16_t kMostEntries = 9;
 
 std::string Key(std::int16_t index) { return "File" + std::to_string(index); }
 

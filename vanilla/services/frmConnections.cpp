@@ -355,6 +355,19 @@ win::HWND frmConnections::verifiedLink(std::int64_t candidate) const {
     return win::IsWindow(handle) ? handle : 0;
 }
 
+win::HWND frmConnections::RegistrationWindow() const {
+    const double handle = vb::Val(INIFILE_MODULE::GetINIFileString("General", "DsEnrolhWnd", ""));
+    return handle > 0 && handle <= 4294967295.0 ? verifiedLink(static_cast<std::int64_t>(handle)) : 0;
+}
+
+void frmConnections::EndRegistrationProgram() const {
+    // Only the registration program this dialog started is told to end; any other handle is left.
+    if (const win::HWND window = RegistrationWindow()) {
+        std::int32_t zero = 0;
+        win::SendMessage(window, 1057, 0, reinterpret_cast<std::intptr_t>(&zero));
+    }
+}
+
 void frmConnections::cmdNotify_MouseDown() {
     const std::string text = INIFILE_MODULE::GetINIFileString("General", "DsEnrolhWnd", "");
     // Only the program this dialog started may link itself; anything else leaves the link none.

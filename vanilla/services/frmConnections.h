@@ -43,6 +43,11 @@ public:
     platform::win::HWND NotifyHandle() const;
     platform::win::HWND RefreshHandle() const;
     platform::win::HWND ShutdownHandle() const;
+    // The window [General] DsEnrolhWnd names when it is a live window of the registration
+    // program this dialog started; 0 otherwise.
+    platform::win::HWND RegistrationWindow() const;
+    // Message 1057 (a pointer to a 32-bit zero) to RegistrationWindow when there is one.
+    void EndRegistrationProgram() const;
 
     // The registry file read at load, and the registration program's shutdown button while
     // linked (0: none).

@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", screenshot.string().c_str());
         std::fflush(stdout);
         // A clean end, as when the user closes the window: the next start is no safe-mode start.
+        // The run changed nothing the user made, so its close asks nothing.
+        frmTrevast::ViewReady = false;
         main->Unload();
         return 0;
     }

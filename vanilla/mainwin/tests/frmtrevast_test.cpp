@@ -966,3 +966,109 @@ TEST_F(MainWindow, ARecodeToConstructionsIsUndoneToo) {
 }
 
 }  // namespace
+
+// Closing the document: [General] AutoSaveOnExit and ExitSaveType against the user's
+// answers give the questions, whether the document file is written and the answer; a
+// cancelled close keeps the document and clears the closing flag.
+TEST_F(MainWindowOpening, ClosingAsksAndSavesAsConfigured) {
+    namespace m = TREVAST_MODULE;
+    namespace fs = std::filesystem;
+    constexpr int kYes = 6, kNo = 7, kCancel = 2;
+    const struct Row {
+        const char* what;
+        const char* autoSave;
+        const char* saveType;
+        bool exiting;
+        std::vector<std::pair<int, std::string>> answers;
+        bool closed;
+        bool saved;
+    } rows[] = {
+        {"saved unasked", "1", "1", false, {}, true, true},
+        {"never saved", "-1", "2", true, {}, true, false},
+        {"asked, Yes saves", "0", "2", false, {{kYes, "Do you wish to save your changes?"}}, true, true},
+        {"exiting to keep the state only", "0", "0", true, {{kYes, "save your work before exiting?"}}, true, false},
+        {"exiting, saved and the state kept", "0", "2", true, {{kYes, "save your changes before exiting?"}}, true, true},
+        {"No, and sure", "0", "2", false,
+         {{kNo, "save your changes?"}, {kYes, "your changes since your last checkpoint?"}}, true, false},
+        {"No, and not sure", "0", "2", true, {{kNo, "before exiting"}, {kNo, "Are you SURE"}}, false, false},
+        {"cancelled", "0", "1", true, {{kCancel, "before exiting"}}, false, false},
+        {"a number past any integer asks", "1e99", "1", false, {{kCancel, "save your changes?"}}, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = MakeDocument();
+        Window().Show(forms::ShowMode::Modeless);
+        ASSERT_TRUE(m::MapDocument);
+        INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", row.autoSave);
+        INIFILE_MODULE::SetINIFileString("General", "ExitSaveType", row.saveType);
+        const auto written = fs::last_write_time(path);
+        for (const auto& [answer, text] : row.answers) boxes().expect(answer, text);
+        EXPECT_EQ(Window().CloseDocument(row.exiting), row.closed);
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_FALSE(m::ClosingDown);
+        EXPECT_EQ(bool(m::MapDocument), !row.closed);
+        EXPECT_EQ(bool(DBMGR_MODULE::TrevastDB), !row.closed) << "the databases go with the document";
+        EXPECT_EQ(fs::last_write_time(path) != written, row.saved);
+        if (row.closed) {
+            // The active view's mark may follow the title.
+            EXPECT_EQ(Window().Caption().rfind(frmTrevast::kTitle, 0), 0u);
+        }
+        INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", "-1");
+        ReleaseWindow();
+        DBMGR_MODULE::CloseDocumentTables();
+        // The close leaves the other forms loaded for now; the next row starts without them.
+        m::UnloadOtherForms();
+        m::ActiveViewForm = nullptr;
+    }
+}
+
+// The main window's unload: called off by the user it leaves the window and its document;
+// done, it writes the clean-exit marker, the customer data source and the placement.
+TEST_F(MainWindowOpening, TheMainWindowsUnloadCanBeCalledOffAndKeepsThePlacement) {
+    namespace m = TREVAST_MODULE;
+    MakeDocument();
+    Window().Show(forms::ShowMode::Modeless);
+    ASSERT_TRUE(m::MapDocument);
+    INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", "0");
+    INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "0");
+    boxes().expect(2, "before exiting");
+    Window().Unload();
+    EXPECT_TRUE(Window().loaded());
+    EXPECT_TRUE(m::MapDocument);
+    EXPECT_FALSE(m::ClosingDown);
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("General", "LastExitOK", ""), "0");
+
+    Window().Move(1200, 900, 8000, 6000);
+    m::LastDatasource = "Map";
+    INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", "-1");
+    Window().Unload();
+    EXPECT_FALSE(Window().loaded());
+    const auto read = [](const char* section, const char* key) {
+        return INIFILE_MODULE::GetINIFileString(section, key, "?");
+    };
+    EXPECT_EQ(read("General", "LastExitOK"), "1");
+    EXPECT_EQ(read("Tesmar Misc", "LastDatasource"), "Map");
+    EXPECT_EQ(read("MainView", "WinState"), "0");
+    EXPECT_EQ(read("MainView", "Left"), "1200");
+    EXPECT_EQ(read("MainView", "Top"), "900");
+    EXPECT_EQ(read("MainView", "Width"), "8000");
+    EXPECT_EQ(read("MainView", "Height"), "6000");
+    m::LastDatasource.clear();
+}
+
+// The placement read back: a minimised window is kept as a normal one; a stored size not
+// above an eighth of the screen's, and "NA", leave the window's own.
+TEST_F(MainWindow, TheWindowPlacementIsKeptAndReadBack) {
+    frmTrevast& window = Window();
+    window.Move(600, 450, 9000, 7000);
+    window.setWindowState(forms::vbMinimized);
+    window.SaveWindowState();
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("MainView", "WinState", "?"), "0");
+    EXPECT_EQ(window.WindowState(), forms::vbNormal);
+    INIFILE_MODULE::SetINIFileString("MainView", "Width", vb::CStr(Variant(forms::Screen().Width() / 8)));
+    INIFILE_MODULE::SetINIFileString("MainView", "Height", "NA");
+    window.Move(0, 0, 7000, 5000);
+    window.RestoreWindowState();
+    EXPECT_EQ(window.Width(), 7000);
+    EXPECT_EQ(window.Height(), 5000);
+}

@@ -53,10 +53,11 @@ inline std::string MakeSampleDocument(int copy, const std::string &name = {}) {
   for (std::size_t at; (at = settings.find("$app")) != std::string::npos;)
     settings.replace(at, 4, work.string());
   const std::string path = (work / "sample.doc").string();
-  // The start-up options are not asked: the preselected reopening goes on.
+  // The start-up options are not asked: the preselected reopening goes on; the close at
+  // the end of a test lets the document go unasked (the close tests set their own).
   settings.insert(settings.find('\n', settings.find("[General]")) + 1,
                   "DocumentName=" + (name.empty() ? path : name) +
-                      "\r\nQueryRestoreState=0\r\n");
+                      "\r\nQueryRestoreState=0\r\nAutoSaveOnExit=-1\r\n");
   std::ofstream(m::MainIniPath, std::ios::trunc | std::ios::binary)
       << settings << "[Compatibility]\r\nPreDatasetVB=0\r\n"
       << "[Shell Extensions]\r\nGps=Gps.Gps, gps\r\n";

@@ -159,6 +159,16 @@ TEST_F(RecentDocuments, TheLoadKeepsTheFilesThatAreThereInOrderAndNumbersThemAga
     EXPECT_EQ(Shown(), (std::vector<std::string>{"&1 " + m::HomeDir}));
 }
 
+// A list longer than nine entries is nine long: each entry's access key is one digit.
+TEST_F(RecentDocuments, ASizeAboveNineCountsAsNine) {
+    for (const char* size : {"10", "25"}) {
+        SCOPED_TRACE(size);
+        Load(size, {});
+        EXPECT_EQ(W().MRUListSize, 9);
+        EXPECT_FALSE(W().mnuFileMRUExists(9));
+    }
+}
+
 TEST_F(RecentDocuments, ASizeOfNoneBuildsAndWritesNothing) {
     for (const char* size : {"0", "abc"}) {
         SCOPED_TRACE(size);
