@@ -93,7 +93,7 @@ public:
     GraphicStyle& GetDefaults() { return m_Defaults; }
     const std::string& GetDefaultFontSpec() const { return m_strDefaultFontSpec; }
     std::int32_t GetDefaultTextAlign() const { return m_nDefaultTextAlign; }
-    void SetDefaultFontSpec(const std::string& spec) { m_strDefaultFontSpec = spec; }
+    void SetDefaultFontSpec(const std::string& description) { m_strDefaultFontSpec = description; }
     void SetDefaultTextAlign(std::int32_t align) { m_nDefaultTextAlign = align; }
 
     bool Notify(std::int32_t code, void* argument) { return m_Notifier.Notify(code, argument, this); }

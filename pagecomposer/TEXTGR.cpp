@@ -1,4 +1,4 @@
-// The text frame's layout and drawing, the font specification and the width cache.
+// The text frame's layout and drawing, the font description and the width cache.
 #include "pagecomposer/TEXTGR.h"
 
 #include <algorithm>
@@ -23,16 +23,16 @@ constexpr double kInnerMargin = 2.0;  // millimetres, each side
 constexpr std::int32_t kMaxCellHeight = 32767;
 
 // A field up to the next comma (or the end) from `at`, which is moved past the comma.
-std::string TakeField(const std::string& spec, std::size_t* at, bool lastField) {
+std::string TakeField(const std::string& description, std::size_t* at, bool lastField) {
     const std::size_t from = *at;
-    if (from >= spec.size()) return std::string();
-    const std::size_t comma = lastField ? std::string::npos : spec.find(',', from);
+    if (from >= description.size()) return std::string();
+    const std::size_t comma = lastField ? std::string::npos : description.find(',', from);
     if (comma == std::string::npos) {
-        *at = spec.size();
-        return spec.substr(from);
+        *at = description.size();
+        return description.substr(from);
     }
     *at = comma + 1;
-    return spec.substr(from, comma - from);
+    return description.substr(from, comma - from);
 }
 
 // Leading spaces skipped, then as much of a decimal number as there is; none reads 0.
@@ -100,14 +100,14 @@ std::string DeviceText(const std::string& text) {
     return out;
 }
 
-// ---- the font specification ----
+// ---- the font description ----
 
-FontSpec ParseFontSpec(const std::string& spec, const std::string& defaultName, const std::string& defaultSize,
+FontSpec ParseFontSpec(const std::string& description, const std::string& defaultName, const std::string& defaultSize,
                        const std::string& defaultStyle) {
     std::size_t at = 0;
-    std::string name = TakeField(spec, &at, false);
-    std::string size = TakeField(spec, &at, false);
-    std::string style = TakeField(spec, &at, true);
+    std::string name = TakeField(description, &at, false);
+    std::string size = TakeField(description, &at, false);
+    std::string style = TakeField(description, &at, true);
     if (name.empty()) name = defaultName;
     if (size.empty()) size = defaultSize;
     if (style.empty()) style = defaultStyle;
@@ -122,16 +122,16 @@ FontSpec ParseFontSpec(const std::string& spec, const std::string& defaultName, 
     return out;
 }
 
-std::int32_t FontCellHeight(const std::string& spec, const DrawContext& context) {
-    const FontSpec fs = ParseFontSpec(spec);
+std::int32_t FontCellHeight(const std::string& description, const DrawContext& context) {
+    const FontSpec fs = ParseFontSpec(description);
     const std::int32_t h = TruncToInt(fs.height * VerticalScale(context.paperToDevice));
     return std::clamp(h, 1, kMaxCellHeight);
 }
 
-gdi::Handle MakeFont(const std::string& spec, const DrawContext& context, BinaryAngle angle) {
-    const FontSpec fs = ParseFontSpec(spec);
+gdi::Handle MakeFont(const std::string& description, const DrawContext& context, BinaryAngle angle) {
+    const FontSpec fs = ParseFontSpec(description);
     gdi::LogFont lf;
-    lf.lfHeight = FontCellHeight(spec, context);
+    lf.lfHeight = FontCellHeight(description, context);
     lf.lfWeight = fs.bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
     lf.lfItalic = fs.italic ? 1 : 0;
     lf.lfUnderline = fs.underline ? 1 : 0;
@@ -159,8 +159,8 @@ clsTextMetricsCache& clsTextMetricsCache::Instance() {
     return *cache;
 }
 
-const TextMetricsEntry& clsTextMetricsCache::GetFontMetrics(const std::string& spec) {
-    const FontSpec fs = ParseFontSpec(spec);
+const TextMetricsEntry& clsTextMetricsCache::GetFontMetrics(const std::string& description) {
+    const FontSpec fs = ParseFontSpec(description);
     auto key = std::make_tuple(fs.name, fs.bold, fs.italic);
     auto found = m_Entries.find(key);
     if (found != m_Entries.end()) return found->second;
@@ -193,10 +193,10 @@ const TextMetricsEntry& clsTextMetricsCache::GetFontMetrics(const std::string& s
     return m_Entries.emplace(std::move(key), entry).first->second;
 }
 
-void clsTextMetricsCache::WrapText(const std::string& spec, double width, const std::string& text,
+void clsTextMetricsCache::WrapText(const std::string& description, double width, const std::string& text,
                                    std::vector<TextLine>* lines) {
-    const std::int32_t* widths = GetFontMetrics(spec).widths;
-    const double s = ParseFontSpec(spec).height;
+    const std::int32_t* widths = GetFontMetrics(description).widths;
+    const double s = ParseFontSpec(description).height;
     double a = 100.0 / s * width;
     if (!(a == a)) a = 0.0;
     const std::int64_t available = static_cast<std::int64_t>(std::clamp(a, -1e15, 1e15));

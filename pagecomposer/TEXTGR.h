@@ -1,6 +1,6 @@
-// The text frame: a rectangle with a text, a font specification and an alignment, laid out
+// The text frame: a rectangle with a text, a font description and an alignment, laid out
 // in lines that fit the frame's width and drawn at the frame's angle; the box of every
-// drawn line turns a paper point into a character position. Also the font specification
+// drawn line turns a paper point into a character position. Also the font description
 // every graphic that draws text names its font with, the device fonts made from it and the
 // process-wide cache of character widths that line breaking reads. Editing in place is in
 // TEXTEDIT.cpp.
@@ -21,7 +21,7 @@ namespace pagecomposer {
 // A text holds at most this many characters (indices are 16-bit).
 inline constexpr std::int32_t kMaxTextLength = 32767;
 
-// The parsed font specification "face, size, style".
+// The parsed font description "face, size, style".
 struct FontSpec {
     std::string name;
     double height = 0.0;  // millimetres
@@ -30,14 +30,14 @@ struct FontSpec {
     bool underline = false;
 };
 
-FontSpec ParseFontSpec(const std::string& spec, const std::string& defaultName = "Times New Roman",
+FontSpec ParseFontSpec(const std::string& description, const std::string& defaultName = "Times New Roman",
                        const std::string& defaultSize = "16", const std::string& defaultStyle = "");
 
-// A device font for the specification at the context's vertical scale; the binary angle is
+// A device font for the description at the context's vertical scale; the binary angle is
 // the escapement. The caller deletes it.
-platform::gdi::Handle MakeFont(const std::string& spec, const DrawContext& context, BinaryAngle angle);
+platform::gdi::Handle MakeFont(const std::string& description, const DrawContext& context, BinaryAngle angle);
 // The cell height MakeFont gives: at least one device unit.
-std::int32_t FontCellHeight(const std::string& spec, const DrawContext& context);
+std::int32_t FontCellHeight(const std::string& description, const DrawContext& context);
 
 // A laid-out line: its start and length in the text and, once drawn, its box in paper
 // (begin top, end top, end bottom, begin bottom: the lower edge runs from where the line's
@@ -64,9 +64,9 @@ class clsTextMetricsCache {
 public:
     static clsTextMetricsCache& Instance();
 
-    const TextMetricsEntry& GetFontMetrics(const std::string& spec);
+    const TextMetricsEntry& GetFontMetrics(const std::string& description);
     // Empties the list and fills it with the lines of the text in a width of millimetres.
-    void WrapText(const std::string& spec, double width, const std::string& text, std::vector<TextLine>* lines);
+    void WrapText(const std::string& description, double width, const std::string& text, std::vector<TextLine>* lines);
     std::size_t Size() const { return m_Entries.size(); }
 
 private:

@@ -97,7 +97,7 @@ char Name6Char(std::uint32_t code) {
         case 27: return '<';
         case 28: return '>';
         case 29: return '?';
-        default: return '#';  // 40
+        default: return '#';  // a code outside the name alphabet
     }
 }
 

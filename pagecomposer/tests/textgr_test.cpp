@@ -1,4 +1,4 @@
-// Text frames: the font specification, device fonts, the width cache and line breaking,
+// Text frames: the font description, device fonts, the width cache and line breaking,
 // drawing with line boxes, character positions, and editing in place (keys, characters,
 // the clipboard's text, the edit look); the meta-text frame's refusal to edit.
 #include <gtest/gtest.h>
@@ -67,9 +67,9 @@ void PutClipboardText(const std::string& text) {
 
 }  // namespace
 
-TEST(FontSpecification, ParsesFaceSizeAndStyle) {
+TEST(FontDescription, ParsesFaceSizeAndStyle) {
     struct Case {
-        const char* spec;
+        const char* description;
         const char* name;
         double points;
         bool bold, italic, underline;
@@ -88,12 +88,12 @@ TEST(FontSpecification, ParsesFaceSizeAndStyle) {
         {"Arial, 12, b, i", "Arial", 12, true, true, false},
     };
     for (const auto& c : cases) {
-        const FontSpec fs = ParseFontSpec(c.spec);
-        EXPECT_EQ(fs.name, c.name) << c.spec;
-        EXPECT_NEAR(fs.height, c.points * 25.4 / 72.0, 1e-12) << c.spec;
-        EXPECT_EQ(fs.bold, c.bold) << c.spec;
-        EXPECT_EQ(fs.italic, c.italic) << c.spec;
-        EXPECT_EQ(fs.underline, c.underline) << c.spec;
+        const FontSpec fs = ParseFontSpec(c.description);
+        EXPECT_EQ(fs.name, c.name) << c.description;
+        EXPECT_NEAR(fs.height, c.points * 25.4 / 72.0, 1e-12) << c.description;
+        EXPECT_EQ(fs.bold, c.bold) << c.description;
+        EXPECT_EQ(fs.italic, c.italic) << c.description;
+        EXPECT_EQ(fs.underline, c.underline) << c.description;
     }
     // Parsed whole however long: the name is cut to 63, a long size field still reads.
     const FontSpec longOne = ParseFontSpec(std::string(300, 'N') + "," + std::string(40, ' ') + "7," +
@@ -103,7 +103,7 @@ TEST(FontSpecification, ParsesFaceSizeAndStyle) {
     EXPECT_TRUE(longOne.italic);
 }
 
-TEST(FontSpecification, MakesFontsAtTheContextScaleAndAngle) {
+TEST(FontDescription, MakesFontsAtTheContextScaleAndAngle) {
     struct Case {
         double zoom;
         std::int32_t height;
