@@ -9,21 +9,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "bench/loop_clock.h"
+#include "bench/module_import.h"
 #include "bench/scratch_folder.h"
-#include "core/document/COREDOC.h"
-#include "core/exchange/IMPSINK.h"
-#include "core/exchange/MODMAN.h"
-#include "core/objects/AREA.h"
-#include "core/view/COREAPP.h"
 #include "modules/common/tests/dgn_fixture.h"
-#include "platform/com/loader.h"
-#include "platform/sys/library.h"
-#include "platform/ui/prompter.h"
 
 namespace {
 
@@ -87,57 +78,12 @@ void BM_DgnImport_Gdal(benchmark::State& state) {
     g_Reference = clock.PerIteration(state);
 }
 
-class ImportDocument {
-public:
-    explicit ImportDocument(const fs::path& folder) {
-        const fs::path state = folder / "state";
-        fs::remove_all(state);
-        fs::remove(folder / "bench.doc");
-        fs::create_directories(state);
-        const std::string ini = (folder / "bench.ini").string();
-        std::ofstream(ini) << "[Paths]\nSymbols=" << (folder / "symbols").string() << "\nState=" << state.string()
-                           << "\n[General]\nDocumentStorageType=qdf\nWorkStorageType=filesystem\n"
-                              "CheckpointStorageType=filesystem\n[Compatibility]\nPreDatasetVB=0\n";
-        doc = std::make_unique<clsCoreDoc>();
-        m_pPrevious = GetCoreApp()->SetDoc(doc.get());
-        doc->SetIniFileName(ini.c_str());
-        created = doc->CreateDocument((folder / "bench.doc").string().c_str());
-    }
-    ~ImportDocument() {
-        doc.reset();
-        GetCoreApp()->SetDoc(m_pPrevious);
-    }
-    std::unique_ptr<clsCoreDoc> doc;
-    bool created = false;
-
-private:
-    clsCoreDoc* m_pPrevious = nullptr;
-};
-
 void BM_DgnImport_Ours(benchmark::State& state) {
-    const std::string& path = DesignFile();
-    platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
-    platform::sys::NativeLibrary* module = platform::com::ModuleLoader::load(DESIGNFILE_IN_MODULE);
-    auto reg = module ? module->function<HRESULT (*)()>("DllRegisterServer") : nullptr;
-    if (!reg || reg() != S_OK) return state.SkipWithError("module");
-    GetModuleManager()->RemoveAll();
-    GetModuleManager()->AddModule("Import", 1, "DESIGNFILE_IN", 0, "DESIGNFILE_IN", CLSID_DGNImporter);
-    ImportDocument d(Folder());
-    if (!d.created) return state.SkipWithError("document");
-    std::int64_t objects = 0;
-    CallClock clock;
-    for (auto _ : state) {
-        clsArea area("bench", 0x10002, true);
-        clsImportSink sink;
-        sink.SetFileName(path.c_str());
-        clock.Start();
-        if (sink.RunImport(&area, nullptr, nullptr) != 0) return state.SkipWithError("import");
-        clock.Stop();
-        objects = sink.GetCreatedObjects()->GetCount();
-    }
-    GetModuleManager()->RemoveAll();
-    state.counters["objects"] = static_cast<double>(objects);
-    if (g_Reference > 0) state.counters["x gdal"] = clock.PerIteration(state) / g_Reference;
+    const ModuleImportTimes times =
+        TimeModuleImport(state, DESIGNFILE_IN_MODULE, "DESIGNFILE_IN", CLSID_DGNImporter, Folder(), "bench", DesignFile());
+    if (times.perIteration <= 0) return;
+    state.counters["objects"] = static_cast<double>(times.objects);
+    if (g_Reference > 0) state.counters["x gdal"] = times.perIteration / g_Reference;
 }
 
 }  // namespace

@@ -11,19 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "bench/loop_clock.h"
-#include "core/document/COREDOC.h"
-#include "core/exchange/IMPSINK.h"
-#include "core/exchange/MODMAN.h"
-#include "core/objects/AREA.h"
-#include "core/view/COREAPP.h"
-#include "platform/com/loader.h"
-#include "platform/sys/library.h"
+#include "bench/module_import.h"
 #include "platform/sys/sys.h"
-#include "platform/ui/prompter.h"
 
 namespace {
 
@@ -95,61 +87,14 @@ void BM_HpglImport_Hp2xx(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(fs::file_size(plot.path)) / 1048576.0;
 }
 
-// A new current document (a single file, its work in a state folder) for the sink to
-// import into.
-class ImportDocument {
-public:
-    explicit ImportDocument(const fs::path& folder) {
-        const fs::path state = folder / "penplot_state";
-        fs::remove_all(state);
-        fs::remove(folder / "penplot.doc");
-        fs::create_directories(state);
-        const std::string ini = (folder / "penplot.ini").string();
-        std::ofstream(ini) << "[Paths]\nSymbols=" << (folder / "symbols").string() << "\nState=" << state.string()
-                           << "\n[General]\nDocumentStorageType=qdf\nWorkStorageType=filesystem\n"
-                              "CheckpointStorageType=filesystem\n[Compatibility]\nPreDatasetVB=0\n";
-        doc = std::make_unique<clsCoreDoc>();
-        m_pPrevious = GetCoreApp()->SetDoc(doc.get());
-        doc->SetIniFileName(ini.c_str());
-        created = doc->CreateDocument((folder / "penplot.doc").string().c_str());
-    }
-    ~ImportDocument() {
-        doc.reset();
-        GetCoreApp()->SetDoc(m_pPrevious);
-    }
-    std::unique_ptr<clsCoreDoc> doc;
-    bool created = false;
-
-private:
-    clsCoreDoc* m_pPrevious = nullptr;
-};
-
 void BM_HpglImport_Ours(benchmark::State& state) {
     const Plot& plot = ThePlot();
-    platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
-    platform::sys::NativeLibrary* module = platform::com::ModuleLoader::load(PENPLOT_IN_MODULE);
-    auto reg = module ? module->function<HRESULT (*)()>("DllRegisterServer") : nullptr;
-    if (!reg || reg() != S_OK) return state.SkipWithError("module");
-    GetModuleManager()->RemoveAll();
-    GetModuleManager()->AddModule("Import", 1, "PENPLOT_IN", 0, "PENPLOT_IN", CLSID_HPGLImporter);
-    ImportDocument d(plot.folder);
-    if (!d.created) return state.SkipWithError("document");
-    std::int64_t objects = 0;
-    CallClock clock;
-    for (auto _ : state) {
-        clsArea area("bench", 0x10002, true);
-        clsImportSink sink;
-        sink.SetFileName(plot.path.c_str());
-        clock.Start();
-        if (sink.RunImport(&area, nullptr, nullptr) != 0) return state.SkipWithError("import");
-        clock.Stop();
-        objects = sink.GetCreatedObjects()->GetCount();
-    }
-    GetModuleManager()->RemoveAll();
-    const double perIteration = clock.PerIteration(state);
-    state.counters["objects"] = static_cast<double>(objects);
+    const ModuleImportTimes times =
+        TimeModuleImport(state, PENPLOT_IN_MODULE, "PENPLOT_IN", CLSID_HPGLImporter, plot.folder, "penplot", plot.path);
+    if (times.perIteration <= 0) return;
+    state.counters["objects"] = static_cast<double>(times.objects);
     state.counters["expected"] = static_cast<double>(plot.lines + plot.arcs + plot.labels);
-    if (g_Reference > 0) state.counters["x hp2xx"] = perIteration / g_Reference;
+    if (g_Reference > 0) state.counters["x hp2xx"] = times.perIteration / g_Reference;
 }
 
 }  // namespace

@@ -95,6 +95,16 @@ HRESULT clsObjectWrapper::ObjectOrFail(clsDrawnObject** object) const {
     return attached ? S_OK : E_FAIL;
 }
 
+HRESULT clsObjectWrapper::RenderDataOf(IUnknown* transform, clsTrevastObjectState** record) const {
+    clsMemberFrame frame;
+    clsDrawnObject* object = nullptr;
+    if (FAILED(ObjectOrFail(&object))) {
+        if (record) *record = nullptr;
+        return E_FAIL;
+    }
+    return object->GetRenderState(transform, record);
+}
+
 // Only drawn objects derive from the automation link.
 clsDrawnObject* clsObjectWrapper::GetDrawnObject() const { return static_cast<clsDrawnObject*>(m_pObject); }
 
@@ -148,13 +158,7 @@ ULONG clsPolylineWrapper::AddRef() { return clsFeatureWrapper::AddRef(); }
 ULONG clsPolylineWrapper::Release() { return clsFeatureWrapper::Release(); }
 
 HRESULT clsPolylineWrapper::GetRenderData(IUnknown* transform, clsTrevastObjectState** record) {
-    clsMemberFrame frame;
-    clsDrawnObject* object = nullptr;
-    if (FAILED(ObjectOrFail(&object))) {
-        if (record) *record = nullptr;
-        return E_FAIL;
-    }
-    return object->GetRenderState(transform, record);
+    return RenderDataOf(transform, record);
 }
 
 IUnknown* clsPolylineWrapper::MakePolylineFace(clsPolylineWrapper& wrapper, IUnknown* outer) {
@@ -237,13 +241,7 @@ ULONG clsTextWrapper::AddRef() { return clsFeatureWrapper::AddRef(); }
 ULONG clsTextWrapper::Release() { return clsFeatureWrapper::Release(); }
 
 HRESULT clsTextWrapper::GetRenderData(IUnknown* transform, clsTrevastObjectState** record) {
-    clsMemberFrame frame;
-    clsDrawnObject* object = nullptr;
-    if (FAILED(ObjectOrFail(&object))) {
-        if (record) *record = nullptr;
-        return E_FAIL;
-    }
-    return object->GetRenderState(transform, record);
+    return RenderDataOf(transform, record);
 }
 
 InterfaceMap clsTextWrapper::interface_map() {

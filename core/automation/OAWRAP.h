@@ -62,6 +62,8 @@ public:
     // The member frame's check: S_OK and the attached drawn object, or E_FAIL and null.
     HRESULT ObjectOrFail(clsDrawnObject** object) const;
     clsDrawnObject* GetDrawnObject() const;
+    // The attached object's render record (IMapRenderObject's answer); E_FAIL when detached.
+    HRESULT RenderDataOf(IUnknown* transform, clsTrevastObjectState** record) const;
     // Counts every attach and detach, so a face tells a new object from an old one even at
     // the same address.
     std::uint32_t GetAttachment() const { return m_nAttachment; }

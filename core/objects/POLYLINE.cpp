@@ -465,16 +465,21 @@ HRESULT clsPolyline::FreeState(clsTrevastObjectState* state) {
     return S_OK;
 }
 
-HRESULT clsPolyline::GetRenderState(IUnknown* renderer, clsTrevastObjectState** state) {
+HRESULT RendererTransform(IUnknown* renderer, clsTrevastObjectState** state, clsTransform* transform) {
     if (!state) return E_INVALIDARG;
     *state = nullptr;
-    if (!renderer) return E_INVALIDARG;
+    if (!renderer || !transform) return E_INVALIDARG;
     IMapCoreObject* core = nullptr;
     if (FAILED(renderer->QueryInterface(IID_IMapCoreObject, reinterpret_cast<void**>(&core))) || !core)
         return E_FAIL;
-    clsTransform transform;
-    transform.CopyCoefficients(core->GetRenderTransform());
+    transform->CopyCoefficients(core->GetRenderTransform());
     core->Release();
+    return S_OK;
+}
+
+HRESULT clsPolyline::GetRenderState(IUnknown* renderer, clsTrevastObjectState** state) {
+    clsTransform transform;
+    if (const HRESULT hr = RendererTransform(renderer, state, &transform); FAILED(hr)) return hr;
 
     RenderBuffer& buffer = SharedRenderBuffer();
     FillClassHeader(&buffer.state.header, static_cast<std::int32_t>(sizeof(clsPolylineRenderState)));

@@ -133,6 +133,11 @@ protected:
 // Device coordinates are kept within this limit.
 inline constexpr std::int32_t RENDER_DEVICE_LIMIT = 32767;
 
+// The common start of a GetRenderState: the state cleared and the renderer's transform
+// copied out. E_INVALIDARG without a state or a renderer, E_FAIL when the renderer has no
+// core face.
+ORBEL_API HRESULT RendererTransform(IUnknown* renderer, clsTrevastObjectState** state, clsTransform* transform);
+
 // ---- The polyline ----
 
 class ORBEL_API clsPolyline : public clsFeature {

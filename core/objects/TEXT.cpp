@@ -226,15 +226,8 @@ clsTextRenderState& SharedTextRenderState() {
 }  // namespace
 
 HRESULT clsText::GetRenderState(IUnknown* renderer, clsTrevastObjectState** state) {
-    if (!state) return E_INVALIDARG;
-    *state = nullptr;
-    if (!renderer) return E_INVALIDARG;
-    IMapCoreObject* core = nullptr;
-    if (FAILED(renderer->QueryInterface(IID_IMapCoreObject, reinterpret_cast<void**>(&core))) || !core)
-        return E_FAIL;
     clsTransform transform;
-    transform.CopyCoefficients(core->GetRenderTransform());
-    core->Release();
+    if (const HRESULT hr = RendererTransform(renderer, state, &transform); FAILED(hr)) return hr;
 
     clsTextRenderState& record = SharedTextRenderState();
     record = clsTextRenderState();
