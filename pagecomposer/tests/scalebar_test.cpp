@@ -490,3 +490,27 @@ TEST_F(FollowerPage, ShowsNorthArrowsAtNoughtAndNinetyDegrees) {
     Show();
     EXPECT_TRUE(MatchesGolden("pagecomposer-northarrows-400x300"));
 }
+
+TEST_F(FollowerPage, RepaintsTheFollowersOfAChangedFrameAndTheFrameOfAMovedCentre) {
+    Page(100, 75);
+    clsViewFrameGraphic* frame = Frame(Rectangle(5, 40, 40, 30), "Main");
+    auto* bar = Add(new clsScalebarGraphic(Rectangle(55, 5, 40, 10), "Bar"));
+    bar->SetTarget(frame);
+    Show();
+    namespace win = pagecomposer_testing::win;
+    win::RECT pending{};
+    ASSERT_FALSE(win::GetUpdateRect(Window(), &pending, false));
+    auto device = [this](double x, double y) { return plot->PaperToDevice(clsDPoint(x, y)); };
+    // A new scale repaints the frame and the bar below and right of it.
+    frame->SetViewScale(2500);
+    ASSERT_TRUE(win::GetUpdateRect(Window(), &pending, false));
+    EXPECT_LE(pending.left, device(5, 70).x);
+    EXPECT_GE(pending.right, device(95, 5).x);
+    EXPECT_GE(pending.bottom, device(95, 5).y);
+    win::waitForPaint(container->window());
+    // A new centre repaints the frame alone.
+    frame->SetViewCentre(clsDPoint(100, 200, UNASSIGNED_DOUBLE, 0));
+    ASSERT_TRUE(win::GetUpdateRect(Window(), &pending, false));
+    EXPECT_LE(pending.left, device(5, 70).x);
+    EXPECT_LT(pending.right, device(55, 5).x);
+}

@@ -295,3 +295,34 @@ TEST(ViewFrame, ShortensTheStatusTextInANarrowFrame) {
     EXPECT_LT(narrow, wide);
     EXPECT_EQ(wide, wider);
 }
+
+TEST(ViewFrame, DrawsItsGridOverThePaperModesOnceItHasACentre) {
+    constexpr std::uint32_t kRed = 0x0000FF;
+    struct Case {
+        ViewMode mode;
+        bool centre, grid;
+    };
+    const Case cases[] = {
+        {vmPreview, true, true}, {vmPrint, true, true}, {vmPreview, false, false}, {vmDesign, true, false},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(400, 300, 4.0, 40, 260);
+        canvas.context.mode = c.mode;
+        canvas.context.clip = Rectangle(-10, -10, 90, 70);
+        clsViewFrameGraphic frame(Rectangle(0, 0, 60, 40), "View");
+        frame.SetViewScale(1000);
+        if (c.centre) frame.SetViewCentre(MapPoint(50000, 50000));
+        clsViewGrid& grid = frame.GetViewGrid();
+        grid.SetColour(kRed);
+        grid.SetStyle(glsLine);
+        grid.SetInterval(10000.0);  // 10 mm on the paper
+        grid.SetAnnotationFlags(gasBottom);
+        frame.Draw(canvas.context);
+        EXPECT_EQ(canvas.count(41, 101, 279, 259, kRed) > 0, c.grid) << c.mode << " " << c.centre;
+        // The labels stand below the frame and widen what it draws.
+        EXPECT_EQ(canvas.count(30, 262, 300, 300, 0x000000) > 0, c.grid) << c.mode << " " << c.centre;
+        Rectangle drawn;
+        frame.GetDrawExtent(&drawn);
+        EXPECT_EQ(drawn.MinY() < -0.5, c.grid) << c.mode << " " << c.centre;
+    }
+}
