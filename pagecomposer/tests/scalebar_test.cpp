@@ -205,6 +205,21 @@ TEST(Scalebar, DrawsDivisionsWithoutLabelsInNoTextColour) {
     EXPECT_FALSE(Any(canvas, 0, 178, 440, 200, kBlack));
 }
 
+TEST(Scalebar, DrawsFramesNoPageHoldsAndEnds) {
+    // A frame read from a file may be far longer than any page, or no frame at all.
+    const double nan = std::nan("");
+    const Rectangle boxes[] = {Rectangle(0, 0, 1e12, 20), Rectangle(-1e300, 0, 2e300, 20), Rectangle(0, 0, 0, 0),
+                               Rectangle(nan, 0, 100, 20), Rectangle(0, 0, 100, nan)};
+    for (const Rectangle& box : boxes) {
+        Canvas canvas(440, 200, 4.0, kLeft, kBottom);
+        clsViewFrameGraphic frame(Rectangle(0, 30, 60, 40), "Main");
+        auto bar = Bar(box);
+        bar->SetTarget(&frame);
+        bar->Draw(canvas.context);
+        EXPECT_EQ(bar->GetText(), "1:1250") << box.MinX() << " " << box.Width();
+    }
+}
+
 TEST(Scalebar, HitsItsStripBelowTheText) {
     auto bar = Bar(Rectangle(0, 0, 100, 20));
     EXPECT_EQ(bar->HitTest(Rectangle(40, 0.5, 1, 1)), 1);
