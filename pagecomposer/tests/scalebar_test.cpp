@@ -138,7 +138,6 @@ TEST(Scalebar, DrawsTenMetreDivisionsAtOneTo1250LabelledEverySecond) {
     for (double mm : {16.0, 32.0, 48.0, 64.0, 80.0}) EXPECT_TRUE(Any(canvas, Dx(mm) - 6, 178, Dx(mm) + 6, 192, kBlack)) << mm;
     for (double mm : {8.0, 24.0, 40.0, 56.0, 72.0, 88.0})
         EXPECT_FALSE(Any(canvas, Dx(mm) - 3, 178, Dx(mm) + 3, 192, kBlack)) << mm;
-    // "40m" is a character wider than "0m": labels are centred on their division.
     EXPECT_FALSE(Any(canvas, 0, 150, 440, 171, kBlack)) << "nothing above the strip";
     // None at the end of the bar.
     EXPECT_FALSE(Any(canvas, Dx(100) + 2, 178, 440, 192, kBlack));
