@@ -143,6 +143,20 @@ TEST(Scalebar, DrawsTenMetreDivisionsAtOneTo1250LabelledEverySecond) {
     EXPECT_FALSE(Any(canvas, Dx(100) + 2, 178, 440, 192, kBlack));
 }
 
+TEST(Scalebar, StartsItsLabelsAtTheDivisionOrCentresThemOnIt) {
+    for (std::int32_t align : {taLeft, taCentre, taRight}) {
+        Canvas canvas(440, 200, 4.0, kLeft, kBottom);
+        clsViewFrameGraphic frame(Rectangle(0, 30, 60, 40), "Main");
+        auto bar = Bar(Rectangle(0, 0, 100, 20));
+        bar->SetTextAlign(align);
+        bar->SetTarget(&frame);
+        bar->Draw(canvas.context);
+        // "0m" left of the bar's start only when centred (right counts as centred).
+        EXPECT_EQ(Any(canvas, 0, 178, Dx(0) - 1, 192, kBlack), align != taLeft) << align;
+        EXPECT_TRUE(Any(canvas, Dx(0), 178, Dx(0) + 8, 192, kBlack)) << align;
+    }
+}
+
 TEST(Scalebar, PutsTheLabelsAboveTheStrip) {
     Canvas canvas(440, 200, 4.0, kLeft, kBottom);
     clsViewFrameGraphic frame(Rectangle(0, 30, 60, 40), "Main");
