@@ -285,9 +285,11 @@ TEST(Scalebar, CopiesTakeTheTargetAndOutliveIt) {
     EXPECT_EQ(clone->GetScalebarStyle(), sbBar | sbAbove);
     EXPECT_EQ(clone->GetScalebarUnits(), unKm);
     EXPECT_EQ(clone->GetScalebarDivisions(), 0.25);
-    NoticeRecorder notices(clone->GetNotifier());
-    frame->SetViewRotation(10);
-    EXPECT_EQ(notices.count(ntGraphicChanged), 1) << "the copy follows the target too";
+    {
+        NoticeRecorder notices(clone->GetNotifier());
+        frame->SetViewRotation(10);
+        EXPECT_EQ(notices.count(ntGraphicChanged), 1) << "the copy follows the target too";
+    }
     copy.reset();
     frame->SetViewRotation(20);  // the copy's handler left with it
     // A target freed without its deletion notice reads as none, and the bar still goes.
@@ -427,9 +429,11 @@ TEST(NorthArrow, CopiesTakeTheTargetButNotTheLetterOrOutline) {
     EXPECT_EQ(clone->GetTarget(), &frame);
     EXPECT_EQ(clone->GetNorthArrowLetter(), "N");
     EXPECT_TRUE(clone->GetNorthArrowOutline());
-    NoticeRecorder notices(clone->GetNotifier());
-    frame.SetViewRotation(30);
-    EXPECT_EQ(notices.count(ntGraphicChanged), 1);
+    {
+        NoticeRecorder notices(clone->GetNotifier());
+        frame.SetViewRotation(30);
+        EXPECT_EQ(notices.count(ntGraphicChanged), 1);
+    }
     copy.reset();
     frame.SetViewRotation(60);
 }
