@@ -11,6 +11,7 @@
 #include "pagecomposer/PCTOOL.h"
 #include "pagecomposer/PGRAPHIC.h"
 #include "pagecomposer/PLOTGRID.h"
+#include "pagecomposer/VIEWFRAME.h"
 #include "platform/com/bstr.h"
 #include "platform/com/categories.h"
 #include "platform/com/runtime.h"
@@ -473,7 +474,7 @@ void clsPlotView::OnNotify(std::int32_t code, void* argument, void*) {
             FireName(events::GraphicBeingDeleted, static_cast<clsGraphic*>(argument));
             break;
         case ntViewCentreChanged:
-            InvalidateGraphic(static_cast<clsGraphic*>(argument));
+            InvalidateGraphic(static_cast<ViewCentreChange*>(argument)->frame);
             break;
         case ntPaperChanged:
             InvalidateAll();
@@ -629,7 +630,10 @@ HRESULT clsPlotView::GetProgIDUserType(BSTR progID, std::int32_t aspect, BSTR* o
 HRESULT clsPlotView::RefreshViewFrames() {
     if (clsGraphicList* graphics = m_pTemplate->GetGraphics())
         for (std::int32_t i = 0; i < graphics->GetCount(); ++i)
-            if (graphics->At(i)->ClassID() == cidViewFrame) InvalidateGraphic(graphics->At(i));
+            if (graphics->At(i)->ClassID() == cidViewFrame) {
+                static_cast<clsViewFrameGraphic*>(graphics->At(i))->SetRenderNeeded();
+                InvalidateGraphic(graphics->At(i));
+            }
     return S_OK;
 }
 
