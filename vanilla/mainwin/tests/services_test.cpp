@@ -215,7 +215,15 @@ TEST_F(WindowServices, EditTextAtOpensTheOneTextUnderThePoint) {
         EXPECT_EQ(static_cast<bool>(m::TargetFeature), c.opens);
     }
     EXPECT_EQ(vb::CLng(m::TargetFeature.get("ID")), vb::CLng(one.get("ID")));
-    EXPECT_EQ(forms::ThisModule().instance<frmTextCreateEdit>().LastSignal, "Edit");
+    frmTextCreateEdit& editor = forms::ThisModule().instance<frmTextCreateEdit>();
+    EXPECT_EQ(editor.LastSignal, "Edit");
+    // The editor takes the text it was handed and shows what it says.
+    ASSERT_TRUE(editor.Feature);
+    EXPECT_EQ(vb::CLng(editor.Feature.get("ID")), vb::CLng(one.get("ID")));
+    EXPECT_EQ(editor.txtText().Text(), "A");
+    W().ShowTextCreate(W(), false);
+    EXPECT_FALSE(editor.Feature) << "a new text edits nothing";
+    EXPECT_EQ(editor.txtText().Text(), "");
     m::TargetFeature = {};
 }
 
