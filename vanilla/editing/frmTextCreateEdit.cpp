@@ -2,6 +2,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -29,8 +30,13 @@ void frmTextCreateEdit::Signal_Change() {
     Signal().setText("");
     if (word == "Edit") {
         Feature = TREVAST_MODULE::TargetFeature;
-        const std::string text = Feature ? platform::vb::CStr(ENGINECALL::Engine([&] { return Feature.get("Text"); }))
-                                         : std::string();
+        std::string text;
+        // A feature without a text of its own (or a value no text) shows none.
+        try {
+            if (Feature) text = platform::vb::CStr(ENGINECALL::Engine([&] { return Feature.get("Text"); }));
+        } catch (const platform::vb::VbError&) {
+            text.clear();
+        }
         txtText_->setText(text);
     } else if (word == "Create" || word == "CreateOneShot") {
         Feature = {};

@@ -167,6 +167,8 @@ bool frmTrevast::CloseDocument(bool exiting) {
     // document's layer samples draw with it.
     m::MapDocument = {};
     m::ActiveMapView = com::Late();
+    // No feature of the document is held past it.
+    m::TargetFeature = com::Late();
     vb::resumeNext([&] {
         if (tvxView().object()) tvxView().put("FileName", Variant::from_utf8(""));
     });

@@ -1154,12 +1154,16 @@ TEST_F(MainWindow, ClosingADocumentThatCannotBeUpdatedOrIsUntitledAsksAsConfigur
         INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", row.autoSave);
         INIFILE_MODULE::SetINIFileString("General", "ExitSaveType", "2");
         for (const auto& [answer, text] : row.answers) boxes().expect(answer, text);
+        // A feature a form was working on.
+        m::TargetFeature = com::Late(m::MapDocument);
         EXPECT_EQ(Window().CloseDocument(row.exiting), row.closed);
         EXPECT_EQ(boxes().pending(), 0u);
         EXPECT_FALSE(m::ClosingDown);
         EXPECT_EQ(bool(m::MapDocument), !row.closed);
+        EXPECT_EQ(bool(m::TargetFeature), !row.closed) << "let go with the document";
         EXPECT_EQ(document->statesKept, row.statesKept);
         m::MapDocument = {};
+        m::TargetFeature = {};
     }
     frmTrevast::ViewReady = false;
 }
@@ -1210,4 +1214,39 @@ TEST_F(MainWindowOptions, AnExitKeepingTheWorkOffersThePreviousSessionNextTime) 
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(offered);
     next.Unload();
+}
+
+// After a save the state folder's external-files signature is renewed: the old EXTERNAL.SIG
+// goes, and a POSSIBLE.SIG there takes its name.
+TEST_F(MainWindow, TheExternalSignatureIsRenewedFromThePossibleOne) {
+    namespace m = TREVAST_MODULE;
+    namespace fs = std::filesystem;
+    const std::string external = m::StatePath + "EXTERNAL.SIG", possible = m::StatePath + "POSSIBLE.SIG";
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const struct Case {
+        const char* what;
+        bool external, possible;
+        std::optional<std::string> after;
+    } cases[] = {
+        {"both: the possible one takes over", true, true, "possible"},
+        {"only the old one: it goes", true, false, std::nullopt},
+        {"only the possible one: it takes the name", false, true, "possible"},
+        {"neither: nothing", false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(external);
+        fs::remove(possible);
+        if (c.external) std::ofstream(external) << "old";
+        if (c.possible) std::ofstream(possible) << "possible";
+        frmTrevast::PromoteExternalSig();
+        EXPECT_FALSE(fs::exists(possible));
+        EXPECT_EQ(fs::exists(external), c.after.has_value());
+        if (c.after) {
+            EXPECT_EQ(read(external), *c.after);
+        }
+    }
 }

@@ -224,6 +224,11 @@ TEST_F(WindowServices, EditTextAtOpensTheOneTextUnderThePoint) {
     W().ShowTextCreate(W(), false);
     EXPECT_FALSE(editor.Feature) << "a new text edits nothing";
     EXPECT_EQ(editor.txtText().Text(), "");
+    // A feature handed over that has no text shows none.
+    m::TargetFeature = host_testing::NewSymbol(document, 0, 3000, 3000);
+    W().ShowTextEdit(W());
+    EXPECT_TRUE(editor.Feature);
+    EXPECT_EQ(editor.txtText().Text(), "");
     m::TargetFeature = {};
 }
 
