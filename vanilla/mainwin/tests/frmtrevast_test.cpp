@@ -1206,6 +1206,7 @@ TEST_F(MainWindowOptions, AnExitKeepingTheWorkOffersThePreviousSessionNextTime) 
     bool offered = false;
     AnswerOptions([&](frmStartupOptions& options) {
         offered = options.optRestorePrevious().Visible() && options.optRestorePrevious().Value();
+        EXPECT_EQ(options.optRestorePrevious().Caption(), "Restore the previous session");
         options.cmdOK().setValue(true);
     });
     SCOPED_TRACE("the next start");
