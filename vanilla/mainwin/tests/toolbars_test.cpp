@@ -777,3 +777,32 @@ TEST_F(DefaultToolbars, ASecondWindowShowsItsBarsAfterTheFirstClosed) {
     second.Move(0, 0, 12000, 9000);
     EXPECT_GE(second.tvxView().Top(), second.bar()(0).Top() + second.bar()(0).Height());
 }
+
+// A floating view's close: the extensions hear of it once it is hidden and the main window is
+// the active view again; the main window and the document stay.
+TEST_F(DefaultToolbars, AFloatingViewIsHiddenAndHandsBackTheActiveViewBeforeTheExtensionsHear) {
+    frmTrevast& window = Open(3);
+    frmTrevast floating(forms::ThisModule());
+    floating.Show(forms::ShowMode::Modeless);
+    m::SetActiveViewForm(&floating);
+    const auto docSink = host_testing::LoadFake("DocSink");
+    bool hiddenFirst = false, mainActiveFirst = false;
+    docSink->onFire = [&](const std::string& event, com::VARIANT*[5]) {
+        if (event == "UNLOAD_FORM") {
+            hiddenFirst = !floating.Visible();
+            mainActiveFirst = m::ActiveViewForm == &window;
+        }
+        return 0;
+    };
+    const auto handle = floating.hWnd();
+    const com::Ptr<com::IDispatch> document = m::MapDocument;
+    floating.Unload();
+    EXPECT_EQ(docSink->calls, (Words{"Fire UNLOAD_FORM " + std::to_string(handle)}));
+    EXPECT_TRUE(hiddenFirst);
+    EXPECT_TRUE(mainActiveFirst);
+    EXPECT_TRUE(window.loaded());
+    EXPECT_EQ(m::MapDocument.get(), document.get());
+    EXPECT_EQ(m::CurrentMainForm, &window);
+    docSink->onFire = nullptr;
+    host_testing::UnloadAll({"DocSink"});
+}
