@@ -368,7 +368,6 @@ void frmTrevast::Form_Unload(std::int16_t& cancel) {
     m::ActiveViewForm = nullptr;
     // A floating view goes alone: the document and the main window stay.
     if (IsFloatingView()) {
-        ReleaseToolbarLibrary();
         UnloadFloatingView();
         return;
     }
@@ -398,7 +397,10 @@ void frmTrevast::Form_Unload(std::int16_t& cancel) {
         m::ActiveMapView = com::Late();
     }
     m::MapDocument = {};
-    if (m::CurrentMainForm == this) m::CurrentMainForm = nullptr;
+    if (m::CurrentMainForm == this) {
+        m::UnloadOtherForms();
+        m::CurrentMainForm = nullptr;
+    }
 }
 
 void frmTrevast::Signal_Change() {
@@ -887,6 +889,8 @@ void frmTrevast::UnloadFloatingView() {
     m::ActiveViewForm = m::CurrentMainForm;
     m::SetActiveViewForm(m::CurrentMainForm);
     ShellExtensionManager().Fire("DocSink", "UNLOAD_FORM", &window, 1);
+    // Its bars go once the extensions have heard of the unload.
+    ReleaseToolbarLibrary();
     m::ReleaseFloatingView(*this);
 }
 

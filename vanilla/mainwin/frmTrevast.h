@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@
 namespace panelkit {
 class ObToolbar;
 class ObToolbarManager;
+}
+
+namespace platform::dao {
+class Database;
+class Recordset;
 }
 
 namespace platform::forms {
@@ -596,10 +602,28 @@ public:
     static std::string swapbits(const std::string& text);
     static bool PreOpenCheck();
 
+    // ---- the gazetteer build's table ----
+    // The table [Gazetteer] Table of the database [Gazetteer] Database opened for writing,
+    // with the names of its text, X and Y fields ([Gazetteer] TextFieldName, XFieldName,
+    // YFieldName). False, nothing left open, when it cannot be opened; the error is the
+    // caller's to tell (GazetteerOpenError).
+    bool OpenGazetteerTable();
+    void CloseGazetteerTable();
+    bool GazetteerTableOpen() const;
+    std::string GazetteerOpenError;
+    // One record of a gazetteer build: the text before the first Separator (taken off
+    // `fields`), then X and Y in the English format. A text that is only a number is
+    // skipped unless AddPureNumerics; `ok` is False then and whenever the row cannot be
+    // written (nothing written, nothing shown).
+    void AddGazetteerRecord(std::string& fields, bool& ok);
+
 private:
     void createServiceControls();
     platform::forms::Menu* mnuGPS_ = nullptr;
     platform::forms::Menu* mnuHelp_ = nullptr;
+    std::shared_ptr<platform::dao::Database> GazetteerDB;
+    std::shared_ptr<platform::dao::Recordset> GazetteerRecords;
+    std::string GazTextFieldName, GazXFieldName, GazYFieldName;
 
 public:
     // ---- the working modes' menus ----

@@ -77,8 +77,7 @@ bool frmTrevast::CloseDocument(bool exiting) {
     namespace m = TREVAST_MODULE;
     if (!m::MapDocument) return true;
     m::ClosingDown = true;
-    // The other forms are not unloaded here yet: the toolbar library's own forms would go
-    // before it forgets the window's bars, and the next window's bars would be lost.
+    m::UnloadOtherForms();
     const com::Late document(m::MapDocument);
     std::int16_t answer = kNo;
     std::int32_t saveType = 2;
@@ -161,12 +160,15 @@ bool frmTrevast::CloseDocument(bool exiting) {
         }
     }
     if (untitled) RemoveFromMRU(m::StatePath + "untitled.qdf");
+    m::UnloadOtherForms();
     SCHEDULER_MODULE::SJRemove(SCHEDULER_MODULE::SJAUTOSAVECHECK);
     ShellExtensionManager().UnloadAll();
     // The layer dialog's library stays: it is loaded once at the start, and the next
     // document's layer samples draw with it.
     m::MapDocument = {};
     m::ActiveMapView = com::Late();
+    // No feature of the document is held past it.
+    m::TargetFeature = com::Late();
     vb::resumeNext([&] {
         if (tvxView().object()) tvxView().put("FileName", Variant::from_utf8(""));
     });

@@ -1,11 +1,15 @@
 // The main window's services: its menus hidden, looked up, switched off and on, the click
 // that selects, the create/edit forms, the locked-layer test of the selection, the rulebase
-// layer, the options pages, the separators, the checks at opening and GPS.
+// layer, the options pages, the separators, the checks at opening, GPS and the gazetteer
+// build's table.
 #include "vanilla/mainwin/frmTrevast.h"
 
 #include <array>
+#include <charconv>
 #include <functional>
 
+#include "lib/string/STRING_MODULE.h"
+#include "phrasebook/TYPECONV.h"
 #include "platform/com/late.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/controls.h"
@@ -53,6 +57,18 @@ void WalkMenus(forms::Form& form, const std::function<void(forms::Menu&)>& visit
         auto* menu = dynamic_cast<forms::Menu*>(&controls.Item(i));
         if (menu && menu->topLevel()) walk(*menu);
     }
+}
+
+// A number as data files write it: optional blanks, a sign, digits with "," between
+// thousands, a "." and an exponent; nothing else.
+bool IsEnglishNumber(std::string_view text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ',' && c != ' ') digits += c;
+    if (!digits.empty() && digits.front() == '+') digits.erase(0, 1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return !digits.empty() && error == std::errc() && end == digits.data() + digits.size();
 }
 
 }  // namespace
@@ -331,3 +347,68 @@ std::string frmTrevast::swapbits(const std::string& text) {
 }
 
 bool frmTrevast::PreOpenCheck() { return true; }
+
+bool frmTrevast::OpenGazetteerTable() {
+    namespace ini = INIFILE_MODULE;
+    CloseGazetteerTable();
+    GazetteerOpenError.clear();
+    try {
+        GazetteerDB = dao::Engine::instance().open(ini::GetINIFileString("Gazetteer", "Database", ""));
+        GazetteerRecords = GazetteerDB->open_recordset(ini::GetINIFileString("Gazetteer", "Table", ""),
+                                                       dao::Database::Kind::Dynaset);
+    } catch (const vb::VbError& e) {
+        GazetteerOpenError = e.description();
+        CloseGazetteerTable();
+        return false;
+    }
+    GazTextFieldName = ini::GetINIFileString("Gazetteer", "TextFieldName", "");
+    GazXFieldName = ini::GetINIFileString("Gazetteer", "XFieldName", "");
+    GazYFieldName = ini::GetINIFileString("Gazetteer", "YFieldName", "");
+    return true;
+}
+
+void frmTrevast::CloseGazetteerTable() {
+    vb::resumeNext([&] {
+        if (GazetteerRecords && GazetteerRecords->is_open()) GazetteerRecords->close();
+    });
+    GazetteerRecords.reset();
+    vb::resumeNext([&] {
+        if (GazetteerDB && GazetteerDB->is_open()) GazetteerDB->close();
+    });
+    GazetteerDB.reset();
+}
+
+bool frmTrevast::GazetteerTableOpen() const { return GazetteerRecords != nullptr; }
+
+void frmTrevast::AddGazetteerRecord(std::string& fields, bool& ok) {
+    ok = false;
+    const std::string text = stringlib::Token2(fields, TREVAST_MODULE::Separator);
+    if (!TREVAST_MODULE::AddPureNumerics && vb::IsNumeric(Variant::from_utf8(text))) return;
+    if (!GazetteerRecords) return;
+    dao::Recordset& records = *GazetteerRecords;
+    try {
+        // Coordinates come from data files, written in the English format whatever the locale.
+        const phrasebook::TypeConversion conversion;
+        const auto coordinate = [&] {
+            const std::string part = stringlib::Token2(fields, TREVAST_MODULE::Separator);
+            // A locale whose money separators differ reads any text as a number (0 for
+            // "abc"): a record without its coordinates is refused, never put at 0.
+            if (!IsEnglishNumber(part)) vb::raise(vb::err::TypeMismatch);
+            return conversion.CDbl_EnglishFormat(part);
+        };
+        const double x = coordinate();
+        const double y = coordinate();
+        records.add_new();
+        records[GazTextFieldName].set_value(Variant::from_utf8(text));
+        records[GazXFieldName].set_value(Variant(x));
+        records[GazYFieldName].set_value(Variant(y));
+        records.update();
+    } catch (const vb::VbError&) {
+        // A row half made is dropped: the record is not written.
+        vb::resumeNext([&] {
+            if (records.edit_mode() != dao::EditMode::None) records.cancel_update();
+        });
+        return;
+    }
+    ok = true;
+}

@@ -76,7 +76,9 @@ void frmResourcesFree::createControls() {
 void frmResourcesFree::Form_Load() {
     namespace m = TREVAST_MODULE;
     if (m::AppTranslator) m::AppTranslator->TranslateForm(*this);
-    forms::Form& main = forms::ThisModule().instance<frmTrevast>();
+    // The registered main window: asking for the default instance would load a second
+    // window where the main window is another instance.
+    forms::Form& main = m::CurrentMainForm ? *m::CurrentMainForm : forms::ThisModule().instance<frmTrevast>();
     setTop(main.Top() + main.Height() / 2 - Height() / 2);
     setLeft(main.Left() + main.Width() / 2 - Width() / 2);
     TOPMOST_MODULE::StayOnTop(*this, nullptr);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/automation.h"
+#include "platform/com/object.h"
 #include "platform/forms/controls.h"
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
@@ -1071,4 +1073,181 @@ TEST_F(MainWindow, TheWindowPlacementIsKeptAndReadBack) {
     window.RestoreWindowState();
     EXPECT_EQ(window.Width(), 7000);
     EXPECT_EQ(window.Height(), 5000);
+}
+
+namespace {
+
+// The map document as the close asks it: whether it may be updated, whether it is read-only,
+// and each SaveState counted. Nothing else of a document is asked on these roads.
+class ClosingDocument final
+    : public com::ObjectBase<ClosingDocument, com::DispatchImpl<ClosingDocument, com::IDispatch>> {
+public:
+    bool updatable = true, readOnly = false;
+    int statesKept = 0;
+
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<ClosingDocument, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    static const com::MemberTable& member_table() {
+        using namespace platform::com;
+        static constexpr ParamDesc flag[] = {{"value", VT_BOOL, PARAM_RETVAL}};
+        static const auto self = [](void* s) -> ClosingDocument& { return *static_cast<ClosingDocument*>(s); };
+        static const Member members[] = {
+            {"Updatable", DISPID_AUTO, INVOKE_PROPERTYGET, flag,
+             [](void* s, const Call& c) { return c.return_bool(self(s).updatable), S_OK; }},
+            {"ReadOnly", DISPID_AUTO, INVOKE_PROPERTYGET, flag,
+             [](void* s, const Call& c) { return c.return_bool(self(s).readOnly), S_OK; }},
+            {"SaveState", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return ++self(s).statesKept, S_OK; }},
+        };
+        static const MemberTable table(members);
+        return table;
+    }
+};
+
+}  // namespace
+
+// The close of a document that cannot be updated (read-only or not) and of the untitled
+// one: the questions asked, whether the working state is kept, and the answer. Such a
+// document is never saved; the untitled one's Save As saves nothing yet, so its loss is
+// asked about.
+TEST_F(MainWindow, ClosingADocumentThatCannotBeUpdatedOrIsUntitledAsksAsConfigured) {
+    namespace m = TREVAST_MODULE;
+    constexpr int kOK = 1, kCancel = 2, kYes = 6, kNo = 7;
+    const struct Row {
+        const char* what;
+        bool updatable, readOnly, untitled;
+        const char* autoSave;
+        bool exiting;
+        std::vector<std::pair<int, std::string>> answers;
+        bool closed;
+        int statesKept;
+    } rows[] = {
+        {"read-only, OK", false, true, false, "0", true, {{kOK, "changes will be lost. Continue?"}}, true, 0},
+        {"read-only, Cancel", false, true, false, "0", true, {{kCancel, "changes will be lost"}}, false, 0},
+        {"read-only, saved unasked is asked all the same", false, true, false, "1", false,
+         {{kOK, "changes will be lost"}}, true, 0},
+        {"read-only, never saved asks nothing", false, true, false, "-1", true, {}, true, 0},
+        {"not updatable, Yes keeps the state", false, false, false, "0", false,
+         {{kYes, "cannot be updated - save state?"}}, true, 1},
+        {"not updatable, Yes on exit", false, false, false, "0", true, {{kYes, "save state?"}}, true, 1},
+        {"not updatable, No", false, false, false, "0", true, {{kNo, "save state?"}}, true, 0},
+        {"not updatable, Cancel", false, false, false, "0", true, {{kCancel, "save state?"}}, false, 0},
+        {"untitled, Yes and lose it", true, false, true, "0", true,
+         {{kYes, "before exiting?"}, {kYes, "The untitled document has not been saved"}}, true, 0},
+        {"untitled, Yes and keep it", true, false, true, "0", false,
+         {{kYes, "save your changes?"}, {kNo, "has not been saved"}}, false, 0},
+        {"untitled, saved unasked", true, false, true, "1", true, {{kYes, "has not been saved"}}, true, 0},
+        {"untitled, No and sure", true, false, true, "0", true,
+         {{kNo, "before exiting?"}, {kYes, "since your last save?"}}, true, 0},
+    };
+    Window().Load();
+    const std::string untitledPath = m::StatePath + "untitled.qdf";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto document = com::make_object<ClosingDocument>();
+        document->updatable = row.updatable;
+        document->readOnly = row.readOnly;
+        m::MapDocument = com::Ptr<com::IDispatch>::query(document.get(), com::IID_IDispatch);
+        m::DocumentFilePath = row.untitled ? untitledPath : m::HomeDir + "docs/map.tvx";
+        frmTrevast::ViewReady = true;
+        INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", row.autoSave);
+        INIFILE_MODULE::SetINIFileString("General", "ExitSaveType", "2");
+        for (const auto& [answer, text] : row.answers) boxes().expect(answer, text);
+        // A feature a form was working on.
+        m::TargetFeature = com::Late(m::MapDocument);
+        EXPECT_EQ(Window().CloseDocument(row.exiting), row.closed);
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_FALSE(m::ClosingDown);
+        EXPECT_EQ(bool(m::MapDocument), !row.closed);
+        EXPECT_EQ(bool(m::TargetFeature), !row.closed) << "let go with the document";
+        EXPECT_EQ(document->statesKept, row.statesKept);
+        m::MapDocument = {};
+        m::TargetFeature = {};
+    }
+    frmTrevast::ViewReady = false;
+}
+
+// ExitSaveType 0 on exit keeps the working state and leaves the document file as it was;
+// the clean end, the customer source and the placement stand in ORBELGIS.INI for any
+// reader, and the next start offers the previous session, preselected.
+TEST_F(MainWindowOptions, AnExitKeepingTheWorkOffersThePreviousSessionNextTime) {
+    namespace m = TREVAST_MODULE;
+    namespace fs = std::filesystem;
+    const std::string path = MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "0");
+    {
+        SCOPED_TRACE("the first start");
+        frmTrevast first(forms::ThisModule());
+        first.Show(forms::ShowMode::Modeless);
+        ASSERT_EQ(vb::CStr(Document().get("FileName")), path);
+        INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", "1");
+        INIFILE_MODULE::SetINIFileString("General", "ExitSaveType", "0");
+        INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "0");
+        m::LastDatasource = "Map";
+        first.Move(1200, 900, 9000, 7000);
+        const auto written = fs::last_write_time(path);
+        first.Unload();
+        EXPECT_FALSE(first.loaded());
+        EXPECT_EQ(fs::last_write_time(path), written) << "the document file is not saved";
+        DBMGR_MODULE::CloseDocumentTables();
+        m::LastDatasource.clear();
+    }
+    EXPECT_EQ(vanilla_testing::configparserCheck(
+                  m::MainIniPath,
+                  "assert ini['General']['LastExitOK'] == '1', ini['General']['LastExitOK']\n"
+                  "assert ini['Tesmar Misc']['LastDatasource'] == 'Map', dict(ini['Tesmar Misc'])\n"
+                  "v = dict(ini['MainView'])\n"
+                  "assert {k: v[k] for k in ('WinState', 'Left', 'Top', 'Width', 'Height')} == "
+                  "{'WinState': '0', 'Left': '1200', 'Top': '900', 'Width': '9000', 'Height': '7000'}, v"),
+              "");
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "1");
+    INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", "-1");
+    bool offered = false;
+    AnswerOptions([&](frmStartupOptions& options) {
+        offered = options.optRestorePrevious().Visible() && options.optRestorePrevious().Value();
+        EXPECT_EQ(options.optRestorePrevious().Caption(), "Restore the previous session");
+        options.cmdOK().setValue(true);
+    });
+    SCOPED_TRACE("the next start");
+    frmTrevast next(forms::ThisModule());
+    next.Show(forms::ShowMode::Modeless);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(offered);
+    next.Unload();
+}
+
+// After a save the state folder's external-files signature is renewed: the old EXTERNAL.SIG
+// goes, and a POSSIBLE.SIG there takes its name.
+TEST_F(MainWindow, TheExternalSignatureIsRenewedFromThePossibleOne) {
+    namespace m = TREVAST_MODULE;
+    namespace fs = std::filesystem;
+    const std::string external = m::StatePath + "EXTERNAL.SIG", possible = m::StatePath + "POSSIBLE.SIG";
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const struct Case {
+        const char* what;
+        bool external, possible;
+        std::optional<std::string> after;
+    } cases[] = {
+        {"both: the possible one takes over", true, true, "possible"},
+        {"only the old one: it goes", true, false, std::nullopt},
+        {"only the possible one: it takes the name", false, true, "possible"},
+        {"neither: nothing", false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(external);
+        fs::remove(possible);
+        if (c.external) std::ofstream(external) << "old";
+        if (c.possible) std::ofstream(possible) << "possible";
+        frmTrevast::PromoteExternalSig();
+        EXPECT_FALSE(fs::exists(possible));
+        EXPECT_EQ(fs::exists(external), c.after.has_value());
+        if (c.after) {
+            EXPECT_EQ(read(external), *c.after);
+        }
+    }
 }

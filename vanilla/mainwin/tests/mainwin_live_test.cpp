@@ -1,6 +1,6 @@
 // The main window as a real X server shows it after the start on the sample (run under Xvfb):
-// at 1024 x 768 in each working mode, a floating view, and the File and Taps menus opened
-// from the bar, each grabbed as its own window. ORBEL_UPDATE_GOLDEN=1 writes them afresh.
+// at 1024 x 768 in each working mode, a floating view, CAPTURE after a scale-spin step, and
+// the File and Taps menus opened from the bar, each grabbed as its own window. ORBEL_UPDATE_GOLDEN=1 writes them afresh.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/testing/golden.h"
+#include "platform/vb/convert.h"
 #include "vanilla/docdb/BARSGEN.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
@@ -114,6 +115,36 @@ TEST_F(MainWindowOnTheServer, AFloatingViewLooksAsItsGolden) {
     const QImage server = OnTheServer(floating->widget());
     ASSERT_FALSE(server.isNull());
     EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_floating"));
+}
+
+// CAPTURE after two taps and one step of the scale spin: the "Scale" pane shows the
+// pending scale, "TapsDistance" the taps' length; the view itself keeps its scale.
+TEST_F(MainWindowOnTheServer, TheScaleAndDistancePanesAfterASpinStepLookAsTheirGolden) {
+    namespace com = platform::com;
+    namespace vb = platform::vb;
+    using com::Variant;
+    frmTrevast& window = Start(3);
+    const com::Late view = window.View();
+    const double zoom = vb::CDbl(view.get("Zoom"));
+    const double left = vb::CDbl(view.get("Left")), bottom = vb::CDbl(view.get("Bottom"));
+    const double width = vb::CDbl(view.get("Width")), height = vb::CDbl(view.get("Height"));
+    const com::Late document(m::MapDocument);
+    // Two taps a quarter of the view apart, on the middle row of the map.
+    document.call("TapAt", {Variant(left + width * 0.375), Variant(bottom + height / 2), Variant(0.0)});
+    document.call("TapAt", {Variant(left + width * 0.625), Variant(bottom + height / 2), Variant(0.0)});
+    const std::int32_t savedCount = m::TapDistanceCount;
+    m::TapDistanceCount = 2;
+    window.ShowTapsDistance(&window);
+    m::TapDistanceCount = savedCount;
+    window.SpinScale(false);
+    EXPECT_EQ(vb::CDbl(view.get("Zoom")), zoom) << "the spin zooms nothing yet";
+    EXPECT_EQ(window.ScalePanel().Caption(), "1:" + std::to_string(window.PendingSpinScale));
+    EXPECT_GT(window.PendingSpinScale, static_cast<std::int32_t>(zoom));
+    EXPECT_EQ(window.TapsDistancePanel().Caption().rfind("Dist: ", 0), 0u);
+    window.WaitForPaint();
+    const QImage server = OnTheServer(window.widget());
+    ASSERT_FALSE(server.isNull());
+    EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_capture_spin"));
 }
 
 TEST_F(MainWindowOnTheServer, TheOpenMenusLookAsTheirGoldens) {

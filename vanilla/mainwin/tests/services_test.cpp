@@ -1,6 +1,7 @@
 // The main window's services on the real window, engine and document databases: its menus
 // looked up, tidied, switched off and on; the click-select; the create/edit forms; the
-// locked-layer test; the rulebase layer; the options pages; the checks; GPS; swapbits.
+// locked-layer test; the rulebase layer; the options pages; the checks; GPS; swapbits; the
+// gazetteer build's rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "phrasebook/tests/phrasebook_testing.h"
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/tests/vb_testing.h"
 #include "platform/window/host.h"
 #include "platform/window/window.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
@@ -212,7 +215,20 @@ TEST_F(WindowServices, EditTextAtOpensTheOneTextUnderThePoint) {
         EXPECT_EQ(static_cast<bool>(m::TargetFeature), c.opens);
     }
     EXPECT_EQ(vb::CLng(m::TargetFeature.get("ID")), vb::CLng(one.get("ID")));
-    EXPECT_EQ(forms::ThisModule().instance<frmTextCreateEdit>().LastSignal, "Edit");
+    frmTextCreateEdit& editor = forms::ThisModule().instance<frmTextCreateEdit>();
+    EXPECT_EQ(editor.LastSignal, "Edit");
+    // The editor takes the text it was handed and shows what it says.
+    ASSERT_TRUE(editor.Feature);
+    EXPECT_EQ(vb::CLng(editor.Feature.get("ID")), vb::CLng(one.get("ID")));
+    EXPECT_EQ(editor.txtText().Text(), "A");
+    W().ShowTextCreate(W(), false);
+    EXPECT_FALSE(editor.Feature) << "a new text edits nothing";
+    EXPECT_EQ(editor.txtText().Text(), "");
+    // A feature handed over that has no text shows none.
+    m::TargetFeature = host_testing::NewSymbol(document, 0, 3000, 3000);
+    W().ShowTextEdit(W());
+    EXPECT_TRUE(editor.Feature);
+    EXPECT_EQ(editor.txtText().Text(), "");
     m::TargetFeature = {};
 }
 
@@ -376,3 +392,65 @@ TEST_F(WindowServices, SwapbitsTurnsThePairsRoundAndRefusesShortTexts) {
 }
 
 }  // namespace
+
+// The gazetteer build's table: each record's text, X and Y become a row under the fields
+// the settings name; a text that is only a number is kept only with AddPureNumerics; a
+// record whose coordinates are no numbers, or one with no table open, writes nothing.
+TEST_F(WindowServices, GazetteerRecordsBecomeRowsOfTheBuildsTable) {
+    namespace fs = std::filesystem;
+    const std::string path = m::HomeDir + "gaz.mdb";
+    {
+        const std::shared_ptr<dao::Database> db = dao::Engine::instance().create(path, "");
+        dao::TableDef table("Places");
+        table.add_field("Name", dao::FieldType::Text, 255);
+        table.add_field("East", dao::FieldType::Double);
+        table.add_field("North", dao::FieldType::Double);
+        db->tables().append(table);
+        db->close();
+    }
+    bool ok = true;
+    std::string fields = "Church\x01" "1\x01" "2";
+    W().AddGazetteerRecord(fields, ok);
+    EXPECT_FALSE(ok) << "no table open";
+
+    INIFILE_MODULE::SetINIFileString("Gazetteer", "Database", m::HomeDir + "none.mdb");
+    EXPECT_FALSE(W().OpenGazetteerTable());
+    EXPECT_FALSE(W().GazetteerTableOpen());
+    EXPECT_FALSE(W().GazetteerOpenError.empty());
+    for (const auto& [key, value] : {std::pair{"Database", path}, {"Table", std::string("Places")},
+                                     {"TextFieldName", std::string("Name")}, {"XFieldName", std::string("East")},
+                                     {"YFieldName", std::string("North")}})
+        INIFILE_MODULE::SetINIFileString("Gazetteer", key, value);
+    ASSERT_TRUE(W().OpenGazetteerTable()) << W().GazetteerOpenError;
+
+    const struct Case {
+        const char* what;
+        std::string fields;
+        bool pureNumerics;
+        bool ok;
+    } cases[] = {
+        {"a name, English coordinates", "Church\x01" "1234.5\x01" "678.25", false, true},
+        {"a number skipped", "12\x01" "1\x01" "2", false, false},
+        {"a number kept", "12\x01" "3\x01" "4", true, true},
+        {"no coordinates", "Mill\x01" "abc\x01" "2", true, false},
+        {"no Y", "Mill\x01" "3", true, false},
+        {"thousands in the English way", "Wood\x01" "1,234.5\x01" "2", false, true},
+        {"a further field passed over", "Farm\x01" "-5\x01" "6\x01" "extra", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m::AddPureNumerics = c.pureNumerics;
+        std::string record = c.fields;
+        W().AddGazetteerRecord(record, ok);
+        EXPECT_EQ(ok, c.ok);
+    }
+    // The user's locale writes numbers with a decimal comma; the records' stay English.
+    std::string record = "Bridge\x01" "1234.5\x01" "2.75";
+    phrasebook_testing::onFreshThread(platform::vb::testing::commaLocale(), [&] { W().AddGazetteerRecord(record, ok); });
+    EXPECT_TRUE(ok);
+    m::AddPureNumerics = true;
+    W().CloseGazetteerTable();
+    EXPECT_FALSE(W().GazetteerTableOpen());
+    EXPECT_EQ(docdb_testing::sqlite3_cli(path, "SELECT Name, East, North FROM Places ORDER BY rowid"),
+              "Church|1234.5|678.25\n12|3.0|4.0\nWood|1234.5|2.0\nFarm|-5.0|6.0\nBridge|1234.5|2.75");
+}

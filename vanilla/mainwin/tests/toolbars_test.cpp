@@ -27,6 +27,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
+#include "vanilla/editing/frmTextCreateEdit.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
@@ -751,3 +752,57 @@ TEST_F(LayerList, AModeWithoutTheEditBarHasNoLayerList) {
 }
 
 }  // namespace
+
+// The close unloads every other form; the next main window still builds and shows its bars.
+TEST_F(DefaultToolbars, ASecondWindowShowsItsBarsAfterTheFirstClosed) {
+    frmTrevast& first = Open(3);
+    frmTrevast floating(forms::ThisModule());
+    floating.Load();
+    ASSERT_TRUE(floating.loaded());
+    forms::Form& other = forms::ThisModule().instance<frmTextCreateEdit>();
+    other.Load();
+    first.Unload();
+    ASSERT_FALSE(first.loaded());
+    EXPECT_FALSE(floating.loaded()) << "the other forms go with the main window";
+    EXPECT_FALSE(other.loaded());
+    EXPECT_FALSE(m::ObctrlsLibrary);
+    window_.reset();
+    DBMGR_MODULE::CloseDocumentTables();
+    std::filesystem::remove_all(m::HomeDir + "docs/core.doc");
+    frmTrevast& second = Open(3);
+    EXPECT_EQ(BarNames(second), (Words{"Navigate", "Select", "Edit", "Status"}));
+    ASSERT_GT(second.bar().Count(), 0);
+    EXPECT_TRUE(second.bar()(0).Visible());
+    EXPECT_EQ(second.bar()(0).Tag(), "Name=Navigate;Home=Top;Visible=Yes");
+    second.Move(0, 0, 12000, 9000);
+    EXPECT_GE(second.tvxView().Top(), second.bar()(0).Top() + second.bar()(0).Height());
+}
+
+// A floating view's close: the extensions hear of it once it is hidden and the main window is
+// the active view again; the main window and the document stay.
+TEST_F(DefaultToolbars, AFloatingViewIsHiddenAndHandsBackTheActiveViewBeforeTheExtensionsHear) {
+    frmTrevast& window = Open(3);
+    frmTrevast floating(forms::ThisModule());
+    floating.Show(forms::ShowMode::Modeless);
+    m::SetActiveViewForm(&floating);
+    const auto docSink = host_testing::LoadFake("DocSink");
+    bool hiddenFirst = false, mainActiveFirst = false;
+    docSink->onFire = [&](const std::string& event, com::VARIANT*[5]) {
+        if (event == "UNLOAD_FORM") {
+            hiddenFirst = !floating.Visible();
+            mainActiveFirst = m::ActiveViewForm == &window;
+        }
+        return 0;
+    };
+    const auto handle = floating.hWnd();
+    const com::Ptr<com::IDispatch> document = m::MapDocument;
+    floating.Unload();
+    EXPECT_EQ(docSink->calls, (Words{"Fire UNLOAD_FORM " + std::to_string(handle)}));
+    EXPECT_TRUE(hiddenFirst);
+    EXPECT_TRUE(mainActiveFirst);
+    EXPECT_TRUE(window.loaded());
+    EXPECT_EQ(m::MapDocument.get(), document.get());
+    EXPECT_EQ(m::CurrentMainForm, &window);
+    docSink->onFire = nullptr;
+    host_testing::UnloadAll({"DocSink"});
+}

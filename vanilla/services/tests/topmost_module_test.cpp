@@ -91,6 +91,10 @@ TEST_F(TopmostTest, EdgeCases) {
              tm::StayOnTop(d, &other);
              d.Show();
              main().Unload();
+             // The main window's unload takes the other forms with it: shown again after it.
+             EXPECT_FALSE(d.loaded());
+             tm::StayOnTop(d, &other);
+             d.Show();
              tm::HideTopmost(d);
              EXPECT_TRUE(d.Visible());
              EXPECT_EQ(ownerOf(d), &other);
