@@ -239,12 +239,18 @@ TEST_F(Commands, PrefixedTagsGoToDocSinkTheGpsExtensionOrTheScaleGroups) {
     m::CurrentDatasourceGroup.clear();
 }
 
-TEST_F(Commands, APolygonConversionWithoutASelectionIsRefusedAndKeepsTheFocusAway) {
+TEST_F(Commands, ARefusedPolygonConversionTheDocumentsAndAnOpenBoxKeepTheFocusAway) {
     FocusElsewhere();
     answerNextMessage(1, "You must select feature(s) before you can perform this operation.");
     Run("SELECTIONTONTPOLYGONS");
     EXPECT_EQ(boxes().pending(), 0u);
     EXPECT_EQ(boxes().boxes().back().style(), 48u);
+    EXPECT_NE(win::GetFocus(), Map());
+    // The documents' viewer keeps the focus for itself (here it tells there is none).
+    std::ofstream(m::MainIniPath) << "[Documents]\n";
+    answerNextMessage(1, "No Document Viewer has been configured");
+    Run("Docs");
+    EXPECT_EQ(boxes().pending(), 0u);
     EXPECT_NE(win::GetFocus(), Map());
     // While a message box is open nothing takes the focus.
     m::InMsgBox = true;
