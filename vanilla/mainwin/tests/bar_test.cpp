@@ -15,6 +15,8 @@
 #include "platform/com/late.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/window/window.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
@@ -136,6 +138,40 @@ TEST_F(Bars, AClickPassesTheButtonsStateAndTheBarItCameFrom) {
     EXPECT_TRUE(vb::CBool(CONFIG_MODULE::GetConfigProperty("TapStackTrail")));
     Click(edit, "TAPSTRAIL");
     EXPECT_FALSE(vb::CBool(CONFIG_MODULE::GetConfigProperty("TapStackTrail")));
+}
+
+TEST_F(Bars, ACommandsErrorGoesToTheUncaughtHandlerAndTheWindowGoesOn) {
+    Words reported;
+    forms::setUncaughtErrorHandler([&](const vb::VbError& e) { reported.push_back(std::to_string(e.number())); });
+    W().MenuEntry("mnuViewZoomIn2").Click = [] { vb::raise(5); };
+    panelkit::ObToolbar& navigate = Bar("Navigate");
+    platform::win::SetFocus(0);
+    Click(navigate, "ZOOMIN");
+    EXPECT_EQ(reported, Words{"5"});
+    EXPECT_EQ(platform::win::GetFocus(), static_cast<platform::win::HWND>(W().tvxView().controlWindow()));
+    // The bar still works.
+    Click(navigate, "DISTANCEMEASURE");
+    EXPECT_TRUE(frmTrevast::MeasureDistance);
+    EXPECT_EQ(reported.size(), 1u);
+}
+
+TEST_F(Bars, AFloatingViewsBarRunsTheCommandInThatView) {
+    frmTrevast floating(forms::ThisModule());
+    floating.Load();
+    floating.Show();
+    panelkit::ObToolbar* navigate = nullptr;
+    for (std::int16_t i = floating.bar().LBound(); i <= floating.bar().UBound(); ++i)
+        if (floating.bar().exists(i) && vb::CStr(library.call("ObTBarName", {Face(floating.bar()(i))})) == "Navigate")
+            navigate = &floating.bar()(i);
+    ASSERT_NE(navigate, nullptr);
+    Words ran;
+    floating.MenuEntry("mnuViewZoomIn2").Click = [&] { ran.push_back("floating"); };
+    W().MenuEntry("mnuViewZoomIn2").Click = [&] { ran.push_back("main"); };
+    platform::win::SetFocus(0);
+    Click(*navigate, "ZOOMIN");
+    EXPECT_EQ(ran, Words{"floating"});
+    EXPECT_EQ(platform::win::GetFocus(), static_cast<platform::win::HWND>(floating.tvxView().controlWindow()));
+    floating.Unload();
 }
 
 TEST_F(Bars, TheLayerListsClickMakesItsLayerCurrentWithAFlagOfNone) {
