@@ -123,6 +123,9 @@ public:
     OwnerPtr entryOwner() const;
 
 protected:
+    // A bar loaded into a control array copies the element's event handlers, as the
+    // array's handlers promise.
+    void copyFrom(const platform::forms::Control& from) override;
     void sizeChanged() override;
     void UserControl_ReadProperties(const platform::forms::PropertyBag& bag) override;
     void UserControl_WriteProperties(platform::forms::PropertyBag& bag) override;

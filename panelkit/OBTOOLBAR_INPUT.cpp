@@ -93,6 +93,32 @@ void ObToolbar::inputParts() {
     tmrFlash_->setInterval(kRepeatFlashMs);
 }
 
+void ObToolbar::copyFrom(const forms::Control& from) {
+    UserControl::copyFrom(from);
+    const auto& other = static_cast<const ObToolbar&>(from);
+    const auto copy = [](auto& to, const auto& source) {
+        if (source.indexed()) to.setIndexed(source.indexed());
+    };
+    copy(BarClick, other.BarClick);
+    copy(BarDropDown, other.BarDropDown);
+    copy(BarChange, other.BarChange);
+    copy(BarSpinUp, other.BarSpinUp);
+    copy(BarSpinDown, other.BarSpinDown);
+    copy(BarChanged, other.BarChanged);
+    copy(BarSizeChanged, other.BarSizeChanged);
+    copy(BarMouseDown, other.BarMouseDown);
+    copy(BarMouseUp, other.BarMouseUp);
+    copy(MouseDown, other.MouseDown);
+    copy(MouseMove, other.MouseMove);
+    copy(MouseUp, other.MouseUp);
+    copy(Click, other.Click);
+    copy(Change, other.Change);
+    copy(SpinUp, other.SpinUp);
+    copy(SpinDown, other.SpinDown);
+    copy(changed, other.changed);
+    copy(SizeChanged, other.SizeChanged);
+}
+
 // The parts may have gone already (a form ends its controls latest first): none is touched.
 void ObToolbar::endInput() {
     alive_.reset();

@@ -353,7 +353,9 @@ void ObctrlsLibrary::ObTFloat(Form& theForm, Bar& theToolBar) {
     ObTCopyBarState(theToolBar, floated);
     palette.Show(forms::ShowMode::Modeless);
     SetOwnerWindow(palette, theForm);
-    com::Late(current_->shellApplication).call("Broadcast", {com::Variant::from_utf8("REFRESHTOOLBAR")});
+    // A host without an application object has nobody to tell.
+    if (current_->shellApplication)
+        com::Late(current_->shellApplication).call("Broadcast", {com::Variant::from_utf8("REFRESHTOOLBAR")});
 }
 
 void ObctrlsLibrary::ObTSetVisible(Form& f, Bar& tb, bool v) {

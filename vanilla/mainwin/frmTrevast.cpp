@@ -993,6 +993,9 @@ bool frmTrevast::ViewSignal(const std::string& word) {
         // The Edit menu's selection commands come later; its Undo item follows the undo steps.
     } else if (word == "ShowRotation") {
         mnuViewShowRP().setChecked(TREVAST_MODULE::RotationPointShown);
+    } else if (upper == "REFORMAT" || upper == "REBUILTBAR" || upper == "RESIZE") {
+        // A bar docked, floated or rebuilt: the bars and the map are laid out again.
+        Form_Resize();
     } else if (std::find(std::begin(toolWords), std::end(toolWords), word) != std::end(toolWords)) {
         ApplyToolCursor();
     } else {

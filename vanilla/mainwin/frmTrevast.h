@@ -735,4 +735,51 @@ private:
     platform::forms::Menu* mnuViewToolbarsSep_ = nullptr;
     platform::forms::ControlArray<platform::forms::Menu>* mnuViewToolbarsList_ = nullptr;
     bool ownsToolbarLibrary_ = false;
+
+public:
+    // ---- the toolbar commands ----
+    // A toolbar item's command: the text before the first "|" stays in `tag` (the caller's
+    // string is cut), matched in capitals against the window's commands, most of them a menu
+    // item's Click; "RW_BUTTON;" tags go to DocSink, "CREATE SYMBOL:" tags make symbols at
+    // the taps (or go to the GPS extension), "DLD:" tags select a scale. The map then takes
+    // the focus, except for DOCS, GAZETTEER, a DocSink tag, a refused polygon conversion and
+    // while a message box is open. Nothing at all while the menus are disabled.
+    void RunToolbarCommand(std::string& tag, std::int16_t& buttonDown);
+    // The view's magnifier off when it is on, else at the view's centre with the factor of
+    // [Tesmar Misc] Magnifier ("2").
+    void ToggleMagnifier();
+    // USEGPS: symbols placed through the GPS extension switched (refused, the button up, on
+    // a read-only document). GPSINPUT: the GPS input switched, its position mark removed
+    // when it stops. Both do nothing without GPS.
+    void ToggleUseGps();
+    void ToggleGpsInput();
+
+    // ---- the toolbar events and the pop-up menus ----
+    // The events of the toolbars `bar`: each hands the current button's command to
+    // RunToolbarCommand (a click with aCmdFlag, 1 for a push or toggle button now down;
+    // Change with "_Change", the spins with "_SpinUp"/"_SpinDown", changed as it stands); a
+    // press on no button opens the Toolbar pop-up for that bar.
+    void bar_Click(std::int16_t index);
+    void bar_Change(std::int16_t index, float value);
+    void bar_changed(std::int16_t index, float value);
+    void bar_SpinUp(std::int16_t index, float change);
+    void bar_SpinDown(std::int16_t index, float change);
+    void bar_MouseDown(std::int16_t index, std::int16_t button, std::int16_t shift, float x, float y);
+    // The toolbar the Toolbar pop-up is open for; none while it is closed.
+    panelkit::ObToolbar* PopupToolbar = nullptr;
+    // The Scale pop-up: an entry's scale (a META entry's third field) about the view's centre,
+    // then the decision scale of the current group; Centre the decision scale alone; Cancel
+    // nothing. An entry that is no number zooms nothing.
+    void mnuScaleList_Click(std::int16_t index);
+    void mnuScaleCentre_Click();
+    // The Toolbar pop-up: the bar docked at an edge (REFORMAT only when its edge changes),
+    // floated in a palette, or hidden with its View > Toolbars entry unticked.
+    void mnuToolbarDock(const std::string& home);
+    void mnuToolbarFloat_Click();
+    void mnuToolbarClose_Click();
+    // Options > Units: the Options extension on its units page.
+    void mnuOptionsUnits_Click();
+
+private:
+    void createBarControls();
 };

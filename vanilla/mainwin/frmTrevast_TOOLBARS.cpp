@@ -51,6 +51,8 @@ void frmTrevast::createToolbarControls() {
     }
     mnuViewToolbarsList_ = &addArray<forms::Menu>("mnuViewToolbarsList", mnuViewToolbars_);
     (*mnuViewToolbarsList_)(0).setCaption("<toolbars>");
+    // The bars' events and the pop-up menus' commands.
+    createBarControls();
 }
 
 forms::Menu* frmTrevast::FindMenu(const std::string& name) {

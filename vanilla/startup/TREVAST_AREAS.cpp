@@ -128,6 +128,17 @@ Variant ToolbarWindow(forms::Form& window) {
     return Variant::adopt(com::Ptr<com::IDispatch>(face).detach());
 }
 
+forms::Object* ToolbarEntryList(forms::Form& window, const com::Late& bar, std::string_view function) {
+    if (!bar) return nullptr;
+    const com::Late button(com::Late(bar.get("buttons")).get("item", {Variant::from_utf8(function)}));
+    const Variant placeholder = button ? button.get("PlaceholderFor") : Variant();
+    if (placeholder.vt != com::VT_DISPATCH || !placeholder.pdispVal) return nullptr;
+    if (forms::Object* list = panelkit::formsObjectBehind(placeholder.pdispVal)) return list;
+    // A list the bar hosts by its program name answers with its own object: the window's
+    // control that carries it is the list.
+    return HostedControlOf(window, placeholder.pdispVal);
+}
+
 std::vector<forms::Object*> ToolbarFunctionLists(forms::Form& window, std::string_view function) {
     std::vector<forms::Object*> lists;
     if (!ObctrlsLibrary) return lists;
@@ -136,20 +147,9 @@ std::vector<forms::Object*> ToolbarFunctionLists(forms::Form& window, std::strin
     const Variant name = Variant::from_utf8(function);
     ENGINECALL::Engine([&] {
         library.call("ObTBeginScanFunction", {form, name});
-        while (vb::CBool(library.call("ObTNextScanFunction"))) {
-            const com::Late bar(library.get("aBar"));
-            if (!bar) continue;
-            const com::Late button(com::Late(bar.get("buttons")).get("item", {name}));
-            const Variant placeholder = button ? button.get("PlaceholderFor") : Variant();
-            if (placeholder.vt != com::VT_DISPATCH || !placeholder.pdispVal) continue;
-            if (forms::Object* list = panelkit::formsObjectBehind(placeholder.pdispVal)) {
+        while (vb::CBool(library.call("ObTNextScanFunction")))
+            if (forms::Object* list = ToolbarEntryList(window, com::Late(library.get("aBar")), function))
                 lists.push_back(list);
-            } else if (forms::Object* hosted = HostedControlOf(window, placeholder.pdispVal)) {
-                // A list the bar hosts by its program name answers with its own object: the
-                // window's control that carries it is the list.
-                lists.push_back(hosted);
-            }
-        }
     });
     return lists;
 }

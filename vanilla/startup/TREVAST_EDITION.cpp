@@ -347,6 +347,12 @@ void UpdateOperationalNotice() {
     ShowOpNotice(!decision || *decision != zoom);
 }
 
+void LoadDecisionScale() {
+    // No group: the standard edition, whose view stays where the user put it.
+    if (CurrentDatasourceGroup.empty()) return;
+    UpdateOperationalNotice();
+}
+
 void ShowOpNotice(bool show) {
     const std::string notice =
         show ? INIFILE_MODULE::GetINIFileString("Tesmar Misc", "OpRestriction", "Non Operational View") : "";

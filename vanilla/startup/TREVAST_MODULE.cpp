@@ -538,6 +538,7 @@ std::int32_t ImportNextFeatureID = 0;
 bool AddPureNumerics = true;
 bool GPSEnabled = false;
 bool UseGPSState = false;
+bool GPSInput = false;
 platform::com::Ptr<platform::com::IDispatch> ObctrlsLibrary;
 std::string aString;
 platform::com::Variant aValue;

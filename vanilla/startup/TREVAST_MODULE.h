@@ -332,6 +332,8 @@ extern std::int32_t ImportNextFeatureID;
 extern bool AddPureNumerics;
 // The GPS functions are enabled for the open document.
 extern bool GPSEnabled;
+// GPS positions are being taken (the toolbar's GPSINPUT switches it).
+extern bool GPSInput;
 // The toolbar's USEGPS function is pressed; released when the document becomes read-only.
 extern bool UseGPSState;
 // The toolbar library object (its ObSetFunctionState sets a function's pressed state on the
@@ -342,6 +344,10 @@ platform::com::Variant ToolbarWindow(platform::forms::Form& window);
 // The list controls behind the window's toolbar entries of the function (the entries'
 // PlaceholderFor), in the bars' order; none without a toolbar library.
 std::vector<platform::forms::Object*> ToolbarFunctionLists(platform::forms::Form& window, std::string_view function);
+// The list control behind the bar's entry of the function (its PlaceholderFor); none when the
+// bar has no such entry or it stands in for no list.
+platform::forms::Object* ToolbarEntryList(platform::forms::Form& window, const platform::com::Late& bar,
+                                          std::string_view function);
 // What the application object hands the extensions: a text and a value (the laser extension
 // reads an undo text and its tag back from them), and the object a VALIDATE_OBJECT broadcast
 // is about (NoID while none).
@@ -675,6 +681,9 @@ void EnableGroupButtons(const std::string& list);
 // The active view pans to the stored position; the notice shows unless the view is at the
 // current group's decision scale.
 void UpdateOperationalNotice();
+// The decision scale of the current group applied to the active view: the view at the stored
+// position, the notice as the scale says. The standard edition (no group) changes nothing.
+void LoadDecisionScale();
 // The notice button ("OpNotice") of every toolbar: red with [Tesmar Misc] OpRestriction
 // ("Non Operational View"), or no caption.
 void ShowOpNotice(bool show);

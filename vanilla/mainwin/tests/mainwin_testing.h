@@ -15,6 +15,9 @@
 #include "platform/forms/app.h"
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
+#include "platform/com/factory.h"
+#include "platform/com/loader.h"
+#include "vanilla/docdb/BARSGEN.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/MDBGEN.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
@@ -109,5 +112,41 @@ protected:
 
   std::unique_ptr<frmTrevast> window_;
 };
+
+#ifdef FORMWIDGETS_MODULE_FILE
+// The window of a working mode over a new document, shown, with the default toolbars the
+// real toolbar library builds (the layer list the form controls' combo).
+class ToolbarWindowTest : public MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(BARSGEN::WriteDefaultToolbars(TREVAST_MODULE::TrevastDir, &error))
+        << error;
+    auto *library =
+        platform::com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
+    ASSERT_NE(library, nullptr) << error;
+    ASSERT_EQ(library->function<platform::com::DllRegisterServerFunction>(
+                  "DllRegisterServer")(),
+              platform::com::S_OK);
+  }
+  void TearDown() override {
+    TREVAST_MODULE::OpMode = 0;
+    TREVAST_MODULE::GPSEnabled = false;
+    MainWindowTest::TearDown();
+  }
+  frmTrevast &Open(std::int16_t mode) {
+    TREVAST_MODULE::OpMode = mode;
+    OpenWindowDocument();
+    window_->loading = true;
+    window_->SetUpModeToolbars(false);
+    window_->loading = false;
+    window_->Move(0, 0, 12000, 9000);
+    window_->Show();
+    return *window_;
+  }
+  frmTrevast &W() { return *window_; }
+};
+#endif
 
 } // namespace mainwin_testing
