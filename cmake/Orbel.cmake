@@ -8,6 +8,13 @@ add_compile_options(-Wall -Wextra -Woverloaded-virtual)
 option(ORBEL_WERROR "Treat a warning in the tree's own sources as an error" OFF)
 if(ORBEL_WERROR)
   add_compile_options(-Werror)
+  # GCC 12's optimiser reports bounds it cannot prove inside libstdc++'s own string and
+  # vector code (the warnings point into the standard headers, at no line of ours): they
+  # stay warnings in optimised builds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-error=restrict
+                        -Wno-error=nonnull)
+  endif()
 endif()
 
 # Every shared library and module exports only what its export macro marks (one macro per

@@ -27,7 +27,7 @@ using com::Variant;
 
 namespace {
 
-constexpr std::int16_t kExclamation = 48;
+constexpr std::int16_t kWarningIcon = 48;
 
 // What a command does besides running a menu item; false when the map is to keep the focus
 // where it is.
@@ -111,7 +111,7 @@ bool scalePopup(frmTrevast& window, std::string&, std::int16_t&) {
 bool selectionToPolygons(frmTrevast&, std::string&, std::int16_t&) {
     namespace m = TREVAST_MODULE;
     if (m::SelectionCount() < 1) {
-        vb::MsgBox("You must select feature(s) before you can perform this operation.", kExclamation);
+        vb::MsgBox("You must select feature(s) before you can perform this operation.", kWarningIcon);
         return false;
     }
     ENGINECALL::Engine([] { com::Late(m::MapDocument).call("SelectionToPolygons"); });
@@ -335,7 +335,7 @@ void frmTrevast::ToggleUseGps() {
     if (m::DocumentReadOnly) {
         m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("The document is currently read only. Clear^nthe Read-Only item on the "
                                               "File menu to allow^nchanges to be made."),
-                     kExclamation);
+                     kWarningIcon);
         ShowUseGpsState(false);
         return;
     }
