@@ -1,6 +1,7 @@
 #include "vanilla/editing/POLYGON_MODULE.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/vb/convert.h"
@@ -61,14 +62,18 @@ std::vector<Late> FeaturesIn(double x, double y, double width, double height, st
     return found;
 }
 
-// The polygons whose bounds meet the point.
-std::vector<Late> PolygonsAt(const Late& point) {
-    double x = 0, y = 0;
+// The document's polygons, to be asked which holds a point: the engine's searches by rectangle
+// find a polygon by its edges, so one whose inside alone meets a small box is not found.
+std::vector<Late> PolygonsAt(const Late&) {
+    double left = 0, bottom = 0, width = 0, height = 0;
     ENGINECALL::Engine([&] {
-        x = vb::CDbl(point.get("X"));
-        y = vb::CDbl(point.get("Y"));
+        const Late document = Document();
+        left = vb::CDbl(document.get("Left"));
+        bottom = vb::CDbl(document.get("Bottom"));
+        width = vb::CDbl(document.get("Width"));
+        height = vb::CDbl(document.get("Height"));
     });
-    return FeaturesIn(x, y, 0, 0, ClassNTPolygon);
+    return FeaturesIn(left - 1, bottom - 1, width + 2, height + 2, ClassNTPolygon);
 }
 
 // The polygon's ring that holds the point: -1 outside it, 0 in its filled part, a hole's
@@ -152,12 +157,43 @@ void ConvertToPolygon(const Late&) {
         });
     }
     if (hit.size() != 1) return Tell(kNotOneFeature);
+    std::int32_t areaID = 0, featureID = 0;
+    ENGINECALL::IdsOf(hit.front(), areaID, featureID);
+    // The engine converts the selection in place: the user's selection is set aside for the
+    // feature alone and comes back afterwards (the feature keeps its ids).
+    std::vector<std::pair<std::int32_t, std::int32_t>> selected;
+    ENGINECALL::Engine([&] {
+        const Late document = Document();
+        const Late selection = ENGINECALL::ObjectOf(document.get("Selection"));
+        if (selection) {
+            // First rewinds; Next hands each feature.
+            selection.call("First");
+            for (Late f = ENGINECALL::ObjectOf(selection.call("Next")); f;
+                 f = ENGINECALL::ObjectOf(selection.call("Next")))
+                selected.emplace_back(vb::CLng(f.get("AreaID")), vb::CLng(f.get("ID")));
+        }
+        document.call("SelectionClear");
+        document.call("SelectFeature", {Variant(areaID), Variant(featureID)});
+    });
+    std::int32_t classID = 0;
     try {
-        ENGINECALL::Engine([&] { hit.front().call("Mutate", {Variant(ClassNTPolygon)}); });
+        ENGINECALL::Engine([&] {
+            const Late document = Document();
+            document.call("SelectionToPolygons");
+            const Late made =
+                ENGINECALL::ObjectOf(document.call("TryFindFeature", {Variant(areaID), Variant(featureID)}));
+            if (made) classID = vb::CLng(made.get("ClassID"));
+        });
     } catch (const vb::VbError&) {
-        // A kind the engine cannot make a polygon of: the feature and the taps stay.
-        return Tell(kNotConverted);
+        classID = 0;
     }
+    ENGINECALL::Engine([&] {
+        const Late document = Document();
+        document.call("SelectionClear");
+        for (const auto& [area, id] : selected) document.call("SelectFeature", {Variant(area), Variant(id)});
+    });
+    // A kind the engine cannot make a polygon of: the feature and the taps stay.
+    if (classID != ClassNTPolygon) return Tell(kNotConverted);
     Report(0);
 }
 
