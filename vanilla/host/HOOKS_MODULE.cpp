@@ -302,14 +302,23 @@ void HookFeaturePointsReversed(const com::Late& feature) {
 
 void HookScribble(const com::Late& view, std::int32_t ink) {
     if (!view) return;
+    // The capture ends also when the engine refuses the ink.
+    struct Ended {
+        const com::Late& view;
+        ~Ended() {
+            frmTrevast::InkMode = 0;
+            try {
+                ENGINECALL::Engine([&] { view.put("PenMode", Variant(std::int32_t{0})); });
+            } catch (...) {  // NOLINT(bugprone-empty-catch): the ink's own failure is the one to report
+            }
+        }
+    } ended{view};
     ENGINECALL::Engine([&] {
         if (frmTrevast::InkMode == 2)
             view.call("InkToSelectionLasso", {Variant(ink)});
         else if (frmTrevast::InkMode == 1)
             view.call("InkToPolylines", {Variant(ink), Variant(false)});
     });
-    frmTrevast::InkMode = 0;
-    ENGINECALL::Engine([&] { view.put("PenMode", Variant(std::int32_t{0})); });
 }
 
 std::int32_t HookValidation(std::int32_t operation, const com::Late&) { return operation; }
