@@ -21,6 +21,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/editing/POLYGON_MODULE.h"
 #include "vanilla/editing/frmCircleRadius.h"
 #include "vanilla/editing/frmJutRecess.h"
 #include "vanilla/editing/frmTextCreateEdit.h"
@@ -391,6 +392,40 @@ TEST_F(TapsMenu, ImageMakesAnImageSymbolAtTheTap) {
     ASSERT_EQ(symbols.size(), 1u);
     EXPECT_EQ(vb::CStr(symbols[0].get("ShapeName")), "Image");
     EXPECT_EQ(FEATURES_MODULE::GetFeatureLayer(symbols[0], 0, 0), LAYERS_MODULE::CameraImageLayerID);
+}
+
+// The polygon items reach their commands and the intersections the document's Intersect (2
+// lines, 3 for the trisection): over taps on nothing each tells why, and the taps stay.
+TEST_F(TapsMenu, PolygonAndIntersectionItemsTellWhyOverNothing) {
+    const struct {
+        const char* item;
+        const char* told;
+        const char* call;  // the document call made, when one is looked for
+    } cases[] = {
+        {"mnuTapsPolygonConvertPolygon", POLYGON_MODULE::kNotOneFeature, nullptr},
+        {"mnuTapsPolygonCreateHole", POLYGON_MODULE::kNoPolygonForTaps, nullptr},
+        {"mnuTapsPolygonCreateIsland", POLYGON_MODULE::kNoHoleForTaps, nullptr},
+        {"mnuTapsPolygonDeleteHole", POLYGON_MODULE::kNoInteriorRing, nullptr},
+        {"mnuTapsPolygonOperationUnion", POLYGON_MODULE::kNoPolygonPair, nullptr},
+        {"mnuTapsPolygonOperationSubtract", POLYGON_MODULE::kNoPolygonPair, nullptr},
+        {"mnuTapsPolygonOperationIntersect", POLYGON_MODULE::kNoPolygonPair, nullptr},
+        {"mnuTapsPolygonOperationXOR", POLYGON_MODULE::kNoPolygonPair, nullptr},
+        {"mnuTapsIntersect", "Some failure", "Intersect(2)"},
+        {"mnuTapsTrisect", "Some failure", "Intersect(3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        Real().call("TapsClear");
+        Taps(3);
+        Record();
+        boxes().expect(1, c.told);
+        Click(c.item);
+        m::MapDocument = real_;
+        EXPECT_EQ(TapCount(), 3);
+        if (c.call) {
+            EXPECT_EQ(Only({"Intersect"}), Calls{c.call});
+        }
+    }
 }
 
 }  // namespace
