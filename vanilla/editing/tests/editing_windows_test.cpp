@@ -109,4 +109,18 @@ TEST_F(EditingWindows, RadiusAndJutWindowsTakeRefresh) {
     EXPECT_EQ(jut.Refreshes, 0);
 }
 
+// Taps > Jut/Recess opens the one jut/recess window above the main window, not modal.
+TEST_F(EditingWindows, TheJutRecessWindowShowsAboveTheMainWindow) {
+    frmTrevast& main = forms::ThisModule().instance<frmTrevast>();
+    main.Load();
+    main.MenuEntry("mnuTapsJutRecess").Click.raise(-1);
+    frmJutRecess& jut = forms::ThisModule().instance<frmJutRecess>();
+    ASSERT_TRUE(jut.loaded());
+    EXPECT_TRUE(jut.Visible());
+    EXPECT_EQ(static_cast<platform::win::HWND>(platform::win::GetWindowLong(jut.hWnd(), platform::win::GWL_HWNDPARENT)),
+              main.hWnd());
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(jut.widget()), "jutrecess_shown"));
+}
+
 }  // namespace
