@@ -198,7 +198,6 @@ void ConvertToPolygon(const Late&) {
 }
 
 void PolygonBooleanOperation(std::int16_t operation) {
-    static constexpr const char* kMembers[] = {"Union", "Intersect", "Subtract", "XOR"};
     if (operation < 0 || operation > 3) return;
     const std::vector<Late> taps = Taps();
     Late receiver, other;
@@ -207,8 +206,15 @@ void PolygonBooleanOperation(std::int16_t operation) {
         other = PolygonUnder(taps[0]);
     }
     if (!receiver || !other || SameFeature(receiver, other)) return Tell(kNoPolygonPair);
-    const std::int32_t result = vb::CLng(
-        ENGINECALL::Engine([&] { return receiver.call(kMembers[operation], {ObjectArg(other)}); }));
+    const std::int32_t result = vb::CLng(ENGINECALL::Engine([&] {
+        const Variant with = ObjectArg(other);
+        switch (operation) {
+        case 0: return receiver.call("Union", {with});
+        case 1: return receiver.call("Intersect", {with});
+        case 2: return receiver.call("Subtract", {with});
+        default: return receiver.call("XOR", {with});
+        }
+    }));
     if (result == kMergeDone) return Report(0);
     Tell(result == kMergeNoIntersection ? kPolygonsApart : kNotCombined);
 }

@@ -265,7 +265,7 @@ public:
     // becomes the target feature.
     void mnuTapsPhoto_Click();
     void mnuTapsCreateSymbols_Click();
-    // The undo tag of Extend/Cutback's group; the photo command's symbol shape.
+    // The undo tag of Extend/Cutback's group.
     static constexpr std::int32_t kExtendCutbackUndoTag = -8;
     // The program-wide ink mode of pen input: 0 none, 1 annotate (ink becomes polylines),
     // 2 lasso (ink becomes a selection lasso).

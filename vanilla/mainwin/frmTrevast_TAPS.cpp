@@ -38,22 +38,27 @@ constexpr const char* kTapsImageTag = "Create Symbol:Image\\\\\\\\";
 
 Late TapsDocument() { return Late(m::MapDocument); }
 
-std::int32_t TapsCount() { return vb::CLng(ENGINECALL::Engine([] { return TapsDocument().get("TapCount"); })); }
+std::int32_t TapsCount() {
+    return vb::CLng(ENGINECALL::Engine([] { return TapsDocument().get("TapCount"); }));
+}
 
-// The document's command; its status goes to the standard report.
-void TapsReport(std::string_view member, std::initializer_list<Variant> args = {}) {
-    std::int32_t status = vb::CLng(ENGINECALL::Engine([&] { return TapsDocument().call(member, args); }));
+// The document's command (a call of the document handed in); its status goes to the standard
+// report.
+template <class F>
+void TapsReport(const F& command) {
+    std::int32_t status = vb::CLng(ENGINECALL::Engine(command));
     m::StandardErrorHandler(status);
 }
 
 // The document's command whose status nobody is told.
-void TapsQuietly(std::string_view member, std::initializer_list<Variant> args = {}) {
-    ENGINECALL::Engine([&] { TapsDocument().call(member, args); });
+template <class F>
+void TapsQuietly(const F& command) {
+    ENGINECALL::Engine(command);
 }
 
 void TapsMergeBy(std::int32_t style) {
     constexpr std::int32_t kConvertStyle = 3;
-    TapsQuietly("SetMergeParams", {Variant(style), Variant(kConvertStyle)});
+    TapsQuietly([&] { return TapsDocument().call("SetMergeParams", {Variant(style), Variant(kConvertStyle)}); });
     HOOKS_MODULE::MergeTaps();
 }
 
@@ -109,30 +114,46 @@ void frmTrevast::createTapsControls() {
 
 void frmTrevast::mnuTapsClear_Click() { m::ClearTaps(); }
 
-void frmTrevast::mnuTapsClearLast_Click() { TapsQuietly("TapsClearLast"); }
+void frmTrevast::mnuTapsClearLast_Click() {
+    TapsQuietly([] { return TapsDocument().call("TapsClearLast"); });
+}
 
-void frmTrevast::mnuTapsSelAdd_Click() { TapsReport("TapsSelect", {Variant(std::int32_t{2})}); }
-void frmTrevast::mnuTapsSelReplace_Click() { TapsReport("TapsSelect", {Variant(std::int32_t{1})}); }
-void frmTrevast::mnuTapsSelDeselect_Click() { TapsReport("TapsSelect", {Variant(std::int32_t{0})}); }
-void frmTrevast::mnuTapsSelToggle_Click() { TapsReport("TapsSelect", {Variant(std::int32_t{3})}); }
+void frmTrevast::mnuTapsSelAdd_Click() {
+    TapsReport([] { return TapsDocument().call("TapsSelect", {Variant(std::int32_t{2})}); });
+}
+void frmTrevast::mnuTapsSelReplace_Click() {
+    TapsReport([] { return TapsDocument().call("TapsSelect", {Variant(std::int32_t{1})}); });
+}
+void frmTrevast::mnuTapsSelDeselect_Click() {
+    TapsReport([] { return TapsDocument().call("TapsSelect", {Variant(std::int32_t{0})}); });
+}
+void frmTrevast::mnuTapsSelToggle_Click() {
+    TapsReport([] { return TapsDocument().call("TapsSelect", {Variant(std::int32_t{3})}); });
+}
 
-void frmTrevast::mnuTapsJoin_Click() { TapsReport("TapsToPolyline"); }
-void frmTrevast::mnuTapsCurve_Click() { TapsReport("TapsToCurve", {Variant::missing()}); }
+void frmTrevast::mnuTapsJoin_Click() {
+    TapsReport([] { return TapsDocument().call("TapsToPolyline"); });
+}
+void frmTrevast::mnuTapsCurve_Click() {
+    TapsReport([] { return TapsDocument().call("TapsToCurve", {Variant::missing()}); });
+}
 
 void frmTrevast::mnuTapsDimension_Click() { m::CreateDimensionFromTaps(9); }
 
 void frmTrevast::mnuTapsAddText_Click() { ShowTextCreate(*this, false); }
 void frmTrevast::mnuTapsAddSymbols_Click() { ShowSymbolCreate(*this); }
 
-void frmTrevast::mnuTapsToArc_Click() { TapsReport("TapsToArc"); }
+void frmTrevast::mnuTapsToArc_Click() {
+    TapsReport([] { return TapsDocument().call("TapsToArc"); });
+}
 
 void frmTrevast::mnuTapsToCircle3Pt_Click() {
-    TapsReport("TapsToCircle", {Variant(std::int32_t{3}), Variant(0.0)});
+    TapsReport([] { return TapsDocument().call("TapsToCircle", {Variant(std::int32_t{3}), Variant(0.0)}); });
     tvxView().call("Refresh");
 }
 
 void frmTrevast::mnuTapsToCircleCC_Click() {
-    TapsReport("TapsToCircle", {Variant(std::int32_t{2}), Variant(0.0)});
+    TapsReport([] { return TapsDocument().call("TapsToCircle", {Variant(std::int32_t{2}), Variant(0.0)}); });
     tvxView().call("Refresh");
 }
 
@@ -154,15 +175,23 @@ void frmTrevast::mnuTapsPolygonOperationXOR_Click() { POLYGON_MODULE::PolygonBoo
 
 void frmTrevast::mnuTapsInsertPoints_Click() {
     const std::int32_t count = TapsCount();
-    TapsQuietly("TapsInsertPoints", {Variant(count), Variant(false)});
+    TapsQuietly([&] { return TapsDocument().call("TapsInsertPoints", {Variant(count), Variant(false)}); });
 }
 
 void frmTrevast::mnuTapsJutRecess_Click() { TOPMOST_MODULE::ShowTopmost(forms::ThisModule().instance<frmJutRecess>()); }
 
-void frmTrevast::mnuTapsInsertPolyline_Click() { TapsReport("TapsToPolylineAndInsert"); }
-void frmTrevast::mnuTapsInsertCurve_Click() { TapsReport("TapsToCurveAndInsert", {Variant::missing()}); }
-void frmTrevast::mnuTapsJoinMerge_Click() { TapsReport("TapsToPolylineAndMerge"); }
-void frmTrevast::mnuTapsCurveMerge_Click() { TapsReport("TapsToCurveAndMerge", {Variant::missing()}); }
+void frmTrevast::mnuTapsInsertPolyline_Click() {
+    TapsReport([] { return TapsDocument().call("TapsToPolylineAndInsert"); });
+}
+void frmTrevast::mnuTapsInsertCurve_Click() {
+    TapsReport([] { return TapsDocument().call("TapsToCurveAndInsert", {Variant::missing()}); });
+}
+void frmTrevast::mnuTapsJoinMerge_Click() {
+    TapsReport([] { return TapsDocument().call("TapsToPolylineAndMerge"); });
+}
+void frmTrevast::mnuTapsCurveMerge_Click() {
+    TapsReport([] { return TapsDocument().call("TapsToCurveAndMerge", {Variant::missing()}); });
+}
 
 void frmTrevast::mnuTapsMergeLink_Click() { TapsMergeBy(0); }
 void frmTrevast::mnuTapsMergeAvg_Click() { TapsMergeBy(2); }
@@ -184,7 +213,8 @@ void frmTrevast::mnuTapsExtendCutback_Click() {
     // what it recorded, so nothing half done stays to undo.
     bool answered = false;
     try {
-        const Late feature = ENGINECALL::Engine([] { return ENGINECALL::ObjectOf(TapsDocument().call("ExtendCutback")); });
+        const Late feature =
+            ENGINECALL::Engine([] { return ENGINECALL::ObjectOf(TapsDocument().call("ExtendCutback")); });
         answered = true;
         if (feature) {
             HOOKS_MODULE::HookFeaturePointsReversed(feature);
@@ -206,10 +236,18 @@ void frmTrevast::mnuTapsExtendCutback_Click() {
     m::StandardErrorHandler(status);
 }
 
-void frmTrevast::mnuTapsDeletePoints_Click() { TapsReport("TapsDeletePoints", {Variant::missing()}); }
-void frmTrevast::mnuTapsSplitatnode_Click() { TapsReport("TapsSplit"); }
-void frmTrevast::mnuTapsDeletepart_Click() { TapsReport("TapsDeletePart"); }
-void frmTrevast::mnuTapsReflectselection_Click() { TapsReport("TapsSelectionReflect"); }
+void frmTrevast::mnuTapsDeletePoints_Click() {
+    TapsReport([] { return TapsDocument().call("TapsDeletePoints", {Variant::missing()}); });
+}
+void frmTrevast::mnuTapsSplitatnode_Click() {
+    TapsReport([] { return TapsDocument().call("TapsSplit"); });
+}
+void frmTrevast::mnuTapsDeletepart_Click() {
+    TapsReport([] { return TapsDocument().call("TapsDeletePart"); });
+}
+void frmTrevast::mnuTapsReflectselection_Click() {
+    TapsReport([] { return TapsDocument().call("TapsSelectionReflect"); });
+}
 
 void frmTrevast::mnuTapsImage_Click() {
     std::string tag = kTapsImageTag;
@@ -218,7 +256,8 @@ void frmTrevast::mnuTapsImage_Click() {
 
 void frmTrevast::mnuTapsPhoto_Click() {
     if (m::OpMode != kTapsCapture) {
-        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("The Camera interface is only available in OrbelGIS Capture."), kTapsCritical);
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("The Camera interface is only available in OrbelGIS Capture."),
+                     kTapsCritical);
         return;
     }
     if (TapsCount() == 0) {
@@ -231,9 +270,9 @@ void frmTrevast::mnuTapsPhoto_Click() {
     Late symbol;
     try {
         symbol = ENGINECALL::Engine([] {
-            return ENGINECALL::ObjectOf(
-                TapsDocument().call("CreateASymbol", {Variant::from_utf8("Photo"), Variant(1.0), Variant(1.0), Variant(0.0),
-                                                  Variant::missing(), Variant::missing(), Variant::missing()}));
+            return ENGINECALL::ObjectOf(TapsDocument().call(
+                "CreateASymbol", {Variant::from_utf8("Photo"), Variant(1.0), Variant(1.0), Variant(0.0),
+                                  Variant::missing(), Variant::missing(), Variant::missing()}));
         });
     } catch (...) {
         // The user's own default layer is in force again whatever happened.
@@ -241,7 +280,7 @@ void frmTrevast::mnuTapsPhoto_Click() {
         throw;
     }
     LAYERS_MODULE::RestoreDefaultLayer();
-    TapsQuietly("TapsClear");
+    TapsQuietly([] { return TapsDocument().call("TapsClear"); });
     m::TargetFeature = symbol;
 }
 
