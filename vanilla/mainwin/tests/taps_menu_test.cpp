@@ -428,4 +428,42 @@ TEST_F(TapsMenu, PolygonAndIntersectionItemsTellWhyOverNothing) {
     }
 }
 
+// The menu in its order with its submenus, and the single-key letters padded into the captions
+// as stored (they are part of the text, no accelerators).
+TEST_F(TapsMenu, TheMenuStandsInOrderWithItsPaddedCaptions) {
+    const auto names = [](const std::vector<forms::Menu*>& items) {
+        Calls out;
+        for (const forms::Menu* item : items) out.push_back(item->Name());
+        return out;
+    };
+    EXPECT_EQ(names(window_->mnuTaps().items()),
+              (Calls{"mnuTapsClear", "mnuTapsClearLast", "mnuTapsSelect", "mnuTapsSep1", "mnuTapsJoin",
+                     "mnuTapsCurve", "mnuTapsDimension", "mnuTapsAddText", "mnuTapsAddSymbols", "mnuTapsCircleArc",
+                     "mnuTapsPolygon", "mnuTapsInsertPoints", "mnuTapsInsert", "mnuTapsMerge", "mnuTapsIsect",
+                     "mnuTapsExtendCutback", "mnuTapsDeletePoints", "mnuTapsSplitatnode", "mnuTapsDeletepart",
+                     "mnuTapsAdjustBackdrop", "mnuTapsReflectselection", "mnuTapsSep2", "mnuTapsSketch",
+                     "mnuTapsImage", "mnuTapsPhoto", "mnuTapsCreateSymbols"}));
+    const struct {
+        const char* menu;
+        Calls items;
+    } submenus[] = {
+        {"mnuTapsSelect", {"mnuTapsSelAdd", "mnuTapsSelReplace", "mnuTapsSelDeselect", "mnuTapsSelToggle"}},
+        {"mnuTapsCircleArc", {"mnuTapsToArc", "mnuTapsToCircle3Pt", "mnuTapsToCircleCC", "mnuTapsToCircleCR"}},
+        {"mnuTapsInsert", {"mnuTapsJutRecess", "mnuTapsInsertPolyline", "mnuTapsInsertCurve"}},
+        {"mnuTapsMerge",
+         {"mnuTapsJoinMerge", "mnuTapsCurveMerge", "mnuTapsMergeLink", "mnuTapsMergeAvg", "mnuTapsMergeMove"}},
+        {"mnuTapsIsect", {"mnuTapsIntersect", "mnuTapsTrisect"}},
+    };
+    for (const auto& sub : submenus) EXPECT_EQ(names(window_->MenuEntry(sub.menu).items()), sub.items) << sub.menu;
+    const struct {
+        const char* item;
+        const char* caption;
+    } padded[] = {
+        {"mnuTapsJoin", "&Join             J"},    {"mnuTapsDimension", "&Dimension...  D"},
+        {"mnuTapsAddText", "Add &Text...     V"},  {"mnuTapsIntersect", "&Intersect     I  "},
+        {"mnuTapsTrisect", "&Trisect        K"},
+    };
+    for (const auto& p : padded) EXPECT_EQ(window_->MenuEntry(p.item).Caption(), p.caption) << p.item;
+}
+
 }  // namespace
