@@ -295,6 +295,79 @@ void HookDatabaseNameToHandle(std::string& name) {
     UNDO_MODULE::UndoDatabase = platform::dao::Engine::instance().open(path);
 }
 
+void HookFeaturePointsReversed(const com::Late& feature) {
+    if (!feature) return;
+    FEATURES_MODULE::UpdateFeatureRecord(feature, 0, 0, true);
+}
+
+void HookScribble(const com::Late& view, std::int32_t ink) {
+    if (!view) return;
+    // The capture ends also when the engine refuses the ink.
+    struct Ended {
+        const com::Late& view;
+        ~Ended() {
+            frmTrevast::InkMode = 0;
+            try {
+                ENGINECALL::Engine([&] { view.put("PenMode", Variant(std::int32_t{0})); });
+            } catch (...) {  // NOLINT(bugprone-empty-catch): the ink's own failure is the one to report
+            }
+        }
+    } ended{view};
+    ENGINECALL::Engine([&] {
+        if (frmTrevast::InkMode == 2)
+            view.call("InkToSelectionLasso", {Variant(ink)});
+        else if (frmTrevast::InkMode == 1)
+            view.call("InkToPolylines", {Variant(ink), Variant(false)});
+    });
+}
+
+std::int32_t HookValidation(std::int32_t operation, const com::Late&) { return operation; }
+
+bool HookToleranceCheck(std::int32_t, double, double) { return true; }
+
+void IntersectLines(std::int16_t mode) {
+    constexpr std::int16_t kYesNoQuestion = 4 + 32;
+    constexpr std::int16_t kNo = 7;
+    // One kilometre in the document's units times its MapUnits.
+    constexpr double kFarAway = 1e9;
+    // The height of a tap that has none.
+    constexpr double kNoHeight = 1e308;
+    const com::Late document(TREVAST_MODULE::MapDocument);
+    if (!document) return;
+    double x = 0, y = 0, distance = 0, units = 0;
+    std::int32_t status = 0;
+    ENGINECALL::Engine([&] {
+        const com::Late point = ENGINECALL::ObjectOf(document.call("Intersect", {Variant(std::int32_t{mode})}));
+        status = vb::CLng(document.get("ErrorStatus"));
+        if (status != 0 || !point) return;
+        x = vb::CDbl(point.get("X"));
+        y = vb::CDbl(point.get("Y"));
+        const com::Late tap = ENGINECALL::ObjectOf(document.call("TapsRetrieve", {Variant(std::int32_t{0})}));
+        if (tap) distance = vb::CDbl(point.call("DistanceTo", {tap.get("X"), tap.get("Y")}));
+        units = vb::CDbl(document.get("MapUnits"));
+    });
+    if (status == 0) {
+        if (distance * units > kFarAway &&
+            TREVAST_MODULE::MsgBoxFn(STDFMT_MODULE::StdFmtMsg(kFarIntersection), kYesNoQuestion) == kNo)
+            return;
+        const std::string shape = INIFILE_MODULE::GetINIFileString("General", "DefaultSymbol", "Building Seed");
+        ENGINECALL::Engine([&] {
+            document.call("TapAt", {Variant(x), Variant(y), Variant(kNoHeight)});
+            const com::Late symbol = ENGINECALL::ObjectOf(
+                document.call("CreateASymbol", {Variant::from_utf8(shape), Variant(1.0), Variant(1.0), Variant(0.0),
+                                                Variant::missing(), Variant::missing(), Variant::missing()}));
+            status = symbol ? 0 : vb::CLng(document.get("ErrorStatus"));
+        });
+    }
+    TREVAST_MODULE::StandardErrorHandler(status);
+}
+
+void MergeTaps() {
+    std::int32_t status =
+        vb::CLng(ENGINECALL::Engine([] { return com::Late(TREVAST_MODULE::MapDocument).call("TapsMerge"); }));
+    TREVAST_MODULE::StandardErrorHandler(status);
+}
+
 void HookZoomed(platform::forms::Form& window, const platform::com::Late& view, double oldScale, double newScale,
                 const std::string& groupKey, bool ignoreZoomOutLimit) {
     TREVAST_MODULE::ApplyScaleLimits(window, view, oldScale, newScale, groupKey, ignoreZoomOutLimit);

@@ -96,6 +96,30 @@ void HookFeatureStateChanged(const platform::com::Late& feature, const platform:
 // Sets the journal's database for a file name the journal itself does not know.
 void HookDatabaseNameToHandle(std::string& name);
 
+// ---- the map control's questions and the host's tap commands ----
+
+// The engine changed a feature's points in place (reversed, extended or cut back): its row is
+// marked modified, which runs the update hook.
+void HookFeaturePointsReversed(const platform::com::Late& feature);
+// The ink of a pen stroke on the view: a selection lasso in the lasso ink mode, polylines in
+// the annotate mode (none in any other); the capture then ends (the view's pen mode and the
+// ink mode back to 0).
+void HookScribble(const platform::com::Late& view, std::int32_t ink);
+// The engine's question before an operation on the features: the operation code it is to go
+// on with, the one asked.
+std::int32_t HookValidation(std::int32_t operation, const platform::com::Late& features);
+// A tolerance check's measure against the map: accepted.
+bool HookToleranceCheck(std::int32_t checkID, double measured, double mapDistance);
+// The selected lines intersected (2) or trisected (3) at the taps; a point more than 1 km from
+// the newest tap asks first (No stops, the taps kept); the point is tapped and a symbol of
+// [General] DefaultSymbol ("Building Seed") made there; the status reported.
+void IntersectLines(std::int16_t mode);
+inline constexpr const char* kFarIntersection =
+    "Because the lines selected are close to being parallel, the intersection point would be more than 1km away. "
+    "Are you sure you wish to proceed?";
+// The taps merged with the document's merge parameters, the status reported.
+void MergeTaps();
+
 // ---- the views' zoom reports ----
 
 // After a zoom of a map window's view: the customer edition's scale limits

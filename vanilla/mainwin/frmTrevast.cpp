@@ -205,6 +205,8 @@ void frmTrevast::createControls() {
     createSheetControls();
     // The GPS and Help menus.
     createServiceControls();
+    // The Taps menu's commands.
+    createTapsControls();
     // The toolbar manager, the toolbars and View > Toolbars.
     createToolbarControls();
 }

@@ -215,6 +215,72 @@ public:
     platform::forms::Menu& mnuFileReadonly();
     void mnuFileReadonly_Click();
 
+    // ---- the Taps menu ----
+    // The commands on the document's taps. Most hand the document's status to the standard
+    // error report, which shows its text when it is not 0 (the taps stay for another try) and
+    // clears the taps on 0; the toolbar's buttons call the same handlers.
+    void mnuTapsClear_Click();
+    void mnuTapsClearLast_Click();
+    void mnuTapsSelAdd_Click();
+    void mnuTapsSelReplace_Click();
+    void mnuTapsSelDeselect_Click();
+    void mnuTapsSelToggle_Click();
+    void mnuTapsJoin_Click();
+    void mnuTapsCurve_Click();
+    void mnuTapsDimension_Click();
+    void mnuTapsAddText_Click();
+    void mnuTapsAddSymbols_Click();
+    void mnuTapsToArc_Click();
+    // The circles repaint the map after the report, whatever it said.
+    void mnuTapsToCircle3Pt_Click();
+    void mnuTapsToCircleCC_Click();
+    void mnuTapsToCircleCR_Click();
+    void mnuTapsPolygonCreatePolygon_Click();
+    void mnuTapsPolygonConvertPolygon_Click();
+    void mnuTapsPolygonCreateHole_Click();
+    void mnuTapsPolygonCreateIsland_Click();
+    void mnuTapsPolygonDeleteHole_Click();
+    void mnuTapsPolygonOperationUnion_Click();
+    void mnuTapsPolygonOperationSubtract_Click();
+    void mnuTapsPolygonOperationIntersect_Click();
+    void mnuTapsPolygonOperationXOR_Click();
+    // The taps go into the tapped feature as vertices; the taps stay and nothing is told.
+    void mnuTapsInsertPoints_Click();
+    void mnuTapsJutRecess_Click();
+    void mnuTapsInsertPolyline_Click();
+    void mnuTapsInsertCurve_Click();
+    void mnuTapsJoinMerge_Click();
+    void mnuTapsCurveMerge_Click();
+    // The merges set the document's merge style (link 0, move 1, average 2; converting 3).
+    void mnuTapsMergeLink_Click();
+    void mnuTapsMergeAvg_Click();
+    void mnuTapsMergeMove_Click();
+    void mnuTapsIntersect_Click();
+    void mnuTapsTrisect_Click();
+    // Two taps or more: the line extended or cut back inside one undo group (tag -8), which a
+    // failed attempt aborts, so nothing half done stays to undo.
+    void mnuTapsExtendCutback_Click();
+    void mnuTapsDeletePoints_Click();
+    void mnuTapsSplitatnode_Click();
+    void mnuTapsDeletepart_Click();
+    void mnuTapsAdjustBackdrop_Click();
+    void mnuTapsReflectselection_Click();
+    void mnuTapsSketch_Click();
+    void mnuTapsImage_Click();
+    // CAPTURE only, with a tap: a "Photo" symbol at the taps on the camera layer, which then
+    // becomes the target feature.
+    void mnuTapsPhoto_Click();
+    void mnuTapsCreateSymbols_Click();
+    // The undo tag of Extend/Cutback's group.
+    static constexpr std::int32_t kExtendCutbackUndoTag = -8;
+    // The program-wide ink mode of pen input: 0 none, 1 annotate (ink becomes polylines),
+    // 2 lasso (ink becomes a selection lasso).
+    inline static std::int16_t InkMode = 0;
+
+private:
+    void createTapsControls();
+
+public:
     // ---- the window's life: its fields, its events ----
     // From the start to the end of the load.
     bool loading = false;

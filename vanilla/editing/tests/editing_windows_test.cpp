@@ -9,6 +9,7 @@
 #include "platform/window/window.h"
 #include "vanilla/editing/frmCalcArea.h"
 #include "vanilla/editing/frmCircleRadius.h"
+#include "vanilla/editing/frmJutRecess.h"
 #include "vanilla/editing/frmTracer.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/tests/vanilla_testing.h"
@@ -32,6 +33,7 @@ protected:
         for (forms::Form* form : {static_cast<forms::Form*>(&forms::ThisModule().instance<frmTracer>()),
                                   static_cast<forms::Form*>(&forms::ThisModule().instance<frmCalcArea>()),
                                   static_cast<forms::Form*>(&forms::ThisModule().instance<frmCircleRadius>()),
+                                  static_cast<forms::Form*>(&forms::ThisModule().instance<frmJutRecess>()),
                                   static_cast<forms::Form*>(&forms::ThisModule().instance<frmTrevast>())})
             form->Unload();
         AppTest::TearDown();
@@ -77,6 +79,48 @@ TEST_F(EditingWindows, AreaWindowsIgnoreTheirSignalWhileAnAreaUnloads) {
         form.Signal().setText("Refresh");
         EXPECT_EQ(form.Signal().Text(), "");
     }
+}
+
+// The circle-radius and jut/recess windows take REFRESH in any case, each time it is written
+// (the box emptied after each word); another word renews nothing. A new load counts afresh.
+TEST_F(EditingWindows, RadiusAndJutWindowsTakeRefresh) {
+    const struct {
+        const char* word;
+        int refreshes;
+    } words[] = {{"REFRESH", 1}, {"Refresh", 2}, {"Target", 2}, {"refresh", 3}};
+    frmCircleRadius& radius = forms::ThisModule().instance<frmCircleRadius>();
+    frmJutRecess& jut = forms::ThisModule().instance<frmJutRecess>();
+    radius.Load();
+    jut.Load();
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.word);
+        radius.Signal().setText(w.word);
+        jut.Signal().setText(w.word);
+        EXPECT_EQ(radius.Refreshes, w.refreshes);
+        EXPECT_EQ(jut.Refreshes, w.refreshes);
+        EXPECT_EQ(radius.Signal().Text(), "");
+        EXPECT_EQ(jut.Signal().Text(), "");
+    }
+    radius.Unload();
+    jut.Unload();
+    radius.Load();
+    jut.Load();
+    EXPECT_EQ(radius.Refreshes, 0);
+    EXPECT_EQ(jut.Refreshes, 0);
+}
+
+// Taps > Jut/Recess opens the one jut/recess window above the main window, not modal.
+TEST_F(EditingWindows, TheJutRecessWindowShowsAboveTheMainWindow) {
+    frmTrevast& main = forms::ThisModule().instance<frmTrevast>();
+    main.Load();
+    main.MenuEntry("mnuTapsJutRecess").Click.raise(-1);
+    frmJutRecess& jut = forms::ThisModule().instance<frmJutRecess>();
+    ASSERT_TRUE(jut.loaded());
+    EXPECT_TRUE(jut.Visible());
+    EXPECT_EQ(static_cast<platform::win::HWND>(platform::win::GetWindowLong(jut.hWnd(), platform::win::GWL_HWNDPARENT)),
+              main.hWnd());
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(jut.widget()), "jutrecess_shown"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 #include <string>
@@ -18,6 +20,10 @@
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/tests/host_testing.h"
+#include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/INIFILE_MODULE.h"
+#include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
 
 namespace {
 
@@ -269,6 +275,99 @@ TEST_F(Hooks, UnloadAreaClearsTheAreasAttributeRowsAndTellsDocSink) {
     FORMMGR_MODULE::CloseCustomDatabases();
     HOOKS_MODULE::HookUnloadArea(8);
     EXPECT_EQ(sink->calls.back(), "Fire HookUnloadArea 8");
+}
+
+// A feature whose points the engine changed in place is marked modified.
+TEST_F(Hooks, PointsReversedMarksTheRowModified) {
+    OpenDocumentWithFeature();
+    FEATURES_MODULE::SetFeatureFlags(Late(), area, id, 0);
+    HOOKS_MODULE::HookFeaturePointsReversed(feature);
+    EXPECT_EQ(FEATURES_MODULE::GetFeatureFlags(Late(), area, id), FEATURES_MODULE::FlagModified);
+}
+
+// The host's tap commands over the engine's document: lines made from taps, the symbol shape
+// of [General] DefaultSymbol in the document's symbol file, the Errors table's texts.
+class HostTapCommands : public Hooks {
+protected:
+    void SetUp() override {
+        const std::filesystem::path symbols = platform::testing::testHome() / "symbols";
+        std::filesystem::create_directories(symbols);
+        std::ofstream(symbols / "orbelgis.sym", std::ios::binary) << "DEFINE VECTOR Seed\r\nCIRCLE 0,0 1\r\nEND\r\n";
+        Hooks::SetUp();
+        OpenDocumentWithLayers();
+        INIFILE_MODULE::SetINIFileString("General", "DefaultSymbol", "Seed");
+        for (const char* row : {"0, ''", "-1, 'Some failure'"})
+            DBMGR_MODULE::ConfigDB->execute(std::string("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (") +
+                                            row + ")");
+    }
+    Late Document() { return map->Document(); }
+    void TapAt(double x, double y) { Document().call("TapAt", {Variant(x), Variant(y), Variant(0.0)}); }
+    std::int32_t TapCount() { return vb::CLng(Document().get("TapCount")); }
+    void Line(double x1, double y1, double x2, double y2) {
+        TapAt(x1, y1);
+        TapAt(x2, y2);
+        ASSERT_EQ(vb::CLng(Document().call("TapsToPolyline")), 0);
+        Document().call("TapsClear");
+    }
+    // The symbols of the document: shape and position.
+    std::vector<std::string> Symbols() {
+        std::vector<std::string> found;
+        const Late all = ENGINECALL::ObjectOf(Document().call(
+            "FeaturesIntersecting", {Variant(-1E12), Variant(-1E12), Variant(2E12), Variant(2E12), Variant(2)}));
+        all.call("SelectByClass", {Variant(std::int32_t{0xB0000})});
+        all.call("First");
+        for (Late f = ENGINECALL::ObjectOf(all.call("Next")); f; f = ENGINECALL::ObjectOf(all.call("Next"))) {
+            const Late at = ENGINECALL::ObjectOf(f.call("Points", {Variant(std::int32_t{0})}));
+            found.push_back(vb::CStr(f.get("ShapeName")) + " " + std::to_string(std::lround(vb::CDbl(at.get("X")))) +
+                            "," + std::to_string(std::lround(vb::CDbl(at.get("Y")))));
+        }
+        return found;
+    }
+    std::size_t Boxes() const { return platform::testing::scriptedPrompter().boxes().size(); }
+};
+
+// Two crossing lines, one tap on each: the crossing gets the default symbol and the taps go.
+// Taps on nothing report the engine's status and stay.
+TEST_F(HostTapCommands, IntersectionMakesTheDefaultSymbolAtTheCrossing) {
+    Line(0, 0, 1000, 1000);
+    Line(0, 1000, 1000, 0);
+    TapAt(5000, 5000);
+    TapAt(6000, 5000);
+    boxes().expect(1, "Some failure");
+    HOOKS_MODULE::IntersectLines(2);
+    EXPECT_EQ(TapCount(), 2);
+    EXPECT_TRUE(Symbols().empty());
+
+    Document().call("TapsClear");
+    TapAt(250, 250);
+    TapAt(250, 750);
+    const std::size_t before = Boxes();
+    HOOKS_MODULE::IntersectLines(2);
+    EXPECT_EQ(Boxes(), before);
+    EXPECT_EQ(TapCount(), 0);
+    EXPECT_EQ(Symbols(), std::vector<std::string>{"Seed 500,500"});
+}
+
+// The merge hands its status to the report: taps on nothing are told and stay.
+TEST_F(HostTapCommands, MergeReportsItsStatus) {
+    TapAt(100, 100);
+    boxes().expect(1, "Some failure");
+    HOOKS_MODULE::MergeTaps();
+    EXPECT_EQ(TapCount(), 1);
+}
+
+// The ink ends the capture: the view's pen mode and the ink mode go back to 0, also when the
+// engine refuses the ink (a handle it does not know).
+TEST_F(HostTapCommands, ScribbleEndsTheCapture) {
+    const Late view(Late(com::Ptr<com::IDispatch>::query(map->Control(), com::IID_IDispatch)).get("View"));
+    for (const std::int16_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        view.put("PenMode", Variant(std::int32_t{1}));
+        frmTrevast::InkMode = mode;
+        vb::resumeNext([&] { HOOKS_MODULE::HookScribble(view, 0); });
+        EXPECT_EQ(vb::CLng(view.get("PenMode")), 0);
+        EXPECT_EQ(frmTrevast::InkMode, 0);
+    }
 }
 
 }  // namespace
