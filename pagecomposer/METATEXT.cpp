@@ -16,4 +16,10 @@ clsGraphic* clsMetaTextGraphic::Clone() const {
     return copy;
 }
 
+clsMetaTextGraphic& clsMetaTextGraphic::CopyFrom(const clsMetaTextGraphic& other) {
+    m_strServer = other.m_strServer;
+    clsTextGraphic::CopyFrom(other);
+    return *this;
+}
+
 }  // namespace pagecomposer

@@ -1,5 +1,6 @@
 // The meta-text frame in its least form: a text frame whose text holds tags, shown as
-// they stand (highlighted in the design view) and never edited in place.
+// they stand (highlighted in the design view) and never edited in place, with the
+// meta-text server that translates them.
 #pragma once
 
 #include <string>
@@ -19,6 +20,17 @@ public:
     bool IsMetaText() const override { return true; }
     // The tags untranslated until the servers translate them.
     std::string GetShownText() const override { return GetText(); }
+
+    using clsTextGraphic::CopyFrom;
+    // The server, then the text frame's.
+    clsMetaTextGraphic& CopyFrom(const clsMetaTextGraphic& other);
+
+    // The ProgID of the meta-text server; empty: the host translates. Stored as given.
+    const std::string& GetMetaTextServer() const { return m_strServer; }
+    void SetMetaTextServer(const std::string& server) { m_strServer = server; }
+
+private:
+    std::string m_strServer;
 };
 
 }  // namespace pagecomposer

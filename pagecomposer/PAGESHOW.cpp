@@ -11,6 +11,7 @@
 #include "pagecomposer/PCTOOL.h"
 #include "pagecomposer/PGRAPHIC.h"
 #include "pagecomposer/PLOTGRID.h"
+#include "pagecomposer/VIEWFRAME.h"
 #include "platform/com/bstr.h"
 #include "platform/com/categories.h"
 #include "platform/com/runtime.h"
@@ -473,7 +474,7 @@ void clsPlotView::OnNotify(std::int32_t code, void* argument, void*) {
             FireName(events::GraphicBeingDeleted, static_cast<clsGraphic*>(argument));
             break;
         case ntViewCentreChanged:
-            InvalidateGraphic(static_cast<clsGraphic*>(argument));
+            InvalidateGraphic(static_cast<ViewCentreChange*>(argument)->frame);
             break;
         case ntPaperChanged:
             InvalidateAll();

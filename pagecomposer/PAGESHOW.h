@@ -48,8 +48,6 @@ inline constexpr platform::com::DISPID ServerStateChanged = 16;
 }  // namespace events
 
 inline constexpr double kScrollRange = 10000.0;
-// A view frame whose centre was set (the argument: the graphic).
-inline constexpr std::int32_t ntViewCentreChanged = 0x60001;
 
 class clsPlotView final : public platform::com::ObjectBase<clsPlotView, IPageshow> {
 public:

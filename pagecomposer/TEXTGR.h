@@ -104,7 +104,7 @@ public:
     // Text, font and alignment, not editing, stale; then the rectangle's.
     clsTextGraphic& CopyFrom(const clsTextGraphic& other);
     // No notice (the caller repaints). A text longer than kMaxTextLength is cut there.
-    void SetText(const std::string& text);
+    virtual void SetText(const std::string& text);
     virtual bool IsMetaText() const { return false; }
     virtual std::string GetShownText() const { return std::string(); }
 

@@ -7,15 +7,17 @@
 #include <utility>
 
 #include "orbel/BASEKITS_LIST.h"
-#include "pagecomposer/BOXKINDS.h"
 #include "pagecomposer/DRAWCTX.h"
 #include "pagecomposer/ELLIPSE.h"
 #include "pagecomposer/LINEGRAPH.h"
 #include "pagecomposer/METATEXT.h"
+#include "pagecomposer/NARROW.h"
 #include "pagecomposer/PAGESHOW.h"
 #include "pagecomposer/PICTURE.h"
 #include "pagecomposer/RECTGR.h"
+#include "pagecomposer/SCALEBAR.h"
 #include "pagecomposer/TEXTGR.h"
+#include "pagecomposer/VIEWFRAME.h"
 #include "platform/gdi/dc.h"
 #include "platform/window/window.h"
 
