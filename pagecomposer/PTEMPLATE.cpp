@@ -11,6 +11,8 @@
 #include "pagecomposer/TEXTGR.h"
 #include "platform/com/runtime.h"
 #include "platform/sys/atomicfile.h"
+#include "platform/sys/file.h"
+#include "platform/sys/folder.h"
 
 using namespace platform::com;
 
@@ -192,11 +194,27 @@ bool PlotTemplate::Save(const std::string* file) {
         m_strFilename = *file;
     }
     Notify(ntFileChanging, nullptr);
-    // The whole file is made first and replaces the old one only once it is complete, so a
-    // failed write leaves the file on disk as it was and the template still needing a save.
-    std::string bytes;
-    if (!WriteTemplate(bytes, m_pPage.get(), m_pGrid.get(), m_pGraphics.get())) return false;
-    if (platform::sys::replaceFileAtomically(FileSystemName(m_strFilename), bytes) != 0) return false;
+    // The whole file is written into a temporary beside the old one, which it replaces only
+    // once it is complete, so a failed write leaves the file on disk as it was and the
+    // template still needing a save.
+    const std::filesystem::path target = platform::sys::linkedFile(FileSystemName(m_strFilename));
+    const std::filesystem::path temporary = platform::sys::temporaryBeside(target);
+    platform::sys::File out;
+    if (!out.Open(temporary.string(), platform::sys::File::modeCreate | platform::sys::File::modeWrite |
+                                           platform::sys::File::modeNoFollow))
+        return false;
+    bool written = WriteTemplate(out, m_pPage.get(), m_pGrid.get(), m_pGraphics.get());
+    try {
+        if (written) out.Flush();
+        out.Close();
+    } catch (const platform::sys::FileException&) {
+        out.Abort();
+        written = false;
+    }
+    if (!written || platform::sys::replaceFileWith(target, temporary) != 0) {
+        platform::sys::removeFile(temporary);
+        return false;
+    }
     m_bSaveNeeded = false;
     return true;
 }
