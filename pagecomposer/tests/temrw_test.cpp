@@ -594,7 +594,8 @@ TEST_F(TemplateFile, ReaderCases) {
 TEST_F(TemplateFile, ABrokenSectionDiscardsEveryLaterGraphic) {
     ASSERT_EQ(platform::sys::replaceFileAtomically(
                   filePath("broken.lpt"),
-                  "Begin View 'V'\nEnd\nBegin Scalebar 'S'\nScalebar 0 1 2 'V'\nBegin X\nEnd\nEnd\n"
+                  "Begin View 'V'\nEnd\nBegin Scalebar 'S'\nScalebar 0 1 2 'v'\nEnd\n"
+                  "Begin NorthArrow 'Broken'\nNorthArrow 'N' 1 'V'\nBegin X\nEnd\nEnd\n"
                   "Begin Grid\nGrid 0xff 0 1 1 2 3\nEnd\nBegin Rectangle 'B'\nEnd\n"),
               0);
     Ptr<structread::IStructuredFileReader> reader;
@@ -607,9 +608,10 @@ TEST_F(TemplateFile, ABrokenSectionDiscardsEveryLaterGraphic) {
     clsGraphicList graphics;
     graphics.SetOwnsGraphics(true);
     EXPECT_FALSE(clsTemplateReader(reader.get()).Read(&page, &grid, &graphics));
-    // What came before the broken section stays for the caller to discard.
-    ASSERT_EQ(graphics.GetCount(), 1);
+    // What came before the broken section stays for the caller to discard, its targets bound.
+    ASSERT_EQ(graphics.GetCount(), 2);
     EXPECT_EQ(graphics.At(0)->GetName(), "V");
+    EXPECT_EQ(dynamic_cast<clsScalebarGraphic*>(graphics.At(1))->GetTarget(), graphics.At(0));
     EXPECT_EQ(grid.GetColour(), 0xC0C0C0u);
 
     // The template drops all of it, and what it held before.
