@@ -630,7 +630,10 @@ HRESULT clsPlotView::GetProgIDUserType(BSTR progID, std::int32_t aspect, BSTR* o
 HRESULT clsPlotView::RefreshViewFrames() {
     if (clsGraphicList* graphics = m_pTemplate->GetGraphics())
         for (std::int32_t i = 0; i < graphics->GetCount(); ++i)
-            if (graphics->At(i)->ClassID() == cidViewFrame) InvalidateGraphic(graphics->At(i));
+            if (graphics->At(i)->ClassID() == cidViewFrame) {
+                static_cast<clsViewFrameGraphic*>(graphics->At(i))->SetRenderNeeded();
+                InvalidateGraphic(graphics->At(i));
+            }
     return S_OK;
 }
 

@@ -444,6 +444,20 @@ TEST(MetaTextFrame, RefusesEditingAndShowsNoCaret) {
     EXPECT_EQ(copy->ClassID(), cidMetaText);
 }
 
+TEST(MetaTextFrame, CopiesKeepTheServer) {
+    clsMetaTextGraphic meta(Rectangle(0, 0, 60, 40), "MetaText");
+    EXPECT_EQ(meta.GetMetaTextServer(), "");
+    meta.SetMetaTextServer("Sheet.Tags.1");
+    meta.SetText("<SHEET>");
+    std::unique_ptr<clsGraphic> copy(meta.Clone());
+    auto* clone = static_cast<clsMetaTextGraphic*>(copy.get());
+    EXPECT_EQ(clone->GetMetaTextServer(), "Sheet.Tags.1");
+    EXPECT_EQ(clone->GetText(), "<SHEET>");
+    clsMetaTextGraphic other(Rectangle(0, 0, 10, 10), "Other");
+    other.CopyFrom(meta);
+    EXPECT_EQ(other.GetMetaTextServer(), "Sheet.Tags.1");
+}
+
 TEST(TextFrameEdit, PlacesTheCaretAtTheLineEndsInEveryAlignment) {
     for (std::int32_t align : {taLeft, taCentre, taRight}) {
         for (std::int32_t caret : {0, 5}) {
