@@ -677,7 +677,7 @@ TEST_F(TemplateFile, EmbeddedFilesStayInTheReadsOwnFolder) {
         ASSERT_TRUE(tpl);
         EXPECT_EQ(find<clsPictureGraphic>(*tpl, "P")->GetImage(), nullptr);
         EXPECT_FALSE(fs::exists(outside));
-        EXPECT_FALSE(fs::exists(tmp.parent_path() / "x"));
+        EXPECT_FALSE(fs::exists(tmp / "x"));  // beside the read's folder
         EXPECT_FALSE(fs::exists(fs::path("/tmp/x")) && fs::file_size("/tmp/x") == 6);
     }
     // A picture line pulls in nothing from elsewhere, whatever it names.
