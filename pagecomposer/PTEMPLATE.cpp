@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_set>
 
 #include "modules/structread/STRUCTREAD.h"
 #include "pagecomposer/PGRAPHIC.h"
@@ -27,6 +28,13 @@ bool SameText(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     return true;
+}
+
+// A name with its ASCII letters in one case, for sets of names.
+std::string FoldedName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = FoldAscii(c);
+    return out;
 }
 
 // The leading decimal digits of a text as a 16-bit number (0 when none), wrapping as
@@ -166,10 +174,20 @@ bool PlotTemplate::Open(const std::string& file) {
     auto read = std::make_unique<clsGraphicList>();
     const bool ok = ReadTemplate(reader.get(), m_pPage.get(), m_pGrid.get(), read.get());
     if (ok) {
-        // From the last to the first, each at the top: the file's order is kept.
+        // From the last to the first, each at the top: the file's order is kept. A name the
+        // template does not hold yet needs no search through the graphics already taken.
+        std::unordered_set<std::string> names;
         for (std::int32_t i = read->GetCount() - 1; i >= 0; --i) {
             clsGraphic* graphic = read->At(i);
-            if (AddGraphic(graphic, true)) read->RemoveAt(i);
+            bool taken = false;
+            if (names.insert(FoldedName(graphic->GetName())).second) {
+                TakeGraphic(graphic);
+                taken = true;
+            } else if (AddGraphic(graphic, true)) {
+                names.insert(FoldedName(graphic->GetName()));
+                taken = true;
+            }
+            if (taken) read->RemoveAt(i);
         }
         m_strFilename = file;
     } else {
@@ -260,12 +278,16 @@ bool PlotTemplate::AddGraphic(clsGraphic* graphic, bool makeUnique) {
         const auto next = static_cast<std::int16_t>(n + 1);
         graphic->SetName(std::string(prefix) + std::to_string(next));
     }
+    TakeGraphic(graphic);
+    return true;
+}
+
+void PlotTemplate::TakeGraphic(clsGraphic* graphic) {
     m_pGraphics->InsertAt(graphic, 0);
     graphic->SetHeld(true);
     graphic->AddHandler(this, &OnNotifyCallback);
     Notify(ntGraphicAdded, graphic);
     m_bSaveNeeded = true;
-    return true;
 }
 
 bool PlotTemplate::AddNewGraphic(clsGraphic* graphic, bool applyDefaults) {

@@ -81,7 +81,12 @@ std::string Fixed(double value) {
 
 std::string Point(const clsDPoint& p) { return Fixed(p.x) + "," + Fixed(p.y); }
 
-std::string Quoted(std::string_view text) { return "'" + EscapeText(text) + "'"; }
+std::string Quoted(std::string_view text) {
+    std::string out(1, '\'');
+    out += EscapeText(text);
+    out += '\'';
+    return out;
+}
 
 constexpr const char* kMore = " \\";  // the continuation mark
 constexpr std::size_t kTextPiece = 56;
