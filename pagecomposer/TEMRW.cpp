@@ -2,6 +2,7 @@
 #include "pagecomposer/TEMRW.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -344,7 +345,7 @@ void clsTemplateWriter::WriteGraphic(const clsGraphic& graphic) {
         case cidScalebar: kind = "Scalebar"; break;
         case cidNorthArrow: kind = "NorthArrow"; break;
         default:
-            CoreError(__FILE__, __LINE__, CORE_ERROR, "Unknown type of graphic!");
+            CORE_REPORT(CORE_ERROR, "Unknown type of graphic!");
             return;
     }
 

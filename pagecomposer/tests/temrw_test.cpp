@@ -571,6 +571,11 @@ TEST_F(TemplateFile, ReaderCases) {
          [](PlotTemplate& t) {
              EXPECT_EQ(pagecomposer_testing::drawOrder(t), (std::vector<std::string>{"Rect", "Line"}));
          }},
+        {"names the file holds twice, in any case, are made unique",
+         "Begin Rectangle 'box'\nEnd\nBegin Rectangle 'BOX'\nEnd\nBegin Rectangle 'Box1'\nEnd\n", true,
+         [](PlotTemplate& t) {
+             EXPECT_EQ(pagecomposer_testing::drawOrder(t), (std::vector<std::string>{"box2", "BOX", "Box1"}));
+         }},
         {"only the header", "# Orbel GIS Printing Template File\nDefine Black 0x0\n", true,
          [](PlotTemplate& t) {
              EXPECT_EQ(t.GetGraphics()->GetCount(), 0);
