@@ -24,7 +24,7 @@ constexpr double kLabelSpacing = 8.48;
 // A division this short on the paper or shorter leaves the strip empty.
 constexpr double kShortestDivision = 1.0;
 // However long the frame, no more divisions than this are visited.
-constexpr std::int32_t kMostDivisions = 65536;
+constexpr std::int32_t kMostDivisions = 10000;
 constexpr char kLabelFont[] = "Courier New, 6";
 
 clsDPoint Plain(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, 0); }

@@ -138,10 +138,23 @@ TEST(Scalebar, DrawsTenMetreDivisionsAtOneTo1250LabelledEverySecond) {
     for (double mm : {16.0, 32.0, 48.0, 64.0, 80.0}) EXPECT_TRUE(Any(canvas, Dx(mm) - 6, 178, Dx(mm) + 6, 192, kBlack)) << mm;
     for (double mm : {8.0, 24.0, 40.0, 56.0, 72.0, 88.0})
         EXPECT_FALSE(Any(canvas, Dx(mm) - 3, 178, Dx(mm) + 3, 192, kBlack)) << mm;
-    // "40m" is a character wider than "0m": labels are centred on their division.
     EXPECT_FALSE(Any(canvas, 0, 150, 440, 171, kBlack)) << "nothing above the strip";
     // None at the end of the bar.
     EXPECT_FALSE(Any(canvas, Dx(100) + 2, 178, 440, 192, kBlack));
+}
+
+TEST(Scalebar, StartsItsLabelsAtTheDivisionOrCentresThemOnIt) {
+    for (std::int32_t align : {taLeft, taCentre, taRight}) {
+        Canvas canvas(440, 200, 4.0, kLeft, kBottom);
+        clsViewFrameGraphic frame(Rectangle(0, 30, 60, 40), "Main");
+        auto bar = Bar(Rectangle(0, 0, 100, 20));
+        bar->SetTextAlign(align);
+        bar->SetTarget(&frame);
+        bar->Draw(canvas.context);
+        // "0m" left of the bar's start only when centred (right counts as centred).
+        EXPECT_EQ(Any(canvas, 0, 178, Dx(0) - 1, 192, kBlack), align != taLeft) << align;
+        EXPECT_TRUE(Any(canvas, Dx(0), 178, Dx(0) + 8, 192, kBlack)) << align;
+    }
 }
 
 TEST(Scalebar, PutsTheLabelsAboveTheStrip) {
@@ -205,6 +218,21 @@ TEST(Scalebar, DrawsDivisionsWithoutLabelsInNoTextColour) {
     EXPECT_FALSE(Any(canvas, 0, 178, 440, 200, kBlack));
 }
 
+TEST(Scalebar, DrawsFramesNoPageHoldsAndEnds) {
+    // A frame read from a file may be far longer than any page, or no frame at all.
+    const double nan = std::nan("");
+    const Rectangle boxes[] = {Rectangle(0, 0, 1e12, 20), Rectangle(-1e300, 0, 2e300, 20), Rectangle(0, 0, 0, 0),
+                               Rectangle(nan, 0, 100, 20), Rectangle(0, 0, 100, nan)};
+    for (const Rectangle& box : boxes) {
+        Canvas canvas(440, 200, 4.0, kLeft, kBottom);
+        clsViewFrameGraphic frame(Rectangle(0, 30, 60, 40), "Main");
+        auto bar = Bar(box);
+        bar->SetTarget(&frame);
+        bar->Draw(canvas.context);
+        EXPECT_EQ(bar->GetText(), "1:1250") << box.MinX() << " " << box.Width();
+    }
+}
+
 TEST(Scalebar, HitsItsStripBelowTheText) {
     auto bar = Bar(Rectangle(0, 0, 100, 20));
     EXPECT_EQ(bar->HitTest(Rectangle(40, 0.5, 1, 1)), 1);
@@ -257,9 +285,11 @@ TEST(Scalebar, CopiesTakeTheTargetAndOutliveIt) {
     EXPECT_EQ(clone->GetScalebarStyle(), sbBar | sbAbove);
     EXPECT_EQ(clone->GetScalebarUnits(), unKm);
     EXPECT_EQ(clone->GetScalebarDivisions(), 0.25);
-    NoticeRecorder notices(clone->GetNotifier());
-    frame->SetViewRotation(10);
-    EXPECT_EQ(notices.count(ntGraphicChanged), 1) << "the copy follows the target too";
+    {
+        NoticeRecorder notices(clone->GetNotifier());
+        frame->SetViewRotation(10);
+        EXPECT_EQ(notices.count(ntGraphicChanged), 1) << "the copy follows the target too";
+    }
     copy.reset();
     frame->SetViewRotation(20);  // the copy's handler left with it
     // A target freed without its deletion notice reads as none, and the bar still goes.
@@ -399,9 +429,11 @@ TEST(NorthArrow, CopiesTakeTheTargetButNotTheLetterOrOutline) {
     EXPECT_EQ(clone->GetTarget(), &frame);
     EXPECT_EQ(clone->GetNorthArrowLetter(), "N");
     EXPECT_TRUE(clone->GetNorthArrowOutline());
-    NoticeRecorder notices(clone->GetNotifier());
-    frame.SetViewRotation(30);
-    EXPECT_EQ(notices.count(ntGraphicChanged), 1);
+    {
+        NoticeRecorder notices(clone->GetNotifier());
+        frame.SetViewRotation(30);
+        EXPECT_EQ(notices.count(ntGraphicChanged), 1);
+    }
     copy.reset();
     frame.SetViewRotation(60);
 }
