@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_set>
 
 #include "modules/structread/STRUCTREAD.h"
 #include "pagecomposer/PGRAPHIC.h"
@@ -11,6 +12,8 @@
 #include "pagecomposer/TEXTGR.h"
 #include "platform/com/runtime.h"
 #include "platform/sys/atomicfile.h"
+#include "platform/sys/file.h"
+#include "platform/sys/folder.h"
 
 using namespace platform::com;
 
@@ -25,6 +28,13 @@ bool SameText(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     return true;
+}
+
+// A name with its ASCII letters in one case, for sets of names.
+std::string FoldedName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = FoldAscii(c);
+    return out;
 }
 
 // The leading decimal digits of a text as a 16-bit number (0 when none), wrapping as
@@ -164,10 +174,20 @@ bool PlotTemplate::Open(const std::string& file) {
     auto read = std::make_unique<clsGraphicList>();
     const bool ok = ReadTemplate(reader.get(), m_pPage.get(), m_pGrid.get(), read.get());
     if (ok) {
-        // From the last to the first, each at the top: the file's order is kept.
+        // From the last to the first, each at the top: the file's order is kept. A name the
+        // template does not hold yet needs no search through the graphics already taken.
+        std::unordered_set<std::string> names;
         for (std::int32_t i = read->GetCount() - 1; i >= 0; --i) {
             clsGraphic* graphic = read->At(i);
-            if (AddGraphic(graphic, true)) read->RemoveAt(i);
+            bool taken = false;
+            if (names.insert(FoldedName(graphic->GetName())).second) {
+                TakeGraphic(graphic);
+                taken = true;
+            } else if (AddGraphic(graphic, true)) {
+                names.insert(FoldedName(graphic->GetName()));
+                taken = true;
+            }
+            if (taken) read->RemoveAt(i);
         }
         m_strFilename = file;
     } else {
@@ -192,11 +212,27 @@ bool PlotTemplate::Save(const std::string* file) {
         m_strFilename = *file;
     }
     Notify(ntFileChanging, nullptr);
-    // The whole file is made first and replaces the old one only once it is complete, so a
-    // failed write leaves the file on disk as it was and the template still needing a save.
-    std::string bytes;
-    if (!WriteTemplate(bytes, m_pPage.get(), m_pGrid.get(), m_pGraphics.get())) return false;
-    if (platform::sys::replaceFileAtomically(FileSystemName(m_strFilename), bytes) != 0) return false;
+    // The whole file is written into a temporary beside the old one, which it replaces only
+    // once it is complete, so a failed write leaves the file on disk as it was and the
+    // template still needing a save.
+    const std::filesystem::path target = platform::sys::linkedFile(FileSystemName(m_strFilename));
+    const std::filesystem::path temporary = platform::sys::temporaryBeside(target);
+    platform::sys::File out;
+    if (!out.Open(temporary.string(), platform::sys::File::modeCreate | platform::sys::File::modeWrite |
+                                           platform::sys::File::modeNoFollow))
+        return false;
+    bool written = WriteTemplate(out, m_pPage.get(), m_pGrid.get(), m_pGraphics.get());
+    try {
+        if (written) out.Flush();
+        out.Close();
+    } catch (const platform::sys::FileException&) {
+        out.Abort();
+        written = false;
+    }
+    if (!written || platform::sys::replaceFileWith(target, temporary) != 0) {
+        platform::sys::removeFile(temporary);
+        return false;
+    }
     m_bSaveNeeded = false;
     return true;
 }
@@ -242,12 +278,16 @@ bool PlotTemplate::AddGraphic(clsGraphic* graphic, bool makeUnique) {
         const auto next = static_cast<std::int16_t>(n + 1);
         graphic->SetName(std::string(prefix) + std::to_string(next));
     }
+    TakeGraphic(graphic);
+    return true;
+}
+
+void PlotTemplate::TakeGraphic(clsGraphic* graphic) {
     m_pGraphics->InsertAt(graphic, 0);
     graphic->SetHeld(true);
     graphic->AddHandler(this, &OnNotifyCallback);
     Notify(ntGraphicAdded, graphic);
     m_bSaveNeeded = true;
-    return true;
 }
 
 bool PlotTemplate::AddNewGraphic(clsGraphic* graphic, bool applyDefaults) {

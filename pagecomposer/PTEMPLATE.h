@@ -174,6 +174,8 @@ private:
     static void OnNotifyCallback(std::int32_t code, void* argument, void* sender, void* context, bool* stop);
     void DeleteContents();
     void MakeParts();
+    // Puts a graphic no template holds at the top, as AddGraphic does once its name is settled.
+    void TakeGraphic(clsGraphic* graphic);
     // The selected graphics by their index in the graphics list, topmost first.
     std::vector<clsGraphic*> SortByDrawOrder() const;
     std::int32_t SelectedCount() const { return m_pSelection ? m_pSelection->GetCount() : 0; }

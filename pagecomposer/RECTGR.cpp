@@ -84,6 +84,18 @@ bool clsRectGraphic::GetHandle(std::int16_t index, clsDPoint* out) const {
 
 void clsRectGraphic::NormaliseCorners() { NormaliseInPlace(m_Corners); }
 
+void clsRectGraphic::GetNormalisedCorners(clsDPoint (&out)[4]) const {
+    for (int k = 0; k < 4; ++k) out[k] = m_Corners[k];
+    NormaliseInPlace(out);
+}
+
+void clsRectGraphic::SetCorners(const clsDPoint (&corners)[4]) {
+    Notify(ntGeometryChanging, this);
+    for (int k = 0; k < 4; ++k) m_Corners[k] = corners[k];
+    Changed();
+    NormaliseCorners();
+}
+
 BoxSides clsRectGraphic::GetSides() const {
     clsDPoint c[4] = {m_Corners[0], m_Corners[1], m_Corners[2], m_Corners[3]};
     NormaliseInPlace(c);

@@ -50,6 +50,10 @@ public:
     const clsDPoint& Corner(int k) const { return m_Corners[k & 3]; }
     // Reverses the corners when c2 is not strictly left of c0 to c1.
     void NormaliseCorners();
+    // The corners in the order NormaliseCorners would give them; the graphic stays as it is.
+    void GetNormalisedCorners(clsDPoint (&out)[4]) const;
+    // The four corners as given, with the geometry notices, then NormaliseCorners.
+    void SetCorners(const clsDPoint (&corners)[4]);
     BoxSides GetSides() const;
     // Width the bottom side's length, height the left side's.
     void GetBoxSize(double* width, double* height) const;

@@ -238,14 +238,16 @@ void clsTokenReader::Substitute() {
                 quote = 0;
             } else if (m_bEscapes && c == m_cEscape) {
                 const char next = line[i + 1];
-                if (next == '\'' || next == '"') {
+                // Quotes and doubled escapes stay pairs for the scan, so that an escaped
+                // escape before a quote is never taken for an escaped quote.
+                if (next == '\'' || next == '"' || next == m_cEscape) {
                     out += c;
                     out += next;
                     i += 2;
                     continue;
                 }
                 changed = true;
-                out += next == 't' ? '\t' : next == 'r' ? '\r' : next == 'n' ? '\n' : next == m_cEscape ? m_cEscape : '?';
+                out += next == 't' ? '\t' : next == 'r' ? '\r' : next == 'n' ? '\n' : '?';
                 i += next ? 2 : 1;
                 continue;
             }
@@ -347,7 +349,7 @@ HRESULT clsTokenReader::Scan(TRToken* token, std::int32_t flags, const char* tok
                 }
                 break;
             }
-            if (m_bEscapes && ch == m_cEscape && (s[i + 1] == '\'' || s[i + 1] == '"')) {
+            if (m_bEscapes && ch == m_cEscape && (s[i + 1] == '\'' || s[i + 1] == '"' || s[i + 1] == m_cEscape)) {
                 text += s[i + 1];
                 i += 2;
                 continue;

@@ -10,6 +10,7 @@
 #include "pagecomposer/LINEGRAPH.h"
 #include "pagecomposer/STYLEDRAW.h"
 #include "pagecomposer/TEMRW.h"
+#include "platform/sys/file.h"
 #include "pagecomposer/tests/control_testing.h"
 #include "pagecomposer/tests/pagecomposer_testing.h"
 #include "platform/testing/golden.h"
@@ -172,7 +173,10 @@ TEST(LineGraphic, MovingAPolylineOfTheTemplateNeedsASave) {
     clsLineGraphic* held = line.release();
     tpl->Select(held, smReplace);
     const TemplateWriter old = SetTemplateWriter(
-        [](std::string& out, const clsPage*, const clsPlotGrid*, const clsGraphicList*) { return out = "x", true; });
+        [](platform::sys::File& file, const clsPage*, const clsPlotGrid*, const clsGraphicList*) {
+            file.Write("x", 1);
+            return true;
+        });
     const std::string file = (platform::testing::testHome() / "moved.tpl").string();
     ASSERT_TRUE(tpl->Save(&file));
     SetTemplateWriter(old);

@@ -20,6 +20,7 @@
 #include "platform/com/loader.h"
 #include "platform/sys/atomicfile.h"
 #include "platform/sys/faults.h"
+#include "platform/sys/file.h"
 #include "platform/testing/testing.h"
 
 using namespace pagecomposer;
@@ -41,12 +42,16 @@ std::string fileBytes(const std::string& path) {
 
 // What the stand-in writer puts in a file.
 std::string g_written = "Begin Template\nEnd\n";
-bool WriteStandIn(std::string& out, const clsPage*, const clsPlotGrid*, const clsGraphicList*) {
-    out = g_written;
+bool WriteStandIn(platform::sys::File& file, const clsPage*, const clsPlotGrid*, const clsGraphicList*) {
+    try {
+        file.Write(g_written.data(), static_cast<std::uint32_t>(g_written.size()));
+    } catch (const platform::sys::FileException&) {
+        return false;
+    }
     return true;
 }
-bool WriteFails(std::string& out, const clsPage*, const clsPlotGrid*, const clsGraphicList*) {
-    out = "half";
+bool WriteFails(platform::sys::File& file, const clsPage*, const clsPlotGrid*, const clsGraphicList*) {
+    file.Write("half", 4);
     return false;
 }
 
@@ -559,7 +564,9 @@ TEST_F(TemplateReading, ReadGraphicsKeepTheFilesOrderWithUniqueNames) {
 
 TEST_F(TemplateReading, AFailedReadingLeavesTheTemplateClosed) {
     for (TemplateReader read : {TemplateReader(nullptr), &ReadOneThenFail}) {
-        ReaderScope reader(read);  // null stands for the product's reader, which reads no format yet
+        ReaderScope reader(read);  // null stands for the product's reader
+        // A graphic read whole, then an end at the outer level: the product's reader fails.
+        ASSERT_EQ(platform::sys::replaceFileAtomically(file_, "Begin Rectangle 'Box'\nEnd\nEnd\n"), 0);
         auto tpl = openTemplate();
         addRect(*tpl, "Old", 0, 0);
         EXPECT_FALSE(tpl->Open(file_));

@@ -83,6 +83,10 @@ TEST(TokenReader, Lexer) {
         {"'ab'  \t'cd''e'", {"Sabcde"}},
         {"'ab' \"cd\"", {"Sab", "Scd"}},  // another quote character: two strings
         {"'it\\'s' \"say \\\"hi\\\"\"", {"Sit's", "Ssay \"hi\""}},
+        // A doubled escape is one backslash, also before a quote that ends the string.
+        {"'ends\\\\' 'x'", {"Sends\\x"}},
+        {"'a\\\\\\'b'", {"Sa\\'b"}},
+        {"'a\\\\\"' \"\\\\\"", {"Sa\\\"", "S\\"}},
         {"-12 +7 3.5 1.2.3", {"L-12", "L7", "D3.5", "D1.2", "K.", "L3"}},
         {"2147483647 2147483648 -2147483648 -3000000000", {"L2147483647", "D2147483648", "L-2147483648", "D-3000000000"}},
         {"0x1F -0x10 0XfF 0x", {"L31", "L-16", "L255", "E80040001"}},
@@ -186,7 +190,7 @@ TEST(TokenReader, DefineAndSubstitution) {
     EXPECT_EQ(r.next(), "size = 12, Width2 'WIDTH' \"width\"");
     EXPECT_EQ(r.next(), "w = 12");  // the first definition stands
     EXPECT_EQ(r.next(), "t = two  words");
-    EXPECT_EQ(r.next(), "q = 'a\tb' '?' 'c\\d' 'e\\'f'");
+    EXPECT_EQ(r.next(), "q = 'a\tb' '?' 'c\\\\d' 'e\\'f'");  // doubled escapes are left to the scan
     EXPECT_EQ(r.next(), "<end>");
 }
 
