@@ -1,0 +1,320 @@
+// The DGN export module registered as a .so and driven through the engine's export source
+// over a real document, with its layer and feature tables in SQLite; what it writes is read
+// back raw and by GDAL's DGN driver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/exchange/tests/export_testing.h"
+#include "core/exchange/tests/ogr_testing.h"
+#include "core/objects/CIRCARC.h"
+#include "core/objects/SHAPE.h"
+#include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
+#include "core/storage/INFOBLK.h"
+#include "modules/common/DGNFMT.h"
+#include "modules/common/tests/dgn_fixture.h"
+#include "modules/common/tests/import_module_testing.h"
+#include "modules/designfile_out/tests/dgn_export_testing.h"
+#include "platform/registry/registry.h"
+#include "platform/testing/recorded_reports.h"
+#include "platform/testing/testing.h"
+
+namespace fs = std::filesystem;
+using dgnexporttest::RawElement;
+using dgnexporttest::ReadElements;
+using dgnexporttest::Tables;
+using exporttest::ExportDocument;
+using platform::registry::HKEY_CLASSES_ROOT;
+using platform::registry::HKEY_LOCAL_MACHINE;
+using platform::registry::Key;
+
+namespace {
+
+constexpr const char* kClsid = "{621AA5E3-418D-FCDE-5D3D-607D083265FB}";
+constexpr std::int32_t AREA = 1;
+
+fs::path Home(const std::string& name) { return platform::testing::testHome() / name; }
+
+// A seed of 1000 UORs a millimetre master unit (so a UOR is a micro-unit) and the global
+// origin given, with a level symbology element whose word for level L is 0x100 + L.
+std::string WriteSeed(const std::string& name, dgnfixture::Point origin = {1000, 2000}, const char* master = "MM",
+                      const char* sub = "MM", std::int32_t perMaster = 10, std::int32_t perSub = 100) {
+    dgnfixture::Writer w;
+    w.Start(perMaster, perSub, master, sub, origin);
+    std::array<std::uint16_t, 64> words{};
+    for (int level = 1; level < 64; ++level) words[static_cast<std::size_t>(level - 1)] = static_cast<std::uint16_t>(0x100 + level);
+    words[63] = 0x1FF;  // level 0's, not taken from the header
+    w.LevelSymbology(words);
+    w.LevelNames({{1, "From the seed"}});
+    w.End();
+    return w.Save(Home(name));
+}
+
+std::string WriteConfig(const std::string& keys) {
+    const fs::path path = Home("export.cfg");
+    std::ofstream(path) << "[DGN]\n" << keys;
+    return path.string();
+}
+
+class DesignFileOut : public testing::Test {
+protected:
+    void SetUp() override {
+        GetModuleManager()->RemoveAll();
+        ASSERT_EQ(dgnexporttest::UseModule(DESIGNFILE_OUT_MODULE), S_OK);
+    }
+    void TearDown() override { GetModuleManager()->RemoveAll(); }
+
+    // The export of every feature of the area given, into the target; RunExport's answer.
+    std::int32_t Export(const fs::path& target, const std::vector<std::int32_t>& ids, const std::string& config) {
+        std::vector<std::int32_t> group{AREA};
+        group.insert(group.end(), ids.begin(), ids.end());
+        const fs::path fid = dgnexporttest::WriteFID(Home("list.fid"), {group});
+        return dgnexporttest::RunExport(document.doc, tables, target, fid, static_cast<std::int32_t>(ids.size()), config);
+    }
+
+    ExportDocument document;
+    Tables tables{Home("layers.mdb")};
+};
+
+// What GDAL reads of a file, which it must read without a complaint.
+std::vector<ogrtest::OgrFeature> ReadWithGdal(const fs::path& path) {
+    std::vector<ogrtest::OgrFeature> features = ogrtest::ReadWithOgr(path.string());
+    EXPECT_TRUE(ogrtest::GdalErrors().empty()) << ogrtest::GdalErrors().front();
+    return features;
+}
+
+std::vector<std::pair<double, double>> Ring(int count, double radius, double cx, double cy) {
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < count; ++i) {
+        const double a = 2 * M_PI * i / count;
+        points.emplace_back(cx + radius * std::cos(a), cy + radius * std::sin(a));
+    }
+    return points;
+}
+
+clsPolyline* Polyline(std::int32_t id, const std::vector<std::pair<double, double>>& points, bool closed) {
+    std::vector<clsDPoint> p;
+    for (const auto& [x, y] : points) p.emplace_back(x, y);
+    return new clsPolyline(id, static_cast<std::int32_t>(p.size()), p.data(), closed);
+}
+
+}  // namespace
+
+TEST_F(DesignFileOut, RegistersItsClassAndTakesOnlyItsOption) {
+    EXPECT_EQ(Key::open(HKEY_CLASSES_ROOT, "DESIGNFILE_OUT.1")->getString(), "DGN Export Class");
+    EXPECT_EQ(Key::open(HKEY_CLASSES_ROOT, "DESIGNFILE_OUT\\CurVer")->getString(), "DESIGNFILE_OUT.1");
+    const std::string cls = std::string("CLSID\\") + kClsid;
+    EXPECT_EQ(Key::open(HKEY_CLASSES_ROOT, cls + "\\ProgID")->getString(), "DESIGNFILE_OUT.1");
+    EXPECT_EQ(Key::open(HKEY_CLASSES_ROOT, cls + "\\InprocServer32")->getString("ThreadingModel"), "Apartment");
+    EXPECT_EQ(Key::open(HKEY_CLASSES_ROOT, cls + "\\TypeLib")->getString(), "{70C1C81E-F577-1EAD-5F01-38D0FBC3BD4A}");
+    EXPECT_EQ(Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orbel\\Modules\\DESIGNFILE_OUT")->getString("DESIGNFILE_OUT"), kClsid);
+    EXPECT_EQ(Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orbel\\Modules\\DESIGNFILE_OUT\\DESIGNFILE_OUT\\FileFormats")
+                  ->getString(),
+              "DGN|*.dgn");
+    EXPECT_EQ(Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orbel\\Categories\\Export")->getString("DESIGNFILE_OUT"), kClsid);
+
+    IMapExportFilter* filter = nullptr;
+    ASSERT_EQ(CoCreateInstance(dgnexporttest::CLSID_DGNExporter, nullptr, CLSCTX_INPROC_SERVER, IID_IMapExportFilter,
+                               reinterpret_cast<void**>(&filter)),
+              S_OK);
+    clsVariant text(CV_TEXT);
+    text.Value.Text = const_cast<char*>("/tmp/export.cfg");
+    struct Case {
+        const char* name;
+        clsVariant value;
+        HRESULT answer;
+    };
+    const Case cases[] = {
+        {"inifilepath", text, S_OK},
+        {"INIFILEPATH", text, S_OK},
+        {"inifilepath", clsVariant(CV_LONG), E_FAIL},  // a known name of the wrong type
+        {"SeedFile", text, E_FAIL},
+    };
+    for (const Case& c : cases) EXPECT_EQ(filter->SetOption(clsNamedValue(c.name, c.value)), c.answer) << c.name;
+    EXPECT_EQ(filter->Reserved(0), E_NOTIMPL);
+
+    // Arguments are checked before anything is written.
+    struct NoSourceFace final : IUnknown {
+        HRESULT QueryInterface(REFIID, void** out) override { return *out = nullptr, E_NOINTERFACE; }
+        ULONG AddRef() override { return 1; }
+        ULONG Release() override { return 1; }
+    } noSource;
+    const std::string path = Home("out.dgn").string();
+    EXPECT_EQ(filter->Export(nullptr, 0, &noSource), E_INVALIDARG);
+    EXPECT_EQ(filter->Export(path.c_str(), 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(filter->Export((path + "2").c_str(), 0, &noSource), E_INVALIDARG);
+    EXPECT_EQ(filter->Export(path.c_str(), 0, &noSource), E_NOINTERFACE);
+    EXPECT_FALSE(fs::exists(path));
+    filter->Release();
+}
+
+// Each way the export can fail answers a failure, tells the user where the module says so,
+// and leaves the file that was there before as it was, with nothing beside it.
+TEST_F(DesignFileOut, AFailedExportLeavesTheEarlierFile) {
+    document.Area(AREA, 0, 0, 100);
+    document.Add(exporttest::NewPolyline(1, {{1, 1}, {2, 2}}), AREA);
+    const std::string seed = WriteSeed("seed.dgn");
+    struct Case {
+        const char* name;
+        std::string config;
+        bool layers;
+        bool areaTable;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no layer table", WriteConfig("SeedFile=" + seed + "\n"), false, true, nullptr},
+        {"no area table", WriteConfig("SeedFile=" + seed + "\n"), true, false, nullptr},
+        {"no configuration", "", true, true,
+         "DGN Error:\nCannot Export non-DGN without seed file\n(no config file specified)"},
+        {"seed missing", WriteConfig("SeedFile=" + Home("none.dgn").string() + "\n"), true, true,
+         "DGN Error:\nCannot Export non-DGN without seed file\n(specified in the configuration file)"},
+    };
+    const fs::path folder = Home("out");
+    fs::create_directories(folder);
+    const fs::path target = folder / "map.dgn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(target) << "earlier";
+        Tables own(Home(std::string("tables ") + c.name + ".mdb"));
+        own.answerLayers = c.layers;
+        own.AddLayer(1, 3, "Roads");
+        if (c.areaTable) own.Assign(AREA, 1, 1);
+        platform::testing::RecordedReports reports;
+        const fs::path fid = dgnexporttest::WriteFID(Home("list.fid"), {{AREA, 1}});
+        EXPECT_EQ(dgnexporttest::RunExport(document.doc, own, target, fid, 1, c.config), -1);
+        EXPECT_EQ(dgnexporttest::FileBytes(target), "earlier");
+        std::vector<std::string> entries;
+        for (const auto& e : fs::directory_iterator(folder)) entries.push_back(e.path().filename().string());
+        EXPECT_EQ(entries, std::vector<std::string>{"map.dgn"});
+        bool told = c.message == nullptr;
+        for (const std::string& text : reports.Texts()) told = told || text.find(c.message) != std::string::npos;
+        EXPECT_TRUE(told) << (c.message ? c.message : "");
+    }
+    // A folder that is not there: no file can be made.
+    EXPECT_EQ(Export(Home("missing/map.dgn"), {1}, WriteConfig("SeedFile=" + seed + "\n")), -1);
+    EXPECT_FALSE(fs::exists(Home("missing")));
+}
+
+// A seed's header elements, the level names from the layer table and one element of each
+// kind, read back raw and by GDAL.
+TEST_F(DesignFileOut, WritesEveryKindOnTheLevelOfItsLayer) {
+    document.Area(AREA, 0, 0, 100);
+    const std::string forty(40, 'N');
+    tables.AddLayer(1, 3, "Roads");
+    tables.AddLayer(2, 5, "<No Name> DGN:5");  // the unnamed text of its own code: no entry
+    tables.AddLayer(3, 70, "Too high");        // no level: 63
+    tables.AddLayer(4, 7, forty);
+    tables.AddLayer(5, 9, "<No Name> DGN:5");  // another code's unnamed text is a name
+
+    using P = std::vector<std::pair<double, double>>;
+    document.Add(Polyline(1, P{{0, 0}, {1e6, 0}}, true), AREA);
+    document.Add(Polyline(2, Ring(100, 1e6, 5e6, 5e6), true), AREA);
+    document.Add(Polyline(3, Ring(101, 1e6, 8e6, 5e6), true), AREA);
+    P open;
+    for (int i = 0; i < 250; ++i) open.emplace_back(i * 1000.0, (i % 2) * 1000.0);
+    document.Add(Polyline(4, open, false), AREA);
+    clsTextStyle style;
+    style.fontSize = 2500.0;
+    style.hAlignment = TEXT_HALIGN_CENTRE;
+    style.vAlignment = TEXT_VALIGN_TOP;
+    const std::string long300(300, 'T');
+    document.Add(new clsText(5, long300.c_str(), "", clsDPoint(3e6, 4e6), 2, style), AREA);
+    document.Add(Polyline(6, P{{0, 0}, {0, 1e6}}, false), AREA);  // no row in the area table
+    document.Add(Polyline(7, P{{0, 0}, {2e6, 1e6}}, false), AREA);
+    document.Add(new clsCircularArc(8, clsDPoint(2e6, 2e6), 5e5, 0, 0), AREA);  // the engine's own circle
+    document.Add(new clsCircularArc(9, clsDPoint(2e6, 2e6), 5e5, 0, 0xC0000000u), AREA);
+
+    for (auto [id, layer] : std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 1}, {4, 1}, {5, 4}, {7, 3}, {8, 1}, {9, 5}})
+        tables.Assign(AREA, id, layer);
+    const fs::path target = Home("kinds.DGN");
+    ASSERT_EQ(Export(target, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+                     WriteConfig("SeedFile=" + WriteSeed("seed.dgn") + "\nUORsPerMillimetre=0\n")),
+              0);
+
+    const std::vector<RawElement> raw = ReadElements(target);
+    std::vector<std::pair<int, int>> kinds;  // (type, level), components marked by a negative type
+    for (const RawElement& e : raw) kinds.emplace_back(e.complex && e.type != 127 ? -e.type : e.type, e.level);
+    const std::vector<std::pair<int, int>> expected = {
+        {9, 8}, {8, 0}, {10, 0}, {66, 6},         // the seed's header, its level names replaced
+        {3, 3}, {6, 5}, {14, 0}, {-4, 3}, {-4, 3},  // line, shape, complex shape
+        {12, 0}, {-4, 3}, {-4, 3}, {-4, 3},       // complex chain
+        {17, 7}, {3, 63}, {3, 63}, {15, 3}, {16, 9}, {127, 63}};
+    EXPECT_EQ(kinds, expected);
+    ASSERT_EQ(raw.size(), expected.size());
+
+    // Level names: in level order, the unnamed code left out, the long name cut to 34.
+    const RawElement& names = raw[3];
+    EXPECT_EQ(names.Word(0), 0x4206);
+    ASSERT_EQ(names.bytes[40], 3);
+    EXPECT_EQ(names.bytes.size(), 42u + 3 * 104);
+    EXPECT_EQ(names.bytes[42], 3);
+    EXPECT_EQ(names.Name(44, 40), "Roads");
+    EXPECT_EQ(names.bytes[42 + 104], 7);
+    EXPECT_EQ(names.Name(44 + 104, 40), forty.substr(0, 34));
+    EXPECT_EQ(names.bytes[42 + 208], 9);
+    EXPECT_EQ(names.Name(44 + 208, 40), "<No Name> DGN:5");
+
+    // Vertex counts: 101 for the closed 100 points; two components (101, then the last point
+    // and the first again); three of 101, 101 and 50 for 250 open points.
+    EXPECT_EQ(raw[5].Word(36), 101);
+    EXPECT_EQ(raw[6].Word(38), 2);
+    EXPECT_EQ(raw[7].Word(36), 101);
+    EXPECT_EQ(raw[8].Word(36), 2);
+    EXPECT_EQ(raw[9].Word(38), 3);
+    EXPECT_EQ((std::vector<int>{raw[10].Word(36), raw[11].Word(36), raw[12].Word(36)}), (std::vector<int>{101, 101, 50}));
+    // The total length counts the words after it, the components included.
+    std::size_t after = raw[9].bytes.size() - 38;
+    for (int i = 10; i <= 12; ++i) after += raw[static_cast<std::size_t>(i)].bytes.size();
+    EXPECT_EQ(raw[9].Word(36), after / 2);
+    // Symbology from the seed's level words.
+    EXPECT_EQ(raw[4].Word(34), 0x103);
+    EXPECT_EQ(raw[13].Word(34), 0x107);
+    EXPECT_EQ(raw[14].Word(34), 0x13F);
+    // The text: 255 characters, centre top, height in UORs x 1000 / 6.
+    EXPECT_EQ(raw[13].bytes[58], 255);
+    EXPECT_EQ(raw[13].bytes[37], 6);
+    EXPECT_EQ(raw[13].Long(42), 2500 * 1000 / 6);
+    // The arc: a sweep of three quarters is 270 degrees.
+    EXPECT_EQ(raw[17].Long(40), 270 * 360000);
+    // The end: zeros to a multiple of 256.
+    EXPECT_EQ(fs::file_size(target) % 256, 0u);
+
+    const std::vector<ogrtest::OgrFeature> read = ReadWithGdal(target);
+    ASSERT_EQ(read.size(), 9u);
+    struct Want {
+        const char* type;
+        const char* level;
+        std::size_t points;
+    };
+    const Want want[] = {{"3", "3", 2}, {"6", "5", 101}, {"14", "0", 102}, {"12", "0", 252}, {"17", "7", 1},
+                         {"3", "63", 2}, {"3", "63", 2}, {"15", "3", 0}, {"16", "9", 0}};
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].fields.at("Type"), want[i].type);
+        EXPECT_EQ(read[i].fields.at("Level"), want[i].level);
+        if (want[i].points) {
+            EXPECT_EQ(read[i].points.size(), want[i].points) << read[i].wkt;
+        }
+    }
+    // Coordinates: millimetres of the seed's master unit, the global origin taken off again.
+    ogrtest::ExpectPoints(read[0], {{0, 0}, {1000, 0}});
+    ogrtest::ExpectPoints(read[6], {{0, 0}, {2000, 1000}});
+    EXPECT_EQ(read[4].fields.at("Text"), long300.substr(0, 255));
+    ASSERT_FALSE(read[4].points.empty());
+    EXPECT_NEAR(read[4].points[0].first, 3000, 0.001);
+    // The circle of sweep 0 is a whole ellipse: its points go all round the centre.
+    ASSERT_GT(read[7].points.size(), 8u);
+    double lowest = 1e9, highest = -1e9;
+    for (const auto& [x, y] : read[7].points) {
+        EXPECT_NEAR(std::hypot(x - 2000, y - 2000), 500, 0.01);
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+    }
+    EXPECT_NEAR(highest - lowest, 1000, 1);
+}
