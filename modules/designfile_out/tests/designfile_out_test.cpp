@@ -318,3 +318,140 @@ TEST_F(DesignFileOut, WritesEveryKindOnTheLevelOfItsLayer) {
     }
     EXPECT_NEAR(highest - lowest, 1000, 1);
 }
+
+// Symbols become shared cell instances after one definition per shape, nested definitions
+// first; cell names taken from the shape names never fall on one another.
+TEST_F(DesignFileOut, SymbolsAreSharedCellsAfterTheirDefinitions) {
+    document.Area(AREA, 0, 0, 100);
+    tables.AddLayer(1, 3, "Kerbs");
+    auto* post = new clsVectorShape("post");
+    post->AddElement(Polyline(1, {{0, 0}, {0, 500}}, false));
+    auto* kerb = new clsVectorShape("kerb-12 edge");
+    kerb->AddElement(Polyline(1, {{0, 0}, {1000, 0}}, false));
+    kerb->AddElement(new clsSymbol(2, clsDPoint(1000, 0), post, 1.0, 1.0, 0));
+    auto* corner = new clsVectorShape("KERB12-corner");
+    corner->AddElement(Polyline(1, {{0, 0}, {400, 0}, {400, 400}}, true));
+    auto* bare = new clsBitmapShape("bare", nullptr, "");  // a shape of no elements
+    for (clsShape* shape : std::vector<clsShape*>{post, kerb, corner, bare}) document.doc.GetShapeDictionary()->Add(shape);
+    document.Add(new clsSymbol(1, clsDPoint(1e6, 2e6), kerb, 2.0, 2.0, 0x40000000), AREA);
+    document.Add(new clsSymbol(2, clsDPoint(3e6, 2e6), corner, 1.0, 1.0, 0), AREA);
+    document.Add(new clsSymbol(3, clsDPoint(5e6, 2e6), kerb, 1.0, 1.0, 0), AREA);
+    document.Add(new clsSymbol(4, clsDPoint(7e6, 2e6), bare, 1.0, 1.0, 0), AREA);
+    for (int id = 1; id <= 4; ++id) tables.Assign(AREA, id, 1);
+    const fs::path target = Home("cells.dgn");
+    ASSERT_EQ(Export(target, {1, 2, 3, 4}, WriteConfig("SeedFile=" + WriteSeed("seed.dgn") + "\n")), 0);
+
+    std::vector<RawElement> raw = ReadElements(target);
+    raw.erase(raw.begin(), raw.begin() + 4);  // the seed's header and the level names
+    struct Want {
+        int type;
+        int level;
+        bool complex;
+        const char* name;  // of a definition or an instance
+    };
+    const Want want[] = {
+        {34, 0, false, "POST"},   {3, 3, true, nullptr},     // the nested definition first
+        {34, 0, false, "KERB12"}, {3, 3, true, nullptr},     {35, 3, true, "POST"},
+        {35, 3, false, "KERB12"},                            // the first symbol
+        {34, 0, false, "KERB01"}, {6, 3, true, nullptr},     {35, 3, false, "KERB01"},
+        {35, 3, false, "KERB12"},                            // defined once
+        {34, 0, false, "BARE"},   {3, 3, true, nullptr},     {35, 3, false, "BARE"},
+        {127, 63, true, nullptr}};
+    std::string kinds;
+    for (const RawElement& e : raw) kinds += std::to_string(e.type) + "/" + std::to_string(e.level) + (e.complex ? "c " : " ");
+    ASSERT_EQ(raw.size(), std::size(want)) << kinds;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(raw[i].type, want[i].type);
+        EXPECT_EQ(raw[i].level, want[i].level);
+        EXPECT_EQ(raw[i].complex, want[i].complex);
+        if (want[i].name) {
+            EXPECT_EQ(raw[i].Name(164, 7), want[i].name);
+        }
+    }
+    // A definition's total length covers its members; its range is its shape's in UORs.
+    EXPECT_EQ(raw[2].Word(36), (raw[2].bytes.size() - 38 + raw[3].bytes.size() + raw[4].bytes.size()) / 2);
+    EXPECT_EQ((std::vector<std::int32_t>{raw[2].LELong(52), raw[2].LELong(56), raw[2].LELong(64), raw[2].LELong(68)}),
+              (std::vector<std::int32_t>{static_cast<std::int32_t>(kerb->GetBounds().MinX()),
+                                         static_cast<std::int32_t>(kerb->GetBounds().MinY()),
+                                         static_cast<std::int32_t>(kerb->GetBounds().MaxX()),
+                                         static_cast<std::int32_t>(kerb->GetBounds().MaxY())}));
+    EXPECT_EQ(raw[2].LELong(64), 1000);
+    // Members are written without the global origin; the instance of a member too.
+    EXPECT_EQ(raw[3].Long(44), 1000);
+    EXPECT_EQ(raw[4].LELong(148), 1000);
+    // The instance: the definition's range, the matrix of a quarter turn at twice the size,
+    // the origin in UORs with the global origin (1000, 2000).
+    const RawElement& first = raw[5];
+    EXPECT_EQ(first.LELong(64), 1000);
+    EXPECT_NEAR(dgn::VaxToIEEE(first.bytes.data() + 76), 0.0, 1e-9);
+    EXPECT_NEAR(dgn::VaxToIEEE(first.bytes.data() + 84), -2.0, 1e-9);
+    EXPECT_NEAR(dgn::VaxToIEEE(first.bytes.data() + 92), 2.0, 1e-9);
+    EXPECT_NEAR(dgn::VaxToIEEE(first.bytes.data() + 100), 0.0, 1e-9);
+    EXPECT_EQ(first.LELong(148), 1000000 + 1000);
+    EXPECT_EQ(first.LELong(152), 2000000 + 2000);
+    // A shape without elements holds one line of no length and no range.
+    EXPECT_EQ(raw[10].LELong(64), 0);
+    EXPECT_EQ(raw[11].Long(36), 0);
+    EXPECT_EQ(raw[11].Long(44), 0);
+
+    ReadWithGdal(target);
+}
+
+// The unit scale: by the header's master unit, else its sub-unit, else the configured UORs
+// per millimetre, where 0, a negative value or a text that is no number counts as 1.
+TEST_F(DesignFileOut, UnitsOfResolutionFollowTheHeaderOrTheConfiguredScale) {
+    document.Area(AREA, 0, 0, 100);
+    document.Add(Polyline(1, {{5e6, 0}, {6e6, 0}}, false), AREA);
+    tables.Assign(AREA, 1, 1);
+    struct Case {
+        const char* master;
+        const char* sub;
+        std::int32_t perMaster, perSub;
+        const char* uorsPerMillimetre;
+        std::int32_t x;  // 5 metres in UORs
+    };
+    const Case cases[] = {
+        {"MM", "MM", 10, 100, "0", 5000000},  // a micro-unit a UOR
+        {"FT", "IN", 10, 12, "0", 1968},      // 304800 micro-units a foot
+        {"XX", "IN", 10, 100, "0", 19685},     // the sub-unit: 25400 an inch
+        {"XX", "YY", 10, 100, "0", 5000},     // unknown names: 1000 / 1
+        {"XX", "YY", 10, 100, "-3", 5000},
+        {"XX", "YY", 10, 100, "many", 5000},
+        {"XX", "YY", 10, 100, "4", 20000},
+        {"FT", "YY", 0, 100, "2", 10000},     // ratios of 0 pass to the next rule
+        {"XX", "IN", 10, 0, " 2.5", 12500},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.master) + "/" + c.sub + " " + c.uorsPerMillimetre);
+        const std::string seed = WriteSeed("seed" + std::to_string(n) + ".dgn", {0, 0}, c.master, c.sub, c.perMaster, c.perSub);
+        const fs::path target = Home("scale" + std::to_string(n++) + ".dgn");
+        ASSERT_EQ(Export(target, {1}, WriteConfig("SeedFile=" + seed + "\nUORsPerMillimetre=" + c.uorsPerMillimetre + "\n")), 0);
+        const std::vector<RawElement> raw = ReadElements(target);
+        ASSERT_EQ(raw.size(), 5u);  // header, digitiser setup, symbology, the line, the end
+        EXPECT_EQ(raw[3].Long(36), c.x);
+    }
+}
+
+// The end block is followed by zeros to the next multiple of 256 bytes, a whole 256 when the
+// file already ends on one; an export of no map objects writes the end block only.
+TEST_F(DesignFileOut, TheEndBlockIsPaddedToWholeBlocks) {
+    document.Area(AREA, 0, 0, 100);
+    document.Add(Polyline(1, {{5e6, 0}}, false), AREA);  // one point: no element
+    tables.Assign(AREA, 1, 1);
+    dgnfixture::Writer w;
+    w.Start();
+    w.Element(dgn::APPLICATION, 3, dgnfixture::Bytes(128 - 28, 0));  // 1536 + 356 + 128 + 28 = 2048
+    w.End();
+    const std::string config = WriteConfig("SeedFile=" + w.Save(Home("seed.dgn")) + "\n");
+    ASSERT_EQ(Export(Home("whole.dgn"), {1}, config), 0);
+    const std::string whole = dgnexporttest::FileBytes(Home("whole.dgn"));
+    ASSERT_EQ(whole.size(), 2048u + 256u);
+    EXPECT_EQ(whole.substr(2020, 2), "\xFF\xFF");
+    EXPECT_EQ(whole.substr(2022), std::string(282, '\0'));
+
+    ASSERT_EQ(Export(Home("empty.dgn"), {}, config), 0);
+    const std::string empty = dgnexporttest::FileBytes(Home("empty.dgn"));
+    EXPECT_EQ(empty, "\xFF\xFF" + std::string(254, '\0'));
+}
