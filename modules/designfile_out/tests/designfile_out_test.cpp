@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -454,4 +455,126 @@ TEST_F(DesignFileOut, TheEndBlockIsPaddedToWholeBlocks) {
     ASSERT_EQ(Export(Home("empty.dgn"), {}, config), 0);
     const std::string empty = dgnexporttest::FileBytes(Home("empty.dgn"));
     EXPECT_EQ(empty, "\xFF\xFF" + std::string(254, '\0'));
+}
+
+// An area the DGN import made exports without a seed: the control elements stored with it
+// come back as they were read, the level names are rebuilt from the layer table, and GDAL
+// sees the features of the original file again.
+TEST_F(DesignFileOut, AnImportedAreaExportsWithItsStoredHeader) {
+    constexpr CLSID CLSID_DGNImporter{0xAC42149D, 0x5264, 0x81B2, {0xA9, 0x03, 0x7F, 0x9C, 0x18, 0x86, 0xE1, 0x09}};
+    ASSERT_EQ(dgnexporttest::ModuleEntry(DESIGNFILE_IN_MODULE, "DllRegisterServer"), S_OK);
+    GetModuleManager()->AddModule("Import", 1, "DESIGNFILE_IN", 0, "DESIGNFILE_IN", CLSID_DGNImporter);
+
+    std::vector<std::string> files;
+    dgnfixture::Writer w;
+    w.Start(10, 100, "MM", "MM", {5000, 7000});
+    std::array<std::uint32_t, 256> colours{};
+    colours[3] = 0x00FF00;
+    w.ColourTable(colours);
+    std::array<std::uint16_t, 64> words{};
+    words[1] = 0x0300;
+    w.LevelSymbology(words);
+    w.LevelNames({{2, "Roads"}, {4, "Water"}});
+    dgnfixture::Look roads, water;
+    roads.level = 2;
+    water.level = 4;
+    w.Line({6000, 8000}, {9000, 12000}, roads);
+    w.Vertices(dgn::LINE_STRING, {{6000, 8000}, {7000, 9500}, {9000, 8000}}, water);
+    w.Vertices(dgn::SHAPE, {{0, 0}, {4000, 0}, {4000, 4000}, {0, 0}}, water);
+    w.Text("Bridge", {7000, 9000}, 600, 600, 0, 0, 0, roads);
+    w.Ellipse(1500, 1500, 0, {10000, 10000}, roads);
+    w.Arc(0, 90, 2000, 2000, 0, {12000, 9000}, water);
+    w.End();
+    files.push_back(w.Save(Home("original.dgn")));
+    const std::string seed = "/usr/share/gdal/seed_2d.dgn";
+    if (std::system("command -v ogr2ogr >/dev/null 2>&1") == 0 && fs::exists(seed)) {
+        const std::string json = importtest::WriteFile(Home("ogr.geojson"), R"J({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[100,200],[300,400],[500,200]]}},
+{"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":[[[0,0],[1000,0],[1000,1000],[0,1000],[0,0]]]}},
+{"type":"Feature","properties":{"OGR_STYLE":"LABEL(f:\"Arial\",t:\"Hello\",s:10g)"},"geometry":{"type":"Point","coordinates":[250,750]}}]})J");
+        const std::string path = Home("ogr.dgn").string();
+        ASSERT_EQ(std::system(("ogr2ogr -f DGN '" + path + "' '" + json + "' -dsco SEED=" + seed + " >/dev/null 2>&1").c_str()), 0);
+        files.push_back(path);
+    }
+
+    std::int32_t area = 10;
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        ++area;
+        clsArea* into = document.Area(area, 0, 0, 100);
+        clsImportSink sink;
+        sink.SetFileName(path.c_str());
+        ASSERT_EQ(sink.RunImport(into, nullptr, nullptr), 0);
+        ASSERT_EQ(document.doc.GetArea(area), into);
+        void* info = nullptr;
+        ASSERT_EQ(into->GetInfoObject(&info), S_OK);
+        const char* typeName = nullptr;
+        std::uint16_t typeCode = 0;
+        static_cast<IMapInfoBlocks*>(info)->GetTypeName(&typeName);
+        static_cast<IMapInfoBlocks*>(info)->GetTypeCode(&typeCode);
+        EXPECT_STREQ(typeName, "DGN Import Filter (COM Interface)");
+        EXPECT_EQ(typeCode, 256);
+        static_cast<IMapInfoBlocks*>(info)->Release();
+        sink.ReleaseCreatedObjects();
+        std::vector<std::int32_t> ids;
+        clsList* created = sink.GetCreatedObjects();
+        for (std::int32_t i = 0; i < created->GetCount(); ++i) {
+            clsDrawnObject* object = nullptr;
+            created->GetAt(i, &object);
+            document.Add(object, area);
+            ids.push_back(object->GetID());
+        }
+        created->RemoveAll();
+
+        const std::vector<ogrtest::OgrFeature> original = ReadWithGdal(path);
+        ASSERT_EQ(original.size(), ids.size());
+        Tables own(Home("tables" + std::to_string(area) + ".mdb"));
+        std::set<int> levels;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const int level = std::stoi(original[i].fields.at("Level"));
+            if (levels.insert(level).second) own.AddLayer(level + 1, level, "Layer " + std::to_string(level));
+            own.Assign(area, ids[i], level + 1);
+        }
+        std::vector<std::int32_t> group{area};
+        group.insert(group.end(), ids.begin(), ids.end());
+        const fs::path fid = dgnexporttest::WriteFID(Home("list.fid"), {group});
+        const fs::path target = Home("again" + std::to_string(area) + ".dgn");
+        ASSERT_EQ(dgnexporttest::RunExport(document.doc, own, target, fid, static_cast<std::int32_t>(ids.size()), ""), 0);
+
+        // The stored control elements as they were, then the level names of the layers.
+        std::vector<RawElement> before = ReadElements(path), after = ReadElements(target);
+        std::size_t k = 0;
+        for (const RawElement& e : before) {
+            const bool control = e.type == 9 || e.type == 8 || e.type == 5 || e.type == 10 || (e.type == 66 && e.level != 6);
+            if (!control) continue;
+            ASSERT_LT(k, after.size());
+            EXPECT_EQ(after[k].bytes, e.bytes) << "element " << k;
+            ++k;
+        }
+        ASSERT_LT(k, after.size());
+        EXPECT_EQ(after[k].type, 66);
+        EXPECT_EQ(after[k].level, 6);
+        EXPECT_EQ(after[k].bytes[40], levels.size());
+        EXPECT_EQ(after[k].Name(44, 34), "Layer " + std::to_string(*levels.begin()));
+
+        const std::vector<ogrtest::OgrFeature> again = ReadWithGdal(target);
+        ASSERT_EQ(again.size(), original.size());
+        // The engine keeps points to the millimetre: that in the file's master units.
+        dgn::FileHeader header;
+        ASSERT_TRUE(dgn::ReadFileHeader(dgn::clsElementView::FromBytes(before[0].bytes.data(), before[0].bytes.size()), header));
+        const double tolerance = 1000.0 / (dgn::ComputeScale(header, 1.0) * header.subunitsPerMaster * header.uorsPerSubunit);
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            SCOPED_TRACE(original[i].wkt);
+            for (const char* field : {"Type", "Level", "Text"}) {
+                if (original[i].fields.count(field)) {
+                    EXPECT_EQ(again[i].fields.at(field), original[i].fields.at(field)) << field;
+                }
+            }
+            ASSERT_EQ(again[i].points.size(), original[i].points.size()) << again[i].wkt;
+            for (std::size_t p = 0; p < again[i].points.size(); ++p) {
+                EXPECT_NEAR(again[i].points[p].first, original[i].points[p].first, tolerance);
+                EXPECT_NEAR(again[i].points[p].second, original[i].points[p].second, tolerance);
+            }
+        }
+    }
 }
