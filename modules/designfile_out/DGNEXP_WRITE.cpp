@@ -371,6 +371,8 @@ bool DGNExporter::WriteSymbol(const clsSymbolState& state) {
     const char* text = nullptr;
     if (!shape || shape->GetName(&text) != S_OK || !text) return false;
     const std::string name = text;
+    // Inside its own definition a symbol would make the cell hold itself.
+    if (m_Defining.count(name)) return false;
     auto found = m_Cells.find(name);
     if (found == m_Cells.end()) {
         const std::int32_t level = m_nLevel;

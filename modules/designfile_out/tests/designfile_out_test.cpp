@@ -83,10 +83,19 @@ protected:
     Tables tables{Home("layers.mdb")};
 };
 
-// What GDAL reads of a file, which it must read without a complaint.
+// What GDAL reads of a file, which it must read without a complaint, through its library
+// and through ogrinfo.
 std::vector<ogrtest::OgrFeature> ReadWithGdal(const fs::path& path) {
     std::vector<ogrtest::OgrFeature> features = ogrtest::ReadWithOgr(path.string());
     EXPECT_TRUE(ogrtest::GdalErrors().empty()) << ogrtest::GdalErrors().front();
+    if (std::system("command -v ogrinfo >/dev/null 2>&1") == 0) {
+        const fs::path log = path.string() + ".log";
+        std::system(("ogrinfo -al -q '" + path.string() + "' >'" + log.string() + "' 2>&1").c_str());
+        const std::string said = dgnexporttest::FileBytes(log);
+        EXPECT_EQ(said.find("Warning"), std::string::npos) << said.substr(0, 400);
+        EXPECT_EQ(said.find("ERROR"), std::string::npos) << said.substr(0, 400);
+        EXPECT_NE(said.find("Feature"), std::string::npos) << said.substr(0, 400);
+    }
     return features;
 }
 
@@ -577,4 +586,86 @@ TEST_F(DesignFileOut, AnImportedAreaExportsWithItsStoredHeader) {
             }
         }
     }
+}
+
+// Progress is the share of the features handed over that were written; with none handed
+// over it is 100.
+TEST_F(DesignFileOut, ProgressCountsTheFeaturesWritten) {
+    document.Area(AREA, 0, 0, 100);
+    document.Add(Polyline(1, {{0, 0}, {1e6, 0}}, false), AREA);
+    document.Add(Polyline(2, {{0, 0}}, false), AREA);  // one point: not written
+    tables.Assign(AREA, 1, 1);
+    const std::string config = WriteConfig("SeedFile=" + WriteSeed("seed.dgn") + "\n");
+    const fs::path fid = dgnexporttest::WriteFID(Home("list.fid"), {{AREA, 1, 2}});
+    ASSERT_EQ(dgnexporttest::RunExport(document.doc, tables, Home("a.dgn"), fid, 4, config), 0);
+    EXPECT_EQ(clsExportSource::GetLastProgress(), 25);
+    ASSERT_EQ(dgnexporttest::RunExport(document.doc, tables, Home("b.dgn"), fid, 0, config), 0);
+    EXPECT_EQ(clsExportSource::GetLastProgress(), 100);
+}
+
+// A shape that holds a symbol of itself is defined once; the symbol inside it, which would
+// need the definition being written, is left out.
+TEST_F(DesignFileOut, AShapeHoldingItselfIsDefinedOnce) {
+    document.Area(AREA, 0, 0, 100);
+    auto* loop = new clsVectorShape("loop");
+    loop->AddElement(Polyline(1, {{0, 0}, {1000, 0}}, false));
+    document.doc.GetShapeDictionary()->Add(loop);
+    loop->AddElement(new clsSymbol(2, clsDPoint(1000, 0), loop, 1.0, 1.0, 0));
+    document.Add(new clsSymbol(1, clsDPoint(1e6, 2e6), loop, 1.0, 1.0, 0), AREA);
+    tables.Assign(AREA, 1, 1);
+    platform::testing::RecordedReports reports;
+    const fs::path target = Home("loop.dgn");
+    ASSERT_EQ(Export(target, {1}, WriteConfig("SeedFile=" + WriteSeed("seed.dgn") + "\n")), 0);
+    std::vector<int> types;
+    for (const RawElement& e : ReadElements(target)) types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<int>{9, 8, 10, 34, 3, 35, 127}));
+}
+
+// Polylines of more than 101 vertices become complex elements of line strings of 101
+// vertices that share their ends; a rest of one vertex is the last component's end already.
+TEST_F(DesignFileOut, LongPolylinesSplitIntoComponents) {
+    document.Area(AREA, 0, 0, 100);
+    struct Case {
+        int points;
+        bool closed;
+        int type;
+        std::vector<int> components;  // vertices of each; the element's own when none
+    };
+    const std::vector<Case> cases = {
+        {101, false, 4, {}},          {100, true, 6, {}},
+        {102, false, 12, {101, 2}},   {201, false, 12, {101, 101}},
+        {200, true, 14, {101, 101}},  {250, false, 12, {101, 101, 50}},
+    };
+    std::vector<std::int32_t> ids;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::vector<std::pair<double, double>> p;
+        for (int k = 0; k < cases[i].points; ++k) p.emplace_back(1000.0 * k, 1000.0 * (k % 7));
+        const auto id = static_cast<std::int32_t>(i + 1);
+        document.Add(Polyline(id, p, cases[i].closed), AREA);
+        tables.Assign(AREA, id, 1);
+        ids.push_back(id);
+    }
+    const fs::path target = Home("long.dgn");
+    ASSERT_EQ(Export(target, ids, WriteConfig("SeedFile=" + WriteSeed("seed.dgn") + "\n")), 0);
+    std::vector<RawElement> raw = ReadElements(target);
+    std::size_t at = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + (c.closed ? " closed" : " open"));
+        ASSERT_LT(at, raw.size());
+        EXPECT_EQ(raw[at].type, c.type);
+        if (c.components.empty()) {
+            EXPECT_EQ(raw[at++].Word(36), c.points + (c.closed ? 1 : 0));
+            continue;
+        }
+        EXPECT_EQ(raw[at].Word(38), c.components.size());
+        std::vector<int> vertices;
+        for (std::size_t k = 0; k < c.components.size(); ++k) vertices.push_back(raw[at + 1 + k].Word(36));
+        EXPECT_EQ(vertices, c.components);
+        at += 1 + c.components.size();
+    }
+    EXPECT_EQ(raw[at].type, 127);
+    const std::vector<ogrtest::OgrFeature> read = ReadWithGdal(target);
+    ASSERT_EQ(read.size(), cases.size());
+    // The closed ones end where they began.
+    EXPECT_EQ(read[4].points.front(), read[4].points.back());
 }
