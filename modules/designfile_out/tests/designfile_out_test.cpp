@@ -99,6 +99,17 @@ std::vector<ogrtest::OgrFeature> ReadWithGdal(const fs::path& path) {
     return features;
 }
 
+// The extent GDAL gives the file's one layer.
+OGREnvelope Extent(const fs::path& path) {
+    OGREnvelope extent;
+    GDALDatasetH ds = GDALOpenEx(path.string().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    EXPECT_NE(ds, nullptr);
+    if (!ds) return extent;
+    EXPECT_EQ(OGR_L_GetExtent(GDALDatasetGetLayer(ds, 0), &extent, TRUE), OGRERR_NONE);
+    GDALClose(ds);
+    return extent;
+}
+
 std::vector<std::pair<double, double>> Ring(int count, double radius, double cx, double cy) {
     std::vector<std::pair<double, double>> points;
     for (int i = 0; i < count; ++i) {
@@ -568,10 +579,15 @@ TEST_F(DesignFileOut, AnImportedAreaExportsWithItsStoredHeader) {
 
         const std::vector<ogrtest::OgrFeature> again = ReadWithGdal(target);
         ASSERT_EQ(again.size(), original.size());
+        const OGREnvelope wanted = Extent(path), got = Extent(target);
         // The engine keeps points to the millimetre: that in the file's master units.
         dgn::FileHeader header;
         ASSERT_TRUE(dgn::ReadFileHeader(dgn::clsElementView::FromBytes(before[0].bytes.data(), before[0].bytes.size()), header));
         const double tolerance = 1000.0 / (dgn::ComputeScale(header, 1.0) * header.subunitsPerMaster * header.uorsPerSubunit);
+        EXPECT_NEAR(got.MinX, wanted.MinX, tolerance);
+        EXPECT_NEAR(got.MinY, wanted.MinY, tolerance);
+        EXPECT_NEAR(got.MaxX, wanted.MaxX, tolerance);
+        EXPECT_NEAR(got.MaxY, wanted.MaxY, tolerance);
         for (std::size_t i = 0; i < again.size(); ++i) {
             SCOPED_TRACE(original[i].wkt);
             for (const char* field : {"Type", "Level", "Text"}) {
@@ -668,4 +684,53 @@ TEST_F(DesignFileOut, LongPolylinesSplitIntoComponents) {
     ASSERT_EQ(read.size(), cases.size());
     // The closed ones end where they began.
     EXPECT_EQ(read[4].points.front(), read[4].points.back());
+}
+
+// Texts: the justification from the engine's origin codes (any other code gives 2) and the
+// rotation as a DGN angle, brought into 0-360 degrees and truncated.
+TEST_F(DesignFileOut, TextsCarryTheirJustificationAndRotation) {
+    document.Area(AREA, 0, 0, 100);
+    struct Case {
+        std::int32_t horizontal, vertical;
+        BinaryAngle angle;
+        int justification;
+        std::int32_t rotation;  // 1/360000 degree
+    };
+    const Case cases[] = {
+        {0, 0, 0, 2, 0},
+        {0, 2, 0x40000000, 1, 90 * 360000},
+        {0, 3, static_cast<BinaryAngle>(0xC0000000u), 0, 270 * 360000},  // a quarter turn back
+        {1, 0, static_cast<BinaryAngle>(0x80000000u), 8, 180 * 360000},
+        {1, 2, 1, 7, 0},  // a fraction of a unit truncated
+        {1, 3, -1, 6, 129599999},
+        {2, 0, 0, 14, 0},
+        {2, 2, 0, 13, 0},
+        {2, 3, 0, 12, 0},
+        {0, 1, 0, 2, 0},  // the baseline is no DGN justification
+    };
+    std::vector<std::int32_t> ids;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        clsTextStyle style;
+        style.hAlignment = cases[i].horizontal;
+        style.vAlignment = cases[i].vertical;
+        style.angle = cases[i].angle;
+        const auto id = static_cast<std::int32_t>(i + 1);
+        document.Add(new clsText(id, "Mill", "", clsDPoint(1e6 * id, 1e6), 0, style), AREA);
+        tables.Assign(AREA, id, 1);
+        ids.push_back(id);
+    }
+    const fs::path target = Home("texts.dgn");
+    ASSERT_EQ(Export(target, ids, WriteConfig("SeedFile=" + WriteSeed("seed.dgn") + "\n")), 0);
+    const std::vector<RawElement> raw = ReadElements(target);
+    ASSERT_EQ(raw.size(), 3 + std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(raw[3 + i].type, 17);
+        EXPECT_EQ(raw[3 + i].bytes[37], cases[i].justification);
+        EXPECT_EQ(raw[3 + i].Long(46), cases[i].rotation);
+        EXPECT_EQ(raw[3 + i].Long(50), 1000 + 1000000 * static_cast<std::int32_t>(i + 1));
+    }
+    const std::vector<ogrtest::OgrFeature> read = ReadWithGdal(target);
+    ASSERT_EQ(read.size(), std::size(cases));
+    EXPECT_EQ(read[1].fields.at("Text"), "Mill");
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/exchange/EXPSRC.h"
@@ -71,6 +72,10 @@ public:
         rs->update();
     }
     void Assign(std::int32_t areaID, std::int32_t featureID, std::int32_t layerID) {
+        AssignAll(areaID, {{featureID, layerID}});
+    }
+    // (feature ID, layer ID) rows in one transaction.
+    void AssignAll(std::int32_t areaID, const std::vector<std::pair<std::int32_t, std::int32_t>>& rows) {
         const std::string table = "Area" + std::to_string(areaID);
         if (!m_Areas.count(areaID)) {
             dao::TableDef t(table);
@@ -80,11 +85,17 @@ public:
             m_pDatabase->tables().append(t);
             m_Areas.insert(areaID);
         }
+        dao::Workspace& workspace = dao::Engine::instance().workspace();
+        workspace.begin();
         auto rs = m_pDatabase->open_recordset(table);
-        rs->add_new();
-        (*rs)["FeatureID"].set_value(platform::com::Variant(featureID));
-        (*rs)["LayerID"].set_value(platform::com::Variant(layerID));
-        rs->update();
+        for (const auto& [featureID, layerID] : rows) {
+            rs->add_new();
+            (*rs)["FeatureID"].set_value(platform::com::Variant(featureID));
+            (*rs)["LayerID"].set_value(platform::com::Variant(layerID));
+            rs->update();
+        }
+        rs->close();
+        workspace.commit();
     }
 
     static void Callback(std::int32_t code, void* parameter, void*, void* context, bool*) {
