@@ -237,6 +237,7 @@ bool DGNExporter::RunExport() {
 }
 
 bool DGNExporter::ReadLayerTable() {
+    m_LayerCodes.clear();
     m_pLayers = OpenTable(m_pSource, "STD::Layers");
     if (!m_pLayers) return false;
     m_pLayers->SetIndex("LayerIDIDX");
@@ -245,8 +246,11 @@ bool DGNExporter::ReadLayerTable() {
     for (;;) {
         std::int16_t eof = 1;
         if (m_pLayers->GetEOF(&eof) != S_OK || eof) break;
-        std::int32_t code = -1;
-        if (LongField(m_pLayers, "Code", code) && code >= 0 && code <= 63) {
+        std::int32_t code = -1, id = 0;
+        const bool coded = LongField(m_pLayers, "Code", code);
+        // The codes by layer, for the level of each feature: the table read once.
+        if (coded && LongField(m_pLayers, "LayerID", id)) m_LayerCodes.emplace(id, code);
+        if (coded && code >= 0 && code <= 63) {
             Variant name;
             std::string text;
             if (m_pLayers->GetField("Name", &name) == S_OK && name.change_type(platform::com::VT_BSTR) == S_OK)

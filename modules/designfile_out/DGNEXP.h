@@ -135,6 +135,8 @@ private:
     IMapImportStatus* m_pStatus = nullptr;
     IMapRecordset* m_pLayers = nullptr;
     IMapRecordset* m_pAreaTable = nullptr;
+    // Each layer's code, by its LayerID (the first record of an ID counts, as a seek finds).
+    std::map<std::int32_t, std::int32_t> m_LayerCodes;
     std::int32_t m_nOpenArea = 0;
     bool m_bAreaOpen = false;
 

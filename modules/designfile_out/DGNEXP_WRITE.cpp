@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -32,18 +33,6 @@ std::int32_t Truncated(double v) {
     if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
     if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(v);
-}
-
-bool LongField(IMapRecordset* table, const char* field, std::int32_t& out) {
-    platform::com::Variant value;
-    if (table->GetField(field, &value) != S_OK || value.change_type(platform::com::VT_I4) != S_OK) return false;
-    out = value.lVal;
-    return true;
-}
-
-bool SeekLong(IMapRecordset* table, std::int32_t key) {
-    platform::com::Variant value(key);
-    return table->Seek("=", value) == S_OK;
 }
 
 void PutCellWords(std::uint8_t* element) {
@@ -132,9 +121,16 @@ void DGNExporter::PutDisplay(std::uint8_t* element, std::uint16_t symbology) {
 bool DGNExporter::ChooseLevel(std::int32_t areaID, std::int32_t featureID) {
     m_nLevel = FALLBACK_LEVEL;
     if ((!m_bAreaOpen || areaID != m_nOpenArea) && !OpenAreaTable(areaID)) return false;
-    std::int32_t layer = 0, code = 0;
-    if (!SeekLong(m_pAreaTable, featureID) || !LongField(m_pAreaTable, "LayerID", layer)) return false;
-    if (!m_pLayers || !SeekLong(m_pLayers, layer) || !LongField(m_pLayers, "Code", code)) return false;
+    std::int32_t layer = 0;
+    platform::com::Variant key(featureID), value;
+    if (m_pAreaTable->Seek("=", key) != S_OK || m_pAreaTable->GetField("LayerID", &value) != S_OK ||
+        value.change_type(platform::com::VT_I4) != S_OK)
+        return false;
+    layer = value.lVal;
+    // The layer table was read whole at the start: its codes are at hand.
+    const auto found = m_LayerCodes.find(layer);
+    if (found == m_LayerCodes.end()) return false;
+    const std::int32_t code = found->second;
     // Only 0-63 are levels: a larger code would run into the element's type bits.
     if (code >= 0 && code <= 63) m_nLevel = code;
     return true;
@@ -287,13 +283,14 @@ std::string DGNExporter::UniqueCellName(const std::string& shapeName) {
     const std::string base = CellNameOf(shapeName);
     if (!m_CellNames.count(base)) return base;
     // Another shape has the name: a counter takes its last characters, from "01".
-    for (std::uint32_t counter = 1;; ++counter) {
-        std::string digits = std::to_string(counter);
-        if (digits.size() < 2) digits.insert(0, "0");
-        if (digits.size() > 6) return base;
-        const std::string candidate = base.substr(0, std::min<std::size_t>(base.size(), 6 - digits.size())) + digits;
+    for (std::uint32_t counter = 1; counter < 1000000; ++counter) {
+        char digits[16];
+        const auto length = static_cast<std::size_t>(std::snprintf(digits, sizeof digits, "%02u", counter));
+        std::string candidate = base.substr(0, std::min<std::size_t>(base.size(), 6 - length));
+        candidate.append(digits, length);
         if (!m_CellNames.count(candidate)) return candidate;
     }
+    return base;
 }
 
 bool DGNExporter::DefineShape(IMapTransferShape* shape, const std::string& name) {

@@ -734,3 +734,38 @@ TEST_F(DesignFileOut, TextsCarryTheirJustificationAndRotation) {
     ASSERT_EQ(read.size(), std::size(cases));
     EXPECT_EQ(read[1].fields.at("Text"), "Mill");
 }
+
+// Cell names taken already get a counter in their last characters: two digits, then three;
+// a short name keeps its characters and takes the counter after them.
+TEST_F(DesignFileOut, CellNamesTakenAlreadyTakeACounter) {
+    document.Area(AREA, 0, 0, 100);
+    std::vector<std::string> names;
+    for (int i = 0; i < 101; ++i) names.push_back("kerb12 n" + std::to_string(i));
+    names.push_back("ab");
+    names.push_back("a-b");  // the same name to the dictionary: the symbol alone holds it
+    std::vector<std::int32_t> ids;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto* shape = new clsVectorShape(names[i].c_str());
+        shape->AddElement(Polyline(1, {{0, 0}, {1000, 0}}, false));
+        if (names[i] != "a-b") document.doc.GetShapeDictionary()->Add(shape);
+        const auto id = static_cast<std::int32_t>(i + 1);
+        document.Add(new clsSymbol(id, clsDPoint(1e6, 1e6), shape, 1.0, 1.0, 0), AREA);
+        tables.Assign(AREA, id, 1);
+        ids.push_back(id);
+    }
+    const fs::path target = Home("names.dgn");
+    ASSERT_EQ(Export(target, ids, WriteConfig("SeedFile=" + WriteSeed("seed.dgn") + "\n")), 0);
+    std::vector<std::string> cells;
+    for (const RawElement& e : ReadElements(target))
+        if (e.type == 34) cells.push_back(e.Name(164, 7));
+    ASSERT_EQ(cells.size(), names.size());
+    EXPECT_EQ(cells[0], "KERB12");
+    EXPECT_EQ(cells[1], "KERB01");
+    EXPECT_EQ(cells[11], "KERB11");
+    EXPECT_EQ(cells[12], "KERB13");  // "KERB12" is the first shape's
+    EXPECT_EQ(cells[98], "KERB99");
+    EXPECT_EQ(cells[99], "KER100");
+    EXPECT_EQ(cells[101], "AB");
+    EXPECT_EQ(cells[102], "AB01");
+    EXPECT_EQ(std::set<std::string>(cells.begin(), cells.end()).size(), cells.size());
+}
