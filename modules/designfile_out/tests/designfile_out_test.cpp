@@ -23,6 +23,7 @@
 #include "modules/common/tests/import_module_testing.h"
 #include "modules/designfile_out/tests/dgn_export_testing.h"
 #include "platform/registry/registry.h"
+#include "platform/sys/faults.h"
 #include "platform/testing/recorded_reports.h"
 #include "platform/testing/testing.h"
 
@@ -217,6 +218,23 @@ TEST_F(DesignFileOut, AFailedExportLeavesTheEarlierFile) {
         for (const std::string& text : reports.Texts()) told = told || text.find(c.message) != std::string::npos;
         EXPECT_TRUE(told) << (c.message ? c.message : "");
     }
+    // A full disk: the write fails, the temporary goes.
+    {
+        tables.AddLayer(1, 3, "Roads");
+        tables.Assign(AREA, 1, 1);
+        std::ofstream(target) << "earlier";
+        platform::sys::FaultPlan plan;
+        plan.failAt = 1;
+        plan.kinds = platform::sys::fileCallBit(platform::sys::FileCall::write);
+        plan.crash = false;
+        platform::sys::ScopedFaults faults(plan);
+        EXPECT_EQ(Export(target, {1}, WriteConfig("SeedFile=" + seed + "\n")), -1);
+        EXPECT_TRUE(faults.plan.faulted);
+    }
+    EXPECT_EQ(dgnexporttest::FileBytes(target), "earlier");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"map.dgn"});
     // A folder that is not there: no file can be made.
     EXPECT_EQ(Export(Home("missing/map.dgn"), {1}, WriteConfig("SeedFile=" + seed + "\n")), -1);
     EXPECT_FALSE(fs::exists(Home("missing")));
