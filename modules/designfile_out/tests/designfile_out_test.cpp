@@ -787,3 +787,40 @@ TEST_F(DesignFileOut, CellNamesTakenAlreadyTakeACounter) {
     EXPECT_EQ(cells[102], "AB01");
     EXPECT_EQ(std::set<std::string>(cells.begin(), cells.end()).size(), cells.size());
 }
+
+// A stored header's blocks are outside input: one that does not hold the element its header
+// announces, or announces less than a header, is passed over; the rest are written.
+TEST_F(DesignFileOut, DamagedStoredBlocksArePassedOver) {
+    clsArea* area = document.Area(AREA, 0, 0, 100);
+    document.Add(Polyline(1, {{0, 0}, {1e6, 0}}, false), AREA);
+    tables.Assign(AREA, 1, 1);
+    dgnfixture::Writer header;
+    header.Start(10, 100, "MM", "MM", {0, 0});
+    const std::vector<RawElement> good = ReadElements(header.Save(Home("header.dgn")));
+    auto* blocks = new clsInfoBlocks;
+    blocks->SetTypeName("DGN Import Filter (COM Interface)");
+    blocks->SetTypeCode(256);
+    const auto put = [&](std::int32_t number, std::vector<std::uint8_t> bytes) {
+        std::uint8_t* data = nullptr;
+        ASSERT_EQ(blocks->AllocBlock(number, &data, static_cast<std::uint16_t>(bytes.size())), S_OK);
+        std::memcpy(data, bytes.data(), bytes.size());
+    };
+    put(0, good[0].bytes);
+    std::vector<std::uint8_t> cut = good[1].bytes;
+    cut.resize(100);  // the digitiser setup without most of its words
+    put(1, cut);
+    std::vector<std::uint8_t> tiny(28, 0);
+    tiny[1] = 0x05;
+    tiny[2] = 4;  // four words to follow: less than a header
+    put(2, tiny);
+    put(3, std::vector<std::uint8_t>(10, 0xAB));  // shorter than a header
+    ASSERT_EQ(area->SetInfoObject(static_cast<IMapInfoBlocks*>(blocks)), S_OK);
+    blocks->Release();
+
+    const fs::path target = Home("damaged.dgn");
+    ASSERT_EQ(Export(target, {1}, ""), 0);
+    std::vector<int> types;
+    for (const RawElement& e : ReadElements(target)) types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<int>{9, 3, 127}));
+    ReadWithGdal(target);
+}
