@@ -644,7 +644,8 @@ TEST_F(DesignFileOut, AShapeHoldingItselfIsDefinedOnce) {
     auto* loop = new clsVectorShape("loop");
     loop->AddElement(Polyline(1, {{0, 0}, {1000, 0}}, false));
     document.doc.GetShapeDictionary()->Add(loop);
-    loop->AddElement(new clsSymbol(2, clsDPoint(1000, 0), loop, 1.0, 1.0, 0));
+    auto* inner = new clsSymbol(2, clsDPoint(1000, 0), loop, 1.0, 1.0, 0);
+    loop->AddElement(inner);
     document.Add(new clsSymbol(1, clsDPoint(1e6, 2e6), loop, 1.0, 1.0, 0), AREA);
     tables.Assign(AREA, 1, 1);
     platform::testing::RecordedReports reports;
@@ -653,6 +654,9 @@ TEST_F(DesignFileOut, AShapeHoldingItselfIsDefinedOnce) {
     std::vector<int> types;
     for (const RawElement& e : ReadElements(target)) types.push_back(e.type);
     EXPECT_EQ(types, (std::vector<int>{9, 8, 10, 34, 3, 35, 127}));
+    // The circle undone, so the shape can go with the document.
+    loop->RemoveElement(inner);
+    delete inner;
 }
 
 // Polylines of more than 101 vertices become complex elements of line strings of 101
