@@ -7,7 +7,8 @@
 // Exporting the same features: ours, the DGN export module through the engine's export
 // source over the imported features in a document, with their layer and feature tables in
 // SQLite, from a seed of the same units; the reference, OGR's DGN writer writing the
-// features from a GeoPackage of them. Ours carries "x ogr" (our time / OGR's).
+// features from a GeoPackage of them. Ours carries "x ogr" (our time / OGR's), once with the
+// tables read statement by statement and once inside one transaction of their workspace.
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 #include <gdal_utils.h>
@@ -229,7 +230,10 @@ struct ExportSetup {
     std::int32_t count = 0;
 };
 
+// Argument 1: the export runs inside one transaction of the tables' workspace, so the
+// database takes its locks once and not for each seek and field read.
 void BM_DgnExport_Ours(benchmark::State& state) {
+    const bool oneTransaction = state.range(0) != 0;
     platform::ui::installPrompter(std::make_unique<platform::ui::BatchPrompter>());
     for (const char* module : {DESIGNFILE_IN_MODULE, DESIGNFILE_OUT_MODULE}) {
         platform::sys::NativeLibrary* library = platform::com::ModuleLoader::load(module);
@@ -245,10 +249,12 @@ void BM_DgnExport_Ours(benchmark::State& state) {
     std::int64_t bytes = 0;
     CallClock clock;
     for (auto _ : state) {
+        if (oneTransaction) platform::dao::Engine::instance().workspace().begin();
         clock.Start();
         if (dgnexporttest::RunExport(setup.doc, *setup.tables, out, setup.list, setup.count, setup.config) != 0)
             return state.SkipWithError("export");
         clock.Stop();
+        if (oneTransaction) platform::dao::Engine::instance().workspace().commit();
         bytes = static_cast<std::int64_t>(fs::file_size(out));
     }
     GetModuleManager()->RemoveAll();
@@ -262,4 +268,4 @@ void BM_DgnExport_Ours(benchmark::State& state) {
 BENCHMARK(BM_DgnImport_Gdal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DgnImport_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DgnExport_Ogr)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DgnExport_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DgnExport_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
