@@ -1,6 +1,7 @@
 #include "modules/common/DGNFMT.h"
 
 #include <bit>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -272,6 +273,15 @@ bool ReadFileHeader(const clsElementView& element, FileHeader& out) {
     h.is3D = (flags & 0x40) != 0;
     out = h;
     return true;
+}
+
+double UORsPerMillimetreOf(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0.0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) value = 0.0;
+    if (!std::isfinite(value) || !(value > 0.0) || !std::isfinite(1000.0 / value)) value = 1.0;
+    return value;
 }
 
 double ComputeScale(const FileHeader& header, double uorsPerMillimetre) {

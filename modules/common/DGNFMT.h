@@ -141,6 +141,10 @@ struct FileHeader {
 // The fields of a type-9 element; false when the element is too short to hold them.
 bool ReadFileHeader(const clsElementView& element, FileHeader& out);
 
+// The `UORsPerMillimetre` key's text as a number: its leading decimal real; a value that is
+// 0, negative or not a number (or that makes 1000 / value infinite) counts as 1.0, the default.
+double UORsPerMillimetreOf(std::string_view text);
+
 // Micro-units per UOR: by the master unit, else the subunit, else 1000 / UORs per
 // millimetre. A rule that would divide by zero (or give no finite, positive scale) passes to
 // the next; a UORs per millimetre that is not a positive number counts as 1.

@@ -26,14 +26,17 @@ constexpr double PI = 3.14159265358979323846;
 constexpr std::uint32_t FULL_SWEEP = impkit::FULL_TURN_SWEEP;
 constexpr BinaryAngle QUARTER_TURN = 0x40000000;
 
-// The 32-byte record of the import area object.
-struct AreaObjectRecord {
-    std::int32_t version = 256;
-    std::int32_t size = 32;
-    GUID kind = CLSID_MapInfoBlocks;
-    const char* description = IMPORT_AREA_DESCRIPTION;
-    std::uint16_t code = 256;
-};
+// The record of the import area object: the container's own state record, with its own
+// length (40 bytes, the description's address being pointer-sized), so the sink reads the
+// type code too.
+clsInfoBlocksState AreaObjectRecord() {
+    clsInfoBlocksState record;
+    record.size = static_cast<std::int32_t>(sizeof record);
+    record.stateType = CLSID_MapInfoBlocks;
+    record.typeName = IMPORT_AREA_DESCRIPTION;
+    record.typeCode = 256;
+    return record;
+}
 
 // A binary angle of radians.
 BinaryAngle RadiansToBinary(double radians) { return impkit::DirectionToBinaryAngle(radians * 180.0 / PI); }
@@ -163,7 +166,7 @@ HRESULT DGNImporter::Import(const char* path, IUnknown* sink) {
     m_Records.SetAreaID(NO_AREA);
     m_Symbology.Reset();
 
-    AreaObjectRecord record;
+    const clsInfoBlocksState record = AreaObjectRecord();
     IUnknown* area = nullptr;
     if (FAILED(m_Sink.Sink()->CreateObject(CLSID_MapInfoBlocks, IID_IUnknown, reinterpret_cast<void**>(&area),
                                            reinterpret_cast<const clsTrevastObjectState*>(&record))) ||

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "modules/common/DGNFMT.h"
 #include "platform/ini/ini.h"
 #include "platform/sys/file.h"
 #include "platform/sys/sys.h"
@@ -16,15 +17,6 @@ constexpr std::int32_t LINE_STYLE_MAP[8] = {0, 2, 1, 1, 3, 1, 4, 3};
 std::string_view SkipBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     return text;
-}
-
-// The leading decimal real of a text; 0 when it starts with none.
-double DecimalReal(std::string_view text) {
-    text = SkipBlanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0.0;
-    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return 0.0;
-    return value;
 }
 
 // The leading decimal long of a text; 0 when it starts with none or leaves 32 bits.
@@ -106,9 +98,7 @@ void clsDGNSettings::Load(const std::string& settingsPath) {
     const std::string& f = settingsPath;
     m_strPath = settingsPath;
     m_bLoaded = true;
-    UORsPerMillimetre = DecimalReal(Text("UORsPerMillimetre", "1.0", f));
-    if (!std::isfinite(UORsPerMillimetre) || !(UORsPerMillimetre > 0.0) || !std::isfinite(1000.0 / UORsPerMillimetre))
-        UORsPerMillimetre = 1.0;
+    UORsPerMillimetre = dgn::UORsPerMillimetreOf(Text("UORsPerMillimetre", "1.0", f));
     DefaultColourTable = Text("DefaultColourTable", "", f);
     SymbolFontCodes = Text("SymbolFontCodes", "", f);
     UseLevelSymbology = Flag("UseLevelSymbology", 0, f);

@@ -333,6 +333,10 @@ TEST_F(DesignFileModule, UnsupportedAndUnknownElementsAreCountedAndControlElemen
     const char* name = nullptr;
     blocks->GetTypeName(&name);
     EXPECT_STREQ(name, "DGN Import Filter (COM Interface)");
+    // The code too, by which the export knows the area for one the import made.
+    std::uint16_t code = 0;
+    blocks->GetTypeCode(&code);
+    EXPECT_EQ(code, 256);
     std::vector<std::pair<int, int>> stored;  // (type, length)
     std::int32_t number = 0;
     std::uint8_t* data = nullptr;
