@@ -13,6 +13,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/interaction.h"
 #include "platform/vb/strings.h"
+#include "vanilla/editing/TVXFORM_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/SKB_MODULE.h"
@@ -143,6 +144,13 @@ bool gpsInput(frmTrevast& window, std::string&, std::int16_t&) {
     return true;
 }
 
+// The enquiry at the last tap on this window's view; the view stays this window's control's.
+bool tapsEnquiry(frmTrevast& window, std::string&, std::int16_t&) {
+    com::Late view = window.View();
+    TVXFORM_MODULE::EnquireAtTap(view, 3);
+    return true;
+}
+
 template <const char* Message>
 bool gpsMessage(frmTrevast&, std::string&, std::int16_t&) {
     if (TREVAST_MODULE::GPSEnabled) TREVAST_MODULE::GPSMessage(Message);
@@ -154,8 +162,8 @@ constexpr char kAutoPop[] = "AUTOPOP";
 constexpr char kEpochClick[] = "EPOCHCLICK";
 constexpr char kShow[] = "SHOW";
 
-// In the order they are tried. The marquee modes and the tap enquiry are matched (their tags
-// end here and take the map's focus) and act once the window has those operations.
+// In the order they are tried. The marquee modes are matched (their tags end here and take
+// the map's focus) and act once the window has those operations.
 const Command kCommands[] = {
     {"DISTANCEMEASURE", nullptr, toggleDistanceMeasure},
     {"SHOWTHEME", "mnuViewThemeControl"},
@@ -227,7 +235,7 @@ const Command kCommands[] = {
     {"TAPSSPLIT", "mnuTapsSplitatnode"},
     {"TAPSDELETEPART", "mnuTapsDeletepart"},
     {"EDITSYMBOLPALETTE", "mnuEditSymbolPalette"},
-    {"TAPSENQUIRY", nullptr, nothing},
+    {"TAPSENQUIRY", nullptr, tapsEnquiry},
     // The polygon commands of the Taps menu call the same polygon operations.
     {"TAPSTONTPOLYGON", "mnuTapsPolygonCreatePolygon"},
     {"TAPSTONTPOLYGONHOLE", "mnuTapsPolygonCreateHole"},

@@ -12,6 +12,8 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "platform/window/window.h"
+#include "vanilla/editing/TVXFORM_MODULE.h"
+#include "vanilla/editing/frmEnquiry.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
@@ -344,3 +346,20 @@ TEST_F(Commands, GpsInputStartsAndStopsTheInputAndRemovesThePositionMark) {
 }
 
 }  // namespace
+
+// The enquiry command asks at the last tap on this window's view.
+TEST_F(Commands, TheTapsEnquiryOpensTheEnquiryOfTheFeatureAtTheLastTap) {
+    const Variant made = document.call("NewFeature", {Variant(std::int32_t{0x3E0000})});
+    const Late text(com::Ptr<com::IDispatch>::query(made.punkVal, com::IID_IDispatch));
+    text.call("MoveTo", {Variant(5000.0), Variant(5000.0)});
+    text.put("Text", Variant::from_utf8("A"));
+    document.call("AddFeature", {made});
+    W().View().call("ZoomTo", {Variant(1000.0), Variant(5000.0), Variant(5000.0)});
+    document.call("TapAt", {Variant(5000.0), Variant(5000.0), Variant(0.0)});
+    Run("TAPSENQUIRY");
+    frmEnquiry* window =
+        TVXFORM_MODULE::EnquiryFormOf(vb::CLng(text.get("AreaID")), vb::CLng(text.get("ID")));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Visible());
+    window->Unload();
+}
