@@ -207,6 +207,8 @@ void frmTrevast::createControls() {
     createServiceControls();
     // The toolbar manager, the toolbars and View > Toolbars.
     createToolbarControls();
+    // The drags' timer.
+    createDragControls();
 }
 
 void frmTrevast::Form_Load() {
