@@ -969,12 +969,6 @@ void frmTrevast::tvxView_GotFocus() {
     ShowScale();
 }
 
-void frmTrevast::SetAllPurposeMarquee(bool enable, const com::Late& client) {
-    MarqueeClient = client;
-    DragMode = enable ? kAllPurposeMarqueeArmed : 0;
-    Signal().setText("ALLUSEMARQUEE");
-}
-
 bool frmTrevast::ViewSignal(const std::string& word) {
     static constexpr const char* toolWords[] = {"ANNOTATE",  "LASSOSELECT", "MARQUEESELECT", "MARQUEEZOOM",
                                                 "COPYVIEW", "NOCAPTURE",   "ALLUSEMARQUEE"};

@@ -703,6 +703,11 @@ private:
     platform::forms::Timer* tmrDrag_ = nullptr;
     bool settingMarqueeMode_ = false;
     bool magnifierRunning_ = false;
+    // The pointer's position in the map control's client pixels, and the control's size in
+    // pixels.
+    void PointerInView(std::int32_t& x, std::int32_t& y);
+    double ViewPixelsX();
+    double ViewPixelsY();
 
 public:
     // ---- the toolbars ----
