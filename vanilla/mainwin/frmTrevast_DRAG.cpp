@@ -128,12 +128,12 @@ void frmTrevast::EnquireAtViewPoint(std::int32_t x, std::int32_t y, std::int16_t
     (void)flags;
     const com::Late view = View();
     if (!view) return;
-    double mapX = 0, mapY = 0;
+    // The map point under the position; the enquiry form's module (VerifyEnquiryAt) takes it
+    // from here once it is built.
     ENGINECALL::Engine([&] {
-        mapX = vb::CDbl(view.call("ToMapXAt", {Variant(x), Variant(y)}));
-        mapY = vb::CDbl(view.call("ToMapYAt", {Variant(x), Variant(y)}));
+        view.call("ToMapXAt", {Variant(x), Variant(y)});
+        view.call("ToMapYAt", {Variant(x), Variant(y)});
     });
-    (void)mapX, (void)mapY;
 }
 
 // ---- the pan ----

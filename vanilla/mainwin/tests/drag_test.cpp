@@ -532,4 +532,52 @@ TEST_F(Drags, TheMagnifierPaintsQuicklyOnceFullPaintsAreSlow) {
     W().Drag.clock = {};
 }
 
+// After a drag the magnifier's old place shows the map again (the backdrop under the
+// selection-only paints), not the background.
+TEST_F(Drags, TheMagnifierLeavesTheMapWhereItWas) {
+    // A cross of lines over the whole view, so every part of it shows some map.
+    const double left = Get("Left"), bottom = Get("Bottom"), width = Get("Width"), height = Get("Height");
+    for (int i = 0; i <= 20; ++i) {
+        const Variant made = document.call("NewFeature", {Variant(std::int32_t{0xA0000})});
+        const Late f = ENGINECALL::ObjectOf(made);
+        ASSERT_TRUE(f);
+        const bool across = i % 2 == 0;
+        const double at = (i / 2) / 10.0;
+        f.call("AppendPoint", {Variant(across ? left : left + at * width), Variant(across ? bottom + at * height : bottom),
+                               Variant(0.0)});
+        f.call("AppendPoint", {Variant(across ? left + width : left + at * width),
+                               Variant(across ? bottom + at * height : bottom + height), Variant(0.0)});
+        document.call("AddFeature", {made});
+    }
+    W().Show(forms::ShowMode::Modeless);
+    view.call("Paint", {Variant(std::int32_t{-1})});
+    W().WaitForPaint();
+    // The square about the magnifier's first place, in the window's pixels.
+    win::POINT control{0, 0}, form{0, 0};
+    win::ClientToScreen(Control(), &control);
+    win::ClientToScreen(static_cast<win::HWND>(W().hWnd()), &form);
+    const int ox = control.x - form.x, oy = control.y - form.y;
+    const auto grab = [&] { return platform::testing::grabFromWidget(W().widget()).copy(ox + 60, oy + 50, 60, 60); };
+    const QImage plain = grab();
+    const auto x = [&](std::int32_t p) { return vb::CDbl(view.call("ToMapX", {Variant(p)})); };
+    const auto y = [&](std::int32_t p) { return vb::CDbl(view.call("ToMapY", {Variant(p)})); };
+    view.call("MagnifyAt", {Variant(x(90)), Variant(y(80))});
+    view.put("Magnification", Variant(2.0));
+    view.call("Paint", {Variant(std::int32_t{-1})});
+    W().WaitForPaint();
+    ASSERT_NE(grab(), plain) << "the magnifier there";
+    Press();
+    frmTrevast::DragMode = 9;
+    W().Drag.anchorX = W().Drag.anchorY = 0;
+    Point(90, 80);
+    W().MagnifierDrag();
+    Point(300, 220);
+    W().tmrDrag_Timer();
+    Release();
+    W().tmrDrag_Timer();
+    ASSERT_EQ(frmTrevast::DragMode, 0);
+    W().WaitForPaint();
+    EXPECT_EQ(grab(), plain);
+}
+
 }  // namespace
