@@ -282,9 +282,9 @@ void frmTrevast::EndMarquee() {
                         const std::string text = "Marquee " + vb::Str(Variant(x0)) + "," + vb::Str(Variant(y0)) + "," +
                                                  vb::Str(Variant(x1)) + "," + vb::Str(Variant(y1));
                         // The target serves one marquee only, also when its Signal fails.
-                        const com::Late client = MarqueeClient;
+                        const com::Late target = MarqueeClient;
                         MarqueeClient = {};
-                        ENGINECALL::Engine([&] { client.call("Signal", {Variant::from_utf8(text)}); });
+                        ENGINECALL::Engine([&] { target.call("Signal", {Variant::from_utf8(text)}); });
                     }
                     break;
                 default: break;
