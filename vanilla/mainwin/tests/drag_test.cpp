@@ -18,6 +18,7 @@
 #include "platform/sys/clock.h"
 #include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/keystate.h"
 #include "platform/window/host.h"
@@ -43,6 +44,7 @@ using com::Variant;
 class MarqueeTarget final : public com::ObjectBase<MarqueeTarget, com::DispatchImpl<MarqueeTarget, com::IDispatch>> {
 public:
     std::vector<std::string> received;
+    bool fails = false;  // Signal records, then fails
     static com::InterfaceMap interface_map() {
         static const com::InterfaceEntry map[] = {com::own<MarqueeTarget, com::IDispatch>(com::IID_IDispatch)};
         return map;
@@ -53,8 +55,9 @@ public:
         static const Member members[] = {
             {"Signal", DISPID_AUTO, INVOKE_FUNC, one,
              [](void* s, const Call& c) {
-                 static_cast<MarqueeTarget*>(s)->received.push_back(host_testing::ArgText(c.arg(0)));
-                 return S_OK;
+                 auto& self = *static_cast<MarqueeTarget*>(s);
+                 self.received.push_back(host_testing::ArgText(c.arg(0)));
+                 return self.fails ? E_FAIL : S_OK;
              }},
         };
         static const MemberTable table(members);
@@ -387,6 +390,21 @@ TEST_F(Drags, TheAllPurposeBoxHandsItsTargetTheRectangleOnce) {
     // Armed again without a target: nothing to hand.
     Marquee("ALLUSEMARQUEE", px(100), py(200), px(50), py(250));
     EXPECT_EQ(target->received.size(), 1u);
+
+    // A target whose Signal fails: the error reaches the caller, the capture ends all the same
+    // and the target is let go.
+    target->fails = true;
+    W().SetAllPurposeMarquee(true, client);
+    Point(px(100), py(200));
+    W().BeginMarqueeDrag();
+    Point(px(50), py(250));
+    W().TrackMarqueeBox();
+    Heard();
+    EXPECT_THROW(W().EndMarquee(), vb::VbError);
+    EXPECT_EQ(target->received.size(), 2u);
+    EXPECT_EQ(frmTrevast::DragMode, 0);
+    EXPECT_EQ(Heard(), std::vector<std::string>{"NOCAPTURE"});
+    EXPECT_FALSE(W().MarqueeClient);
 }
 
 // ---- the pan ----
