@@ -672,7 +672,8 @@ public:
     // The part of the view between the two map corners (any order) on the clipboard as a
     // bitmap.
     void CopyViewToClipboard(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
-    // The enquiry at the map point under the view position.
+    // The enquiry at the map point under the view position (the point is found; the enquiry
+    // form's module that opens the enquiry there is not built yet).
     void EnquireAtViewPoint(std::int32_t x, std::int32_t y, std::int16_t& flags);
     // The drags, called by the map's mouse events by DragMode; the pan and the magnifier go
     // on at each tick of tmrDrag while the left button is down.
