@@ -775,8 +775,6 @@ public:
     platform::forms::Timer& tmrDrag();
     void tmrDrag_Timer();
     static constexpr std::int32_t kDragTickMs = 16;
-    // The pen-ink mode (0 none, 1 annotate, 2 lasso select), program-wide.
-    inline static std::int16_t InkMode = 0;
     // The pan and magnifier state and the marquee's rubber band of this window's view.
     VIEWDRAG_MODULE::clsViewDrag Drag;
     VIEWDRAG_MODULE::clsRubberBand Band;

@@ -12,6 +12,7 @@
 #include "platform/vb/strings.h"
 #include "platform/win/keystate.h"
 #include "platform/window/window.h"
+#include "vanilla/editing/TVXFORM_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/SCREEN_MODULE.h"
@@ -125,15 +126,14 @@ void frmTrevast::CopyViewToClipboard(std::int32_t x1, std::int32_t y1, std::int3
 }
 
 void frmTrevast::EnquireAtViewPoint(std::int32_t x, std::int32_t y, std::int16_t& flags) {
-    (void)flags;
     const com::Late view = View();
     if (!view) return;
-    // The map point under the position; the enquiry form's module (VerifyEnquiryAt) takes it
-    // from here once it is built.
+    double mapX = 0, mapY = 0;
     ENGINECALL::Engine([&] {
-        view.call("ToMapXAt", {Variant(x), Variant(y)});
-        view.call("ToMapYAt", {Variant(x), Variant(y)});
+        mapX = vb::CDbl(view.call("ToMapXAt", {Variant(x), Variant(y)}));
+        mapY = vb::CDbl(view.call("ToMapYAt", {Variant(x), Variant(y)}));
     });
+    TVXFORM_MODULE::VerifyEnquiryAt(mapX, mapY, view, flags);
 }
 
 // ---- the pan ----
