@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -25,7 +26,10 @@ TEST_F(FormsTest, TheDriveListHoldsTheMountPointsAndStartsOnTheCurrentOne) {
     const auto mounted = platform::sys::mountedFileSystems();
     ASSERT_EQ(f.drv->ListCount(), static_cast<std::int16_t>(mounted.size()));
     for (std::int16_t i = 0; i < f.drv->ListCount(); ++i) EXPECT_EQ(f.drv->List(i), mounted[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(f.drv->Drive(), platform::sys::mountPoint(std::filesystem::current_path()).string());
+    // The current folder's drive, or the first when the list leaves it out (a folder under /dev).
+    const std::filesystem::path current = platform::sys::mountPoint(std::filesystem::current_path());
+    const bool listed = std::find(mounted.begin(), mounted.end(), current) != mounted.end();
+    EXPECT_EQ(f.drv->Drive(), listed ? current.string() : mounted.front().string());
     EXPECT_EQ(f.drv->List(f.drv->ListIndex()), f.drv->Drive());
     EXPECT_EQ(errorOf([&] { f.drv->List(f.drv->ListCount()); }), 381);
     EXPECT_EQ(errorOf([&] { f.drv->List(-1); }), 381);
