@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/qt_widget_app.h"
+#include "bench/runhome_bench.h"
 #include "bench/scratch_folder.h"
 #include "core/view/maphost/MAPHOST.h"
 #include "platform/com/runtime.h"
@@ -41,20 +42,7 @@ double mapHostSeconds = 0;
 
 // The application, a data folder of the run's own, and the home `make run` generates, once.
 const std::string& ProgramFolder() {
-    static const std::string folder = [] {
-        BenchWidgetApp();
-        setenv("ORBEL_HOME", (benchFolder("bench_startup") / "data").c_str(), 1);
-        fs::create_directories(benchFolder("bench_startup") / "data");
-        // The generator registers the engine, which both starts then find.
-        platform::com::CoInitialize(nullptr);
-        const std::string program = (benchFolder("bench_startup") / "program").string() + "/";
-        std::string error;
-        if (!RUNHOME::MakeRunHome(program, ORBEL_SAMPLE_FOLDER, &error)) {
-            std::fprintf(stderr, "the generated home: %s\n", error.c_str());
-            return std::string();
-        }
-        return program;
-    }();
+    static const std::string folder = MakeBenchRunHome("bench_startup", ORBEL_SAMPLE_FOLDER);
     return folder;
 }
 

@@ -309,7 +309,9 @@ void clsCoreView::PaintDC(std::intptr_t dc) {
     clsMapRenderer& renderer = *Renderer();
     renderer.ClearMarkupBands();
     {
-        clsPaintSurface surface(this, dc, {box.left, box.top, box.right, box.bottom}, false);
+        // A backdrop kept for a drag is the ground the paint starts from: what the drag moves
+        // away from (the magnifier's old place under a selection-only paint) shows it again.
+        clsPaintSurface surface(this, dc, {box.left, box.top, box.right, box.bottom}, GetOffscreen() != 0);
         PaintRegion(&surface, nullptr);
     }
     if (!m_pDoc) return;

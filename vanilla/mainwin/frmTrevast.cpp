@@ -209,6 +209,8 @@ void frmTrevast::createControls() {
     createTapsControls();
     // The toolbar manager, the toolbars and View > Toolbars.
     createToolbarControls();
+    // The drags' timer.
+    createDragControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -971,12 +973,6 @@ void frmTrevast::tvxView_KeyPress(std::int16_t& keyAscii) {
 void frmTrevast::tvxView_GotFocus() {
     TREVAST_MODULE::SetActiveViewForm(this);
     ShowScale();
-}
-
-void frmTrevast::SetAllPurposeMarquee(bool enable, const com::Late& client) {
-    MarqueeClient = client;
-    DragMode = enable ? kAllPurposeMarqueeArmed : 0;
-    Signal().setText("ALLUSEMARQUEE");
 }
 
 bool frmTrevast::ViewSignal(const std::string& word) {

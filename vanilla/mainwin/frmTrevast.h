@@ -13,6 +13,7 @@
 #include "platform/com/late.h"
 #include "platform/forms/form.h"
 #include "platform/forms/hosted.h"
+#include "vanilla/startup/VIEWDRAG_MODULE.h"
 
 namespace panelkit {
 class ObToolbar;
@@ -750,6 +751,36 @@ public:
     // The View menu's Undo item (none before the menu tree is made).
     platform::forms::Menu* mnuViewUndo();
 
+    // ---- the marquee modes and the drags on the map ----
+    // The capture switch: the marquee and the ink modes reset, the word's mode armed when
+    // enabled, the word broadcast ("NOCAPTURE" for "ENDCAPTURE"); a call made while it runs
+    // is passed over.
+    void SetMarqueeMode(const std::string& mode, bool enable);
+    // The pointer went down in a marquee mode: the armed mode becomes its drag, the view's
+    // pen mode is kept aside, both corners at the pointer.
+    void BeginMarqueeDrag();
+    // The part of the view between the two map corners (any order) on the clipboard as a
+    // bitmap.
+    void CopyViewToClipboard(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+    // The enquiry at the map point under the view position (the point is found; the enquiry
+    // form's module that opens the enquiry there is not built yet).
+    void EnquireAtViewPoint(std::int32_t x, std::int32_t y, std::int16_t& flags);
+    // The drags, called by the map's mouse events by DragMode; the pan and the magnifier go
+    // on at each tick of tmrDrag while the left button is down.
+    void BeginPanDrag();
+    void PanDrag();
+    void MagnifierDrag();
+    void TrackMarqueeBox();
+    void EndMarquee();
+    platform::forms::Timer& tmrDrag();
+    void tmrDrag_Timer();
+    static constexpr std::int32_t kDragTickMs = 16;
+    // The pan and magnifier state and the marquee's rubber band of this window's view.
+    VIEWDRAG_MODULE::clsViewDrag Drag;
+    VIEWDRAG_MODULE::clsRubberBand Band;
+    // The view's pen mode while a marquee is dragged.
+    std::int16_t SavedPenMode = 0;
+
 private:
     void createInterfaceControls();
     // The DocSink result's menu entries: a top-level one names the menu, the others become
@@ -757,6 +788,15 @@ private:
     void BuildExtensionsMenu();
     platform::forms::Menu* mnuExtensions_ = nullptr;
     platform::forms::ControlArray<platform::forms::Menu>* mnuExtFirst_ = nullptr;
+    void createDragControls();
+    platform::forms::Timer* tmrDrag_ = nullptr;
+    bool settingMarqueeMode_ = false;
+    bool magnifierRunning_ = false;
+    // The pointer's position in the map control's client pixels, and the control's size in
+    // pixels.
+    void PointerInView(std::int32_t& x, std::int32_t& y);
+    double ViewPixelsX();
+    double ViewPixelsY();
 
 public:
     // ---- the toolbars ----

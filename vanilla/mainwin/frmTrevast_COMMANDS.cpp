@@ -139,6 +139,12 @@ bool useGps(frmTrevast& window, std::string&, std::int16_t&) {
     return true;
 }
 
+// The marquee modes: the tag as cut, armed while the button is down.
+bool marqueeMode(frmTrevast& window, std::string& tag, std::int16_t& buttonDown) {
+    window.SetMarqueeMode(tag, buttonDown != 0);
+    return true;
+}
+
 bool gpsInput(frmTrevast& window, std::string&, std::int16_t&) {
     window.ToggleGpsInput();
     return true;
@@ -162,8 +168,7 @@ constexpr char kAutoPop[] = "AUTOPOP";
 constexpr char kEpochClick[] = "EPOCHCLICK";
 constexpr char kShow[] = "SHOW";
 
-// In the order they are tried. The marquee modes are matched (their tags end here and take
-// the map's focus) and act once the window has those operations.
+// In the order they are tried.
 const Command kCommands[] = {
     {"DISTANCEMEASURE", nullptr, toggleDistanceMeasure},
     {"SHOWTHEME", "mnuViewThemeControl"},
@@ -198,11 +203,11 @@ const Command kCommands[] = {
     {"MSG", nullptr, nothing},
     {"ACTIVITY", nullptr, nothing},
     {"IMPDLD", "mnuDLDLoadFiles"},
-    {"ANNOTATE", nullptr, nothing},
-    {"MARQUEESELECT", nullptr, nothing},
-    {"MARQUEEZOOM", nullptr, nothing},
-    {"LASSOSELECT", nullptr, nothing},
-    {"COPYVIEW", nullptr, nothing},
+    {"ANNOTATE", nullptr, marqueeMode},
+    {"MARQUEESELECT", nullptr, marqueeMode},
+    {"MARQUEEZOOM", nullptr, marqueeMode},
+    {"LASSOSELECT", nullptr, marqueeMode},
+    {"COPYVIEW", nullptr, marqueeMode},
     {"READONLY", "mnuFileReadonly"},
     {"TAPSCLEARLAST", "mnuTapsClearLast"},
     {"TAPSCLEAR", "mnuTapsClear"},

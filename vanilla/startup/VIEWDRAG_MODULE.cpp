@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/forms/object.h"
 #include "platform/forms/overlay.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/dib.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/objects.h"
 #include "platform/sys/clock.h"
 #include "platform/vb/convert.h"
+#include "platform/win/clipboard.h"
 #include "platform/window/window.h"
 #include "vanilla/startup/ENGINECALL.h"
 
@@ -101,6 +104,35 @@ MapBox MarqueeMapBox(const com::Late& view, const PixelBox& box) {
         out.y -= out.height;
     }
     return out;
+}
+
+void CopyViewPicture(platform::forms::Object& control, const com::Late& view, std::uintptr_t owner, double x1,
+                     double y1, double x2, double y2, double twipsX, double twipsY) {
+    const double left = std::min(x1, x2), right = std::max(x1, x2);
+    const double bottom = std::min(y1, y2), top = std::max(y1, y2);
+    gdi::Dib dib;
+    bool got = false;
+    ENGINECALL::Engine([&] {
+        view.call("SetPictureBounds", {Variant(left), Variant(top), Variant(100.0), Variant(100.0)});
+        const double z = vb::CDbl(view.get("Zoom"));
+        const double w = (right - left) * twipsX / (4 * z), h = (top - bottom) * twipsY / (4 * z);
+        // An empty region (a release without a box), or a size no bitmap has, gives no
+        // picture: the clipboard is emptied only.
+        if (!std::isfinite(w) || !std::isfinite(h) || w > 2147483647.0 || h > 2147483647.0) return;
+        const std::int32_t width = RoundPixel(w), height = RoundPixel(h);
+        if (width < 1 || height < 1) return;
+        view.call("SetPictureSize", {Variant(width), Variant(height)});
+        const com::Late picture(control.get("Picture", {Variant(std::int16_t{0})}));
+        if (!picture) return;
+        const auto bitmap = static_cast<gdi::Handle>(vb::CLng(picture.get("Handle")));
+        got = gdi::GetDIBits(bitmap, 24, dib);
+    });
+    const auto clipboard = win::Clipboard::open(static_cast<win::HWND>(owner));
+    if (!clipboard) return;
+    win::EmptyClipboard();
+    if (!got) return;
+    const std::vector<std::uint8_t> bytes = gdi::packedDib(dib);
+    win::SetClipboardData(win::CF_DIB, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // ---- clsViewDrag ----

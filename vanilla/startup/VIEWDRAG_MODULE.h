@@ -10,6 +10,10 @@
 
 #include "platform/com/late.h"
 
+namespace platform::forms {
+class Object;
+}
+
 namespace VIEWDRAG_MODULE {
 
 // The edge bands (fractions of the view's pixel size), the scroll speed (of the view's extent
@@ -45,6 +49,14 @@ struct MapBox {
     double x = 0, y = 0, width = 0, height = 0;
 };
 MapBox MarqueeMapBox(const platform::com::Late& view, const PixelBox& box);
+
+// The part of the view between two map corners (in any order) put on the clipboard, opened
+// for the window `owner`, as a CF_DIB bitmap: the control's type-0 picture of that part at
+// the view's scale (the picture's pixels are the rectangle divided by 4 x the zoom / the
+// twips per pixel). The clipboard is emptied first; a part of no whole pixel puts nothing.
+// One rule for every map window.
+void CopyViewPicture(platform::forms::Object& control, const platform::com::Late& view, std::uintptr_t owner,
+                     double x1, double y1, double x2, double y2, double twipsX, double twipsY);
 
 // One window's pan and magnifier state over its view. The window keeps it for the life of
 // its view; what the two map windows state differently is in the options.

@@ -440,30 +440,7 @@ void frmDetailSheet::RestoreDSCursor() {
 
 void frmDetailSheet::CopyViewToClipboard(std::int32_t& x0, std::int32_t& y0, std::int32_t& x1, std::int32_t& y1) {
     if (!view_) return;
-    const double left = std::min(x0, x1), right = std::max(x0, x1);
-    const double bottom = std::min(y0, y1), top = std::max(y0, y1);
-    gdi::Dib dib;
-    bool got = false;
-    ENGINECALL::Engine([&] {
-        view_.call("SetPictureBounds", {Variant(left), Variant(top), Variant(100.0), Variant(100.0)});
-        const double z = vb::CDbl(view_.get("Zoom"));
-        const std::int32_t width = RoundLong((right - left) / (z * 4 / TwipsX()));
-        const std::int32_t height = RoundLong((top - bottom) / (z * 4 / TwipsY()));
-        // An empty region (a release without a box) has no picture: the clipboard is
-        // emptied only.
-        if (width < 1 || height < 1) return;
-        view_.call("SetPictureSize", {Variant(width), Variant(height)});
-        const com::Late picture(dsView_->get("Picture", {Variant(std::int16_t{0})}));
-        if (!picture) return;
-        const auto bitmap = static_cast<gdi::Handle>(vb::CLng(picture.get("Handle")));
-        got = gdi::GetDIBits(bitmap, 24, dib);
-    });
-    const auto clipboard = win::Clipboard::open(static_cast<win::HWND>(hWnd()));
-    if (!clipboard) return;
-    win::EmptyClipboard();
-    if (!got) return;
-    const std::vector<std::uint8_t> bytes = gdi::packedDib(dib);
-    win::SetClipboardData(win::CF_DIB, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    VIEWDRAG_MODULE::CopyViewPicture(*dsView_, view_, hWnd(), x0, y0, x1, y1, TwipsX(), TwipsY());
 }
 
 // ---- the map interaction ----

@@ -363,3 +363,22 @@ TEST_F(Commands, TheTapsEnquiryOpensTheEnquiryOfTheFeatureAtTheLastTap) {
     EXPECT_TRUE(window->Visible());
     window->Unload();
 }
+
+// The marquee tags arm their mode while the button is down and disarm it when it comes up.
+TEST_F(Commands, TheMarqueeTagsSwitchTheirModeWithTheButton) {
+    const struct Case {
+        const char* tag;
+        std::int16_t down;
+        std::int16_t dragMode, inkMode;
+    } cases[] = {
+        {"MARQUEEZOOM", -1, 12, 0}, {"MarqueeZoom|x", 0, 0, 0}, {"MARQUEESELECT", -1, 7, 0},
+        {"COPYVIEW", -1, 15, 0},    {"ANNOTATE", -1, 0, 1},      {"LASSOSELECT", -1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Run(c.tag, c.down);
+        EXPECT_EQ(frmTrevast::DragMode, c.dragMode);
+        EXPECT_EQ(frmTrevast::InkMode, c.inkMode);
+    }
+    Run("LASSOSELECT", 0);
+}

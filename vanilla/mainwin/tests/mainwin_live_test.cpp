@@ -1,6 +1,8 @@
 // The main window as a real X server shows it after the start on the sample (run under Xvfb):
 // at 1024 x 768 in each working mode, a floating view, CAPTURE after a scale-spin step, and
-// the File and Taps menus opened from the bar, each grabbed as its own window. ORBEL_UPDATE_GOLDEN=1 writes them afresh.
+// the File and Taps menus opened from the bar, each grabbed as its own window; a marquee
+// mid-drag and the magnifier moved over the sample map, the pointer moved through XTest.
+// ORBEL_UPDATE_GOLDEN=1 writes them afresh.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +18,8 @@
 #include "platform/forms/controls.h"
 #include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
+#include "platform/testing/live_input.h"
+#include "platform/window/window.h"
 #include "vanilla/docdb/BARSGEN.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
@@ -169,6 +173,57 @@ TEST_F(MainWindowOnTheServer, TheOpenMenusLookAsTheirGoldens) {
         window_.reset();
         DBMGR_MODULE::CloseDocumentTables();
     }
+}
+
+// The marquee mid-drag over the sample map, and the magnifier after a drag to another place,
+// as the server shows them: the pointer moved by a second X client over the map control.
+TEST_F(MainWindowOnTheServer, TheMarqueeAndTheMagnifierLookAsTheirGoldens) {
+    platform::testing::FakeUser user;
+    ASSERT_TRUE(user.connected());
+    frmTrevast& window = Start(3);
+    OnTheServer(window.widget());
+    const auto control = static_cast<platform::win::HWND>(window.tvxView().controlWindow());
+    // The pointer to (x, y) of the control's client area; the loop lets its motion in.
+    const auto pointTo = [&](int x, int y) {
+        platform::win::POINT at{x, y};
+        platform::win::ClientToScreen(control, &at);
+        user.moveTo(at.x, at.y);
+        for (int i = 0; i < 5; ++i) forms::doEvents();
+    };
+    window.SetMarqueeMode("MARQUEEZOOM", true);
+    pointTo(200, 150);
+    window.BeginMarqueeDrag();
+    pointTo(420, 330);
+    window.TrackMarqueeBox();
+    pointTo(520, 400);
+    window.TrackMarqueeBox();
+    QImage server = OnTheServer(window.widget());
+    ASSERT_FALSE(server.isNull());
+    EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_marquee_live"));
+    // Ended without a box: nothing zoomed.
+    pointTo(200, 150);
+    window.TrackMarqueeBox();
+    window.EndMarquee();
+    EXPECT_EQ(frmTrevast::DragMode, 0);
+
+    platform::com::Late view = window.View();
+    view.call("MagnifyAt", {platform::com::Variant(view.call("ToMapX", {platform::com::Variant(std::int32_t{300})})),
+                            platform::com::Variant(view.call("ToMapY", {platform::com::Variant(std::int32_t{250})}))});
+    view.put("Magnification", platform::com::Variant(2.0));
+    window.WaitForPaint();
+    OnTheServer(window.widget());
+    frmTrevast::DragMode = 9;
+    window.Drag.anchorX = window.Drag.anchorY = 0;
+    // The button is not down on the server: the first call makes its pass, the next ends the
+    // drag with its full paint.
+    pointTo(560, 330);
+    window.MagnifierDrag();
+    window.MagnifierDrag();
+    EXPECT_EQ(frmTrevast::DragMode, 0);
+    window.WaitForPaint();
+    server = OnTheServer(window.widget());
+    ASSERT_FALSE(server.isNull());
+    EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_magnifier_live"));
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ const std::vector<OutsideReceiver>& OutsideReceivers() {
         {"cmbDatasource", "the current area's window's hosted combo"},
         {"combo", "a combo control of the program's forms"},
         {"Signal", "a form's Signal box, which takes words"},
+        {"target", "the form or extension waiting for an all-purpose marquee"},
         {"gps", "the GPS extension, an outside component"},
         {"ObctrlsLibrary", "the toolbar library, a component of its own"},
         {"gazetteer", "the gazetteer extension, an outside component"},
