@@ -22,7 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 #include "panelkit/BUTTON.h"
@@ -220,17 +223,39 @@ protected:
                 return window.bar()(i);
         throw std::runtime_error("no bar " + name);
     }
-    // A press and release of the left button in the middle of the bar's button.
-    static void ClickButton(panelkit::ObToolbar& bar, const std::string& command) {
+    // A click of the left button at the widget's point, through the second X client, and the
+    // loop run while the server delivers it.
+    void ClickAt(QWidget* widget, const QPoint& at) {
+        const QPoint screen = widget->mapToGlobal(at);
+        user.click(screen.x(), screen.y());
+        platform::testing::runLoopFor(150);
+    }
+    // A click on the bar's entry: in its middle, or in its upper quarter (a spin's up half).
+    void ClickOnBar(panelkit::ObToolbar& bar, const std::string& command, bool upperHalf = false) {
         for (const auto& e : bar.buttons()->entries())
             if (e->Command() == command) {
-                const float x = e->Left + e->Width / 2.0f, y = e->Top + e->Height / 2.0f;
-                bar.picBarMouseDown(1, 0, x, y);
-                bar.picBarMouseUp(1, 0, x, y);
-                forms::doEvents();
+                ClickAt(bar.picBar().widget(), QPoint(e->Left + e->Width / 2, e->Top + e->Height / (upperHalf ? 4 : 2)));
                 return;
             }
-        ADD_FAILURE() << "no button " << command;
+        ADD_FAILURE() << "no entry " << command;
+    }
+    // The menu opened from the window's menu bar and its item chosen, both with the pointer.
+    void ChooseFromMenu(frmTrevast& window, const char* menu, const char* item) {
+        QAction* title = window.MenuEntry(menu).action();
+        QMenuBar* bar = nullptr;
+        for (QObject* holder : title->associatedObjects())
+            if (auto* found = qobject_cast<QMenuBar*>(holder)) bar = found;
+        ASSERT_NE(bar, nullptr) << menu;
+        ClickAt(bar, bar->actionGeometry(title).center());
+        QMenu* dropDown = title->menu();
+        ASSERT_NE(dropDown, nullptr);
+        for (int i = 0; i < 100 && !dropDown->isVisible(); ++i) platform::testing::runLoopFor(20);
+        ASSERT_TRUE(dropDown->isVisible()) << menu << " opened";
+        QAction* choice = window.MenuEntry(item).action();
+        ASSERT_TRUE(choice->isEnabled() && choice->isVisible()) << item;
+        ClickAt(dropDown, dropDown->actionGeometry(choice).center());
+        for (int i = 0; i < 100 && dropDown->isVisible(); ++i) platform::testing::runLoopFor(20);
+        EXPECT_FALSE(dropDown->isVisible()) << menu << " closed by the choice";
     }
 
     // The pointer moved over the map control to the map point, through the second X client.
@@ -336,21 +361,18 @@ TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
     EXPECT_EQ(DBMGR_MODULE::TrevastPath, database);
     const Late view = window.View();
 
-    // A zoom by the scale spin: one step up, then the spin's change zooms to the pending scale.
+    // A zoom by the scale spin: a click on its upper half steps the scale up and zooms to it.
     panelkit::ObToolbar& edit = Bar(window, "Edit");
     ASSERT_FALSE(edit.spn().empty());
-    const auto spin = static_cast<std::int16_t>(edit.spn().size() - 1);
     const double wholeSheet = vb::CDbl(view.get("Zoom"));
-    edit.spnSpinUp(spin, 10);
-    const std::int32_t pending = window.PendingSpinScale;
-    EXPECT_GT(pending, static_cast<std::int32_t>(wholeSheet));
-    edit.spnChanged(spin, static_cast<float>(pending));
+    ClickOnBar(edit, "SPINSCALE", true);
     window.WaitForPaint();
-    EXPECT_NEAR(vb::CDbl(view.get("Zoom")), pending, 1.0);
-    EXPECT_EQ(window.PendingSpinScale, -1);
+    EXPECT_NEAR(vb::CDbl(view.get("Zoom")), wholeSheet * 1.1, 1.0) << "one step of ten per cent out";
+    EXPECT_EQ(window.PendingSpinScale, -1) << "the step zoomed";
+    const double pending = vb::CDbl(view.get("Zoom"));
 
     // A zoom by marquee around the taps' cell, from the Navigate bar's marquee button.
-    ClickButton(Bar(window, "Navigate"), "MarqueeZoom");
+    ClickOnBar(Bar(window, "Navigate"), "MarqueeZoom");
     PointAt(window, kCellLeft - 20000, kCellBottom + kCellSize + 20000);
     window.BeginMarqueeDrag();
     PointAt(window, kCellLeft + kCellSize / 2, kCellBottom + kCellSize / 2);
@@ -360,7 +382,7 @@ TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
     window.EndMarquee();
     window.WaitForPaint();
     const double left = vb::CDbl(view.get("Left")), bottom = vb::CDbl(view.get("Bottom"));
-    EXPECT_LT(vb::CDbl(view.get("Zoom")), pending / 3.0) << "zoomed in on the cell";
+    EXPECT_LT(vb::CDbl(view.get("Zoom")), pending / 3) << "zoomed in on the cell";
     EXPECT_LE(left, kCellLeft);
     EXPECT_LE(bottom, kCellBottom);
     EXPECT_GE(left + vb::CDbl(view.get("Width")), kCellLeft + kCellSize);
@@ -374,8 +396,7 @@ TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
         EXPECT_NEAR(taps[i].second, kTaps[i][1], 1e-6);
     }
     ASSERT_TRUE(window.MenuEntry("mnuTaps").Enabled()) << "offered while there are taps";
-    window.MenuEntry("mnuTapsJoin").click();
-    forms::doEvents();
+    ChooseFromMenu(window, "mnuTaps", "mnuTapsJoin");
     EXPECT_EQ(vb::CLng(Document().get("TapCount")), 0);
     std::vector<Late> lines = LinesInTheCell();
     ASSERT_EQ(lines.size(), 1u);
@@ -391,14 +412,14 @@ TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
     EXPECT_TRUE(platform::testing::matchesGolden(server, "session_joined"));
 
     // The toolbar's Undo: the line and its row gone.
-    ClickButton(edit, "UNDO");
+    ClickOnBar(edit, "UNDO");
     EXPECT_TRUE(LinesInTheCell().empty());
     EXPECT_EQ(Row(area, id), "");
 
     // The same taps joined from the toolbar.
     taps = Tap(window);
     ASSERT_EQ(taps.size(), 3u);
-    ClickButton(edit, "TAPSJOIN");
+    ClickOnBar(edit, "TAPSJOIN");
     EXPECT_EQ(vb::CLng(Document().get("TapCount")), 0);
     lines = LinesInTheCell();
     ASSERT_EQ(lines.size(), 1u);
@@ -416,7 +437,7 @@ TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
     ASSERT_TRUE(frmTrevast::FixedDocument);
     EXPECT_FALSE(window.MenuEntry("mnuFileSave").Visible());
     const auto saved = fs::last_write_time(RUNHOME::DocumentPath(program));
-    window.MenuEntry("mnuFileCheckpoint").click();
+    ChooseFromMenu(window, "mnuFile", "mnuFileCheckpoint");
     EXPECT_NE(fs::last_write_time(RUNHOME::DocumentPath(program)), saved) << "the document file written";
     EXPECT_EQ(boxes().boxes().size(), shown) << "the save says nothing";
     CloseAsTheUserDoes(window);
