@@ -198,13 +198,46 @@ void HookAssignFeature(std::int32_t& areaID, const platform::com::Late& feature)
     TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
 }
 
-void HookFeatureTransformed(std::int32_t& areaID, const platform::com::Late& feature) {
+namespace {
+
+// The row of a feature the engine changed, marked modified; none, nothing.
+void MarkFeatureModified(const platform::com::Late& feature) {
+    if (!feature) return;
+    FEATURES_MODULE::UpdateFeatureRecord(feature, 0, 0, true);
+}
+
+}  // namespace
+
+void HookFeatureTransformed(std::int32_t& areaID, const platform::com::Late& feature, std::int32_t, std::int32_t) {
+    MarkFeatureModified(feature);
     TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
 }
 
 void HookFeatureExtentChanged(std::int32_t& areaID, const platform::com::Late& feature) {
+    MarkFeatureModified(feature);
     TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
 }
+
+void HookFeaturePointsAdded(const platform::com::Late& feature, std::int32_t, std::int32_t) {
+    MarkFeatureModified(feature);
+}
+
+void HookFeaturePointsMoved(const platform::com::Late& feature, std::int32_t, std::int32_t) {
+    MarkFeatureModified(feature);
+}
+
+void HookFeaturePointsCycled(const platform::com::Late& feature, std::int32_t) { MarkFeatureModified(feature); }
+
+void HookFeaturePointsAddedFrom(const platform::com::Late& feature, std::int32_t, std::int32_t,
+                                const platform::com::Late&) {
+    MarkFeatureModified(feature);
+}
+
+void HookFeatureClosedFlagChanged(const platform::com::Late& feature, bool) { MarkFeatureModified(feature); }
+
+void HookFeaturePropertyChanged(const platform::com::Late&) {}
+
+void HookPolygonBooleanOperation() {}
 
 std::int32_t UpdateTriggerDepth = 0;
 

@@ -78,9 +78,26 @@ void HookUnloadArea(std::int32_t areaID);
 
 // The engine assigns a new feature to the area, has transformed a feature, or has changed a
 // feature's extent: the area's sheet grows to enclose the feature (ExpandSheetToFeature).
+// A transformed feature's row and a moved feature's row are marked modified first; the code
+// and point index of the change are the engine's (0 for a transformation of the whole).
 void HookAssignFeature(std::int32_t& areaID, const platform::com::Late& feature);
-void HookFeatureTransformed(std::int32_t& areaID, const platform::com::Late& feature);
+void HookFeatureTransformed(std::int32_t& areaID, const platform::com::Late& feature, std::int32_t code = 0,
+                            std::int32_t pointIndex = 0);
 void HookFeatureExtentChanged(std::int32_t& areaID, const platform::com::Late& feature);
+
+// The engine edited a feature's points (added or deleted, moved, cycled, taken from another
+// feature) or closed or opened it: the feature's row is marked modified (nothing without a
+// row, e.g. an annotation); HookFeaturePointsReversed does the same.
+void HookFeaturePointsAdded(const platform::com::Late& feature, std::int32_t firstIndex, std::int32_t count);
+void HookFeaturePointsMoved(const platform::com::Late& feature, std::int32_t firstIndex, std::int32_t count);
+void HookFeaturePointsCycled(const platform::com::Late& feature, std::int32_t shift);
+void HookFeaturePointsAddedFrom(const platform::com::Late& feature, std::int32_t index, std::int32_t count,
+                                const platform::com::Late& parent);
+void HookFeatureClosedFlagChanged(const platform::com::Late& feature, bool closed);
+// An undo gave a feature back its properties: its windows and the area calculator are told by
+// the caller, so the hook point adds nothing. A boolean operation of polygons likewise.
+void HookFeaturePropertyChanged(const platform::com::Late& feature);
+void HookPolygonBooleanOperation();
 
 // How deep HookUpdateTrigger runs nested now.
 extern std::int32_t UpdateTriggerDepth;

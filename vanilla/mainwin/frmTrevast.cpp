@@ -8,6 +8,7 @@
 
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
+#include "platform/dao/dao.h"
 #include "platform/forms/commondialog.h"
 #include "platform/forms/controls.h"
 #include "platform/sys/sys.h"
@@ -506,30 +507,191 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("Tap", 4)) {
         std::int32_t count = vb::CLng(args[0]), x = vb::CLng(args[2]), y = vb::CLng(args[3]);
         bool hold = vb::CBool(args[1]);
-        relay([&] { tvxView_Tap(count, hold, x, y); });
+        // The cursor reply and the held tap's rewrite go back as the control's 16-bit values.
+        if (relay([&] { tvxView_Tap(count, hold, x, y); })) {
+            args[0] = Variant(static_cast<std::int16_t>(count));
+            args[1] = Variant(hold);
+            args[2] = Variant(static_cast<std::int16_t>(x));
+            args[3] = Variant(static_cast<std::int16_t>(y));
+        }
     } else if (is("AttrRecord", 3)) {
         std::string attName = vb::CStr(args[0]), fields = vb::CStr(args[1]);
         std::int32_t featureID = vb::CLng(args[2]);
         relay([&] { tvxView_AttrRecord(attName, fields, featureID); });
-    } else if (is("FeaturePointsAdded", 3) || is("FeaturePointsAddedFrom", 5) || is("FeaturePointsDeleted", 3) ||
-               is("FeaturePointsMoved", 3) || is("FeatureClosedFlagChanged", 2) ||
-               is("PolygonBooleanOperation", 3)) {
-        relay([&] { tvxView_FeatureEdited(); });
+    } else if (is("FeaturePointsAdded", 3) || is("FeaturePointsDeleted", 3) || is("FeaturePointsMoved", 3)) {
+        std::int32_t lpFeature = vb::CLng(args[0]), firstIndex = vb::CLng(args[1]), count = vb::CLng(args[2]);
+        const bool added = vb::StrComp(name, "FeaturePointsAdded", vb::CompareMethod::Text) == 0;
+        const bool deleted = vb::StrComp(name, "FeaturePointsDeleted", vb::CompareMethod::Text) == 0;
+        relay([&] {
+            if (added)
+                tvxView_FeaturePointsAdded(lpFeature, firstIndex, count);
+            else if (deleted)
+                tvxView_FeaturePointsDeleted(lpFeature, firstIndex, count);
+            else
+                tvxView_FeaturePointsMoved(lpFeature, firstIndex, count);
+        });
+    } else if (is("FeaturePointsCycled", 2)) {
+        std::int32_t lpFeature = vb::CLng(args[0]), shift = vb::CLng(args[1]);
+        relay([&] { tvxView_FeaturePointsCycled(lpFeature, shift); });
+    } else if (is("FeaturePointsReversed", 1)) {
+        std::int32_t lpFeature = vb::CLng(args[0]);
+        relay([&] { tvxView_FeaturePointsReversed(lpFeature); });
+    } else if (is("FeaturePointsAddedFrom", 5)) {
+        std::int32_t lpFeature = vb::CLng(args[0]), index = vb::CLng(args[1]), count = vb::CLng(args[2]),
+                     lpParent = vb::CLng(args[3]), fromIndex = vb::CLng(args[4]);
+        relay([&] { tvxView_FeaturePointsAddedFrom(lpFeature, index, count, lpParent, fromIndex); });
+    } else if (is("FeatureClosedFlagChanged", 2)) {
+        std::int32_t lpFeature = vb::CLng(args[0]);
+        bool closed = vb::CBool(args[1]);
+        relay([&] { tvxView_FeatureClosedFlagChanged(lpFeature, closed); });
+    } else if (is("PolygonBooleanOperation", 3)) {
+        std::int32_t lpFeature = vb::CLng(args[0]), operationType = vb::CLng(args[1]),
+                     lpMinorFragments = vb::CLng(args[2]);
+        relay([&] { tvxView_PolygonBooleanOperation(lpFeature, operationType, lpMinorFragments); });
+    } else if (is("ProtectionViolation", 2)) {
+        std::int32_t code = vb::CLng(args[0]), lpFeature = vb::CLng(args[1]);
+        relay([&] { tvxView_ProtectionViolation(code, lpFeature); });
+    } else if (is("Validation", 2)) {
+        std::int32_t operation = vb::CLng(args[0]), lpFeatureList = vb::CLng(args[1]);
+        if (relay([&] { tvxView_Validation(operation, lpFeatureList); })) args[0] = Variant(operation);
+    } else if (is("ToleranceCheck", 5)) {
+        std::int32_t checkID = vb::CLng(args[0]);
+        double measured = vb::CDbl(args[1]), mapDistance = vb::CDbl(args[2]);
+        bool ok = vb::CBool(args[3]), accept = vb::CBool(args[4]);
+        if (relay([&] { tvxView_ToleranceCheck(checkID, measured, mapDistance, ok, accept); })) {
+            args[3] = Variant(ok);
+            args[4] = Variant(accept);
+        }
+    } else if (is("OperationStart", 1) || is("OperationEnd", 1)) {
+        // The engine's bracket round an operation: nothing for the window to do.
     } else if (is("DropFile", 1)) {
         std::string fileName = vb::CStr(args[0]);
         relay([&] { tvxView_DropFile(fileName); });
-    } else if (is("MouseMove", 4)) {
+    } else if (is("MouseDown", 4) || is("MouseMove", 4) || is("MouseUp", 4)) {
         std::int16_t button = vb::CInt(args[0]), shift = vb::CInt(args[1]);
         float x = vb::CSng(args[2]), y = vb::CSng(args[3]);
-        relay([&] { tvxView_MouseMove(button, shift, x, y); });
+        const bool down = vb::StrComp(name, "MouseDown", vb::CompareMethod::Text) == 0;
+        const bool up = vb::StrComp(name, "MouseUp", vb::CompareMethod::Text) == 0;
+        relay([&] {
+            if (down)
+                tvxView_MouseDown(button, shift, x, y);
+            else if (up)
+                tvxView_MouseUp(button, shift, x, y);
+            else
+                tvxView_MouseMove(button, shift, x, y);
+        });
     } else if (is("Zoomed", 2)) {
         const double oldZoom = vb::CDbl(args[0]), newZoom = vb::CDbl(args[1]);
         relay([&] { tvxView_Zoomed(oldZoom, newZoom); });
     }
 }
 
-// An open area calculation follows the edit.
-void frmTrevast::tvxView_FeatureEdited() { TREVAST_MODULE::RefreshCalcArea(); }
+// ---- the engine's edits of features ----
+
+namespace {
+
+// The feature's enquiry window or its instrument extension is told of the change.
+void TellFeatureChanged(const com::Late& feature) {
+    if (!feature) return;
+    std::int32_t areaID = 0, featureID = 0;
+    ENGINECALL::IdsOf(feature, areaID, featureID);
+    TREVAST_MODULE::NotifyFeatureChanged(feature, areaID, featureID);
+}
+
+}  // namespace
+
+void frmTrevast::tvxView_FeaturePointsAdded(std::int32_t& lpFeature, std::int32_t& firstIndex, std::int32_t& count) {
+    const com::Late feature = EventObject(lpFeature);
+    TellFeatureChanged(feature);
+    HOOKS_MODULE::HookFeaturePointsAdded(feature, firstIndex, count);
+    TREVAST_MODULE::RefreshCalcArea();
+}
+
+// Deleted points update the row as added ones do.
+void frmTrevast::tvxView_FeaturePointsDeleted(std::int32_t& lpFeature, std::int32_t& firstIndex,
+                                              std::int32_t& count) {
+    tvxView_FeaturePointsAdded(lpFeature, firstIndex, count);
+}
+
+void frmTrevast::tvxView_FeaturePointsMoved(std::int32_t& lpFeature, std::int32_t& firstIndex, std::int32_t& count) {
+    const com::Late feature = EventObject(lpFeature);
+    TellFeatureChanged(feature);
+    HOOKS_MODULE::HookFeaturePointsMoved(feature, firstIndex, count);
+    TREVAST_MODULE::RefreshCalcArea();
+}
+
+// A cycle or a reversal keeps the feature's area: the calculator is not refreshed.
+void frmTrevast::tvxView_FeaturePointsCycled(std::int32_t& lpFeature, std::int32_t& shift) {
+    const com::Late feature = EventObject(lpFeature);
+    TellFeatureChanged(feature);
+    HOOKS_MODULE::HookFeaturePointsCycled(feature, shift);
+}
+
+void frmTrevast::tvxView_FeaturePointsReversed(std::int32_t& lpFeature) {
+    const com::Late feature = EventObject(lpFeature);
+    TellFeatureChanged(feature);
+    HOOKS_MODULE::HookFeaturePointsReversed(feature);
+}
+
+void frmTrevast::tvxView_FeaturePointsAddedFrom(std::int32_t& lpFeature, std::int32_t& index, std::int32_t& count,
+                                                std::int32_t& lpParent, std::int32_t&) {
+    const com::Late feature = EventObject(lpFeature);
+    const com::Late parent = EventObject(lpParent);
+    TellFeatureChanged(feature);
+    HOOKS_MODULE::HookFeaturePointsAddedFrom(feature, index, count, parent);
+    TREVAST_MODULE::RefreshCalcArea();
+}
+
+void frmTrevast::tvxView_FeatureClosedFlagChanged(std::int32_t& lpFeature, bool& closed) {
+    const com::Late feature = EventObject(lpFeature);
+    TellFeatureChanged(feature);
+    HOOKS_MODULE::HookFeatureClosedFlagChanged(feature, closed);
+    TREVAST_MODULE::RefreshCalcArea();
+}
+
+void frmTrevast::tvxView_PolygonBooleanOperation(std::int32_t& lpFeature, std::int32_t&, std::int32_t&) {
+    TellFeatureChanged(EventObject(lpFeature));
+    HOOKS_MODULE::HookPolygonBooleanOperation();
+    TREVAST_MODULE::RefreshCalcArea();
+}
+
+void frmTrevast::tvxView_ProtectionViolation(std::int32_t& code, std::int32_t& lpFeature) {
+    namespace m = TREVAST_MODULE;
+    constexpr std::int16_t kExclamation = 48;
+    std::string message;
+    if (m::DocumentReadOnly) {
+        message = STDFMT_MODULE::StdFmtMsg(
+            "The document is currently read only. Clear^nthe Read-Only item on the File menu to allow^nchanges to be "
+            "made.");
+    } else if (code == kLockedFeature) {
+        message = STDFMT_MODULE::StdFmtMsg("This feature is currently locked and^ncannot be modified");
+    } else if (code == kOutsideWritable || code == kNoWritableArea) {
+        // A new feature is not in an area yet.
+        const com::Late feature = EventObject(lpFeature);
+        const bool isNew = feature && vb::CLng(feature.get("AreaID")) == IMPORT_MODULE::NoArea;
+        message = STDFMT_MODULE::StdFmtMsg(
+            isNew ? "New features must lie fully within the^nloaded write permission area, and be at^nleast 2m from "
+                    "the write permission edge."
+                  : "Feature cannot be modified since it lies^noutside the loaded write permission area^nor is within "
+                    "2m of the edge.");
+    } else {
+        message = "Error: Unrecognised pv code (" + vb::Hex(Variant(code)) + ")";
+    }
+    m::MsgBoxSub(message, kExclamation);
+}
+
+void frmTrevast::tvxView_Validation(std::int32_t& operation, std::int32_t& lpFeatureList) {
+    operation = HOOKS_MODULE::HookValidation(operation, EventObject(lpFeatureList));
+}
+
+void frmTrevast::tvxView_ToleranceCheck(std::int32_t& checkID, double& measured, double& mapDistance, bool& ok,
+                                        bool& accept) {
+    accept = false;
+    ok = HOOKS_MODULE::HookToleranceCheck(checkID, measured, mapDistance);
+    if (ok) return;
+    TREVAST_MODULE::ShowTolerance(checkID, measured, mapDistance);
+    accept = TREVAST_MODULE::ToleranceAccepted;
+}
 
 void frmTrevast::tvxView_DropFile(std::string& fileName) {
     if (IMPORT_MODULE::ImportFile(fileName, false, false) != 0)
@@ -544,36 +706,104 @@ com::Late frmTrevast::EventObject(std::int32_t lp) {
     return ENGINECALL::ObjectOf(view.call("LongToObject", {Variant(lp)}));
 }
 
+namespace {
+
+// Whether the dimension is one of the laser's bilateration pair. The laser extension adds its
+// row when first used: before that the table is empty, and no dimension is the laser's.
+bool LaserBilateration(std::int32_t areaID, std::int32_t featureID) {
+    try {
+        return TREVAST_MODULE::FindLaserBilat(areaID, featureID);
+    } catch (const vb::VbError& e) {
+        if (e.number() != platform::dao::err::NoCurrentRecord) throw;
+        return false;
+    }
+}
+
+}  // namespace
+
+forms::Form* frmTrevast::LoadedForm(std::string_view formName) {
+    forms::FormsCollection& loaded = forms::ThisModule().Forms();
+    for (std::int16_t i = 0; i < loaded.Count(); ++i)
+        if (loaded.Item(i).Name() == formName) return &loaded.Item(i);
+    return nullptr;
+}
+
 void frmTrevast::tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& lpFeature, std::int32_t& lpParent,
-                                       std::int32_t&) {
+                                       std::int32_t& pointIndex) {
+    namespace m = TREVAST_MODULE;
     // An unloading area's features go with its tables and rows as a whole.
-    if (TREVAST_MODULE::AreaUnloading) return;
+    if (m::AreaUnloading) return;
     const com::Late feature = EventObject(lpFeature);
     if (!feature) return;
     const com::Late parent = EventObject(lpParent);
     if (vb::CLng(feature.get("ClassID")) == FEATURES_MODULE::ClassAnnotation) return;
     if (UNDO_MODULE::GetUndoState() == 2 && updateInfo != kFeatureCreatedByUndo &&
         updateInfo != kFeatureFreePendingByUndo && updateInfo != kFeatureChangedByUndo)
-        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Invalid notification during undo! ^1",
-                                                           {Variant::from_utf8(vb::Str(Variant(updateInfo)))}),
-                                  4144);
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Invalid notification during undo! ^1",
+                                              {Variant::from_utf8(vb::Str(Variant(updateInfo)))}),
+                     4144);
+    const auto ids = [&](std::int32_t& areaID, std::int32_t& featureID) {
+        areaID = vb::CLng(feature.get("AreaID"));
+        featureID = vb::CLng(feature.get("ID"));
+    };
+    std::int32_t areaID = 0, featureID = 0;
     switch (updateInfo) {
         case kFeatureCreated:
-            TREVAST_MODULE::AddFeatureToDB(feature, parent);
+            m::AddFeatureToDB(feature, parent);
             HOOKS_MODULE::HookFeatureStateChanged(feature, parent);
             break;
-        case kFeatureFreePending:
-            FEATURES_MODULE::DestroyFeatureRecords(feature, vb::CLng(feature.get("AreaID")),
-                                                   vb::CLng(feature.get("ID")));
+        case kFeatureFreePending: {
+            ids(areaID, featureID);
+            FEATURES_MODULE::DestroyFeatureRecords(feature, areaID, featureID);
+            forms::Form* dimension = LoadedForm("frmDimension");
+            if (dimension && vb::CBool(feature.call("IsKindOf", {Variant(kDimensionClassID)}))) {
+                CurrentDimensionFeature = feature;
+                dimension->Signal().setText("FreePending");
+                CurrentDimensionFeature = {};
+            }
+            break;
+        }
+        case kFeaturePointMoved:
+            OnFeatureChanged(feature);
+            HOOKS_MODULE::HookFeaturePointsMoved(feature, pointIndex, 1);
+            break;
+        case kFeatureChanged:
+            OnFeatureChanged(feature);
+            ids(areaID, featureID);
+            HOOKS_MODULE::HookFeatureTransformed(areaID, feature, updateInfo, pointIndex);
+            break;
+        case kFeatureMoved:
+            OnFeatureChanged(feature);
+            ids(areaID, featureID);
+            HOOKS_MODULE::HookFeatureExtentChanged(areaID, feature);
+            break;
+        case kFeatureCrossEdge:
+            // A piece of a line cut at an area's edge: no text row to rewrite.
+            ids(areaID, featureID);
+            HOOKS_MODULE::HookFeatureTransformed(areaID, feature, updateInfo, pointIndex);
             break;
         case kFeatureFreePendingByUndo:
-            TREVAST_MODULE::NotifyFeatureDeleted(feature, vb::CLng(feature.get("AreaID")),
-                                                 vb::CLng(feature.get("ID")));
+            ids(areaID, featureID);
+            m::NotifyFeatureDeleted(feature, areaID, featureID);
             break;
+        case kFeatureChangedByUndo:
+            OnFeatureChanged(feature);
+            HOOKS_MODULE::HookFeaturePropertyChanged(feature);
+            m::RefreshCalcArea();
+            break;
+        case kDimensionChanged: {
+            CurrentDimensionFeature = feature;
+            ids(areaID, featureID);
+            // The laser's own bilateration dimensions are the laser's business.
+            if (!LaserBilateration(areaID, featureID))
+                if (forms::Form* dimension = LoadedForm("frmDimension")) dimension->Signal().setText("Refresh");
+            CurrentDimensionFeature = {};
+            break;
+        }
         default:
+            // Created (By Undo) and the rest: the rows are the journal's.
             break;
     }
-    TREVAST_MODULE::RefreshCalcArea();
 }
 
 void frmTrevast::tvxView_NewUndo(std::int32_t& code, std::int32_t& lpUndoManager) {
@@ -686,10 +916,13 @@ void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaN
             if (importing) m::ObBeginTrans(tag);
             HOOKS_MODULE::HookUnloadArea(areaID);
             HOOKS_MODULE::SetWritableRegion();
+            IMPORT_MODULE::LoadedArea = IMPORT_MODULE::NoArea;
             break;
         }
-        default:
+        case kAreaOpened:
             AREAS_MODULE::OpenAreaTable(areaID);
+            break;
+        default:
             break;
     }
 }
@@ -1057,8 +1290,9 @@ void frmTrevast::tvxView_AssignFeature(std::int32_t&, std::int32_t& lpFeature, s
 void frmTrevast::tvxView_FeatureTransformed(std::int32_t& lpFeature) {
     const com::Late feature = EventObject(lpFeature);
     if (!feature) return;
+    OnFeatureChanged(feature);
     std::int32_t areaID = vb::CLng(feature.get("AreaID"));
-    HOOKS_MODULE::HookFeatureTransformed(areaID, feature);
+    HOOKS_MODULE::HookFeatureTransformed(areaID, feature, 0, 0);
 }
 
 // ---- the taps and the selection ----
@@ -1085,15 +1319,6 @@ forms::Label& frmTrevast::SelCountPanel() {
 forms::Label& frmTrevast::TapCountPanel() {
     touch();
     return *TapCountPanel_;
-}
-
-void frmTrevast::tvxView_TapStackChanged(std::int32_t& newCount) {
-    TREVAST_MODULE::UpdateTapsStatus(newCount);
-}
-
-void frmTrevast::tvxView_SelectionChanged(std::int32_t& newCount) {
-    TREVAST_MODULE::UpdateSelectionStatus(newCount);
-    TREVAST_MODULE::RefreshCalcArea();
 }
 
 // ---- the import and demand loading ----
@@ -1326,22 +1551,6 @@ void frmTrevast::RunDemandLoadSetup() {
 // The mapping files come with the layer tables' export; until then the set-up writes none.
 void frmTrevast::WriteMappingFiles() {}
 
-void frmTrevast::tvxView_Tap(std::int32_t& count, bool& hold, std::int32_t& x, std::int32_t& y) {
-    namespace m = TREVAST_MODULE;
-    // The click-select of the mouse-up measures from here.
-    TapX = x;
-    TapY = y;
-    // Of the single tap only the edition's cross-hair is the window's yet; the standard
-    // edition (no group) keeps its document free of the marker.
-    if (count == 1 && !hold && !m::CurrentDatasourceGroup.empty() && (m::OpMode == 0 || !m::DocumentReadOnly)) {
-        m::PlaceCrossHairMark(x, y, false);
-        m::EnableGroupButtonsAt(x, y, false);
-    }
-    // Of the double tap only its demand loading.
-    if (count == 2 && !hold && m::DLDImportSwitches[0] == 1)
-        m::LoadDLDFilesAtTap(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-}
-
 // ---- the export ----
 
 void frmTrevast::createExportControls() {
@@ -1533,14 +1742,3 @@ void frmTrevast::mnuFilePrint_Click() {
     TOPMOST_MODULE::ShowTopmost(forms::ThisModule().instance<frmSelectTemplate>());
 }
 
-void frmTrevast::tvxView_MouseMove(std::int16_t&, std::int16_t&, float& x, float& y) {
-    const com::Late view = View();
-    if (!view) return;
-    constexpr double kTwipsPerPixel = 15;
-    const Variant px(static_cast<std::int32_t>(std::nearbyint(x / kTwipsPerPixel)));
-    const Variant py(static_cast<std::int32_t>(std::nearbyint(y / kTwipsPerPixel)));
-    const double mapX = vb::CDbl(view.call("ToMapXAt", {px, py}));
-    const double mapY = vb::CDbl(view.call("ToMapYAt", {px, py}));
-    TREVAST_MODULE::StatusMsg(TREVAST_MODULE::CurrentMainForm, "Msg", TREVAST_MODULE::FormatBookSheet(mapX, mapY),
-                              false);
-}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/com/late.h"
@@ -125,12 +126,15 @@ public:
     // The area report as the window handles it: a new area is checked and set up (the id
     // goes back as 0 when it may not be made); a removed one loses its records and its
     // attribute rows, and the writable region is set again; the new-area report that follows
-    // the system area's removal is its unload report, passed over with the id unchanged; any
-    // other report opens the area's table.
+    // the system area's removal is its unload report, passed over with the id unchanged;
+    // kAreaOpened opens the area's table; other reports do nothing.
     void tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaName, std::int32_t& areaID);
     // A feature report: a created feature gets its row and is marked new, one the engine frees
-    // loses its records, one an undo frees is let go by its forms and extensions; annotations
-    // are not the window's business.
+    // loses its records (a dimension's window told "FreePending"), one an undo frees is let go
+    // by its forms and extensions; a moved point, a change, a move and a cut at an area's edge
+    // reach the hooks (all but the cut keeping a text's row too), a change by an undo tells
+    // the windows and the area calculator, a dimension's change its window ("Refresh");
+    // annotations are not the window's business.
     void tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& lpFeature, std::int32_t& lpParent,
                                std::int32_t& pointIndex);
     // The journal follows the engine's transactions; the Undo item is renewed at their end.
@@ -371,7 +375,13 @@ private:
     void WriteMRU();
     platform::forms::ControlArray<platform::forms::Menu>* mnuFileMRU_ = nullptr;
     bool painting_ = false;
+
+public:
+    // The relay of the map control's events by name: each reaches its typed handler with its
+    // arguments, and what the handler answers goes back into them in their own types.
     void tvxView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
+
+private:
 
     // The start-up choice: the options prepared from the document [MRU] File0 names and the
     // states the engine can restore, asked until a road is confirmed; `name` and `mode` the
@@ -451,9 +461,8 @@ public:
     // where the engine puts them (its system area); the area's sheet then grows to enclose
     // it (HookAssignFeature).
     void tvxView_AssignFeature(std::int32_t& lpAreasList, std::int32_t& lpFeature, std::int32_t& lpParent);
-    // A transformed feature's area grows its sheet to enclose it (HookFeatureTransformed). The
-    // engine reports no change of a feature's extent of its own, so HookFeatureExtentChanged
-    // has no event to come by.
+    // A transformed feature: its text row and windows follow (OnFeatureChanged), its row is
+    // marked modified and its area grows its sheet to enclose it (HookFeatureTransformed).
     void tvxView_FeatureTransformed(std::int32_t& lpFeature);
     // The engine's class of dimensions.
     static constexpr std::int32_t kDimensionClassID = 0x290000;
@@ -464,14 +473,78 @@ public:
     platform::forms::Label& TapCountPanel();
     // The status panel "TapsDistance", right of the counts: the length of the last taps.
     platform::forms::Label& TapsDistancePanel();
-    // The map's taps or its selection changed: the counters and the menus follow.
+    // The map's taps or its selection changed: the counters and the menus follow; after a
+    // change of the taps the area calculator ("REFRESH"), the laser extension ("TAP") and the
+    // taps' distance too, after one of the selection the area calculator.
     void tvxView_TapStackChanged(std::int32_t& newCount);
     void tvxView_SelectionChanged(std::int32_t& newCount);
-    // The point, closing and boolean edits of a feature.
-    void tvxView_FeatureEdited();
+    // The right button on the map: a tap at its pixel while MeasureDistance is on, else the
+    // Scale pop-up menu rebuilt and shown at the pointer.
+    void tvxView_MouseDown(std::int16_t& button, std::int16_t& shift, float& x, float& y);
+    // The release ends a pan or a magnifier move (SelectAtMouseUp) or a marquee (EndMarquee).
+    void tvxView_MouseUp(std::int16_t& button, std::int16_t& shift, float& x, float& y);
+    // The cursor reply of a tap, with the control's cursor resources for the pan, the drag of
+    // the selection and the magnifier's move.
+    static constexpr std::int32_t kCursorReply = 111;
+    static constexpr std::int32_t kPanCursor = 126;
+    static constexpr std::int32_t kDragCursor = 128;
+    static constexpr std::int32_t kMagnifierCursor = 129;
+    // The drag modes the taps set themselves.
+    static constexpr std::int16_t kMagnifierMoving = 9;
+    static constexpr std::int16_t kMarqueeCompleted = 13;
+    // The next tap only clears this (set when a mouse move started a marquee drag); a
+    // right click is being replayed as a tap; a held tap came during the marquee.
+    bool SwallowNextTap = false;
+    bool RightButtonTap = false;
+    bool MarqueeHold = false;
+    // A right-button tap opened the magnifier (never cleared by the taps).
+    inline static bool MagnifierOpenedByTap = false;
+    // A loaded form of the program by its name (none when it is not loaded); asking for a
+    // window by its type would load it.
+    static platform::forms::Form* LoadedForm(std::string_view formName);
+    // The engine's edits of a feature's points, its closing and the boolean operations of
+    // polygons: the feature's windows are told, its row follows through the hooks, and the
+    // area calculator is refreshed (not for a cycle or a reversal).
+    void tvxView_FeaturePointsAdded(std::int32_t& lpFeature, std::int32_t& firstIndex, std::int32_t& count);
+    void tvxView_FeaturePointsDeleted(std::int32_t& lpFeature, std::int32_t& firstIndex, std::int32_t& count);
+    void tvxView_FeaturePointsMoved(std::int32_t& lpFeature, std::int32_t& firstIndex, std::int32_t& count);
+    void tvxView_FeaturePointsCycled(std::int32_t& lpFeature, std::int32_t& shift);
+    void tvxView_FeaturePointsReversed(std::int32_t& lpFeature);
+    void tvxView_FeaturePointsAddedFrom(std::int32_t& lpFeature, std::int32_t& index, std::int32_t& count,
+                                        std::int32_t& lpParent, std::int32_t& fromIndex);
+    void tvxView_FeatureClosedFlagChanged(std::int32_t& lpFeature, bool& closed);
+    void tvxView_PolygonBooleanOperation(std::int32_t& lpFeature, std::int32_t& operationType,
+                                         std::int32_t& lpMinorFragments);
+    // An edit the engine refused for protection: one message (exclamation) saying why.
+    void tvxView_ProtectionViolation(std::int32_t& code, std::int32_t& lpFeature);
+    // The engine asks whether an operation on the features may go on: the hook's answer goes
+    // back as the operation.
+    void tvxView_Validation(std::int32_t& operation, std::int32_t& lpFeatureList);
+    // A measured length against the map's: the hook's verdict, and when it fails the user's
+    // answer in the tolerance window.
+    void tvxView_ToleranceCheck(std::int32_t& checkID, double& measured, double& mapDistance, bool& ok,
+                                bool& accept);
+    // The report codes of the feature reports beyond creation and freeing, and of the area
+    // report that opens the area's table.
+    static constexpr std::int32_t kFeaturePointMoved = 0x60004;
+    static constexpr std::int32_t kFeatureChanged = 0x60007;
+    static constexpr std::int32_t kFeatureMoved = 0x60008;
+    static constexpr std::int32_t kFeatureCrossEdge = 0x6000D;
+    static constexpr std::int32_t kDimensionChanged = 0x290001;
+    static constexpr std::int32_t kAreaOpened = 0x20006;
+    // The refusals the protection report names.
+    static constexpr std::int32_t kLockedFeature = 0x3D0006;
+    static constexpr std::int32_t kOutsideWritable = 0x3D0007;
+    static constexpr std::int32_t kNoWritableArea = 0x3D0008;
+    // The dimension the dimension window reads while it is told of a change to it.
+    inline static platform::com::Late CurrentDimensionFeature;
 
 private:
     void createStatusCountPanels();
+    // The steps of the tap decision.
+    void PressAndHold(const platform::com::Late& view, std::int32_t& count, std::int32_t& x, std::int32_t y);
+    void SingleTap(const platform::com::Late& view, std::int32_t x, std::int32_t y);
+    void DoubleTap(const platform::com::Late& view, std::int32_t x, std::int32_t y);
 
 public:
     // ---- the file import ----
@@ -510,8 +583,15 @@ public:
     void RunDemandLoadSetup();
     // The layer mapping files of a demand-load set-up: a least form that writes nothing yet.
     void WriteMappingFiles();
-    // A tap on the map: a double tap loads the demand-load files under it while the first
-    // switch of [General] DLDimports is 1.
+    // A tap on the map (frmTrevast_TAP.cpp), decided by DragMode, Hold and Count: a marquee
+    // armed or dragged takes it; a press-and-hold drags the selection or a transformation
+    // point, moves the magnifier or arms a pan; a held single tap is a double tap, a held
+    // double tap a pan; a single tap sets the magnifier (a replayed right click) or the
+    // edition's cross-hair, and broadcasts "TAPS"; a double tap loads the demand-load files
+    // under it while the first switch of [General] DLDimports is 1, then cycles the selection
+    // mode on its handles or enquires at the point (deleted features too in the deletions
+    // colouring); a triple tap clears the feature being edited. A cursor reply comes back as
+    // Count kCursorReply with the cursor resource in X.
     void tvxView_Tap(std::int32_t& count, bool& hold, std::int32_t& x, std::int32_t& y);
 
 private:
@@ -546,8 +626,8 @@ private:
 public:
     // ---- the points of interest ----
     // The program's distance-measuring flag (the toolbar's DISTANCEMEASURE); the
-    // points-of-interest window sets it while it is open. A right-button press on the map
-    // placing a tap comes with the map's pop-up menu.
+    // points-of-interest window sets it while it is open. While it is on a right-button press
+    // on the map places a tap.
     inline static bool MeasureDistance = false;
     // View > "Saved Views...": the one points-of-interest window, loaded on first use and
     // shown above this window on each use.

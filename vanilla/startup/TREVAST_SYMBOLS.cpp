@@ -396,6 +396,8 @@ std::int32_t CreateSymbols(const std::string& shapeName, double scaleX, double s
 }
 
 bool FindLaserBilat(std::int32_t areaID, std::int32_t featureID) {
+    // Without the attribute database there is no laser set-up to find.
+    if (!ATTRMGR_MODULE::AttribsDB) return false;
     const std::unique_ptr<dao::Recordset> bilat = ATTRMGR_MODULE::AttribsDB->open_recordset("LaserBilat");
     bool found = false;
     try {

@@ -708,13 +708,18 @@ TEST_F(MainWindow, AFailedTableOpenOfAReportReachesTheHandler) {
     std::string name = "Broken";
     std::int32_t areaID = *id;
     EXPECT_NE(vanilla_testing::raisedError([&] {
-                  std::int32_t info = 0x2000A;
+                  std::int32_t info = frmTrevast::kAreaOpened;
                   Window().tvxView_UpdateArea(info, name, areaID);
               }),
               0);
     boxes().expect(1, "An error has occurred in OpenAreaTable: ");
-    EXPECT_EQ(vb::CLng(Document().call("EmptyArea", {Variant(*id)})), 0);
+    std::vector<Variant> args{Variant(frmTrevast::kAreaOpened), Variant::from_utf8(name), Variant(*id)};
+    Window().tvxView().ObjectEvent.raise(-1, "UpdateArea", args);
+    EXPECT_EQ(vb::CLng(args[2]), *id) << "the id goes back as it came";
     EXPECT_EQ(uncaught.size(), 1u) << "the relay's error went to the handler";
+    // An emptied area's report opens no table.
+    EXPECT_EQ(vb::CLng(Document().call("EmptyArea", {Variant(*id)})), 0);
+    EXPECT_EQ(uncaught.size(), 1u);
     EXPECT_EQ(boxes().pending(), 0u);
     EXPECT_EQ(AREAS_MODULE::OpenAreaID, 1);
     EXPECT_TRUE(AREAS_MODULE::OpenAreaTableRs->eof() && AREAS_MODULE::OpenAreaTableRs->bof());

@@ -94,8 +94,9 @@ protected:
     platform::com::CoUninitialize();
   }
   // The window loaded over the open document tables, with its control's
-  // document.
+  // document. The taps' distance read-out opens the units library at the first tap.
   void LoadWindow() {
+    makeUnitsLibraryOnce();
     window_ = std::make_unique<frmTrevast>(platform::forms::ThisModule());
     window_->Load();
     docdb_testing::CreateMapDocument(

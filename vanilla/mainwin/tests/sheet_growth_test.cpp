@@ -28,6 +28,9 @@ class SheetGrowth : public mainwin_testing::MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        // Each change of the taps shows their distance in the user's unit.
+        makeUnitsLibraryOnce();
+        shownBefore = boxes().boxes().size();
         OpenWindowDocument();
         document = Late(m::MapDocument);
         const Late made(document.call("NewAreaIn", {Variant::from_utf8("Survey"), Variant(std::int32_t{0}),
@@ -36,6 +39,8 @@ protected:
         area = vb::CLng(made.get("AreaID"));
         ASSERT_TRUE(window_->AreaReportOK);
     }
+    // The boxes the set-up showed (the units' translations told once).
+    std::size_t shownBefore = 0;
     void TearDown() override {
         if (m::ReadOnlyReasons() != 0) m::SetReadOnlyFlag(m::ReadOnlyReasons(), 0);
         if (AREAS_MODULE::GetCurrentArea() != 1) AREAS_MODULE::SetCurrentArea(1);
@@ -110,7 +115,7 @@ TEST_F(SheetGrowth, TheUsersNewFeatureGoesIntoTheCurrentAreaWhoseSheetGrows) {
             EXPECT_EQ(Sheet(), kSheet);
         }
     }
-    EXPECT_TRUE(boxes().boxes().empty());
+    EXPECT_EQ(boxes().boxes().size(), shownBefore);
 }
 
 }  // namespace

@@ -108,6 +108,8 @@ protected:
         std::ofstream(symbols / "orbelgis.sym", std::ios::binary)
             << "DEFINE VECTOR Photo\r\nCIRCLE 0,0 1\r\nEND\r\nDEFINE VECTOR Image\r\nCIRCLE 0,0 1\r\nEND\r\n";
         MainWindowTest::SetUp();
+        // Each change of the taps shows their distance in the user's unit.
+        makeUnitsLibraryOnce();
         OpenWindowDocument();
         real_ = m::MapDocument;
         kept_ = m::OpMode;

@@ -469,6 +469,8 @@ TEST_F(Zooms, ARectangleIsFittedByTheSideThatBindsAndAnEmptyOneIsPassedOver) {
 }
 
 TEST_F(Zooms, BothUndoItemsAndTheButtonFollowTheirManagersAndUndoLastTakesTheLatest) {
+    // Each change of the taps shows their distance in the user's unit.
+    makeUnitsLibraryOnce();
     RecordingBars& library = Record();
     forms::Menu* viewUndo = W().mnuViewUndo();
     ASSERT_NE(viewUndo, nullptr);

@@ -411,6 +411,8 @@ class FeatureRoad : public mainwin_testing::MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        // Each change of the taps shows their distance in the user's unit.
+        makeUnitsLibraryOnce();
         std::ofstream(symtest::SymbolFolder() + "/orbelgis.sym") << kShapes;
         OpenWindowDocument();
         document = Late(m::MapDocument);

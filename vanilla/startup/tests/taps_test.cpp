@@ -157,7 +157,7 @@ TEST_F(Taps, TheSelectionAnnouncesOnlyBetweenEmptyAndNot) {
 }
 
 // An open area calculation follows the edits and the selection: the main window tells the
-// calculator after each feature report and each change of the selection.
+// calculator after each change of the selection; a new feature's report is no edit of it.
 TEST_F(Taps, TheAreaCalculatorHearsOfEditsAndTheSelection) {
     RecordingCalcArea calculator;
     const Late symbol = host_testing::NewSymbol(document, 0, 100, 100);
@@ -166,7 +166,7 @@ TEST_F(Taps, TheAreaCalculatorHearsOfEditsAndTheSelection) {
         calculator.words.clear();
         return n;
     };
-    EXPECT_GE(refreshes(), 1) << "the new feature's report";
+    EXPECT_EQ(refreshes(), 0) << "the new feature's report";
     // The selection's own broadcast words reach every form; the calculator is told once more.
     document.call("SelectFeature", {symbol.get("AreaID"), symbol.get("ID")});
     EXPECT_EQ(refreshes(), 1);

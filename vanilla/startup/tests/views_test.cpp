@@ -37,6 +37,8 @@ class Views : public mainwin_testing::MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        // Each change of the taps shows their distance in the user's unit.
+        makeUnitsLibraryOnce();
         SCREEN_MODULE::ScreenTwipsPerPixelX = SCREEN_MODULE::ScreenTwipsPerPixelY = 15;
         SCREEN_MODULE::LoadAppCursors();
         m::MinZoomScale = 50;
