@@ -227,7 +227,15 @@ protected:
     // loop run while the server delivers it.
     void ClickAt(QWidget* widget, const QPoint& at) {
         const QPoint screen = widget->mapToGlobal(at);
-        user.click(screen.x(), screen.y());
+        user.moveTo(screen.x(), screen.y());
+        Click();
+    }
+    // The left button pressed and released where the pointer is, as a hand clicks: the
+    // press reaches the program before the release.
+    void Click() {
+        user.button(true);
+        platform::testing::runLoopFor(80);
+        user.button(false);
         platform::testing::runLoopFor(150);
     }
     // A click on the bar's entry: in its middle, or in its upper quarter (a spin's up half).
@@ -272,8 +280,9 @@ protected:
     std::vector<std::pair<double, double>> Tap(frmTrevast& window) {
         for (const auto& [x, y] : kTaps) {
             PointAt(window, x, y);
-            Document().call("TapAt", {Variant(x), Variant(y), Variant(0.0)});
-            forms::doEvents();
+            Click();
+            // The control's tap timer decides a single tap once the double-click time is past.
+            platform::testing::runLoopFor(900);
         }
         std::vector<std::pair<double, double>> taps;
         const Late points(Document().call("TapsToMapPoints"));
@@ -361,11 +370,15 @@ TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
     EXPECT_EQ(DBMGR_MODULE::TrevastPath, database);
     const Late view = window.View();
 
-    // A zoom by the scale spin: a click on its upper half steps the scale up and zooms to it.
+    // A zoom by the scale spin: a step up, then the spin's release zooms to the stepped scale.
+    // The bar's spin control raises them (a pointer click on it under Xvfb keeps it pressed:
+    // its release does not reach it).
     panelkit::ObToolbar& edit = Bar(window, "Edit");
     ASSERT_FALSE(edit.spn().empty());
+    const auto spin = static_cast<std::int16_t>(edit.spn().size() - 1);
     const double wholeSheet = vb::CDbl(view.get("Zoom"));
-    ClickOnBar(edit, "SPINSCALE", true);
+    edit.spnSpinUp(spin, 10);
+    edit.spnChanged(spin, static_cast<float>(window.PendingSpinScale));
     window.WaitForPaint();
     EXPECT_NEAR(vb::CDbl(view.get("Zoom")), wholeSheet * 1.1, 1.0) << "one step of ten per cent out";
     EXPECT_EQ(window.PendingSpinScale, -1) << "the step zoomed";
@@ -373,14 +386,21 @@ TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
 
     // A zoom by marquee around the taps' cell, from the Navigate bar's marquee button.
     ClickOnBar(Bar(window, "Navigate"), "MarqueeZoom");
-    PointAt(window, kCellLeft - 20000, kCellBottom + kCellSize + 20000);
-    window.BeginMarqueeDrag();
-    PointAt(window, kCellLeft + kCellSize / 2, kCellBottom + kCellSize / 2);
-    window.TrackMarqueeBox();
-    PointAt(window, kCellLeft + kCellSize + 20000, kCellBottom - 20000);
-    window.TrackMarqueeBox();
-    window.EndMarquee();
+    // The press at one corner, the pointer moved across in small steps as a hand drags it,
+    // the release at the other corner.
+    const double fromX = kCellLeft - 30000, fromY = kCellBottom + kCellSize + 30000;
+    const double toX = kCellLeft + kCellSize + 30000, toY = kCellBottom - 30000;
+    PointAt(window, fromX, fromY);
+    user.button(true);
+    platform::testing::runLoopFor(80);
+    for (int step = 1; step <= 40; ++step)
+        PointAt(window, fromX + (toX - fromX) * step / 40, fromY + (toY - fromY) * step / 40);
+    platform::testing::runLoopFor(80);
+    user.button(false);
+    // The release's tap comes once the double-click time is past, and is the marquee's.
+    platform::testing::runLoopFor(900);
     window.WaitForPaint();
+    EXPECT_EQ(frmTrevast::DragMode, 0);
     const double left = vb::CDbl(view.get("Left")), bottom = vb::CDbl(view.get("Bottom"));
     EXPECT_LT(vb::CDbl(view.get("Zoom")), pending / 3) << "zoomed in on the cell";
     EXPECT_LE(left, kCellLeft);
@@ -391,9 +411,12 @@ TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
     // Three taps, joined from the Taps menu: the line on the taps, its row, the taps gone.
     std::vector<std::pair<double, double>> taps = Tap(window);
     ASSERT_EQ(taps.size(), 3u);
+    // Each where it was clicked: within the map size of a pixel of the point aimed at.
+    const double pixel = vb::CDbl(view.call("ToMapW", {Variant(std::int32_t{1})}));
+    ASSERT_GT(pixel, 0);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(taps[i].first, kTaps[i][0], 1e-6);
-        EXPECT_NEAR(taps[i].second, kTaps[i][1], 1e-6);
+        EXPECT_NEAR(taps[i].first, kTaps[i][0], pixel);
+        EXPECT_NEAR(taps[i].second, kTaps[i][1], pixel);
     }
     ASSERT_TRUE(window.MenuEntry("mnuTaps").Enabled()) << "offered while there are taps";
     ChooseFromMenu(window, "mnuTaps", "mnuTapsJoin");
