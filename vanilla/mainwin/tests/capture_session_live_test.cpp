@@ -1,17 +1,17 @@
 // A user's capture session on a real X server (run under Xvfb), from the program's start on a
 // generated home to its second start: the login answered, the main window in CAPTURE on a
-// working copy of the sample, a zoom by the scale spin and one by marquee, three taps on the
-// map, Join from the Taps menu, the toolbar's Undo, the same taps joined from the toolbar, the
-// document saved from the File menu and the window closed as a user closes it, the close's
-// questions answered. After each
-// close the document database is read with the sqlite3 program and the document file by a
-// checker in a process of its own (print_features), which prints every feature through the
-// engine. ORBEL_UPDATE_GOLDEN=1 writes the goldens afresh.
+// working copy of the sample, a zoom by the scale spin and one by a marquee dragged with the
+// pointer, three clicks on the map, Join chosen from the Taps menu, the toolbar's Undo, the
+// same taps joined from the toolbar, the document saved from the File menu and the window
+// closed as a user closes it, the close's questions answered. The pointer and its button are
+// moved and pressed through a second X client. After each close the document database is read
+// with the sqlite3 program and the document file by a checker in a process of its own
+// (print_features), which prints every feature through the engine. ORBEL_UPDATE_GOLDEN=1
+// writes the goldens afresh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -155,6 +155,8 @@ protected:
     }
     void TearDown() override {
         DocDbTest::TearDown();
+        frmTrevast::FixedDocument = false;
+        frmTrevast::DragMode = 0;
         platform::sys::useManualClock(false);
         LOGIN_MODULE::LoggedInUser.clear();
         vanilla_testing::resetStartupState();
@@ -276,7 +278,8 @@ protected:
         for (int i = 0; i < 5; ++i) forms::doEvents();
     }
 
-    // The three taps, and the taps' positions as the document keeps them, oldest first.
+    // The three taps clicked on the map, and the taps' positions as the document keeps them,
+    // oldest first.
     std::vector<std::pair<double, double>> Tap(frmTrevast& window) {
         for (const auto& [x, y] : kTaps) {
             PointAt(window, x, y);
