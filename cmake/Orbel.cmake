@@ -13,7 +13,7 @@ if(ORBEL_WERROR)
   # stay warnings in optimised builds.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_options(-Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-error=restrict
-                        -Wno-error=nonnull)
+                        -Wno-error=nonnull -Wno-error=stringop-overread -Wno-error=maybe-uninitialized)
   endif()
 endif()
 

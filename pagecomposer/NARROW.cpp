@@ -26,7 +26,7 @@ clsNorthArrowGraphic::clsNorthArrowGraphic(const Rectangle& rect, std::string na
     : clsRectGraphic(rect, std::move(name)) {}
 
 clsNorthArrowGraphic::~clsNorthArrowGraphic() {
-    if (clsViewFrameGraphic* target = GetTarget()) target->RemoveHandler(static_cast<clsGraphic*>(this));
+    m_Target.Follow(this, nullptr);
 }
 
 clsGraphic* clsNorthArrowGraphic::Clone() const {
@@ -36,10 +36,7 @@ clsGraphic* clsNorthArrowGraphic::Clone() const {
 }
 
 clsNorthArrowGraphic& clsNorthArrowGraphic::CopyFrom(const clsNorthArrowGraphic& other) {
-    if (clsViewFrameGraphic* old = GetTarget()) old->RemoveHandler(static_cast<clsGraphic*>(this));
-    clsViewFrameGraphic* target = other.GetTarget();
-    m_Target.Reset(target);
-    if (target) target->AddHandler(static_cast<clsGraphic*>(this), GetNotifyCallback());
+    m_Target.Follow(this, other.GetTarget());
     clsRectGraphic::CopyFrom(other);
     return *this;
 }
@@ -54,9 +51,7 @@ void clsNorthArrowGraphic::ApplyDefaults(const GraphicStyle& style) {
 clsViewFrameGraphic* clsNorthArrowGraphic::GetTarget() const { return m_Target.Get(); }
 
 void clsNorthArrowGraphic::SetTarget(clsViewFrameGraphic* target) {
-    if (clsViewFrameGraphic* old = GetTarget()) old->RemoveHandler(static_cast<clsGraphic*>(this));
-    m_Target.Reset(target);
-    if (target) target->AddHandler(static_cast<clsGraphic*>(this), GetNotifyCallback());
+    m_Target.Follow(this, target);
     Changed();
 }
 
@@ -66,8 +61,7 @@ void clsNorthArrowGraphic::OnNotify(std::int32_t code, void* argument, void* sen
         if (code == ntGraphicChanged) {
             Changed();
         } else if (code == ntGraphicDeleting) {
-            target->RemoveHandler(static_cast<clsGraphic*>(this));
-            m_Target.Reset(nullptr);
+            m_Target.Follow(this, nullptr);
             Changed();
         }
     }

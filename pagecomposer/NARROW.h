@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "pagecomposer/PCLINK.h"
 #include "pagecomposer/RECTGR.h"
+#include "pagecomposer/VIEWFRAME.h"
 
 namespace pagecomposer {
-
-class clsViewFrameGraphic;
 
 class clsNorthArrowGraphic : public clsRectGraphic {
 public:
@@ -51,7 +49,7 @@ public:
 
 private:
     bool m_bDrawing = false;
-    clsWeakLink<clsViewFrameGraphic> m_Target;
+    clsFrameTarget m_Target;
     std::string m_strLetter = "N";
     bool m_bOutline = true;
 };

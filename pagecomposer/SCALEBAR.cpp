@@ -84,7 +84,7 @@ clsScalebarGraphic::clsScalebarGraphic(const Rectangle& rect, std::string name)
     : clsTextGraphic(rect, std::move(name)) {}
 
 clsScalebarGraphic::~clsScalebarGraphic() {
-    if (clsViewFrameGraphic* target = GetTarget()) target->RemoveHandler(static_cast<clsGraphic*>(this));
+    m_Target.Follow(this, nullptr);
 }
 
 clsGraphic* clsScalebarGraphic::Clone() const {
@@ -97,10 +97,7 @@ clsScalebarGraphic& clsScalebarGraphic::CopyFrom(const clsScalebarGraphic& other
     m_nStyle = other.m_nStyle;
     m_nUnits = other.m_nUnits;
     m_dDivisions = other.m_dDivisions;
-    if (clsViewFrameGraphic* old = GetTarget()) old->RemoveHandler(static_cast<clsGraphic*>(this));
-    clsViewFrameGraphic* target = other.GetTarget();
-    m_Target.Reset(target);
-    if (target) target->AddHandler(static_cast<clsGraphic*>(this), GetNotifyCallback());
+    m_Target.Follow(this, other.GetTarget());
     clsTextGraphic::CopyFrom(other);
     return *this;
 }
@@ -115,9 +112,7 @@ void clsScalebarGraphic::ApplyDefaults(const GraphicStyle& style) {
 clsViewFrameGraphic* clsScalebarGraphic::GetTarget() const { return m_Target.Get(); }
 
 void clsScalebarGraphic::SetTarget(clsViewFrameGraphic* target) {
-    if (clsViewFrameGraphic* old = GetTarget()) old->RemoveHandler(static_cast<clsGraphic*>(this));
-    m_Target.Reset(target);
-    if (target) target->AddHandler(static_cast<clsGraphic*>(this), GetNotifyCallback());
+    m_Target.Follow(this, target);
     Changed();
 }
 
@@ -150,8 +145,7 @@ void clsScalebarGraphic::OnNotify(std::int32_t code, void* argument, void* sende
         if (code == ntGraphicChanged) {
             Changed();
         } else if (code == ntGraphicDeleting) {
-            target->RemoveHandler(static_cast<clsGraphic*>(this));
-            m_Target.Reset(nullptr);
+            m_Target.Follow(this, nullptr);
             Changed();
         }
     }

@@ -7,12 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "pagecomposer/PCLINK.h"
 #include "pagecomposer/TEXTGR.h"
+#include "pagecomposer/VIEWFRAME.h"
 
 namespace pagecomposer {
-
-class clsViewFrameGraphic;
 
 // The label suffix of a unit ("m", "km" ...); empty for a value outside the table.
 const char* UnitSuffix(std::int32_t units);
@@ -76,7 +74,7 @@ public:
 private:
     void DrawBar(DrawContext& context, double scale, double interval);
 
-    clsWeakLink<clsViewFrameGraphic> m_Target;
+    clsFrameTarget m_Target;
     std::int32_t m_nStyle = sbBoth;
     std::int32_t m_nUnits = unMetres;
     double m_dDivisions = 10.0;

@@ -269,4 +269,10 @@ void clsViewFrameGraphic::DrawStatusText(DrawContext& context, const std::string
     gdi::DeleteObject(font);
 }
 
+void clsFrameTarget::Follow(clsGraphic* follower, clsViewFrameGraphic* target) {
+    if (clsViewFrameGraphic* old = Get()) old->RemoveHandler(follower);
+    m_Target.Reset(target);
+    if (target) target->AddHandler(follower, clsGraphic::GetNotifyCallback());
+}
+
 }  // namespace pagecomposer

@@ -133,4 +133,16 @@ private:
     bool m_bDrawing = false;
 };
 
+// The view frame a scale bar or a north arrow follows: its notices reach the follower while
+// it follows, and a frame deleted without its notice reads as none.
+class clsFrameTarget {
+public:
+    clsViewFrameGraphic* Get() const { return m_Target.Get(); }
+    // Leaves the frame followed so far, then follows target (null: none).
+    void Follow(clsGraphic* follower, clsViewFrameGraphic* target);
+
+private:
+    clsWeakLink<clsViewFrameGraphic> m_Target;
+};
+
 }  // namespace pagecomposer

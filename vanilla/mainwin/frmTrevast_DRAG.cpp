@@ -27,8 +27,6 @@ using com::Variant;
 
 namespace {
 
-double DragTwipsX() { return SCREEN_MODULE::ScreenTwipsPerPixelX > 0 ? SCREEN_MODULE::ScreenTwipsPerPixelX : 15; }
-double DragTwipsY() { return SCREEN_MODULE::ScreenTwipsPerPixelY > 0 ? SCREEN_MODULE::ScreenTwipsPerPixelY : 15; }
 
 std::int32_t WholeNumber(double v) { return vb::CLng(Variant(v)); }
 
@@ -58,8 +56,8 @@ void frmTrevast::PointerInView(std::int32_t& x, std::int32_t& y) {
     y = pointer.y;
 }
 
-double frmTrevast::ViewPixelsX() { return static_cast<float>(tvxView().Width() / DragTwipsX()); }
-double frmTrevast::ViewPixelsY() { return static_cast<float>(tvxView().Height() / DragTwipsY()); }
+double frmTrevast::ViewPixelsX() { return static_cast<float>(tvxView().Width() / SCREEN_MODULE::TwipsPerPixelX()); }
+double frmTrevast::ViewPixelsY() { return static_cast<float>(tvxView().Height() / SCREEN_MODULE::TwipsPerPixelY()); }
 
 // ---- the marquee modes ----
 
@@ -114,15 +112,15 @@ void frmTrevast::BeginMarqueeDrag() {
     std::int32_t x = 0, y = 0;
     PointerInView(x, y);
     Band.window = tvxView().controlWindow();
-    Band.twipsX = DragTwipsX();
-    Band.twipsY = DragTwipsY();
-    Band.Begin(WholeNumber(x * DragTwipsX()), WholeNumber(y * DragTwipsY()));
+    Band.twipsX = SCREEN_MODULE::TwipsPerPixelX();
+    Band.twipsY = SCREEN_MODULE::TwipsPerPixelY();
+    Band.Begin(WholeNumber(x * SCREEN_MODULE::TwipsPerPixelX()), WholeNumber(y * SCREEN_MODULE::TwipsPerPixelY()));
 }
 
 void frmTrevast::CopyViewToClipboard(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const com::Late view = View();
     if (!view) return;
-    VIEWDRAG_MODULE::CopyViewPicture(tvxView(), view, hWnd(), x1, y1, x2, y2, DragTwipsX(), DragTwipsY());
+    VIEWDRAG_MODULE::CopyViewPicture(tvxView(), view, hWnd(), x1, y1, x2, y2, SCREEN_MODULE::TwipsPerPixelX(), SCREEN_MODULE::TwipsPerPixelY());
 }
 
 void frmTrevast::EnquireAtViewPoint(std::int32_t x, std::int32_t y, std::int16_t& flags) {
@@ -209,13 +207,13 @@ void frmTrevast::tmrDrag_Timer() {
 void frmTrevast::TrackMarqueeBox() {
     std::int32_t x = 0, y = 0;
     PointerInView(x, y);
-    Band.Drag(WholeNumber(x * DragTwipsX()), WholeNumber(y * DragTwipsY()));
+    Band.Drag(WholeNumber(x * SCREEN_MODULE::TwipsPerPixelX()), WholeNumber(y * SCREEN_MODULE::TwipsPerPixelY()));
 }
 
 void frmTrevast::EndMarquee() {
     namespace m = TREVAST_MODULE;
     const com::Late view = View();
-    const double tx = DragTwipsX(), ty = DragTwipsY();
+    const double tx = SCREEN_MODULE::TwipsPerPixelX(), ty = SCREEN_MODULE::TwipsPerPixelY();
     if (view) ENGINECALL::Engine([&] { view.put("PenMode", Variant(std::int32_t{SavedPenMode})); });
     Band.Erase();
     const VIEWDRAG_MODULE::PixelBox box = VIEWDRAG_MODULE::MarqueePixels(Band.x0, Band.y0, Band.x1, Band.y1, tx, ty);

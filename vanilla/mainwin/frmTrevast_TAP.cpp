@@ -30,8 +30,6 @@ using com::Variant;
 
 namespace {
 
-double TwipsPerPixelX() { return SCREEN_MODULE::ScreenTwipsPerPixelX > 0 ? SCREEN_MODULE::ScreenTwipsPerPixelX : 15; }
-double TwipsPerPixelY() { return SCREEN_MODULE::ScreenTwipsPerPixelY > 0 ? SCREEN_MODULE::ScreenTwipsPerPixelY : 15; }
 
 bool IsMarqueeDragging(std::int16_t mode) { return mode == 6 || mode == 11 || mode == 14 || mode == 16; }
 bool IsMarqueeArmed(std::int16_t mode) { return mode == 7 || mode == 12 || mode == 15 || mode == 17; }
@@ -259,8 +257,8 @@ void frmTrevast::tvxView_MouseDown(std::int16_t& button, std::int16_t&, float& x
         return;
     }
     // The right click replayed as a single tap at its pixel.
-    std::int32_t count = 1, px = static_cast<std::int32_t>(std::trunc(x / TwipsPerPixelX())),
-                 py = static_cast<std::int32_t>(std::trunc(y / TwipsPerPixelY()));
+    std::int32_t count = 1, px = static_cast<std::int32_t>(std::trunc(x / SCREEN_MODULE::TwipsPerPixelX())),
+                 py = static_cast<std::int32_t>(std::trunc(y / SCREEN_MODULE::TwipsPerPixelY()));
     bool hold = false;
     RightButtonTap = true;
     try {
@@ -275,8 +273,8 @@ void frmTrevast::tvxView_MouseDown(std::int16_t& button, std::int16_t&, float& x
 void frmTrevast::tvxView_MouseMove(std::int16_t&, std::int16_t&, float& x, float& y) {
     const com::Late view = View();
     if (!view) return;
-    const Variant px(static_cast<std::int32_t>(std::nearbyint(x / TwipsPerPixelX())));
-    const Variant py(static_cast<std::int32_t>(std::nearbyint(y / TwipsPerPixelY())));
+    const Variant px(static_cast<std::int32_t>(std::nearbyint(x / SCREEN_MODULE::TwipsPerPixelX())));
+    const Variant py(static_cast<std::int32_t>(std::nearbyint(y / SCREEN_MODULE::TwipsPerPixelY())));
     double mapX = 0, mapY = 0;
     ENGINECALL::Engine([&] {
         mapX = vb::CDbl(view.call("ToMapXAt", {px, py}));

@@ -26,6 +26,9 @@ namespace SCREEN_MODULE {
 // The screen's twips per pixel (15 at 96 dots per inch).
 extern std::int16_t ScreenTwipsPerPixelX;
 extern std::int16_t ScreenTwipsPerPixelY;
+// The same, 15 until InitMiscGlobals has run: for converting event positions before it has.
+inline double TwipsPerPixelX() { return ScreenTwipsPerPixelX > 0 ? ScreenTwipsPerPixelX : 15; }
+inline double TwipsPerPixelY() { return ScreenTwipsPerPixelY > 0 ? ScreenTwipsPerPixelY : 15; }
 // The scroll bars' width and height in twips.
 extern std::int16_t VScrollBarWidth;
 extern std::int16_t HScrollBarHeight;

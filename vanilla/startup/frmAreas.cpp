@@ -107,7 +107,7 @@ void frmAreas::Form_Unload(std::int16_t&) {
 
 void frmAreas::ArrangeListOnly() {
     const double split = c_.linSplit->X1();
-    const double pixel = SCREEN_MODULE::ScreenTwipsPerPixelX > 0 ? SCREEN_MODULE::ScreenTwipsPerPixelX : 15;
+    const double pixel = SCREEN_MODULE::TwipsPerPixelX();
     forms::ControlsCollection& controls = Form::Controls();
     for (std::int16_t i = 0; i < controls.Count(); ++i) {
         forms::Control& control = controls.Item(i);

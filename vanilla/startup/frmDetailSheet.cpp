@@ -46,8 +46,6 @@ std::vector<std::unique_ptr<frmDetailSheet>>& Instances() {
 // The window as the toolbar library takes it.
 Variant FormFace(forms::Form& window) { return TREVAST_MODULE::ToolbarWindow(window); }
 
-double TwipsX() { return SCREEN_MODULE::ScreenTwipsPerPixelX > 0 ? SCREEN_MODULE::ScreenTwipsPerPixelX : 15; }
-double TwipsY() { return SCREEN_MODULE::ScreenTwipsPerPixelY > 0 ? SCREEN_MODULE::ScreenTwipsPerPixelY : 15; }
 
 std::int32_t RoundLong(double v) { return static_cast<std::int32_t>(com::round_half_even(v)); }
 
@@ -166,8 +164,8 @@ void frmDetailSheet::InitSheetView() {
     ToolMode = 0;
     SubMode = 0;
     Band.window = dsView_->controlWindow();
-    Band.twipsX = TwipsX();
-    Band.twipsY = TwipsY();
+    Band.twipsX = SCREEN_MODULE::TwipsPerPixelX();
+    Band.twipsY = SCREEN_MODULE::TwipsPerPixelY();
     if (TREVAST_MODULE::ObctrlsLibrary) {
         const Variant form = FormFace(*this);
         ENGINECALL::Engine([&] {
@@ -440,7 +438,7 @@ void frmDetailSheet::RestoreDSCursor() {
 
 void frmDetailSheet::CopyViewToClipboard(std::int32_t& x0, std::int32_t& y0, std::int32_t& x1, std::int32_t& y1) {
     if (!view_) return;
-    VIEWDRAG_MODULE::CopyViewPicture(*dsView_, view_, hWnd(), x0, y0, x1, y1, TwipsX(), TwipsY());
+    VIEWDRAG_MODULE::CopyViewPicture(*dsView_, view_, hWnd(), x0, y0, x1, y1, SCREEN_MODULE::TwipsPerPixelX(), SCREEN_MODULE::TwipsPerPixelY());
 }
 
 // ---- the map interaction ----
@@ -474,12 +472,12 @@ void frmDetailSheet::dsView_ObjectEvent(const std::string& name, std::vector<Var
     }
 }
 
-double frmDetailSheet::ViewPixelsX() { return static_cast<float>(dsView_->Width() / TwipsX()); }
-double frmDetailSheet::ViewPixelsY() { return static_cast<float>(dsView_->Height() / TwipsY()); }
+double frmDetailSheet::ViewPixelsX() { return static_cast<float>(dsView_->Width() / SCREEN_MODULE::TwipsPerPixelX()); }
+double frmDetailSheet::ViewPixelsY() { return static_cast<float>(dsView_->Height() / SCREEN_MODULE::TwipsPerPixelY()); }
 
 void frmDetailSheet::RecordPointer(float x, float y) {
-    PointerX = RoundLong(x / TwipsX());
-    PointerY = RoundLong(y / TwipsY());
+    PointerX = RoundLong(x / SCREEN_MODULE::TwipsPerPixelX());
+    PointerY = RoundLong(y / SCREEN_MODULE::TwipsPerPixelY());
 }
 
 void frmDetailSheet::dsView_Tap(std::int32_t& count, bool hold, std::int32_t& x, std::int32_t y) {
@@ -626,26 +624,26 @@ void frmDetailSheet::BeginRubberBand() {
     if (ToolMode == kCopyViewArmed) ToolMode = kCopyViewDrawing;
     if (view_) ENGINECALL::Engine([&] { view_.put("PenMode", Variant(std::int32_t{0})); });
     Band.window = dsView_->controlWindow();
-    Band.twipsX = TwipsX();
-    Band.twipsY = TwipsY();
-    Band.Begin(RoundLong(PointerX * TwipsX()), RoundLong(PointerY * TwipsY()));
+    Band.twipsX = SCREEN_MODULE::TwipsPerPixelX();
+    Band.twipsY = SCREEN_MODULE::TwipsPerPixelY();
+    Band.Begin(RoundLong(PointerX * SCREEN_MODULE::TwipsPerPixelX()), RoundLong(PointerY * SCREEN_MODULE::TwipsPerPixelY()));
 }
 
-void frmDetailSheet::DragRubberBand() { Band.Drag(RoundLong(PointerX * TwipsX()), RoundLong(PointerY * TwipsY())); }
+void frmDetailSheet::DragRubberBand() { Band.Drag(RoundLong(PointerX * SCREEN_MODULE::TwipsPerPixelX()), RoundLong(PointerY * SCREEN_MODULE::TwipsPerPixelY())); }
 
 void frmDetailSheet::EndRubberBand() {
     Band.Erase();
-    const VIEWDRAG_MODULE::PixelBox box = VIEWDRAG_MODULE::MarqueePixels(Band.x0, Band.y0, Band.x1, Band.y1, TwipsX(), TwipsY());
+    const VIEWDRAG_MODULE::PixelBox box = VIEWDRAG_MODULE::MarqueePixels(Band.x0, Band.y0, Band.x1, Band.y1, SCREEN_MODULE::TwipsPerPixelX(), SCREEN_MODULE::TwipsPerPixelY());
     if (view_ && (ToolMode == kMarqueeZoomDrawing || ToolMode == kMarqueeZoomArmed)) {
         const VIEWDRAG_MODULE::MapBox map = VIEWDRAG_MODULE::MarqueeMapBox(view_, box);
         TREVAST_MODULE::ZoomToShow(view_, map.x, map.y, map.width, map.height, false);
     } else if (view_ && (ToolMode == kCopyViewDrawing || ToolMode == kCopyViewArmed)) {
         std::int32_t c[4] = {};
         ENGINECALL::Engine([&] {
-            c[0] = RoundLong(vb::CDbl(view_.call("ToMapX", {Variant(RoundLong(Band.x0 / TwipsX()))})));
-            c[1] = RoundLong(vb::CDbl(view_.call("ToMapY", {Variant(RoundLong(Band.y0 / TwipsY()))})));
-            c[2] = RoundLong(vb::CDbl(view_.call("ToMapX", {Variant(RoundLong(Band.x1 / TwipsX()))})));
-            c[3] = RoundLong(vb::CDbl(view_.call("ToMapY", {Variant(RoundLong(Band.y1 / TwipsY()))})));
+            c[0] = RoundLong(vb::CDbl(view_.call("ToMapX", {Variant(RoundLong(Band.x0 / SCREEN_MODULE::TwipsPerPixelX()))})));
+            c[1] = RoundLong(vb::CDbl(view_.call("ToMapY", {Variant(RoundLong(Band.y0 / SCREEN_MODULE::TwipsPerPixelY()))})));
+            c[2] = RoundLong(vb::CDbl(view_.call("ToMapX", {Variant(RoundLong(Band.x1 / SCREEN_MODULE::TwipsPerPixelX()))})));
+            c[3] = RoundLong(vb::CDbl(view_.call("ToMapY", {Variant(RoundLong(Band.y1 / SCREEN_MODULE::TwipsPerPixelY()))})));
         });
         CopyViewToClipboard(c[0], c[1], c[2], c[3]);
     }

@@ -47,11 +47,10 @@ Variant T(std::u16string_view text) { return Variant(text); }
 struct Records {
     Records(std::size_t elementSize, std::int32_t lower, std::uint32_t count, UINT dims = 1) {
         if (SafeArrayAllocDescriptor(dims, &array) != S_OK) return;
+        // A descriptor is made for one dimension only: other counts stop above.
         array->cbElements = static_cast<ULONG>(elementSize);
-        for (UINT d = 0; d < dims; ++d) {
-            array->rgsabound[d].lLbound = lower;
-            array->rgsabound[d].cElements = count;
-        }
+        array->rgsabound[0].lLbound = lower;
+        array->rgsabound[0].cElements = count;
         if (count > 0) SafeArrayAllocData(array);
     }
     ~Records() { SafeArrayDestroy(array); }

@@ -87,11 +87,12 @@ TEST_F(LayerDeleteInEngine, TheLayersFeaturesGoFromTheEngineAndTheFileAndTheHist
     ASSERT_EQ(Rows(1), keptRow);
     LAYERS_MODULE::SetDefaultLayer(doomed);
 
+    const std::size_t before = boxes().boxes().size();
     answerNextMessage(1, "still has features");
     answerNextMessage(6, "NOT undoable");
     LAYERS_MODULE::DeleteLayer(doomed);
     EXPECT_EQ(boxes().pending(), 0u);
-    EXPECT_EQ(boxes().boxes().size(), 2u) << "no error on the way";
+    EXPECT_EQ(boxes().boxes().size() - before, 2u) << "no error on the way";
 
     for (std::int32_t id : ids) EXPECT_FALSE(EngineHas(sheet, id)) << id;
     EXPECT_TRUE(EngineHas(1, otherID));

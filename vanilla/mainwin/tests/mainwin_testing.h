@@ -83,6 +83,8 @@ protected:
     DocDbTest::SetUp();
     platform::com::CoInitialize(nullptr);
     ASSERT_EQ(OrbelRegisterEngine(), platform::com::S_OK);
+    // The taps' distance read-out opens the units library at the first tap or zoom.
+    makeUnitsLibraryOnce();
   }
   void TearDown() override {
     if (window_) {
@@ -94,9 +96,8 @@ protected:
     platform::com::CoUninitialize();
   }
   // The window loaded over the open document tables, with its control's
-  // document. The taps' distance read-out opens the units library at the first tap.
+  // document.
   void LoadWindow() {
-    makeUnitsLibraryOnce();
     window_ = std::make_unique<frmTrevast>(platform::forms::ThisModule());
     window_->Load();
     docdb_testing::CreateMapDocument(
