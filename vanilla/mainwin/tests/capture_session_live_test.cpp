@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include <QAction>
 #include <QImage>
 #include <QMenu>
@@ -496,6 +498,39 @@ TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
     // On disk again, as the first close left it.
     EXPECT_EQ(Row(area, id), row);
     EXPECT_EQ(Difference(expected, Checked("after-second-close")), "");
+}
+
+// The checker on what it cannot read: a file that is no document and one that is not there
+// end it with 1 and a reason, printing no feature; a wrong command line ends it with 2.
+TEST(DocumentChecker, RefusesWhatIsNoDocument) {
+    const fs::path home = platform::testing::testHome() / "checker";
+    fs::create_directories(home);
+    std::ofstream(home / "settings.ini") << "[General]\r\nDocumentStorageType=qdf\r\n";
+    std::ofstream(home / "junk.doc") << "not a document";
+    const std::string program = "env QT_QPA_PLATFORM=offscreen ORBEL_HOME='" + home.string() + "' TMPDIR='" +
+                                home.string() + "' '" + PRINT_FEATURES_PROGRAM + "'";
+    const std::string settings = " '" + (home / "settings.ini").string() + "'";
+    const struct {
+        const char* what;
+        std::string arguments;
+        int code;
+    } cases[] = {
+        {"no document", settings + " '" + (home / "junk.doc").string() + "'", 1},
+        {"a missing file", settings + " '" + (home / "missing.doc").string() + "'", 1},
+        {"a missing database", settings + " '" + (home / "junk.doc").string() + "' '" + (home / "none.mdb").string() + "'", 1},
+        {"one argument", settings, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandRun run = RunCommand(program + c.arguments, home / "refused.out");
+        ASSERT_TRUE(WIFEXITED(run.code));
+        EXPECT_EQ(WEXITSTATUS(run.code), c.code);
+        EXPECT_EQ(run.printed, "");
+        EXPECT_FALSE(WholeFile(home / "refused.out.err").empty()) << "a reason given";
+    }
+    // No working folder left behind.
+    for (const auto& entry : fs::directory_iterator(home))
+        EXPECT_EQ(entry.path().filename().string().rfind("print_features.", 0), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -115,6 +115,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path work = folderName.data();
+    // The folder goes on every way out.
+    struct Removed {
+        fs::path folder;
+        ~Removed() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removed{work};
     std::error_code failed;
     fs::create_directories(work / "state", failed);
     fs::copy_file(document, work / document.filename(), fs::copy_options::overwrite_existing, failed);
@@ -147,7 +155,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         platform::win::ControlContainer container(400, 300);
-        container.embed(control.get());
+        if (com::FAILED(container.embed(control.get()))) {
+            std::fprintf(stderr, "print_features: cannot embed the map control\n");
+            return 1;
+        }
         std::vector<Feature> features;
         try {
             const Late face(com::Ptr<com::IDispatch>::query(control.get(), com::IID_IDispatch));
@@ -190,7 +201,6 @@ int main(int argc, char** argv) {
         container.remove();
     }
     database.reset();
-    fs::remove_all(work, failed);
     com::CoUninitialize();
     return status;
 }
