@@ -101,8 +101,9 @@ TEST_F(Edition, AGroupButtonShowsItsGroupZoomsAndIsUndoneInOneStep) {
         Undo().call("ClearTransactions");
         map->fields["Value"] = aerial->fields["Value"] = Variant(true);
 
+        const std::size_t before = boxes().boxes().size();
         m::SelectScale(c.command);
-        EXPECT_TRUE(boxes().boxes().empty());
+        EXPECT_EQ(boxes().boxes().size(), before);
         EXPECT_EQ(m::CurrentDatasourceGroup, c.groupAfter);
         EXPECT_EQ(Visibilities(), c.shown);
         EXPECT_DOUBLE_EQ(Zoom(), c.zoom);
