@@ -172,6 +172,11 @@ void frmTrevast::SingleTap(const com::Late& view, std::int32_t x, std::int32_t y
     namespace m = TREVAST_MODULE;
     constexpr std::int16_t kViewMode = 0;
     constexpr double kLeastMagnification = -5;
+    // The map control counts the clicks and leaves the tap to its host: a left single tap goes
+    // on the document's tap stack here, at its point snapped as the view snaps, in every mode
+    // (a replayed right click makes its own tap below).
+    if (!RightButtonTap)
+        ENGINECALL::Engine([&] { view.call("TapAt", {Variant(x), Variant(y), Variant::missing()}); });
     if (m::OpMode == kViewMode || !m::DocumentReadOnly || LoadedForm("frmTracer")) {
         if (RightButtonTap) {
             ENGINECALL::Engine([&] {

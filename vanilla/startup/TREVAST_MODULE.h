@@ -121,6 +121,9 @@ void InitFolders();
 // The state folder's services of the document opening. CopyStandardDatabases copies
 // TREVAST.MDB and then CONFIG.MDB from the databases folder over the state folder's; the
 // first failure says so ("^1^ncopying ^2^nto ^3") and answers false with nothing more copied.
+// Once both are copied the state folder's signature (EXTERNAL.SIG) is deleted: the databases
+// are no longer the document's, and the engine's opening unpacks the document's own only over
+// a folder without the document's signature.
 bool CopyStandardDatabases();
 // Deletes the files of the state folder that the program and the engine make there (the
 // database copies with their side files, DOCPROP.INI, VERSION.INF, DBINUSE.XXX, the engine's

@@ -70,6 +70,11 @@ bool CopyStandardDatabases() {
             return false;
         }
     }
+    // The signature vouches that the state folder holds the document's own databases; with
+    // the standard ones in their place it goes, so that the engine's next opening of the
+    // document brings the document's databases back over them.
+    vb::resumeNext([] { vb::Kill(StatePath + SIGNATURE_FILE); });
+    vb::Err().Clear();
     return true;
 }
 

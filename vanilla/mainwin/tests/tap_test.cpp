@@ -317,3 +317,63 @@ TEST_F(Taps, ARightClickOnCloseFeaturesOpensTheMagnifier) {
 }
 
 }  // namespace
+
+namespace {
+
+// The control leaves the tap to its host: a left single tap lands on the tap stack at its
+// point in every working mode, read-only or not; the gestures (a double or triple tap, a
+// held tap, the tap that ended a marquee) add none, and a replayed right click makes its own
+// one tap.
+TEST_F(Taps, ALeftSingleTapGoesOnTheTapStackWhateverTheMode) {
+    constexpr std::int32_t kFree = 1;
+    Document().put("TapSnappingModes", Variant(kFree));
+    struct Case {
+        const char* name;
+        std::int16_t mode;
+        bool readOnly, hold, right;
+        std::int32_t count;
+        std::int16_t dragMode;
+        std::int32_t added;
+    };
+    const Case cases[] = {
+        {"a single tap in CAPTURE", 3, false, false, false, 1, 0, 1},
+        {"a single tap in QUERY, read-only", 2, true, false, false, 1, 0, 1},
+        {"a single tap in VIEW", 0, false, false, false, 1, 0, 1},
+        {"a double tap", 3, false, false, false, 2, 0, 0},
+        {"a triple tap", 3, false, false, false, 3, 0, 0},
+        {"press-and-hold", 3, false, true, false, 0, 0, 0},
+        {"the tap that ended a marquee", 3, false, false, false, 1, 13, 0},
+        {"a replayed right click", 3, false, false, true, 1, 0, 1},
+    };
+    const double atX = 150, atY = 250;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document().call("TapsClear");
+        TREVAST_MODULE::OpMode = c.mode;
+        TREVAST_MODULE::DocumentReadOnly = c.readOnly;
+        frmTrevast::DragMode = c.dragMode;
+        std::int32_t count = c.count, x = PixelX(atX), y = PixelY(atY);
+        bool hold = c.hold;
+        if (c.right) {
+            frmTrevast::MeasureDistance = true;
+            std::int16_t right = 2, shift = 0;
+            float fx = static_cast<float>(x * 15), fy = static_cast<float>(y * 15);
+            Window().tvxView_MouseDown(right, shift, fx, fy);
+            frmTrevast::MeasureDistance = false;
+        } else {
+            Window().tvxView_Tap(count, hold, x, y);
+        }
+        ASSERT_EQ(vb::CLng(Document().get("TapCount")), c.added);
+        if (c.added == 1) {
+            const com::Late tap(com::Late(Document().call("TapsToMapPoints")).call("Item", {Variant(std::int32_t{0})}));
+            const double pixel = vb::CDbl(View().call("ToMapW", {Variant(std::int32_t{1})}));
+            EXPECT_NEAR(vb::CDbl(tap.get("X")), atX, pixel);
+            EXPECT_NEAR(vb::CDbl(tap.get("Y")), atY, pixel);
+        }
+        frmTrevast::DragMode = 0;
+    }
+    TREVAST_MODULE::OpMode = 3;
+    TREVAST_MODULE::DocumentReadOnly = false;
+}
+
+}  // namespace

@@ -171,9 +171,16 @@ TEST_F(StartupOptionsTest, AFailedDeletionStopsTheClearingWithAWarning) {
 TEST_F(StartupOptionsTest, TheStandardDatabasesAreCopiedOverTheStateFoldersUntilOneFails) {
     const fs::path state = m::StatePath;
     std::ofstream(state / "TREVAST.MDB") << "old";
+    // The signature of the document whose databases these were: the engine unpacks the
+    // document's own databases only into a folder without it.
+    std::ofstream(state / "EXTERNAL.SIG") << "signature";
+    std::ofstream(state / "POSSIBLE.SIG") << "possible";
     EXPECT_TRUE(m::CopyStandardDatabases());
     for (const char* name : {"TREVAST.MDB", "CONFIG.MDB"})
         EXPECT_EQ(fs::file_size(state / name), fs::file_size(m::TrevastDir + name)) << name;
+    EXPECT_FALSE(fs::exists(state / "EXTERNAL.SIG"));
+    EXPECT_TRUE(fs::exists(state / "POSSIBLE.SIG")) << "the close's promotion is not this copy's";
+    EXPECT_TRUE(m::CopyStandardDatabases()) << "without a signature too";
 
     const struct {
         const char* missing;
@@ -188,6 +195,7 @@ TEST_F(StartupOptionsTest, TheStandardDatabasesAreCopiedOverTheStateFoldersUntil
             fs::copy_file(kept / name, m::TrevastDir + name, fs::copy_options::overwrite_existing);
         fs::remove(m::TrevastDir + c.missing);
         for (const char* name : {"TREVAST.MDB", "CONFIG.MDB"}) std::ofstream(state / name, std::ios::trunc) << "old";
+        std::ofstream(state / "EXTERNAL.SIG") << "signature";
         boxes().expect(1, std::string("copying ") + m::TrevastDir + c.missing);
         EXPECT_FALSE(m::CopyStandardDatabases());
         ASSERT_EQ(boxes().pending(), 0u);
@@ -195,6 +203,7 @@ TEST_F(StartupOptionsTest, TheStandardDatabasesAreCopiedOverTheStateFoldersUntil
         EXPECT_EQ(boxes().boxes().back().style(), 0u);
         EXPECT_EQ(fs::file_size(state / "TREVAST.MDB") > 3, c.trevastCopied);
         EXPECT_EQ(fs::file_size(state / "CONFIG.MDB"), 3u) << "nothing is copied after the failure";
+        EXPECT_TRUE(fs::exists(state / "EXTERNAL.SIG")) << "a failed copy keeps the signature";
     }
 }
 
