@@ -818,6 +818,20 @@ void frmTrevast::tvxView_GetRecordset(const Variant& tableRef, Variant& recSet) 
     } else {
         return;
     }
+    // The standard tables by their own names; any other standard name has none.
+    constexpr std::string_view standard = "STD::", area = "STD::Area:";
+    if (table.rfind(standard, 0) == 0) {
+        if (table == "STD::Layers") {
+            table = "Layers";
+        } else if (table.rfind(area, 0) == 0 && table.size() > area.size() && table.size() - area.size() <= 10 &&
+                   table.find_first_not_of("0123456789", area.size()) == std::string::npos) {
+            const long long id = std::stoll(table.substr(area.size()));
+            if (id > 0x7FFFFFFF) return;
+            table = AREAS_MODULE::AreaTableName(static_cast<std::int32_t>(id));
+        } else {
+            return;
+        }
+    }
     if (!DBMGR_MODULE::TrevastDB) return;
     namespace dao = platform::dao;
     std::unique_ptr<dao::Recordset> recordset;

@@ -167,6 +167,11 @@ TEST_F(Queries, GetRecordsetOpensTheTableReadOnly) {
         bool opens;
     } cases[] = {{Variant(std::int32_t{255}), true},
                  {Variant::from_utf8("Area0x000000FF"), true},
+                 {Variant::from_utf8("STD::Area:255"), true},
+                 {Variant::from_utf8("STD::Area:"), false},
+                 {Variant::from_utf8("STD::Area:25x"), false},
+                 {Variant::from_utf8("STD::Area:99999999999"), false},
+                 {Variant::from_utf8("STD::Area0x000000FF"), false},
                  {Variant(2.5), false}};
     for (const auto& c : cases) {
         std::vector<Variant> args{c.ref, Variant()};
@@ -183,6 +188,12 @@ TEST_F(Queries, GetRecordsetOpensTheTableReadOnly) {
         EXPECT_EQ(vb::CStr(com::Late(args[1]).get("Name")), "Area0x000000FF");
         EXPECT_ANY_THROW(rs->add_new());
     }
+    // The document's layer table by its standard name.
+    std::vector<Variant> layers{Variant::from_utf8("STD::Layers"), Variant()};
+    window_->tvxView().ObjectEvent.raise(-1, "GetRecordset", layers);
+    ASSERT_EQ(layers[1].vt, com::VT_DISPATCH);
+    EXPECT_EQ(vb::CStr(com::Late(layers[1]).get("Name")), "Layers");
+    EXPECT_ANY_THROW(dao::recordsetBehind(layers[1].pdispVal)->add_new());
     // A table that is not there raises to the engine's event, which stays unanswered.
     std::vector<Variant> missing{Variant::from_utf8("NoSuchTable"), Variant()};
     window_->tvxView().ObjectEvent.raise(-1, "GetRecordset", missing);
