@@ -743,8 +743,9 @@ void frmTrevast::tvxView_Query(std::string& queryInfo, std::int32_t& queryResult
     if (type == "CoreError") {
         const std::string file = next();
         const std::string line = next();
-        FEATURES_MODULE::ParseFieldToken(rest, name, value, number, ";");
-        const std::int16_t level = value.vt == com::VT_NULL || QueryText(value).empty() ? 0 : vb::CInt(value);
+        // A level that is no number reads as a report of level 0, never as an error.
+        const double levelRead = vb::Val(next());
+        const std::int16_t level = static_cast<std::int16_t>(std::clamp(std::trunc(levelRead), -32768.0, 32767.0));
         const std::string message = next();
         if (level == 0) {
             const std::string upper = vb::UCase(message);

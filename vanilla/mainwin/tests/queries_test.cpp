@@ -66,6 +66,7 @@ TEST_F(Queries, ReportsOfLevelZeroAndOneAndQuestions) {
         // A comma ends the value: the rest is the token's type.
         {"QueryType=CoreError;;;Level=0;Message=Loaded: a, b", 5, "Loaded: a", false},
         {"QueryType=Unknown;Message=x", -1, "", false},
+        {"QueryType=CoreError;;;Level=abc;Message=odd: level", 5, "odd: level", false},
         {"QueryType=CoreError;File=X.CPP;Line=12;Level=1;Message=Careful", 5, "", false},
     };
     for (const auto& c : cases) {
