@@ -128,8 +128,11 @@ HRESULT OpenRecordsetOfListeners(clsNotifier& notifier, void* sender, const char
     *out = nullptr;
     clsTableRequest request{table ? table : ""};
     notifier.Notify(IMPORT_NOTIFY_OPEN_TABLE, &request, sender);
+    auto keeper = platform::com::Ptr<IUnknown>::adopt(request.keeper);
     if (!request.recordset) return E_FAIL;
-    IMapRecordset* recordset = CreateRecordsetAccess(std::unique_ptr<platform::dao::Recordset>(request.recordset));
+    IMapRecordset* recordset =
+        keeper ? CreateRecordsetAccess(request.recordset, std::move(keeper))
+               : CreateRecordsetAccess(std::unique_ptr<platform::dao::Recordset>(request.recordset));
     if (!recordset) return E_FAIL;
     *out = recordset;
     return S_OK;

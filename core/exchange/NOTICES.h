@@ -11,6 +11,9 @@ class clsDrawnObject;
 namespace platform::dao {
 class Recordset;
 }
+namespace platform::com {
+class IUnknown;
+}
 
 // A feature was read: the parameter is a clsNewFeatureNotice. The listener takes it in.
 inline constexpr std::int32_t IMPORT_NOTIFY_NEW_FEATURE = 0x60001;
@@ -40,6 +43,9 @@ struct clsTableRequest {
     const char* table;
     // A listener that opens the table puts a new recordset here; it becomes the asker's.
     platform::dao::Recordset* recordset = nullptr;
+    // Or the listener hands over an object that owns the recordset (one reference, which
+    // becomes the asker's): the recordset is then borrowed and lives while the keeper does.
+    platform::com::IUnknown* keeper = nullptr;
 };
 
 // ---- The writers' notices ----

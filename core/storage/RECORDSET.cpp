@@ -42,13 +42,22 @@ platform::com::InterfaceMap clsRecordsetAccess::interface_map() {
 
 void clsRecordsetAccess::SetRecordset(std::unique_ptr<platform::dao::Recordset> recordset) {
     m_pRecordset = std::move(recordset);
+    m_pKeeper = {};
+    m_pShown = m_pRecordset.get();
+}
+
+void clsRecordsetAccess::BorrowRecordset(platform::dao::Recordset* recordset, platform::com::Ptr<IUnknown> keeper) {
+    // The borrowed recordset is set before the old keeper goes, so the two never overlap.
+    m_pShown = recordset;
+    m_pKeeper = std::move(keeper);
+    m_pRecordset.reset();
 }
 
 HRESULT clsRecordsetAccess::Seek(const char* comparison, VARIANT key) {
-    if (!m_pRecordset) return E_FAIL;
+    if (!m_pShown) return E_FAIL;
     try {
-        m_pRecordset->seek(Text(comparison), key);
-        return m_pRecordset->no_match() ? S_FALSE : S_OK;
+        m_pShown->seek(Text(comparison), key);
+        return m_pShown->no_match() ? S_FALSE : S_OK;
     } catch (const Error& e) {
         return platform::dao::to_hresult(e);
     } catch (...) {
@@ -57,58 +66,58 @@ HRESULT clsRecordsetAccess::Seek(const char* comparison, VARIANT key) {
 }
 
 HRESULT clsRecordsetAccess::Seek2(const char* comparison, VARIANT key1, VARIANT key2) {
-    if (!m_pRecordset) return E_FAIL;
+    if (!m_pShown) return E_FAIL;
     try {
-        m_pRecordset->seek(Text(comparison), key1, key2);
-        return m_pRecordset->no_match() ? S_FALSE : S_OK;
+        m_pShown->seek(Text(comparison), key1, key2);
+        return m_pShown->no_match() ? S_FALSE : S_OK;
     } catch (...) {
         return E_FAIL;
     }
 }
 
 HRESULT clsRecordsetAccess::MoveFirst() {
-    return Guarded(m_pRecordset.get(), [](platform::dao::Recordset& rs) { rs.move_first(); });
+    return Guarded(m_pShown, [](platform::dao::Recordset& rs) { rs.move_first(); });
 }
 
 HRESULT clsRecordsetAccess::MoveNext() {
-    return Guarded(m_pRecordset.get(), [](platform::dao::Recordset& rs) { rs.move_next(); });
+    return Guarded(m_pShown, [](platform::dao::Recordset& rs) { rs.move_next(); });
 }
 
 HRESULT clsRecordsetAccess::GetEOF(std::int16_t* eof) {
     if (!eof) return E_FAIL;
-    return Guarded(m_pRecordset.get(), [eof](platform::dao::Recordset& rs) { *eof = rs.eof() ? 1 : 0; });
+    return Guarded(m_pShown, [eof](platform::dao::Recordset& rs) { *eof = rs.eof() ? 1 : 0; });
 }
 
 HRESULT clsRecordsetAccess::AddNew() {
-    return Guarded(m_pRecordset.get(), [](platform::dao::Recordset& rs) { rs.add_new(); });
+    return Guarded(m_pShown, [](platform::dao::Recordset& rs) { rs.add_new(); });
 }
 
 HRESULT clsRecordsetAccess::Update() {
-    return Guarded(m_pRecordset.get(), [](platform::dao::Recordset& rs) { rs.update(); });
+    return Guarded(m_pShown, [](platform::dao::Recordset& rs) { rs.update(); });
 }
 
 HRESULT clsRecordsetAccess::SetIndex(const char* index) {
     if (!index) return E_FAIL;
-    return Guarded(m_pRecordset.get(), [index](platform::dao::Recordset& rs) { rs.set_index(index); });
+    return Guarded(m_pShown, [index](platform::dao::Recordset& rs) { rs.set_index(index); });
 }
 
 HRESULT clsRecordsetAccess::SetField(const char* field, const VARIANT* value) {
     if (!field || !value) return E_FAIL;
-    return Guarded(m_pRecordset.get(), [field, value](platform::dao::Recordset& rs) { rs[field].set_value(*value); });
+    return Guarded(m_pShown, [field, value](platform::dao::Recordset& rs) { rs[field].set_value(*value); });
 }
 
 HRESULT clsRecordsetAccess::GetField(const char* field, VARIANT* value) {
     if (!value) return E_FAIL;
     VariantInit(value);
     if (!field) return E_FAIL;
-    return Guarded(m_pRecordset.get(), [field, value](platform::dao::Recordset& rs) {
+    return Guarded(m_pShown, [field, value](platform::dao::Recordset& rs) {
         platform::com::Variant read = rs[field].value();
         read.detach(value);
     });
 }
 
 HRESULT clsRecordsetAccess::Close() {
-    return Guarded(m_pRecordset.get(), [](platform::dao::Recordset& rs) { rs.close(); });
+    return Guarded(m_pShown, [](platform::dao::Recordset& rs) { rs.close(); });
 }
 
 IMapRecordset* CreateRecordsetAccess(std::unique_ptr<platform::dao::Recordset> recordset) {
@@ -116,6 +125,17 @@ IMapRecordset* CreateRecordsetAccess(std::unique_ptr<platform::dao::Recordset> r
     try {
         platform::com::Ptr<clsRecordsetAccess> object = platform::com::make_object<clsRecordsetAccess>();
         object->SetRecordset(std::move(recordset));
+        return platform::com::Ptr<IMapRecordset>::query(object->identity(), IID_IMapRecordset).detach();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+IMapRecordset* CreateRecordsetAccess(platform::dao::Recordset* recordset, platform::com::Ptr<IUnknown> keeper) {
+    if (!recordset || !keeper) return nullptr;
+    try {
+        platform::com::Ptr<clsRecordsetAccess> object = platform::com::make_object<clsRecordsetAccess>();
+        object->BorrowRecordset(recordset, std::move(keeper));
         return platform::com::Ptr<IMapRecordset>::query(object->identity(), IID_IMapRecordset).detach();
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -59,7 +59,9 @@ public:
 
     // Takes the recordset; the one held before is deleted.
     void SetRecordset(std::unique_ptr<platform::dao::Recordset> recordset);
-    platform::dao::Recordset* GetRecordset() const { return m_pRecordset.get(); }
+    // Works on a recordset another object owns, holding that object while it does.
+    void BorrowRecordset(platform::dao::Recordset* recordset, platform::com::Ptr<IUnknown> keeper);
+    platform::dao::Recordset* GetRecordset() const { return m_pShown; }
 
     HRESULT Seek(const char* comparison, VARIANT key) override;
     HRESULT Seek2(const char* comparison, VARIANT key1, VARIANT key2) override;
@@ -78,9 +80,15 @@ public:
 private:
     platform::com::ModuleLock m_Lock{EngineModule()};
     std::unique_ptr<platform::dao::Recordset> m_pRecordset;
+    platform::com::Ptr<IUnknown> m_pKeeper;
+    // The recordset worked on: the owned one or the borrowed one.
+    platform::dao::Recordset* m_pShown = nullptr;
 };
 
 // A new access object holding the recordset (which it owns from then on), answered through
 // `IMapRecordset` with one reference for the caller; none without a recordset or when the
 // object cannot be made (the recordset then goes too).
 ORBEL_API IMapRecordset* CreateRecordsetAccess(std::unique_ptr<platform::dao::Recordset> recordset);
+// The same over a recordset that `keeper` owns; the access object holds the keeper.
+ORBEL_API IMapRecordset* CreateRecordsetAccess(platform::dao::Recordset* recordset,
+                                               platform::com::Ptr<IUnknown> keeper);

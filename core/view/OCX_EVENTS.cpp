@@ -24,6 +24,7 @@
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_AUTOLINK.h"
 #include "platform/com/bstr.h"
+#include "platform/dao/faces.h"
 
 namespace com = platform::com;
 
@@ -820,9 +821,15 @@ void clsViewControl::FireDocumentEvent(std::int32_t original, void* parameter, b
             com::IDispatch* recordset = nullptr;
             FireGetRecordset(table, recordset);
             com::VariantClear(&table);
-            // The engine's recordsets are its own objects: a host's automation recordset
-            // cannot stand in for one, so the request stays unanswered.
-            if (recordset) recordset->Release();
+            // Only a recordset's face of the database layer can stand in for the engine's
+            // recordset: its native recordset is borrowed while the face is held.
+            if (!recordset) break;
+            if (platform::dao::Recordset* native = platform::dao::recordsetBehind(recordset)) {
+                request->recordset = native;
+                request->keeper = recordset;
+            } else {
+                recordset->Release();
+            }
         }
         break;
     case NOTIFY_HOST_QUERY:

@@ -9,6 +9,7 @@
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/faces.h"
 #include "platform/forms/commondialog.h"
 #include "platform/forms/controls.h"
 #include "platform/sys/sys.h"
@@ -43,6 +44,7 @@
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/frmConnections.h"
 #include "vanilla/services/frmSplash.h"
+#include "vanilla/services/frmStdErr.h"
 #include "vanilla/startup/AUTOSAVE_MODULE.h"
 #include "vanilla/startup/COMPNTS_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -562,6 +564,14 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
             args[3] = Variant(ok);
             args[4] = Variant(accept);
         }
+    } else if (is("Query", 2)) {
+        std::string queryInfo = vb::CStr(args[0]);
+        std::int32_t queryResult = vb::CLng(args[1]);
+        if (relay([&] { tvxView_Query(queryInfo, queryResult); })) args[1] = Variant(queryResult);
+    } else if (is("GetRecordset", 2)) {
+        const Variant tableRef = args[0];
+        Variant recSet = args[1];
+        if (relay([&] { tvxView_GetRecordset(tableRef, recSet); })) args[1] = recSet;
     } else if (is("OperationStart", 1) || is("OperationEnd", 1)) {
         // The engine's bracket round an operation: nothing for the window to do.
     } else if (is("DropFile", 1)) {
@@ -691,6 +701,158 @@ void frmTrevast::tvxView_ToleranceCheck(std::int32_t& checkID, double& measured,
     if (ok) return;
     TREVAST_MODULE::ShowTolerance(checkID, measured, mapDistance);
     accept = TREVAST_MODULE::ToleranceAccepted;
+}
+
+namespace {
+
+// The engine's error dialog: one button per letter, all as wide as the first, centred in
+// one row 8 pixels apart.
+constexpr const char* kQueryLetters = "IDX";
+
+const char* QueryCaptionOf(const std::string& letter) {
+    if (letter == "I") return "&Ignore";
+    if (letter == "C") return "&Cancel";
+    if (letter == "X") return "E&xit";
+    // The middle button answers "D"; it shows what the standard dialog shows for it.
+    if (letter == "D") return "&Debug";
+    return nullptr;
+}
+
+std::string QueryText(const Variant& value) { return value.vt == com::VT_NULL ? std::string() : vb::CStr(value); }
+
+}  // namespace
+
+void frmTrevast::tvxView_Query(std::string& queryInfo, std::int32_t& queryResult) {
+    namespace m = TREVAST_MODULE;
+    if (QueryAnswering) return;
+    QueryAnswering = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{QueryAnswering};
+    frmStdErr& dialog = platform::forms::ThisModule().instance<frmStdErr>();
+    if (dialog.loaded()) dialog.Unload();
+    std::string rest = queryInfo, name;
+    Variant value;
+    std::int16_t number = 0;
+    const auto next = [&] {
+        FEATURES_MODULE::ParseFieldToken(rest, name, value, number, ";");
+        return QueryText(value);
+    };
+    const std::string type = next();
+    if (type == "CoreError") {
+        const std::string file = next();
+        const std::string line = next();
+        // A level that is no number reads as a report of level 0, never as an error.
+        const double levelRead = vb::Val(next());
+        const std::int16_t level = static_cast<std::int16_t>(std::clamp(std::trunc(levelRead), -32768.0, 32767.0));
+        const std::string message = next();
+        if (level == 0) {
+            const std::string upper = vb::UCase(message);
+            if (upper.rfind("PAGING", 0) == 0 || upper.rfind("FREEING", 0) == 0) ShowPagingActivity(message);
+            std::int32_t debug = 0;
+            if (m::MapDocument)
+                ENGINECALL::Engine([&] {
+                    debug = vb::CLng(com::Late(m::MapDocument).call("OrbelDebug", {Variant(std::int32_t{1}), Variant(std::int32_t{0})}));
+                });
+            if (debug == 1 || message.find(':') != std::string::npos)
+                m::StatusMsg(m::CurrentMainForm ? m::CurrentMainForm : this, "Msg", message, false);
+            queryResult = 5;
+        } else if (level == 1) {
+            m::MsgBoxSub(message, 48);
+            queryResult = 5;
+        } else {
+            dialog.lblDescription().setCaption(message);
+            dialog.lblModule().setCaption(file);
+            dialog.lblRoutine().setCaption("Line " + line);
+            dialog.setHeight(dialog.Height() - dialog.ScaleHeight() + dialog.lblDescription().Top() +
+                             dialog.lblDescription().Height() + dialog.pnlBottomStuff().Height());
+            auto& cmd = dialog.cmd();
+            const double width = cmd(0).Width();
+            const double gap = 8 * platform::forms::kTwipsPerPixel;
+            double left = std::trunc((dialog.ScaleWidth() - 3 * width - 2 * gap) / 2);
+            std::int16_t index = 0;
+            for (const char ch : std::string_view(kQueryLetters)) {
+                const std::string letter(1, ch);
+                platform::forms::CommandButton* button = &cmd(0);
+                if (index > 0) {
+                    button = &cmd.Load(index);
+                    button->setVisible(true);
+                }
+                button->setWidth(width);
+                button->setLeft(left);
+                button->setTag(letter);
+                if (const char* caption = QueryCaptionOf(letter))
+                    button->setCaption(STDFMT_MODULE::StdFmtMsg(caption));
+                left += width + gap;
+                ++index;
+            }
+            TOPMOST_MODULE::ShowTopmostModal(dialog);
+            const std::string choice = dialog.Choice;
+            if (choice == "I") {
+                queryResult = 5;
+            } else if (choice == "C" || choice == "D") {
+                queryResult = 2;
+            } else if (choice == "X") {
+                queryResult = 2;
+                // Confirmed by the dialog: the program ends without saving.
+                m::EndProgram();
+            }
+            if (dialog.loaded()) {
+                TOPMOST_MODULE::HideTopmost(dialog);
+                dialog.Unload();
+            }
+        }
+    } else if (type == "CoreQuery") {
+        const std::string question = next();
+        queryResult = m::MsgBoxFn(question, 36);
+    }
+}
+
+void frmTrevast::tvxView_GetRecordset(const Variant& tableRef, Variant& recSet) {
+    std::string table;
+    const com::VARTYPE vt = static_cast<com::VARTYPE>(tableRef.vt & ~com::VT_BYREF);
+    if (vt == com::VT_I4) {
+        table = AREAS_MODULE::AreaTableName(vb::CLng(tableRef));
+    } else if (vt == com::VT_BSTR) {
+        table = vb::CStr(tableRef);
+    } else {
+        return;
+    }
+    // The standard tables by their own names; any other standard name has none.
+    constexpr std::string_view standard = "STD::", area = "STD::Area:";
+    if (table.rfind(standard, 0) == 0) {
+        if (table == "STD::Layers") {
+            table = "Layers";
+        } else if (table.rfind(area, 0) == 0 && table.size() > area.size() && table.size() - area.size() <= 10 &&
+                   table.find_first_not_of("0123456789", area.size()) == std::string::npos) {
+            const long long id = std::stoll(table.substr(area.size()));
+            if (id > 0x7FFFFFFF) return;
+            table = AREAS_MODULE::AreaTableName(static_cast<std::int32_t>(id));
+        } else {
+            return;
+        }
+    }
+    if (!DBMGR_MODULE::TrevastDB) return;
+    namespace dao = platform::dao;
+    std::unique_ptr<dao::Recordset> recordset;
+    try {
+        recordset = DBMGR_MODULE::TrevastDB->open_recordset(table, dao::Database::Kind::Table,
+                                                            dao::Database::ReadOnlyOption);
+    } catch (const vb::VbError&) {
+        // A table that is not there is the asker's failure to report: it gets none.
+        return;
+    }
+    recSet = Variant::adopt(dao::RecordsetObject::make(std::move(recordset)).detach());
+}
+
+void frmTrevast::ShowPagingActivity(const std::string& text) {
+    namespace m = TREVAST_MODULE;
+    const std::string upper = vb::UCase(text);
+    const char* image = upper.rfind("FREEING", 0) == 0 ? "5.3" : upper.find("OUT") != std::string::npos ? "5.1" : "5.2";
+    m::StatusMsg(this, "Activity", std::string(1, '\x80') + image + std::string(1, '\0'), false);
+    m::StatusMsg(m::CurrentMainForm ? m::CurrentMainForm : this, "Msg", "Working...", false);
+    SCHEDULER_MODULE::SJAdd(Variant(std::int32_t{500}), SCHEDULER_MODULE::SJCLEARBKGNDPANEL);
 }
 
 void frmTrevast::tvxView_DropFile(std::string& fileName) {

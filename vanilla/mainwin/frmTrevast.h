@@ -524,6 +524,20 @@ public:
     // answer in the tolerance window.
     void tvxView_ToleranceCheck(std::int32_t& checkID, double& measured, double& mapDistance, bool& ok,
                                 bool& accept);
+    // The engine's reports and questions ("QueryType=CoreError;File=..;Line=..;Level=..;Message=.."
+    // or "QueryType=CoreQuery;Query=.."), answered in the message box's codes: 5 for a report
+    // seen or ignored, 2 for cancel, exit and debug, 6 or 7 for a question. A query arriving
+    // while one is answered, or of another type, leaves the answer as it came.
+    void tvxView_Query(std::string& queryInfo, std::int32_t& queryResult);
+    // A table of the document database for the engine, by area id (its feature table) or by
+    // name: table-type and read-only, handed back as a recordset's automation face. Another
+    // kind of reference leaves `recSet` as it came.
+    void tvxView_GetRecordset(const platform::com::Variant& tableRef, platform::com::Variant& recSet);
+    // The engine's paging and freeing reports: the activity picture, "Working..." and the
+    // job that clears the panel half a second later.
+    void ShowPagingActivity(const std::string& text);
+    // Set while a query is answered.
+    bool QueryAnswering = false;
     // The report codes of the feature reports beyond creation and freeing, and of the area
     // report that opens the area's table.
     static constexpr std::int32_t kFeaturePointMoved = 0x60004;

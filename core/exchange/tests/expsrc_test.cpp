@@ -16,6 +16,8 @@
 #include "core/storage/IDPOOL.h"
 #include "core/storage/RECORDSET.h"
 #include "core/storage/tests/storage_testing.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/faces.h"
 #include "platform/testing/testing.h"
 
 namespace {
@@ -29,11 +31,20 @@ using exporttest::WriteFID;
 struct Listener {
     std::vector<std::int16_t> percents;
     bool opensTable = false;
+    // The table is answered as a host answers it: borrowed from its recordset face.
+    bool answersFace = false;
     static void Callback(std::int32_t code, void* parameter, void*, void* context, bool*) {
         auto* self = static_cast<Listener*>(context);
         if (code == IMPORT_NOTIFY_PROGRESS) self->percents.push_back(*static_cast<std::int16_t*>(parameter));
-        if (code == IMPORT_NOTIFY_OPEN_TABLE && self->opensTable)
-            exporttest::OpenRequestedTable(static_cast<clsTableRequest*>(parameter));
+        if (code == IMPORT_NOTIFY_OPEN_TABLE && self->opensTable) {
+            auto* request = static_cast<clsTableRequest*>(parameter);
+            exporttest::OpenRequestedTable(request);
+            if (self->answersFace) {
+                auto face = platform::dao::RecordsetObject::make(std::unique_ptr<platform::dao::Recordset>(request->recordset));
+                request->recordset = platform::dao::recordsetBehind(face.get());
+                request->keeper = face.detach();
+            }
+        }
     }
 };
 
@@ -164,6 +175,18 @@ TEST(TransferObjects, OpenRecordsetGivesTheTableAListenerOpened) {
         EXPECT_EQ(recordset->QueryInterface(IID_IMapRecordset, reinterpret_cast<void**>(&access)), S_OK);
         if (access) access->Release();
         recordset->Release();
+        listener.answersFace = true;
+        ASSERT_EQ(tables->OpenRecordset("PARCELS", &recordset), S_OK);
+        access = nullptr;
+        EXPECT_EQ(recordset->QueryInterface(IID_IMapRecordset, reinterpret_cast<void**>(&access)), S_OK);
+        recordset->Release();
+        if (access) {
+            // The face's recordset, read after the listener let its face go.
+            std::int16_t eof = 0;
+            EXPECT_EQ(access->GetEOF(&eof), S_OK);
+            EXPECT_EQ(eof, 1);
+            access->Release();
+        }
         c.remove(&listener);
         tables->Release();
     }

@@ -28,6 +28,9 @@
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/automation.h"
 #include "platform/com/bstr.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/faces.h"
+#include "core/storage/RECORDSET.h"
 #include "platform/com/late.h"
 #include "platform/com/persist.h"
 #include "platform/com/runtime.h"
@@ -619,6 +622,56 @@ TEST_F(ViewControlEvents, AssignFeatureLendsTheListForTheEventOnlyAndTheHostEdit
     std::int32_t kept = 0;
     areas.GetAt(0, &kept);
     EXPECT_EQ(kept, 42);
+}
+
+// The table request goes to the host as GetRecordset; a recordset's face it answers with
+// becomes the engine's recordset object, which reads the row after the host let its face go.
+// Anything else it answers with is let go and the request stays unanswered.
+TEST_F(ViewControlEvents, TableRequestTakesTheHostsRecordsetFace) {
+    namespace dao = platform::dao;
+    auto db = dao::Engine::instance().create((platform::testing::testHome() / "tables.mdb").string());
+    db->tables().append(dao::TableDef("Area0x000000FF")
+                            .add_field("FeatureID", dao::FieldType::Long)
+                            .add_field("Note", dao::FieldType::Text, 20));
+    db->execute("INSERT INTO [Area0x000000FF] (FeatureID, Note) VALUES (7, 'seven')");
+    RecordingSink sink;
+    Viewing viewing(sink);
+    bool answerFace = true;
+    sink.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
+        if (id != 17) return;
+        com::IDispatch** out = Arg(params, 1).ppdispVal;
+        const com::VARIANT& ref = Arg(params, 0);
+        const std::string table = com::bstr_to_utf8(ref.vt & com::VT_BYREF ? ref.pvarVal->bstrVal : ref.bstrVal);
+        if (answerFace) {
+            *out = dao::RecordsetObject::make(db->open_recordset(table, dao::Database::Kind::Table,
+                                                                 dao::Database::ReadOnlyOption))
+                       .detach();
+        } else {
+            // A database's face is no recordset.
+            *out = dao::DatabaseObject::make(db).detach();
+        }
+    };
+    clsTableRequest request{"Area0x000000FF"};
+    viewing.doc().Notify(IMPORT_NOTIFY_OPEN_TABLE, &request);
+    ASSERT_EQ(sink.count(17), 1u);
+    ASSERT_NE(request.recordset, nullptr);
+    ASSERT_NE(request.keeper, nullptr);
+    auto access = Ptr<IMapRecordset>::adopt(
+        CreateRecordsetAccess(request.recordset, Ptr<com::IUnknown>::adopt(request.keeper)));
+    ASSERT_TRUE(access);
+    Variant value;
+    EXPECT_EQ(access->MoveFirst(), com::S_OK);
+    EXPECT_EQ(access->GetField("Note", &value), com::S_OK);
+    EXPECT_EQ(com::bstr_to_utf8(value.bstrVal), "seven");
+    // Read-only: the engine cannot write through it.
+    EXPECT_EQ(access->AddNew(), com::E_FAIL);
+    access = {};
+
+    answerFace = false;
+    clsTableRequest refused{"Area0x000000FF"};
+    viewing.doc().Notify(IMPORT_NOTIFY_OPEN_TABLE, &refused);
+    EXPECT_EQ(refused.recordset, nullptr);
+    EXPECT_EQ(refused.keeper, nullptr);
 }
 
 TEST_F(ViewControlEvents, AttrRecordReadWritesTheNameBackIntoTheRequest) {
