@@ -78,15 +78,7 @@ Program& TheProgram() {
         const std::string folder = MakeBenchRunHome("bench_mainwin_drag", ORBEL_SAMPLE_FOLDER);
         if (folder.empty()) return p;
         m::SetProgramFolder(folder);
-        forms::setModalShowHook([](forms::Form& shown) {
-            if (auto* login = dynamic_cast<frmLogin*>(&shown)) {
-                login->txtUser().setText(RUNHOME::SampleUserName);
-                login->txtPassword().setText(RUNHOME::SamplePassword);
-                login->cmdOK().setValue(true);
-            } else {
-                shown.Hide();
-            }
-        });
+        AnswerSampleLogin();
         // The pauses of the start and the drags' passes on the manual clock.
         platform::sys::useManualClock(true);
         m::Main();

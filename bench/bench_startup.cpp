@@ -84,15 +84,7 @@ void BM_MainToFirstPaint(benchmark::State& state) {
     const std::string& program = ProgramFolder();
     if (program.empty()) return state.SkipWithError("the home did not generate");
     m::SetProgramFolder(program);
-    forms::setModalShowHook([](forms::Form& shown) {
-        if (auto* login = dynamic_cast<frmLogin*>(&shown)) {
-            login->txtUser().setText(RUNHOME::SampleUserName);
-            login->txtPassword().setText(RUNHOME::SamplePassword);
-            login->cmdOK().setValue(true);
-        } else {
-            shown.Hide();
-        }
-    });
+    AnswerSampleLogin();
     platform::sys::useManualClock(ManualClock);
     double seconds = 0;
     bool shown = true;

@@ -11,7 +11,10 @@
 #include "bench/qt_widget_app.h"
 #include "bench/scratch_folder.h"
 #include "platform/com/runtime.h"
+#include "platform/forms/app.h"
+#include "platform/forms/form.h"
 #include "vanilla/docdb/RUNHOME.h"
+#include "vanilla/startup/frmLogin.h"
 
 inline std::string MakeBenchRunHome(const std::string& name, const char* sampleFolder) {
     namespace fs = std::filesystem;
@@ -26,4 +29,18 @@ inline std::string MakeBenchRunHome(const std::string& name, const char* sampleF
         return std::string();
     }
     return program;
+}
+
+// Modal forms during a bench's start: the login answered with the sample user, any other
+// form hidden at once.
+inline void AnswerSampleLogin() {
+    platform::forms::setModalShowHook([](platform::forms::Form& shown) {
+        if (auto* login = dynamic_cast<frmLogin*>(&shown)) {
+            login->txtUser().setText(RUNHOME::SampleUserName);
+            login->txtPassword().setText(RUNHOME::SamplePassword);
+            login->cmdOK().setValue(true);
+        } else {
+            shown.Hide();
+        }
+    });
 }
