@@ -77,11 +77,11 @@ std::string ExpandPattern(const std::string& pattern) {
     const std::size_t cut = pattern.find_last_of("\\/", star);
     if (cut != std::string::npos) vb::ChDir(cut == 0 ? pattern.substr(0, 1) : pattern.substr(0, cut));
     const std::string folder = vb::CurDir();
-    std::string specification = folder;
+    std::string files = folder;
     for (std::string name = vb::Dir(InFolder(folder, pattern.substr(cut == std::string::npos ? 0 : cut + 1)));
          !name.empty(); name = vb::Dir())
-        specification += '\0' + name;
-    return specification;
+        files += '\0' + name;
+    return files;
 }
 
 // What an output held before the export wrote it: its files by name with their size and
