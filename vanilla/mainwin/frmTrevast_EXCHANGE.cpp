@@ -42,7 +42,7 @@ namespace vb = platform::vb;
 namespace fs = std::filesystem;
 using com::Variant;
 
-constexpr std::int16_t kCriticalStop = 16, kExclamationIcon = 48, kInformationIcon = 64, kYesNo = 4, kYes = 6;
+constexpr std::int16_t kCriticalStop = 16, kExclamationIcon = 48, kInformationIcon = 64;
 constexpr char kTooManyFiles[] = "Too Many files selected. Try again with less";
 constexpr char kUnexpectedOpenError[] = "An unexpected error occurred^nwhile opening a file:^n^1";
 constexpr char kDiskFull[] = "Insufficient disk space to save ";
@@ -257,6 +257,7 @@ void frmTrevast::FileExport(bool askFileName, bool& areasChosen) {
     namespace m = TREVAST_MODULE;
     namespace ex = EXPORT_MODULE;
     using STDFMT_MODULE::StdFmtMsg;
+    constexpr std::int16_t kYesNo = 4, kYes = 6;
     try {
         if (!areasChosen && frmSaveArea::SelectAreas(StdFmtMsg("Export..."), askFileName, 8)) return;
         const com::Late document(m::MapDocument);
