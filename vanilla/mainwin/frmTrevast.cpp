@@ -1541,105 +1541,7 @@ constexpr std::int16_t kCriticalStop = 16, kExclamationIcon = 48, kInformationIc
 constexpr char kTooManyFiles[] = "Too Many files selected. Try again with less";
 constexpr char kUnexpectedOpenError[] = "An unexpected error occurred^nwhile opening a file:^n^1";
 
-bool IsFolder(const std::string& path) {
-    if (path.empty()) return false;
-    try {
-        return (vb::GetAttr(path) & vb::vbDirectory) != 0;
-    } catch (const vb::VbError&) {
-        vb::Err().Clear();
-        return false;
-    }
-}
-
-// The folder and a name in it as one path.
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && FILEPATH_MODULE::IsSeparator(folder.back())) return folder + name;
-    return folder + (folder.find('\\') != std::string::npos ? "\\" : "/") + name;
-}
-
 }  // namespace
-
-void frmTrevast::FileImport(std::int32_t& result) {
-    namespace m = TREVAST_MODULE;
-    result = 0;
-    try {
-        m::IDFlags = 768;
-        if (INIFILE_MODULE::GetINIFileString("Gazetteer", "AddTextOnImport", "1") == "1") m::IDFlags += 1048576;
-        m::IDDialogTitle = STDFMT_MODULE::StdFmtMsg("Import File(s)");
-        m::IDFileName.clear();
-        m::IDFilters = IOBOX_MODULE::ImportFilterList;
-        m::IDSources = m::GetSourcesSupporting(2);
-        m::IDSourceIndex = 0;
-        m::IDInitDir = INIFILE_MODULE::GetINIFileString("General", "DefaultImportPath", "");
-        std::string selection;
-        for (;;) {
-            bool onError = true;
-            try {
-                m::ImportDialog(onError);
-            } catch (const vb::VbError& e) {
-                if (e.number() == vb::err::CdlCancel) {
-                    vb::Err().Clear();
-                    return;
-                }
-                if (e.number() != vb::err::CdlBufferTooSmall) throw;
-                vb::Err().Clear();
-                m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kTooManyFiles), kCriticalStop);
-                return;
-            }
-            // One path, then NULs; or the folder, a NUL and the names, each ended by a NUL.
-            const std::string& text = m::IDFileName;
-            const std::size_t nul = text.find('\0');
-            const std::string first = text.substr(0, nul);
-            const std::string rest = nul == std::string::npos ? std::string() : text.substr(nul + 1);
-            bool valid = false;
-            if (FILEPATH_MODULE::FileExists(first)) {
-                selection = first;
-                valid = rest.empty() || rest.front() == '\0';
-            } else {
-                std::string names;
-                bool all = true;
-                std::size_t count = 0;
-                for (std::size_t start = 0; start < rest.size();) {
-                    const std::size_t end = std::min(rest.find('\0', start), rest.size());
-                    const std::string name = rest.substr(start, end - start);
-                    if (name.empty()) break;
-                    if (!FILEPATH_MODULE::FileExists(InFolder(first, name))) all = false;
-                    names += '\0' + name;
-                    ++count;
-                    start = end + 1;
-                }
-                valid = all && count > 0;
-                selection = first + names;
-            }
-            if (valid) break;
-            // A folder opens the dialog again in it; the path keeps its case.
-            if (IsFolder(first)) {
-                m::IDInitDir = first;
-                m::IDFileName.clear();
-            }
-        }
-        const bool readOnly = (m::IDFlags & 1) != 0;
-        const bool addText = (m::IDFlags & 0x100000) != 0;
-        INIFILE_MODULE::SetINIFileString("General", "DefaultImportPath",
-                                         FILEPATH_MODULE::ExtractFilePath(selection));
-        const std::size_t dot = selection.find('.');
-        INIFILE_MODULE::SetINIFileString("General", "DefaultImportFilter",
-                                         dot == std::string::npos ? std::string()
-                                                                  : vb::UCase(selection.substr(dot + 1, 3)));
-        IOBOX_MODULE::DefaultImportFilterIndex = m::IDFilterIndex;
-        result = IMPORT_MODULE::StartFileImport(selection, m::IDSource, readOnly, addText) ? -1 : 0;
-        // A window that cannot take the focus (hidden, say) keeps the batch all the same.
-        vb::resumeNext([this] { FocusMap(); });
-        m::ClearTaps();
-        std::int32_t constructions = LAYERS_MODULE::ConstructionsLayerID;
-        LAYERS_MODULE::SetDefaultLayer(constructions);
-    } catch (const vb::VbError& e) {
-        vb::Err().Clear();
-        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kUnexpectedOpenError, {Variant::from_utf8(e.description())}),
-                     kExclamationIcon);
-        result = 0;
-    }
-}
 
 void frmTrevast::mnuFileBatchImport_Click() { TREVAST_MODULE::ImportAvailableRequests(View()); }
 
@@ -1717,65 +1619,15 @@ void frmTrevast::WriteMappingFiles() {}
 
 void frmTrevast::createExportControls() {
     mnuFileExport_ = &MenuEntry("mnuFileExport");
-    mnuFileExport_->Click = [this] { FileExport(); };
+    mnuFileExport_->Click = [this] {
+        bool chosen = false;
+        FileExport(true, chosen);
+    };
 }
 
 forms::Menu& frmTrevast::mnuFileExport() {
     touch();
     return *mnuFileExport_;
-}
-
-void frmTrevast::FileExport() {
-    namespace m = TREVAST_MODULE;
-    namespace ex = EXPORT_MODULE;
-    using com::Variant;
-    constexpr std::int16_t kExclamation = 48;
-    try {
-        std::int32_t areaID = m::PickAreas(STDFMT_MODULE::StdFmtMsg("Export..."), 8);
-        // Every area asks for its own file.
-        ex::ExportOneFilePerArea = true;
-        const com::Late document(m::MapDocument);
-        while (areaID != DBMGR_MODULE::NoID) {
-            const com::Late area = ENGINECALL::ObjectOf(
-                ENGINECALL::Engine([&] { return document.get("Area", {Variant(areaID)}); }));
-            std::string output = area ? vb::CStr(ENGINECALL::Engine([&] { return area.get("FileName"); })) : "";
-            const std::string sheet = area ? vb::CStr(ENGINECALL::Engine([&] { return area.get("SheetName"); })) : "";
-            forms::CommonDialog& dialog = com();
-            dialog.setFileName(output);
-            dialog.setFilter(IOBOX_MODULE::ExportFilterList);
-            dialog.setFilterIndex(ex::ExportFilterIndex);
-            dialog.setDefaultExt("NTF");
-            dialog.setCancelError(true);
-            dialog.setFlags(6);
-            dialog.setDialogTitle(STDFMT_MODULE::StdFmtMsg("Export Area ^1", {Variant::from_utf8(sheet)}));
-            dialog.setInitDir(INIFILE_MODULE::GetINIFileString("General", "DefaultExportPath", ""));
-            dialog.ShowSave();
-            if (!dialog.FileName().empty()) output = dialog.FileName();
-            // An existing file stays until the new one replaces it.
-            INIFILE_MODULE::SetINIFileString("General", "DefaultExportPath", FILEPATH_MODULE::ExtractFilePath(output));
-            INIFILE_MODULE::SetINIFileString("General", "DefaultExportFilter", vb::UCase(vb::Right(output, 3)));
-            ex::ExportFilterIndex = dialog.FilterIndex();
-            if (vb::UCase(output).find(".NTF") != std::string::npos && HOOKS_MODULE::CheckNTFLayerCodes(areaID)) return;
-            if (!ex::ExportAreas(areaID, output)) continue;
-            // A file of no bytes is what a full disk leaves.
-            std::error_code sizeError;
-            const auto bytes = std::filesystem::file_size(platform::sys::fromText(output), sizeError);
-            if (!sizeError && bytes == 0) {
-                m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Insufficient disk space to save "), kExclamation);
-                vb::Kill(output);
-            }
-        }
-    } catch (const vb::VbError& e) {
-        PLEASEWAIT_MODULE::PleaseWaitEnd();
-        if (e.number() == vb::err::CdlCancel) {
-            vb::Err().Clear();
-            return;
-        }
-        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("An unexpected error occurred during a file save: ^1.",
-                                              {Variant::from_utf8(e.description())}),
-                     kExclamation);
-        vb::Err().Clear();
-    }
 }
 
 void frmTrevast::createZoomToAreasControls() {

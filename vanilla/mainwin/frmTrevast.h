@@ -575,6 +575,8 @@ public:
     // ---- the import and demand loading ----
     // File > Import: the import dialog until a valid selection (or Cancel), then the batch of
     // the chosen files into the chosen data source; Result -1 when a batch was started, else 0.
+    // A typed pattern ("*") becomes the folder and the names that match it; the folder and the
+    // format are kept for the next time.
     platform::forms::Menu& mnuFileImport();
     void mnuFileImport_Click();
     void FileImport(std::int32_t& result);
@@ -619,10 +621,17 @@ private:
 
 public:
     // ---- the export ----
-    // File > Export: the areas chosen in the areas dialog, each written to the file the
-    // save-as dialog names for it (ExportAreas); Cancel ends the export quietly.
+    // File > Export (FileExport(true, chosen false)): unless the areas are chosen already, the
+    // area-saving dialog ("Export...", filter 8, one file per area preset to askFileName);
+    // then each selected area to its file: the area's own, or with askFileName the one the
+    // save dialog names. NTF and CLIFF take one area a file (asked); the default area's sheet
+    // takes the NTF file's name for the export (through the text panel when that is
+    // "DEFAULT") and gets its own back afterwards; an NTF export checks the layer codes; a
+    // file or files of no bytes that the export wrote are removed as a full disk's. An earlier
+    // file stays until the new one replaces it. Cancel ends the export quietly; any other
+    // error is told.
     platform::forms::Menu& mnuFileExport();
-    void FileExport();
+    void FileExport(bool askFileName, bool& areasChosen);
 
 private:
     void createExportControls();

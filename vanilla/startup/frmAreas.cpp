@@ -1,6 +1,7 @@
 #include "vanilla/startup/frmAreas.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "phrasebook/TRANSLATOR.h"
@@ -50,6 +51,8 @@ bool Listable(const com::Late& document, std::int32_t id, std::int32_t capabilit
 }  // namespace
 
 frmAreas::frmAreas(forms::Module& module) : Form("frmAreas", module) {}
+
+frmAreas::frmAreas(forms::Module& module, std::string name) : Form(std::move(name), module) {}
 
 forms::HostedControl& frmAreas::lstAreas() { return touch(), *c_.lstAreas; }
 forms::CommandButton& frmAreas::cmdOK() { return touch(), *c_.cmdOK; }

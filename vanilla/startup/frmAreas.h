@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/forms/control.h"
 #include "platform/forms/controls.h"
@@ -41,6 +42,8 @@ public:
     static constexpr double kSplitX = 4440;
 
 protected:
+    // For a dialog built on this one (the area-saving dialog): its own form name.
+    frmAreas(platform::forms::Module& module, std::string name);
     void createControls() override;
     void Form_Load() override;
     void Form_Unload(std::int16_t& cancel) override;
