@@ -43,6 +43,25 @@ clsViewFrameGraphic::clsViewFrameGraphic(const Rectangle& rect, std::string name
 
 clsViewFrameGraphic::~clsViewFrameGraphic() { m_ViewGrid.RemoveHandler(static_cast<clsGraphic*>(this)); }
 
+bool clsViewFrameGraphic::HasPicture() const { return false; }
+
+double clsViewFrameGraphic::GetRequestScale(const DrawContext& context) const {
+    if (m_nViewBinding != pvbDocument && HasCentre() && context.zoom > 1.0) return m_nViewScale / context.zoom;
+    return m_nViewScale;
+}
+
+void clsViewFrameGraphic::EnsurePicture(DrawContext&) {}
+
+bool clsViewFrameGraphic::GetPicture(DrawContext&) { return false; }
+
+void clsViewFrameGraphic::DiscardPicture() {}
+
+void clsViewFrameGraphic::ShowSelectedAreas(bool) {}
+
+void clsViewFrameGraphic::DrawMaskHatch(DrawContext&, const gdi::RectL&, const gdi::RectL&) {}
+
+void clsViewFrameGraphic::DrawPicture(DrawContext&) {}
+
 clsGraphic* clsViewFrameGraphic::Clone() const {
     auto* copy = new clsViewFrameGraphic(std::string("View"));
     copy->CopyFrom(*this);
