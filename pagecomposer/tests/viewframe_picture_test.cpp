@@ -4,6 +4,8 @@
 // each paint writes into the frame's style.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <functional>
 #include <fstream>
@@ -19,6 +21,8 @@
 #include "pagecomposer/tests/pagecomposer_testing.h"
 #include "platform/com/object.h"
 #include "platform/gdi/metafile.h"
+#include "platform/print/job.h"
+#include "platform/print/tests/print_testing.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
 #include "platform/win/clipboard.h"
@@ -374,6 +378,52 @@ TEST_F(PictureTest, EachPaintWritesItsFillIntoTheStyleAndASaveKeepsIt) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("Fillstyle Grey White 9"), std::string::npos) << text.str();
+}
+
+// The print on the PDF printer, as poppler renders it: the map inside the mask only, and no
+// hatch.
+TEST_F(PictureTest, PrintsTheMapClippedToTheMaskOnThePdfPrinter) {
+    frame->SetViewCentre(MapPoint(1000, 2000));
+    frame->SetMask(Rectangle(15, 10, 30, 20));  // paper x 25-55, y 20-40
+    const std::string file = (platform::testing::testHome() / "masked.pdf").string();
+    auto dc = platform::print::CreateDC({}, "Orbel PDF", {}, nullptr);
+    ASSERT_TRUE(dc);
+    platform::print::DOCINFO info;
+    info.lpszDocName = "masked";
+    info.lpszOutput = file.c_str();
+    ASSERT_GT(platform::print::StartDoc(*dc, info), 0);
+    ASSERT_GT(platform::print::StartPage(*dc), 0);
+    DrawContext context;
+    context.dc = dc.get();
+    const double perMm = dc->GetDeviceCaps(gdi::LOGPIXELSX) / 25.4;
+    context.paperToDevice = clsTransform(perMm, 0.0, 0.0, -perMm, 0.0, dc->GetDeviceCaps(gdi::VERTRES));
+    context.clip = Rectangle(0, 0, 210, 297);
+    context.mode = vmPrint;
+    context.mapServer = server->identity();
+    frame->Draw(context);
+    ASSERT_GT(platform::print::EndPage(*dc), 0);
+    ASSERT_GT(platform::print::EndDoc(*dc), 0);
+    ASSERT_EQ(server->calls.size(), 1u);
+    EXPECT_EQ(server->calls[0].output.referenceDevice, 1) << "the default printer is the reference";
+
+    const std::string stem = (platform::testing::testHome() / "masked-page").string();
+    printtest::commandOutput("pdftoppm -r 150 -aa no -aaVector no -png -singlefile " + printtest::quoted(file) + " " +
+                             printtest::quoted(stem));
+    const QImage page = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    // Paper millimetres from the sheet's lower-left corner to the rendered pixel.
+    auto at = [&](double x, double y) {
+        const QRgb p = page.pixel(static_cast<int>(x * 150 / 25.4), page.height() - 1 - static_cast<int>(y * 150 / 25.4));
+        return static_cast<std::uint32_t>(qBlue(p) << 16 | qGreen(p) << 8 | qRed(p));
+    };
+    EXPECT_EQ(at(30, 30), kBlue);
+    EXPECT_EQ(at(50, 30), kGreen);
+    for (auto [x, y] : {std::pair{15.0, 30.0}, {65.0, 30.0}, {40.0, 15.0}, {40.0, 45.0}})
+        EXPECT_EQ(at(x, y), kWhite) << x << "," << y << ": outside the mask";
+    int grey = 0;
+    for (int y = 0; y < page.height(); y += 2)
+        for (int x = 0; x < page.width(); x += 2) grey += (page.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
+    EXPECT_EQ(grey, 0) << "no hatch on paper";
 }
 
 }  // namespace viewframe_picture
