@@ -1,0 +1,429 @@
+// The view frame's map picture: the requests the map server receives, the picture kept
+// between paints and asked for again only when needed, the failed render, the playback
+// clipped to the frame (and to the mask in print), the mask hatch in preview and the fill
+// each paint writes into the frame's style.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/automation/OASERVER.h"
+#include "pagecomposer/PLOTGRID.h"
+#include "pagecomposer/VIEWFRAME.h"
+#include "pagecomposer/tests/pagecomposer_testing.h"
+#include "platform/com/object.h"
+#include "platform/gdi/metafile.h"
+#include "platform/print/job.h"
+#include "platform/print/tests/print_testing.h"
+#include "platform/sys/sys.h"
+#include "platform/testing/testing.h"
+#include "platform/win/clipboard.h"
+
+using namespace pagecomposer;
+using pagecomposer_testing::Canvas;
+
+// Named, not anonymous: the unity build puts this file beside the other view-frame tests.
+namespace viewframe_picture {
+
+namespace com = platform::com;
+namespace gdi = platform::gdi;
+namespace win = platform::win;
+
+constexpr std::uint32_t kGrey = 0xC0C0C0, kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+
+clsDPoint MapPoint(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, 0); }
+
+// Keeps the session clipboard from the desktop's.
+class NoSystemClipboard : public win::SystemClipboard {
+public:
+    win::SystemClipboardContent read() override { return {}; }
+    void write(const win::SystemClipboardContent&) override {}
+};
+
+// A picture of two halves, blue on the left and green on the right, as the engine's bytes.
+std::string TwoHalves() {
+    auto recording = gdi::CreateEnhMetaFile(nullptr, nullptr, "test\0halves\0\0");
+    const gdi::Handle blue = gdi::CreateSolidBrush(kBlue), green = gdi::CreateSolidBrush(kGreen);
+    recording->FillRect({0, 0, 100, 100}, blue);
+    recording->FillRect({100, 0, 200, 100}, green);
+    gdi::DeleteObject(blue);
+    gdi::DeleteObject(green);
+    const gdi::Handle metafile = gdi::CloseEnhMetaFile(std::move(recording));
+    std::string bytes(gdi::GetEnhMetaFileBits(metafile, 0, nullptr), '\0');
+    gdi::GetEnhMetaFileBits(metafile, static_cast<std::uint32_t>(bytes.size()),
+                            reinterpret_cast<std::uint8_t*>(bytes.data()));
+    gdi::DeleteEnhMetaFile(metafile);
+    return bytes;
+}
+
+std::string ClipboardText() {
+    auto clipboard = win::Clipboard::open(0);
+    return clipboard ? clipboard->text() : "";
+}
+
+// A map server in this process that records what it receives, as the engine would, and
+// answers as told: the view's centre (and for a bound view its scale) for a request without
+// a centre, the picture and the rendered areas' list on the clipboard.
+class RecordingServer final : public com::ObjectBase<RecordingServer, IMapServer> {
+public:
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<RecordingServer, IMapServer>(IID_IMapServer)};
+        return map;
+    }
+    struct Call {
+        clsCoreView::clsViewRequest request;
+        clsCoreView::clsOutputRequest output;
+        clsMapServerPen pen;
+        std::string areas;  // the clipboard's text during the call
+    };
+    HRESULT RenderView(clsCoreView::clsViewRequest* request, const clsCoreView::clsOutputRequest* output,
+                       clsMapServerPen* pen) override {
+        calls.push_back({*request, *output, *pen, ClipboardText()});
+        if (FAILED(answer)) return answer;
+        if (request->centreX == clsCoreView::REQUEST_CENTRE_UNSET) {
+            request->centreX = viewCentreX;
+            request->centreY = viewCentreY;
+            if (request->selector != 0) request->scale = viewScale;
+        }
+        auto clipboard = win::Clipboard::open(0);
+        if (!clipboard) return E_FAIL;
+        if (picture) clipboard->setMetafile(*picture, "");
+        clipboard->set(win::CF_TEXT, rendered);
+        return S_OK;
+    }
+    HRESULT Reserved(std::int32_t, std::int32_t) override { return E_NOTIMPL; }
+    HRESULT RunClipboardRequest(std::int32_t, clsCoreView::clsClipboardResult*) override { return S_OK; }
+    HRESULT Ping() override { return S_OK; }
+
+    std::vector<Call> calls;
+    HRESULT answer = S_OK;
+    double viewCentreX = 400000, viewCentreY = 300000, viewScale = 8000.7;
+    std::optional<std::string> picture = TwoHalves();
+    std::string rendered = "4;5";
+};
+
+// A 400 x 300 canvas at 4 pixels a millimetre, paper (0, 0) at device (40, 260), and a
+// 60 x 40 mm frame at paper (10, 10): device x 80-320, y 60-220.
+class PictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::setSystemClipboardForTests(&system);
+        if (auto clipboard = win::Clipboard::open(0)) clipboard->empty();
+        server = com::make_object<RecordingServer>();
+        frame = std::make_unique<clsViewFrameGraphic>(Rectangle(10, 10, 60, 40), "View");
+        frame->GetStyle().LineStyle = lsTransparent;
+    }
+    void TearDown() override {
+        frame.reset();
+        win::setSystemClipboardForTests(nullptr);
+    }
+    // One paint on a fresh canvas in the mode, with the server unless withServer is false.
+    std::unique_ptr<Canvas> Paint(ViewMode mode, double zoom = 1.0, bool withServer = true) {
+        auto canvas = std::make_unique<Canvas>(400, 300, 4.0, 40, 260);
+        canvas->context.mode = mode;
+        canvas->context.zoom = zoom;
+        canvas->context.clip = Rectangle(-10, -10, 100, 75);
+        canvas->context.pseudoRenderScale = 0.25;
+        canvas->context.mapServer = withServer ? server->identity() : nullptr;
+        frame->Draw(canvas->context);
+        return canvas;
+    }
+
+    NoSystemClipboard system;
+    com::Ptr<RecordingServer> server;
+    std::unique_ptr<clsViewFrameGraphic> frame;
+};
+
+TEST_F(PictureTest, TheRequestCarriesTheFramesValuesAsTheServerReceivesThem) {
+    struct Case {
+        const char* name;
+        std::int32_t binding;
+        bool centre;
+        double zoom;
+        ViewMode mode;
+        double scale;  // asked for
+        std::int32_t printing;
+    };
+    // Bound views with a centre on a magnified sheet are asked at S / z; the document view,
+    // a frame without a centre and a sheet zoomed out at S.
+    const Case cases[] = {
+        {"document", pvbDocument, true, 1.0, vmPreview, 2000, 0},
+        {"document magnified", pvbDocument, true, 4.0, vmPreview, 2000, 0},
+        {"bound magnified", pvbMainview, true, 4.0, vmPreview, 500, 0},
+        {"bound zoomed out", pvbSubview1, true, 0.5, vmPreview, 2000, 0},
+        {"bound without centre", pvbMainview, false, 4.0, vmPreview, 2000, 0},
+        {"printing", pvbSubview2, true, 1.0, vmPrint, 2000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->calls.clear();
+        frame = std::make_unique<clsViewFrameGraphic>(Rectangle(10, 10, 60, 40), "View");
+        frame->SetViewScale(2000);
+        frame->SetViewBinding(c.binding);
+        frame->SetViewRotation(30);
+        frame->SetViewMinLineThickness(25);
+        frame->SetViewVectorSymbolScaling(3);
+        frame->SetViewBitmapSymbolScaling(2);
+        frame->SetSelectedAreas("3;9");
+        if (c.centre) frame->SetViewCentre(MapPoint(150000, 250000));
+        Paint(c.mode, c.zoom);
+        ASSERT_EQ(server->calls.size(), 1u);
+        const RecordingServer::Call& call = server->calls[0];
+        EXPECT_EQ(call.request.selector, c.binding);
+        EXPECT_EQ(call.request.reserved, 0);
+        EXPECT_DOUBLE_EQ(call.request.scale, c.scale);
+        EXPECT_DOUBLE_EQ(call.request.visibilityScale, 0.25);
+        EXPECT_EQ(call.request.centreX, c.centre ? 150000 : 1e308);
+        EXPECT_EQ(call.request.centreY, c.centre ? 250000 : 1e308);
+        EXPECT_DOUBLE_EQ(call.request.width, 60 * 2000);
+        EXPECT_DOUBLE_EQ(call.request.height, 40 * 2000);
+        EXPECT_DOUBLE_EQ(call.request.rotation, 30);
+        EXPECT_EQ(call.output.kind, 1);
+        EXPECT_EQ(call.output.referenceDevice, c.printing);
+        EXPECT_EQ(call.pen.lineWidth, 25);
+        EXPECT_EQ(call.pen.symbolSizeFactor, 3);
+        EXPECT_EQ(call.pen.bitmapFactor, 2);
+        EXPECT_EQ(call.pen.reserved[0], 0);
+        EXPECT_EQ(call.pen.reserved[1], 0);
+        EXPECT_EQ(call.areas, "3;9") << "the areas are on the clipboard before the call";
+        EXPECT_EQ(frame->GetVisibleAreas(), "4;5") << "the rendered areas come back";
+        EXPECT_FALSE(frame->IsRenderNeeded());
+    }
+}
+
+TEST_F(PictureTest, ANewFrameTakesTheEnginesCentreAndABoundOneItsScaleSilently) {
+    struct Case {
+        const char* name;
+        std::int32_t binding;
+        double centreX, scale;
+        bool takesCentre;
+        std::int32_t scaleAfter;
+    };
+    const double nan = std::nan("");
+    // What no frame can hold is left out: the frame stays without a centre, or keeps its scale.
+    const Case cases[] = {
+        {"document", pvbDocument, 400000, 8000.7, true, 1250},
+        {"main view", pvbMainview, 400000, 8000.7, true, 8000},
+        {"no number", pvbMainview, nan, nan, false, 1250},
+        {"out of range", pvbSubview1, 1e308, 1e12, false, 1250},
+        {"below one", pvbSubview1, 400000, 0.5, true, 1250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame = std::make_unique<clsViewFrameGraphic>(Rectangle(10, 10, 60, 40), "View");
+        frame->SetViewBinding(c.binding);
+        server->viewCentreX = c.centreX;
+        server->viewScale = c.scale;
+        pagecomposer_testing::NoticeRecorder notices(frame->GetNotifier());
+        Paint(vmPreview);
+        EXPECT_EQ(frame->HasCentre(), c.takesCentre);
+        if (c.takesCentre) {
+            EXPECT_EQ(frame->GetViewCentre().x, 400000);
+            EXPECT_EQ(frame->GetViewCentre().y, 300000);
+        }
+        EXPECT_EQ(frame->GetViewScale(), c.scaleAfter);
+        EXPECT_TRUE(notices.codes.empty());
+    }
+}
+
+TEST_F(PictureTest, KeepsThePictureUntilSomethingThatChangesItChanges) {
+    frame->SetViewBinding(pvbMainview);
+    frame->SetViewCentre(MapPoint(1000, 2000));
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+        ViewMode mode;
+        double zoom;
+        std::size_t calls;  // after the paint
+    };
+    const Step steps[] = {
+        {"first paint", [] {}, vmPreview, 1.0, 1},
+        {"repaint", [] {}, vmPreview, 1.0, 1},
+        {"zoomed out", [] {}, vmPreview, 0.5, 1},
+        {"magnified", [] {}, vmPreview, 2.0, 2},
+        {"still magnified", [] {}, vmPreview, 2.0, 2},
+        {"printed", [] {}, vmPrint, 1.0, 3},
+        {"printed again", [] {}, vmPrint, 1.0, 4},
+        {"new scale", [this] { frame->SetViewScale(3000); }, vmPreview, 1.0, 5},
+        {"dragged", [this] { frame->SetPanCount(1), frame->SetViewCentre(MapPoint(1500, 2000)); }, vmPreview, 1.0, 5},
+        {"dropped", [this] { frame->SetPanCount(0); }, vmPreview, 1.0, 6},
+        {"refreshed", [this] { frame->SetRenderNeeded(); }, vmPreview, 1.0, 7},
+        {"design", [] {}, vmDesign, 1.0, 7},
+        {"after design", [] {}, vmPreview, 1.0, 8},
+    };
+    for (const Step& s : steps) {
+        s.before();
+        Paint(s.mode, s.zoom);
+        EXPECT_EQ(server->calls.size(), s.calls) << s.name;
+    }
+    EXPECT_EQ(server->calls[1].request.scale, 625) << "magnified: 1250 / 2";
+}
+
+TEST_F(PictureTest, AsksAgainAtEveryPaintWhenTheEngineLeftNoPicture) {
+    server->picture.reset();
+    frame->SetViewCentre(MapPoint(1000, 2000));
+    for (std::size_t i = 1; i <= 3; ++i) {
+        const auto canvas = Paint(vmPreview);
+        EXPECT_EQ(server->calls.size(), i);
+        EXPECT_FALSE(frame->HasPicture());
+        EXPECT_EQ(canvas->at(200, 140), kWhite) << "only the fill";
+    }
+}
+
+TEST_F(PictureTest, AFailedRenderSaysSoAndKeepsNoPicture) {
+    frame->SetViewCentre(MapPoint(1000, 2000));
+    Paint(vmPreview);
+    ASSERT_TRUE(frame->HasPicture());
+    ASSERT_EQ(frame->GetVisibleAreas(), "4;5");
+    server->answer = E_FAIL;
+    frame->SetRenderNeeded();
+    const auto canvas = Paint(vmPreview);
+    EXPECT_FALSE(frame->HasPicture());
+    EXPECT_EQ(frame->GetVisibleAreas(), "");
+    EXPECT_TRUE(frame->IsRenderNeeded());
+    EXPECT_TRUE(canvas->context.serverPolled);
+    EXPECT_GT(canvas->count(80, 60, 320, 220, kGrey), 0) << "[Get Data Failed]";
+    EXPECT_EQ(canvas->count(80, 60, 320, 220, kBlue), 0);
+    // Every paint asks again.
+    Paint(vmPreview);
+    EXPECT_EQ(server->calls.size(), 3u);
+}
+
+TEST_F(PictureTest, WithoutServerThePaperModesSayNoServerWithTheGrid) {
+    frame->SetViewScale(1000);
+    frame->SetViewCentre(MapPoint(50000, 50000));
+    frame->GetViewGrid().SetColour(kRed);
+    frame->GetViewGrid().SetStyle(glsLine);
+    frame->GetViewGrid().SetInterval(10000.0);
+    for (ViewMode mode : {vmPreview, vmPrint}) {
+        const auto canvas = Paint(mode, 1.0, false);
+        EXPECT_GT(canvas->count(80, 60, 320, 220, kGrey), 0) << mode;
+        EXPECT_GT(canvas->count(80, 60, 320, 220, kRed), 0) << mode;
+    }
+    EXPECT_TRUE(server->calls.empty());
+}
+
+TEST_F(PictureTest, PlaysThePictureInTheFrameMovedForAnOlderCentre) {
+    frame->SetViewScale(1000);
+    frame->SetViewCentre(MapPoint(1000, 2000));
+    {
+        const auto canvas = Paint(vmPreview);
+        // The two halves fill the frame and nothing outside it.
+        EXPECT_EQ(canvas->at(90, 140), kBlue);
+        EXPECT_EQ(canvas->at(190, 140), kBlue);
+        EXPECT_EQ(canvas->at(210, 140), kGreen);
+        EXPECT_EQ(canvas->at(310, 140), kGreen);
+        EXPECT_EQ(canvas->count(0, 0, 400, 58, kBlue) + canvas->count(0, 222, 400, 300, kBlue), 0);
+        EXPECT_EQ(canvas->count(0, 0, 78, 300, kBlue) + canvas->count(322, 0, 400, 300, kGreen), 0);
+    }
+    // Dragged 10 mm of map to the right (10 m at 1:1000): the kept picture follows, over the
+    // brindle, and its left stays clipped to the frame.
+    frame->SetPanCount(1);
+    frame->SetViewCentre(MapPoint(-9000, 2000));
+    const auto canvas = Paint(vmPreview);
+    EXPECT_EQ(server->calls.size(), 1u);
+    EXPECT_NE(canvas->at(110, 140), kBlue) << "the picture's left edge is now 40 px in";
+    EXPECT_EQ(canvas->at(130, 140), kBlue);
+    EXPECT_EQ(canvas->at(230, 140), kBlue) << "the old middle moved 40 px right";
+    EXPECT_EQ(canvas->at(250, 140), kGreen);
+    EXPECT_EQ(canvas->count(322, 60, 400, 220, kGreen), 0) << "clipped on the right";
+}
+
+TEST_F(PictureTest, PreviewHatchesOutsideTheMaskAndPrintClipsTheMapToIt) {
+    frame->SetViewCentre(MapPoint(1000, 2000));
+    frame->SetMask(Rectangle(15, 10, 30, 20));  // device x 140-260, y 100-180
+    {
+        const auto canvas = Paint(vmPreview);
+        EXPECT_EQ(canvas->at(100, 140), kBlue) << "preview shows the whole map";
+        EXPECT_GT(canvas->count(82, 62, 138, 218, kGrey), 100) << "the hatch outside the mask";
+        EXPECT_EQ(canvas->count(142, 102, 258, 178, kGrey), 0) << "none inside";
+        EXPECT_GT(canvas->count(138, 98, 262, 182, kRed), 200) << "the mask's red outline";
+    }
+    const auto canvas = Paint(vmPrint);
+    EXPECT_EQ(canvas->at(100, 140), kWhite) << "print leaves out the map outside the mask";
+    EXPECT_EQ(canvas->at(150, 140), kBlue);
+    EXPECT_EQ(canvas->at(250, 140), kGreen);
+    EXPECT_EQ(canvas->count(80, 60, 320, 220, kGrey) + canvas->count(80, 60, 320, 220, kRed), 0)
+        << "no hatch in print";
+}
+
+TEST_F(PictureTest, EachPaintWritesItsFillIntoTheStyleAndASaveKeepsIt) {
+    frame->SetViewCentre(MapPoint(1000, 2000));
+    frame->GetStyle().FillStyle = fsHatchCross;
+    frame->GetStyle().BackColour = 0x123456;
+    Paint(vmPreview);
+    EXPECT_EQ(frame->GetStyle().FillStyle, fsSolid);
+    EXPECT_EQ(frame->GetStyle().BackColour, kWhite);
+    frame->SetPanCount(1);
+    Paint(vmPreview);
+    EXPECT_EQ(frame->GetStyle().FillStyle, fsBrindle);
+    EXPECT_EQ(frame->GetStyle().BackColour, kWhite);
+    EXPECT_EQ(frame->GetStyle().ForeColour, kGrey);
+
+    // The template's file carries what the last paint left.
+    auto tpl = pagecomposer_testing::openTemplate();
+    clsViewFrameGraphic* held = frame.release();
+    ASSERT_TRUE(tpl->AddGraphic(held, true));
+    const std::string file = (platform::testing::testHome() / "panned.lpt").string();
+    ASSERT_TRUE(tpl->Save(&file));
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Fillstyle Grey White 9"), std::string::npos) << text.str();
+}
+
+// The print on the PDF printer, as poppler renders it: the map inside the mask only, and no
+// hatch.
+TEST_F(PictureTest, PrintsTheMapClippedToTheMaskOnThePdfPrinter) {
+    frame->SetViewCentre(MapPoint(1000, 2000));
+    frame->SetMask(Rectangle(15, 10, 30, 20));  // paper x 25-55, y 20-40
+    const std::string file = (platform::testing::testHome() / "masked.pdf").string();
+    auto dc = platform::print::CreateDC({}, "Orbel PDF", {}, nullptr);
+    ASSERT_TRUE(dc);
+    platform::print::DOCINFO info;
+    info.lpszDocName = "masked";
+    info.lpszOutput = file.c_str();
+    ASSERT_GT(platform::print::StartDoc(*dc, info), 0);
+    ASSERT_GT(platform::print::StartPage(*dc), 0);
+    DrawContext context;
+    context.dc = dc.get();
+    const double perMm = dc->GetDeviceCaps(gdi::LOGPIXELSX) / 25.4;
+    context.paperToDevice = clsTransform(perMm, 0.0, 0.0, -perMm, 0.0, dc->GetDeviceCaps(gdi::VERTRES));
+    context.clip = Rectangle(0, 0, 210, 297);
+    context.mode = vmPrint;
+    context.mapServer = server->identity();
+    frame->Draw(context);
+    ASSERT_GT(platform::print::EndPage(*dc), 0);
+    ASSERT_GT(platform::print::EndDoc(*dc), 0);
+    ASSERT_EQ(server->calls.size(), 1u);
+    EXPECT_EQ(server->calls[0].output.referenceDevice, 1) << "the default printer is the reference";
+
+    const std::string stem = (platform::testing::testHome() / "masked-page").string();
+    printtest::commandOutput("pdftoppm -r 150 -aa no -aaVector no -png -singlefile " + printtest::quoted(file) + " " +
+                             printtest::quoted(stem));
+    const QImage page = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    // Paper millimetres from the sheet's lower-left corner to the rendered pixel.
+    auto at = [&](double x, double y) {
+        const QRgb p = page.pixel(static_cast<int>(x * 150 / 25.4), page.height() - 1 - static_cast<int>(y * 150 / 25.4));
+        return static_cast<std::uint32_t>(qBlue(p) << 16 | qGreen(p) << 8 | qRed(p));
+    };
+    EXPECT_EQ(at(30, 30), kBlue);
+    EXPECT_EQ(at(50, 30), kGreen);
+    for (auto [x, y] : {std::pair{15.0, 30.0}, {65.0, 30.0}, {40.0, 15.0}, {40.0, 45.0}})
+        EXPECT_EQ(at(x, y), kWhite) << x << "," << y << ": outside the mask";
+    int grey = 0;
+    for (int y = 0; y < page.height(); y += 2)
+        for (int x = 0; x < page.width(); x += 2) grey += (page.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
+    EXPECT_EQ(grey, 0) << "no hatch on paper";
+}
+
+}  // namespace viewframe_picture
