@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcess>
+
+#include <signal.h>
+
+#include <chrono>
 
 #include <cmath>
 #include <functional>
@@ -16,9 +21,14 @@
 #include <vector>
 
 #include "core/automation/OASERVER.h"
+#include "core/automation/tests/mapserver_peer.h"
 #include "pagecomposer/PLOTGRID.h"
 #include "pagecomposer/VIEWFRAME.h"
+#include "pagecomposer/PSERVER.h"
+#include "pagecomposer/tests/control_testing.h"
 #include "pagecomposer/tests/pagecomposer_testing.h"
+#include "platform/gdi/image_qt.h"
+#include "platform/testing/golden.h"
 #include "platform/com/object.h"
 #include "platform/gdi/metafile.h"
 #include "platform/print/job.h"
@@ -40,13 +50,6 @@ namespace win = platform::win;
 constexpr std::uint32_t kGrey = 0xC0C0C0, kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
 
 clsDPoint MapPoint(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, 0); }
-
-// Keeps the session clipboard from the desktop's.
-class NoSystemClipboard : public win::SystemClipboard {
-public:
-    win::SystemClipboardContent read() override { return {}; }
-    void write(const win::SystemClipboardContent&) override {}
-};
 
 // A picture of two halves, blue on the left and green on the right, as the engine's bytes.
 std::string TwoHalves() {
@@ -137,7 +140,7 @@ protected:
         return canvas;
     }
 
-    NoSystemClipboard system;
+    mapserver_peer::NoSystemClipboard system;
     com::Ptr<RecordingServer> server;
     std::unique_ptr<clsViewFrameGraphic> frame;
 };
@@ -424,6 +427,271 @@ TEST_F(PictureTest, PrintsTheMapClippedToTheMaskOnThePdfPrinter) {
     for (int y = 0; y < page.height(); y += 2)
         for (int x = 0; x < page.width(); x += 2) grey += (page.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
     EXPECT_EQ(grey, 0) << "no hatch on paper";
+}
+
+// ---- with the engine ----
+
+using namespace std::chrono_literals;
+
+// The engine in a child process: the map server's peer serving the sample, in this test's
+// data folder, so both share the session clipboard and the published class.
+class Engine {
+public:
+    Engine() {
+        m_Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        static int copies = 0;
+        const std::string working = "frames" + std::to_string(++copies);
+        m_Process.start(MAPSERVER_PEER,
+                        {"serve", QString::fromStdString((platform::testing::testData() / "sample").string()),
+                         QString::fromStdString((platform::testing::testHome() / working).string())});
+    }
+    ~Engine() {
+        if (m_Process.state() == QProcess::NotRunning) return;
+        m_Process.kill();
+        m_Process.waitForFinished(5000);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    bool Ready() {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < end) {
+            while (m_Process.canReadLine())
+                if (m_Process.readLine().trimmed() == "ready") return true;
+            if (m_Process.state() == QProcess::NotRunning) return false;
+            m_Process.waitForReadyRead(20);
+        }
+        return false;
+    }
+
+private:
+    QProcess m_Process;
+};
+
+// The hosted control over a 100 x 75 mm page without grid, with the engine running unless
+// a test says otherwise before SetUp.
+class SampleFrames : public pagecomposer_testing::HostedControl {
+protected:
+    void SetUp() override {
+        win::setSystemClipboardForTests(&system);
+        DescribeMapServer();
+        if (withEngine) {
+            engine = std::make_unique<Engine>();
+            ASSERT_TRUE(engine->Ready());
+        }
+        HostedControl::SetUp();
+        PlotTemplate& tpl = plot->GetTemplate();
+        tpl.New("");
+        tpl.GetPage()->SetPaperExtent(100, 75);
+        tpl.GetPage()->SetShowMargins(false);
+        tpl.GetGrid()->SetStyle(glsHidden);
+        tpl.GetGrid()->SetMajorStyle(glsHidden);
+    }
+    void TearDown() override {
+        HostedControl::TearDown();
+        engine.reset();
+        win::setSystemClipboardForTests(nullptr);
+    }
+    clsViewFrameGraphic* Frame(const Rectangle& box, const std::string& name, std::int32_t binding) {
+        auto* frame = new clsViewFrameGraphic(box, name);
+        frame->GetStyle() = GraphicStyle{0, 0, kNoColour, 0xFFFFFF, kNoColour, lsSolid, fsSolid};
+        frame->SetViewBinding(binding);
+        EXPECT_TRUE(plot->GetTemplate().AddGraphic(frame, true));
+        return frame;
+    }
+    // The page fitted into the control in the mode, painted.
+    void Show(ViewMode mode, double magnify = 1.0) {
+        view->put_ViewMode(mode);
+        win::RECT client{};
+        win::GetClientRect(Window(), &client);
+        const double fit = std::min(client.right * 25.4 / 96 / 100, client.bottom * 25.4 / 96 / 75) * 0.95;
+        view->put_Zoom(100 * fit * magnify);
+        view->PanTo(50, 37.5);
+        plot->GetTemplate().ClearSelection();
+        Repaint();
+    }
+    void Repaint() {
+        win::InvalidateRect(Window(), nullptr, false);
+        win::waitForPaint(container->window());
+    }
+    bool MatchesGolden(const std::string& name) {
+        auto* window = win::Window::fromHandle(container->window());
+        return window && platform::testing::matchesGolden(platform::testing::grabFromWidget(window), name);
+    }
+    // What the engine's current view answers a request without a centre: its centre and scale.
+    static clsCoreView::clsViewRequest EngineView() {
+        com::Ptr<IMapServer> server;
+        clsCoreView::clsViewRequest request = mapserver_peer::CaseRequest(mapserver_peer::kCases[1]);
+        if (CoCreateInstance(CLSID_MapServer, nullptr, com::CLSCTX_LOCAL_SERVER, IID_IMapServer,
+                             server.put_void()) != com::S_OK)
+            return request;
+        const clsCoreView::clsOutputRequest output;
+        clsMapServerPen pen;
+        server->RenderView(&request, &output, &pen);
+        return request;
+    }
+
+    bool withEngine = true;
+    mapserver_peer::NoSystemClipboard system;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(SampleFrames, NewFramesTakeTheEnginesViewAsTheirBindingSays) {
+    clsViewFrameGraphic* main = Frame(Rectangle(5, 40, 44, 30), "Main", pvbMainview);
+    clsViewFrameGraphic* doc = Frame(Rectangle(51, 40, 44, 30), "Document", pvbDocument);
+    clsViewFrameGraphic* selection = Frame(Rectangle(5, 5, 44, 30), "Selection", pvbSelection);
+    clsViewFrameGraphic* missing = Frame(Rectangle(51, 5, 44, 30), "Missing", pvbSubview1);
+    Show(vmPreview);
+    const clsCoreView::clsViewRequest engineView = EngineView();
+    ASSERT_NE(engineView.centreX, clsCoreView::REQUEST_CENTRE_UNSET);
+    for (clsViewFrameGraphic* frame : {main, doc}) {
+        SCOPED_TRACE(frame->GetName());
+        ASSERT_TRUE(frame->HasCentre());
+        EXPECT_DOUBLE_EQ(frame->GetViewCentre().x, engineView.centreX);
+        EXPECT_DOUBLE_EQ(frame->GetViewCentre().y, engineView.centreY);
+        EXPECT_TRUE(frame->HasPicture());
+        EXPECT_FALSE(frame->IsRenderNeeded());
+    }
+    EXPECT_EQ(main->GetViewScale(), static_cast<std::int32_t>(engineView.scale)) << "the bound view's scale";
+    EXPECT_EQ(doc->GetViewScale(), 1250) << "the document keeps its own";
+    EXPECT_FALSE(main->GetVisibleAreas().empty()) << "the engine tells the areas it drew";
+    // No selection view, and no second view: "[Get Data Failed]".
+    for (clsViewFrameGraphic* frame : {selection, missing}) {
+        SCOPED_TRACE(frame->GetName());
+        EXPECT_FALSE(frame->HasCentre());
+        EXPECT_FALSE(frame->HasPicture());
+        EXPECT_TRUE(frame->IsRenderNeeded());
+        EXPECT_EQ(frame->GetVisibleAreas(), "");
+    }
+    EXPECT_TRUE(MatchesGolden("pagecomposer-viewframes-preview-400x300"));
+}
+
+TEST_F(SampleFrames, MagnifyingRendersAgainAndZoomingOutDoesNot) {
+    clsViewFrameGraphic* main = Frame(Rectangle(5, 5, 90, 65), "Main", pvbMainview);
+    Show(vmPreview);
+    ASSERT_TRUE(main->HasPicture());
+    const double first = main->GetRenderedScale();
+    Show(vmPreview, 2.0);
+    EXPECT_NEAR(main->GetRenderedScale(), first / 2, 1e-9) << "asked again for the magnified sheet";
+    Show(vmPreview, 1.0);
+    EXPECT_NEAR(main->GetRenderedScale(), first / 2, 1e-9) << "the finer picture serves the smaller sheet";
+}
+
+TEST_F(SampleFrames, HomeCentresTheFrameOnTheEnginesViewAgain) {
+    clsViewFrameGraphic* main = Frame(Rectangle(5, 5, 90, 65), "Main", pvbMainview);
+    Show(vmPreview);
+    ASSERT_TRUE(main->HasCentre());
+    const clsDPoint centre = main->GetViewCentre();
+    EXPECT_TRUE(main->OnKeyDown(0x27));  // a tenth of the frame to the right
+    Repaint();
+    EXPECT_GT(main->GetViewCentre().x, centre.x);
+    EXPECT_TRUE(main->OnKeyDown(0x24));
+    EXPECT_FALSE(main->HasCentre());
+    Repaint();
+    EXPECT_DOUBLE_EQ(main->GetViewCentre().x, centre.x);
+    EXPECT_DOUBLE_EQ(main->GetViewCentre().y, centre.y);
+}
+
+TEST_F(SampleFrames, ADuplicateOfATurnedMaskedBoundFrameStartsUnturnedOnTheDocument) {
+    clsViewFrameGraphic* turned = Frame(Rectangle(5, 5, 44, 65), "Turned", pvbMainview);
+    turned->SetViewRotation(30);
+    turned->SetMask(Rectangle(6, 10, 32, 40));
+    Show(vmPreview);
+    ASSERT_TRUE(turned->HasPicture());
+    PlotTemplate& tpl = plot->GetTemplate();
+    tpl.Select(turned, smReplace);
+    tpl.DuplicateSelection(clsDPoint(46, 0));
+    ASSERT_EQ(tpl.GetGraphics()->GetCount(), 2);
+    auto* copy = static_cast<clsViewFrameGraphic*>(tpl.GetGraphics()->At(tpl.GetGraphics()->GetCount() - 1) == turned
+                                                       ? tpl.GetGraphics()->At(0)
+                                                       : tpl.GetGraphics()->At(tpl.GetGraphics()->GetCount() - 1));
+    ASSERT_NE(copy, turned);
+    EXPECT_EQ(copy->GetViewBinding(), pvbDocument);
+    EXPECT_EQ(copy->GetViewRotation(), 0.0);
+    EXPECT_FALSE(copy->HasMask());
+    EXPECT_EQ(copy->GetViewScale(), turned->GetViewScale());
+    EXPECT_DOUBLE_EQ(copy->GetViewCentre().x, turned->GetViewCentre().x);
+    tpl.ClearSelection();
+    Repaint();
+    EXPECT_TRUE(copy->HasPicture());
+    // The original's mask is hatched in preview; the copy has none.
+    EXPECT_TRUE(MatchesGolden("pagecomposer-viewframes-duplicate-400x300"));
+}
+
+TEST_F(SampleFrames, PrintModeClipsTheEnginesMapToTheMask) {
+    clsViewFrameGraphic* frame = Frame(Rectangle(10, 10, 60, 40), "Masked", pvbMainview);
+    frame->SetMask(Rectangle(15, 10, 30, 20));  // device x 140-260, y 100-180
+    frame->GetStyle().LineStyle = lsTransparent;
+    IMapServer* server = GetMapServer();
+    if (!server) {
+        VARIANT_BOOL available = 0;
+        if (IPlotServer* link = GetPlotServerObject()) link->IsAvailable(&available), link->Release();
+        server = GetMapServer();
+    }
+    ASSERT_TRUE(server);
+    Canvas canvas(400, 300, 4.0, 40, 260);
+    canvas.context.mode = vmPrint;
+    canvas.context.clip = Rectangle(-10, -10, 100, 75);
+    canvas.context.mapServer = server;
+    frame->Draw(canvas.context);
+    server->Release();
+    ASSERT_TRUE(frame->HasPicture());
+    // Inked pixels of the frame and of the mask (with the clip's extra unit right and below).
+    const int inFrame = 240 * 160 - canvas.count(80, 60, 320, 220, kWhite);
+    const int inside = 122 * 82 - canvas.count(140, 100, 262, 182, kWhite);
+    const int outside = inFrame - inside;
+    EXPECT_GT(inside, 200) << "the map inside the mask";
+    EXPECT_EQ(outside, 0) << "and nothing of it outside";
+    EXPECT_TRUE(platform::testing::matchesGolden(qimage(canvas.dc().surface()), "pagecomposer-viewframe-print-mask"));
+}
+
+TEST_F(SampleFrames, DesignModeShowsTheServersStateShortenedInANarrowFrame) {
+    Frame(Rectangle(5, 40, 20, 30), "Narrow", pvbMainview);      // 9 of "[Server OK]"
+    Frame(Rectangle(30, 40, 65, 30), "Wide", pvbDocument);
+    Frame(Rectangle(5, 20, 90, 12), "Low", pvbDocument);         // no text
+    Frame(Rectangle(5, 5, 90, 12.5), "Just high enough", pvbDocument);
+    Show(vmDesign);
+    EXPECT_TRUE(MatchesGolden("pagecomposer-viewframes-design-400x300"));
+}
+
+TEST_F(SampleFrames, ShowSelectedAreasFitsTheDocumentWithoutAreas) {
+    clsViewFrameGraphic* frame = Frame(Rectangle(5, 5, 90, 65), "Main", pvbDocument);
+    Show(vmPreview);
+    com::Ptr<IMapServer> server;
+    ASSERT_EQ(CoCreateInstance(CLSID_MapServer, nullptr, com::CLSCTX_LOCAL_SERVER, IID_IMapServer, server.put_void()),
+              com::S_OK);
+    if (auto clipboard = win::Clipboard::open(0)) clipboard->set(win::CF_TEXT, "");
+    clsCoreView::clsClipboardResult extent{};
+    ASSERT_EQ(server->RunClipboardRequest(0, &extent), com::S_OK);
+    frame->ShowSelectedAreas(true);
+    EXPECT_DOUBLE_EQ(frame->GetViewCentre().x, extent.centreX);
+    EXPECT_DOUBLE_EQ(frame->GetViewCentre().y, extent.centreY);
+    EXPECT_EQ(frame->GetViewScale(), 1250) << "no zoom";
+    frame->ShowSelectedAreas(false);
+    EXPECT_EQ(frame->GetViewScale(),
+              static_cast<std::int32_t>(std::max(std::fabs(extent.height / 65), std::fabs(extent.width / 90))));
+}
+
+// Without an engine a frame that has a centre says so, and its grid and labels stand over it.
+class FramesWithoutEngine : public SampleFrames {
+protected:
+    void SetUp() override {
+        withEngine = false;
+        SampleFrames::SetUp();
+    }
+};
+
+TEST_F(FramesWithoutEngine, AFrameWithACentreShowsNoServerUnderItsGrid) {
+    clsViewFrameGraphic* frame = Frame(Rectangle(10, 12, 80, 55), "Alone", pvbDocument);
+    frame->SetViewScale(1000);
+    frame->SetViewCentre(MapPoint(500000, 200000));
+    clsViewGrid& grid = frame->GetViewGrid();
+    grid.SetColour(kRed);
+    grid.SetStyle(glsLine);
+    grid.SetInterval(10000.0);
+    grid.SetAnnotationFlags(gasBottom | gasLeft);
+    Show(vmPreview);
+    EXPECT_FALSE(frame->HasPicture());
+    EXPECT_TRUE(MatchesGolden("pagecomposer-viewframe-noserver-400x300"));
 }
 
 }  // namespace viewframe_picture
