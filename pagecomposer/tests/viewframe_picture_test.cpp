@@ -22,9 +22,11 @@
 
 #include "core/automation/OASERVER.h"
 #include "core/automation/tests/mapserver_peer.h"
+#include "core/view/BUSY.h"
 #include "pagecomposer/PLOTGRID.h"
 #include "pagecomposer/VIEWFRAME.h"
 #include "pagecomposer/PSERVER.h"
+#include "pagecomposer/TOOLS.h"
 #include "pagecomposer/tests/control_testing.h"
 #include "pagecomposer/tests/pagecomposer_testing.h"
 #include "platform/gdi/image_qt.h"
@@ -86,10 +88,14 @@ public:
         clsCoreView::clsOutputRequest output;
         clsMapServerPen pen;
         std::string areas;  // the clipboard's text during the call
+        win::HCURSOR busyCursor;
     };
     HRESULT RenderView(clsCoreView::clsViewRequest* request, const clsCoreView::clsOutputRequest* output,
                        clsMapServerPen* pen) override {
-        calls.push_back({*request, *output, *pen, ClipboardText()});
+        const win::HCURSOR busy = SetBusyCursor(0);
+        SetBusyCursor(busy);
+        calls.push_back({*request, *output, *pen, ClipboardText(), busy});
+        if (duringCall) duringCall();
         if (FAILED(answer)) return answer;
         if (request->centreX == clsCoreView::REQUEST_CENTRE_UNSET) {
             request->centreX = viewCentreX;
@@ -111,6 +117,7 @@ public:
     double viewCentreX = 400000, viewCentreY = 300000, viewScale = 8000.7;
     std::optional<std::string> picture = TwoHalves();
     std::string rendered = "4;5";
+    std::function<void()> duringCall;
 };
 
 // A 400 x 300 canvas at 4 pixels a millimetre, paper (0, 0) at device (40, 260), and a
@@ -200,6 +207,33 @@ TEST_F(PictureTest, TheRequestCarriesTheFramesValuesAsTheServerReceivesThem) {
         EXPECT_EQ(frame->GetVisibleAreas(), "4;5") << "the rendered areas come back";
         EXPECT_FALSE(frame->IsRenderNeeded());
     }
+}
+
+// While the engine renders: the frame's busy cursor, and a paint that reaches the frame then
+// is turned away with a word and no second request.
+TEST_F(PictureTest, DuringTheCallTheBusyCursorIsTheFramesAndAPaintIsTurnedAway) {
+    std::vector<std::string> said;
+    auto previous = platform::sys::setDebugSink([&](std::string_view text) { said.emplace_back(text); });
+    const win::HCURSOR before = SetBusyCursor(0);
+    server->duringCall = [this] { Paint(vmPreview); };
+    Paint(vmPreview);
+    platform::sys::setDebugSink(previous);
+    ASSERT_EQ(server->calls.size(), 1u);
+    EXPECT_EQ(server->calls[0].busyCursor, win::LoadCursor(ToolCursorModule(), kCursorRendering));
+    EXPECT_NE(server->calls[0].busyCursor, 0u);
+    EXPECT_EQ(SetBusyCursor(before), 0u) << "the cursor before is back";
+    EXPECT_EQ(said, (std::vector<std::string>{"    Tried to draw @ 1250 while drawing.\n", " GOT DATA "}));
+    // The frame is whole afterwards.
+    EXPECT_TRUE(frame->HasPicture());
+    said.clear();
+    server->duringCall = nullptr;
+    server->answer = E_FAIL;
+    frame->SetRenderNeeded();
+    previous = platform::sys::setDebugSink([&](std::string_view text) { said.emplace_back(text); });
+    Paint(vmPreview);
+    Paint(vmPreview, 1.0, false);
+    platform::sys::setDebugSink(previous);
+    EXPECT_EQ(said, (std::vector<std::string>{" FAILED GET DATA ", "No server while drawing\n"}));
 }
 
 TEST_F(PictureTest, ANewFrameTakesTheEnginesCentreAndABoundOneItsScaleSilently) {
@@ -692,6 +726,10 @@ TEST_F(FramesWithoutEngine, AFrameWithACentreShowsNoServerUnderItsGrid) {
     Show(vmPreview);
     EXPECT_FALSE(frame->HasPicture());
     EXPECT_TRUE(MatchesGolden("pagecomposer-viewframe-noserver-400x300"));
+    // Nothing to ask: nothing changes.
+    frame->ShowSelectedAreas(false);
+    EXPECT_EQ(frame->GetViewCentre().x, 500000);
+    EXPECT_EQ(frame->GetViewScale(), 1000);
 }
 
 }  // namespace viewframe_picture
