@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
+#include "pagecomposer/MAPPIC.h"
 #include "pagecomposer/PLOTGRID.h"
 #include "pagecomposer/RECTGR.h"
 #include "platform/gdi/gdi.h"
@@ -18,7 +18,6 @@
 
 namespace pagecomposer {
 
-class clsMetafileHolder;
 
 // Sent by a view frame whose centre was set; the argument is a ViewCentreChange.
 inline constexpr std::int32_t ntViewCentreChanged = 0x60001;
@@ -144,7 +143,7 @@ private:
     std::int32_t m_nViewBinding = pvbDocument;
     double m_dViewRotation = 0.0;
     platform::win::HCURSOR m_hBusyCursor = 0;
-    std::shared_ptr<clsMetafileHolder> m_pPicture;
+    clsMetafileHolder m_Picture;
     Rectangle m_Mask;
     double m_dRenderedScale = 0.0;
     clsDPoint m_RenderedCentre{UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, 0};
