@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
 #include "pagecomposer/PCLINK.h"
 #include "pagecomposer/PCTOOL.h"
 #include "platform/gdi/gdi.h"
