@@ -7,16 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "core/automation/OASERVER.h"
+#include "core/automation/tests/mapserver_peer.h"
 #include "pagecomposer/TOOLS.h"
 #include "pagecomposer/VFTOOLS.h"
 #include "pagecomposer/VIEWFRAME.h"
 #include "pagecomposer/tests/control_testing.h"
 #include "pagecomposer/tests/pagecomposer_testing.h"
+#include "platform/com/object.h"
+#include "platform/gdi/metafile.h"
+#include "platform/win/clipboard.h"
 
 using namespace pagecomposer;
 using namespace pagecomposer_testing;
 
-namespace {
+// Named, not anonymous: the unity build puts this file beside the other tools' tests.
+namespace vftools {
+
+namespace gdi = platform::gdi;
 
 using ActionIds = std::vector<com::DISPID>;
 
@@ -81,7 +89,32 @@ protected:
 
 const ActionIds kDrag{events::ActionStart, events::ActionTrack, events::ActionTrack, events::ActionEnd};
 
-}  // namespace
+// A map server in this process that answers every request with a grey picture.
+class PictureServer final : public com::ObjectBase<PictureServer, IMapServer> {
+public:
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<PictureServer, IMapServer>(IID_IMapServer)};
+        return map;
+    }
+    HRESULT RenderView(clsCoreView::clsViewRequest*, const clsCoreView::clsOutputRequest*, clsMapServerPen*) override {
+        auto recording = gdi::CreateEnhMetaFile(nullptr, nullptr, "test\0grey\0\0");
+        const gdi::Handle grey = gdi::CreateSolidBrush(0x808080);
+        recording->FillRect({0, 0, 100, 100}, grey);
+        gdi::DeleteObject(grey);
+        const gdi::Handle metafile = gdi::CloseEnhMetaFile(std::move(recording));
+        std::string bytes(gdi::GetEnhMetaFileBits(metafile, 0, nullptr), '\0');
+        gdi::GetEnhMetaFileBits(metafile, static_cast<std::uint32_t>(bytes.size()),
+                                reinterpret_cast<std::uint8_t*>(bytes.data()));
+        gdi::DeleteEnhMetaFile(metafile);
+        auto clipboard = win::Clipboard::open(0);
+        if (!clipboard) return E_FAIL;
+        clipboard->setMetafile(bytes, "");
+        return S_OK;
+    }
+    HRESULT Reserved(std::int32_t, std::int32_t) override { return E_NOTIMPL; }
+    HRESULT RunClipboardRequest(std::int32_t, clsCoreView::clsClipboardResult*) override { return S_OK; }
+    HRESULT Ping() override { return S_OK; }
+};
 
 TEST_F(FrameTools, OffAFrameNothingStartsAndTheCursorSaysSo) {
     // A box above the frame hides it from the tools.
@@ -222,6 +255,52 @@ TEST_F(FrameTools, PanMovesTheMapWithThePointer) {
     }
 }
 
+TEST_F(FrameTools, OnlyADragThatMovedAKeptPictureAsksForANewOne) {
+    // The session clipboard the picture travels on, kept from the desktop's and left empty.
+    struct SessionClipboard {
+        SessionClipboard() { win::setSystemClipboardForTests(&system); }
+        ~SessionClipboard() {
+            if (auto clipboard = win::Clipboard::open(0)) clipboard->empty();
+            win::setSystemClipboardForTests(nullptr);
+        }
+        mapserver_peer::NoSystemClipboard system;
+    } session;
+    view->put_ViewMode(vmPreview);  // the control's own paints keep the picture
+    {
+        const com::Ptr<PictureServer> server = com::make_object<PictureServer>();
+        Canvas canvas(400, 300, 1.0, 0, 300);
+        canvas.context.mode = vmPreview;
+        canvas.context.mapServer = server->identity();
+        frame->Draw(canvas.context);
+    }
+    ASSERT_TRUE(frame->HasPicture());
+    ASSERT_FALSE(frame->IsRenderNeeded());
+    Install(44);
+    NoticeRecorder notices(frame->GetNotifier());
+    const win::POINT at = Px(80, 140);
+    Down(at);
+    Up(at);
+    EXPECT_EQ(Actions(), (ActionIds{events::ActionStart, events::ActionEnd}));
+    EXPECT_EQ(notices.count(ntGraphicChanged), 0);
+    EXPECT_EQ(frame->GetPanCount(), 0);
+    EXPECT_TRUE(frame->HasPicture());
+
+    Down(at);
+    Move(Px(90, 140));  // repainted at once: the kept picture over the brindle
+    EXPECT_EQ(frame->GetStyle().FillStyle, fsBrindle);
+    Up(Px(90, 140));
+    EXPECT_EQ(notices.count(ntGraphicChanged), 1);
+    win::waitForPaint(container->window());
+    EXPECT_EQ(frame->GetStyle().FillStyle, fsSolid);
+
+    // Without a picture even a still release asks again.
+    frame->DiscardPicture();
+    notices.clear();
+    Down(at);
+    Up(at);
+    EXPECT_EQ(notices.count(ntGraphicChanged), 1);
+}
+
 TEST_F(FrameTools, PanLeavesAFrameWithoutACentreWithoutOne) {
     clsViewFrameGraphic* blank = AddBlankFrame();
     Install(44);
@@ -301,3 +380,5 @@ TEST_F(FrameTools, EachToolHasItsCursor) {
         }
     }
 }
+
+}  // namespace vftools
