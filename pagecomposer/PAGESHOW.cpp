@@ -7,16 +7,19 @@
 #include <string>
 #include <utility>
 
+#include "core/automation/OASERVER.h"
 #include "pagecomposer/PAGE.h"
 #include "pagecomposer/PCTOOL.h"
 #include "pagecomposer/PGRAPHIC.h"
 #include "pagecomposer/PLOTGRID.h"
+#include "pagecomposer/PSERVER.h"
 #include "pagecomposer/VIEWFRAME.h"
 #include "platform/com/bstr.h"
 #include "platform/com/categories.h"
 #include "platform/com/runtime.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
+#include "platform/sys/sys.h"
 #include "platform/window/window.h"
 
 using namespace platform::com;
@@ -394,6 +397,19 @@ void clsPlotView::DrawView(gdi::DeviceContext& dc, const win::RECT* clip) {
     context.mode = m_nViewMode;
     context.shadowOffset = 2;
     context.pseudoRenderScale = m_dPseudoRenderScale;
+    // Held for this paint only; without an engine the paint tries to reach one.
+    Ptr<IMapServer> server = Ptr<IMapServer>::adopt(GetMapServer());
+    if (!server) {
+        VARIANT_BOOL available = 0;
+        if (Ptr<IPlotServer> link = Ptr<IPlotServer>::adopt(GetPlotServerObject())) link->IsAvailable(&available);
+        if (available) {
+            platform::sys::debugOutput("Re-gained connection\n");
+            server = Ptr<IMapServer>::adopt(GetMapServer());
+        } else {
+            platform::sys::debugOutput("Failed to re-connect.");
+        }
+    }
+    context.mapServer = server.get();
     clsPlotGrid* grid = m_pTemplate->GetGrid();
     if (m_nViewMode == vmDesign && m_bGridClipping) {
         page->DrawPage(context, grid);
@@ -565,6 +581,8 @@ HRESULT clsPlotView::get_ViewMode(ViewMode* out) { return ViewOut(out, m_nViewMo
 
 HRESULT clsPlotView::put_ViewMode(ViewMode value) {
     if (value != vmDesign && value != vmPreview && value != vmPrint) return E_INVALIDARG;
+    if (value == vmPreview)
+        if (Ptr<IPlotServer> server = Ptr<IPlotServer>::adopt(GetPlotServerObject())) server->Poll();
     m_nViewMode = value;
     m_pTemplate->ClearSelection();
     InvalidateAll();
@@ -599,7 +617,7 @@ HRESULT clsPlotView::put_ScrollTracking(VARIANT_BOOL value) {
     return S_OK;
 }
 
-HRESULT clsPlotView::GetServer(IPlotServer** out) { return ViewOut(out, static_cast<IPlotServer*>(nullptr)); }
+HRESULT clsPlotView::GetServer(IPlotServer** out) { return ViewOut(out, GetPlotServerObject()); }
 
 HRESULT clsPlotView::GetProgIDsImplementing(BSTR catID, BSTR* out) {
     if (!out) return E_POINTER;

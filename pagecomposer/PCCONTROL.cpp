@@ -6,6 +6,7 @@
 
 #include "core/view/BUSY.h"
 #include "orbel/COMUTIL.h"
+#include "pagecomposer/PSERVER.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/objects.h"
@@ -130,7 +131,10 @@ std::span<const PropertyMapEntry> PageComposer::property_map() { return kPropert
 
 // ---- life ----
 
-PageComposer::PageComposer() : m_Points(*this, {DIID__PageComposerEvents, IID_IPropertyNotifySink}) {}
+PageComposer::PageComposer() : m_Points(*this, {DIID__PageComposerEvents, IID_IPropertyNotifySink}) {
+    // The first control is the module's start for the link to the engine, the last its end.
+    AcquireModuleServer();
+}
 
 PageComposer::~PageComposer() {
     if (m_pView) {
@@ -141,6 +145,7 @@ PageComposer::~PageComposer() {
     DropBuffer();
     if (m_bBusy) EndBusy();
     gCurrent = nullptr;
+    ReleaseModuleServer();
 }
 
 // ---- properties ----

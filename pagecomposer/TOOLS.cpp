@@ -17,6 +17,7 @@
 #include "pagecomposer/RECTGR.h"
 #include "pagecomposer/SCALEBAR.h"
 #include "pagecomposer/TEXTGR.h"
+#include "pagecomposer/VFTOOLS.h"
 #include "pagecomposer/VIEWFRAME.h"
 #include "platform/gdi/dc.h"
 #include "platform/window/window.h"
@@ -496,7 +497,12 @@ clsTool* CreateTool(std::int32_t toolid, clsPlotView* view) {
         case toolPicture: return new clsCreateTool(view, cidPicture, kCursorRect);
         case toolScalebar: return new clsCreateTool(view, cidScalebar, kCursorRect);
         case toolNorthArrow: return new clsCreateTool(view, cidNorthArrow, kCursorRect);
-        // The view-frame tools (40 to 45) come with the view frames.
+        case toolVFZoomMarquee: return new clsViewFrameZoomTool(view);
+        case toolVFPickupOrg: return new clsViewFramePickTool(view, 0);
+        case toolVFPickupCentre: return new clsViewFramePickTool(view, 1);
+        case toolVFPickupGrid: return new clsViewFramePickTool(view, 2);
+        case toolVFDragScroll: return new clsViewFramePanTool(view);
+        case toolVFMaskMarquee: return new clsViewFrameMaskTool(view);
         default: return new clsNullTool(view);
     }
 }

@@ -1,7 +1,8 @@
 // The view frame: the rectangle on a plot page that shows a piece of the map. It holds the
 // frame's mapping between paper and map (centre, scale, rotation), its own view grid, a
 // mask, the areas to show and the render state; scale bars and north arrows follow it.
-// Until the running map engine fills it, it draws as a framed box with its status text.
+// In preview and print it asks the running map engine for a picture of its extent and keeps
+// it until something that changes the picture changes.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,14 @@
 
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
+#include "pagecomposer/MAPPIC.h"
 #include "pagecomposer/PLOTGRID.h"
 #include "pagecomposer/RECTGR.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/messages.h"
 
 namespace pagecomposer {
+
 
 // Sent by a view frame whose centre was set; the argument is a ViewCentreChange.
 inline constexpr std::int32_t ntViewCentreChanged = 0x60001;
@@ -88,6 +93,9 @@ public:
     const std::string& GetSelectedAreas() const { return m_strSelectedAreas; }
     void SetSelectedAreas(const std::string& areas);
     const std::string& GetVisibleAreas() const { return m_strVisibleAreas; }
+    // Asks the engine where the selected areas lie (the document without any) and centres
+    // the frame there; unless noZoom, the scale fits them in. Nothing without a server.
+    void ShowSelectedAreas(bool noZoom);
 
     // ---- render state ----
     bool IsRenderNeeded() const { return m_bRenderNeeded; }
@@ -97,6 +105,16 @@ public:
     // Pan tools dragging this frame.
     std::int16_t GetPanCount() const { return m_nPanCount; }
     void SetPanCount(std::int16_t count) { m_nPanCount = count; }
+    bool HasPicture() const;
+    // The scale the engine is asked for: S / z for a bound frame with a centre on a
+    // magnified sheet, else S.
+    double GetRequestScale(const DrawContext& context) const;
+    // Asks for a picture when printing, when the sheet was magnified past the last one's
+    // scale, or when render is needed; not while a pan drags the kept one.
+    void EnsurePicture(DrawContext& context);
+    // One request to the context's map server; true when the engine answered success.
+    bool GetPicture(DrawContext& context);
+    void DiscardPicture();
 
     // ---- paper and map ----
     // The map point under a paper point; with insideOnly, no value off the frame.
@@ -114,12 +132,18 @@ public:
 
 private:
     void DrawStatusText(DrawContext& context, const std::string& text);
+    // Hatches outer outside inner (densely next to inner) and outlines inner in red; device
+    // rectangles, nothing when they are the same.
+    void DrawMaskHatch(DrawContext& context, const platform::gdi::RectL& outer, const platform::gdi::RectL& inner);
+    void DrawPicture(DrawContext& context);
 
     clsViewGrid m_ViewGrid;
     clsDPoint m_Centre{UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, 0};
     std::int32_t m_nViewScale = 1250;
     std::int32_t m_nViewBinding = pvbDocument;
     double m_dViewRotation = 0.0;
+    platform::win::HCURSOR m_hBusyCursor = 0;
+    clsMetafileHolder m_Picture;
     Rectangle m_Mask;
     double m_dRenderedScale = 0.0;
     clsDPoint m_RenderedCentre{UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, 0};

@@ -10,6 +10,7 @@
 #include "pagecomposer/PLOTGRID.h"
 #include "pagecomposer/VIEWFRAME.h"
 #include "pagecomposer/tests/pagecomposer_testing.h"
+#include "platform/win/keystate.h"
 
 using namespace pagecomposer;
 using pagecomposer_testing::Canvas;
@@ -146,6 +147,20 @@ TEST(ViewFrame, MapsPaperAndMapBothWaysAtItsScaleAndRotation) {
         EXPECT_NEAR(back.x, c.px, 1e-9) << c.rotation;
         EXPECT_NEAR(back.y, c.py, 1e-9) << c.rotation;
     }
+    // Any angle goes there and back.
+    for (double rotation : {0.0, 30.0, 90.0, 180.0}) {
+        frame.SetViewRotation(rotation);
+        for (auto [px, py] : {std::pair{12.5, 11.0}, {49.0, 29.0}, {30.0, 20.0}}) {
+            const clsDPoint back = frame.MapToPaper(frame.PaperToMap(MapPoint(px, py), false));
+            EXPECT_NEAR(back.x, px, 1e-9) << rotation;
+            EXPECT_NEAR(back.y, py, 1e-9) << rotation;
+        }
+    }
+    // 30 degrees: 10 mm right of the centre is 1000 * (cos 30, sin 30) on the map.
+    frame.SetViewRotation(30);
+    const clsDPoint turned = frame.PaperToMap(MapPoint(40, 20), true);
+    EXPECT_NEAR(turned.x, 1000 + 1000 * std::sqrt(3.0) / 2, 1e-6);
+    EXPECT_NEAR(turned.y, 5000 + 500, 1e-6);
     // Off the frame: no value with insideOnly, the formula without.
     frame.SetViewRotation(0);
     EXPECT_EQ(frame.PaperToMap(MapPoint(60, 20), true).x, UNASSIGNED_DOUBLE);
@@ -184,6 +199,20 @@ TEST(ViewFrame, PansWithHomeAndTheArrowKeys) {
         EXPECT_DOUBLE_EQ(frame.GetViewCentre().x, c.x) << c.key;
         EXPECT_DOUBLE_EQ(frame.GetViewCentre().y, c.y) << c.key;
         EXPECT_EQ(notices.count(ntGraphicChanged), 1) << c.key;
+    }
+    // With Shift the step is the whole frame.
+    {
+        auto table = std::make_unique<platform::win::KeyStateTable>();
+        table->press(platform::win::VK_SHIFT);
+        auto previous = platform::win::installKeyStateSource(std::move(table));
+        const Case shifted[] = {{0x25, -3000, 2000}, {0x27, 5000, 2000}, {0x26, 1000, 0}, {0x28, 1000, 4000}};
+        for (const Case& c : shifted) {
+            frame.SetViewCentre(MapPoint(1000, 2000));
+            EXPECT_TRUE(frame.OnKeyDown(c.key)) << c.key;
+            EXPECT_DOUBLE_EQ(frame.GetViewCentre().x, c.x) << "shift " << c.key;
+            EXPECT_DOUBLE_EQ(frame.GetViewCentre().y, c.y) << "shift " << c.key;
+        }
+        platform::win::installKeyStateSource(std::move(previous));
     }
     EXPECT_TRUE(frame.OnKeyDown(0x24));
     EXPECT_FALSE(frame.HasCentre());
