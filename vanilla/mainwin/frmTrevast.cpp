@@ -214,6 +214,8 @@ void frmTrevast::createControls() {
     createToolbarControls();
     // The drags' timer.
     createDragControls();
+    // The scheduled jobs' paging picture.
+    createJobControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -439,18 +441,6 @@ void frmTrevast::tmrSchedJob_Timer() {
         ~Rearm() { SCHEDULER_MODULE::SJSchedule(); }
     } rearm;
     if (kind != 0) RunScheduledJob(kind);
-}
-
-void frmTrevast::RunScheduledJob(std::int16_t kind) {
-    namespace sj = SCHEDULER_MODULE;
-    switch (kind) {
-        case sj::SJAUTOSAVECHECK: AUTOSAVE_MODULE::RunAutoSaveCheck(); break;
-        case sj::SJAUTOSAVEQUICK:
-        case sj::SJAUTOSAVEFULL: AUTOSAVE_MODULE::RunAutoSaveJob(kind); break;
-        case sj::SJIMPORTFILES: IMPORT_MODULE::ImportFiles(false); break;
-        case sj::SJDEMANDLOADSETUP: RunDemandLoadSetup(); break;
-        default: break;
-    }
 }
 
 void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Variant>& args) {
@@ -846,15 +836,6 @@ void frmTrevast::tvxView_GetRecordset(const Variant& tableRef, Variant& recSet) 
     recSet = Variant::adopt(dao::RecordsetObject::make(std::move(recordset)).detach());
 }
 
-void frmTrevast::ShowPagingActivity(const std::string& text) {
-    namespace m = TREVAST_MODULE;
-    const std::string upper = vb::UCase(text);
-    const char* image = upper.rfind("FREEING", 0) == 0 ? "5.3" : upper.find("OUT") != std::string::npos ? "5.1" : "5.2";
-    m::StatusMsg(this, "Activity", std::string(1, '\x80') + image + std::string(1, '\0'), false);
-    m::StatusMsg(m::CurrentMainForm ? m::CurrentMainForm : this, "Msg", "Working...", false);
-    SCHEDULER_MODULE::SJAdd(Variant(std::int32_t{500}), SCHEDULER_MODULE::SJCLEARBKGNDPANEL);
-}
-
 void frmTrevast::tvxView_DropFile(std::string& fileName) {
     if (IMPORT_MODULE::ImportFile(fileName, false, false) != 0)
         TREVAST_MODULE::MsgBoxSub(
@@ -1219,6 +1200,8 @@ forms::Label& frmTrevast::ScalePanel() {
 void frmTrevast::Form_Resize() {
     namespace m = TREVAST_MODULE;
     constexpr double kStatusRow = 360;
+    // The paging picture's panel at the row's right end.
+    constexpr double kActivityWidth = 420;
     constexpr double kPixel = forms::kTwipsPerPixel;
     if (!tvxView_ || !ScalePanel_) return;
     if (WindowState() == forms::vbMinimized) return;
@@ -1259,7 +1242,8 @@ void frmTrevast::Form_Resize() {
         if (SelCountPanel_) SelCountPanel_->Move(2120, row + 60, 1200, 255);
         if (TapCountPanel_) TapCountPanel_->Move(3380, row + 60, 1200, 255);
         if (TapsDistancePanel_) TapsDistancePanel_->Move(4640, row + 60, 1600, 255);
-        if (MsgPanel_) MsgPanel_->Move(6300, row + 60, std::max(0.0, clientWidth - 6300), 255);
+        if (MsgPanel_) MsgPanel_->Move(6300, row + 60, std::max(0.0, clientWidth - 6300 - kActivityWidth), 255);
+        if (ActivityPanel_) ActivityPanel_->Move(std::max(6300.0, clientWidth - kActivityWidth), row + 60, kActivityWidth - 60, 255);
     } catch (const vb::VbError&) {
         setWindowState(forms::vbNormal);
     }
@@ -1588,32 +1572,6 @@ void frmTrevast::mnuDLDLoadFiles_Click() {
     }
     m::LoadDLDFilesInView(view);
 }
-
-void frmTrevast::RunDemandLoadSetup() {
-    namespace m = TREVAST_MODULE;
-    const std::int32_t current = AREAS_MODULE::GetCurrentArea();
-    m::DemandLoadOK = true;
-    m::DemandLoadRunning = true;
-    // Whatever fails, the set-up is over when the job is: a flag left set would refuse every
-    // later area of a name in use.
-    struct Over {
-        ~Over() { TREVAST_MODULE::DemandLoadRunning = false; }
-    } over;
-    IMPORT_MODULE::ImportFiles(true);
-    WriteMappingFiles();
-    AREAS_MODULE::SetCurrentArea(current);
-    std::int32_t area = IMPORT_MODULE::LoadedArea;
-    bool mappingFiles = true;
-    const bool ok = m::UnloadArea(area, mappingFiles);
-    m::DemandLoadOK = ok;
-    m::DemandLoadRunning = false;
-    m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(ok ? "Demand Load Setup is now complete."
-                                             : "Demand Load Setup could not be completed."),
-                 ok ? kInformationIcon : kExclamationIcon);
-}
-
-// The mapping files come with the layer tables' export; until then the set-up writes none.
-void frmTrevast::WriteMappingFiles() {}
 
 // ---- the export ----
 

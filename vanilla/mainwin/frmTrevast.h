@@ -164,8 +164,10 @@ public:
     // one moves on) and runs by its kind, then the timer is armed for the one after.
     platform::forms::Timer& tmrSchedJob();
     void tmrSchedJob_Timer();
-    // The job runner: the auto-save check, the quick and full auto-saves and the next file of
-    // an import batch; a kind it does not know does nothing.
+    // The job runner (frmTrevast_JOBS.cpp): the paging panels cleared (5), the gazetteer set-up
+    // (6), the auto-save check (skipped while a drag is under way), the quick and full
+    // auto-saves, the next file of an import batch and the demand-load set-up; a kind it does
+    // not know does nothing.
     void RunScheduledJob(std::int16_t kind);
 
     // ---- the map window's views: floating views, the active view, the colour schemes ----
@@ -533,8 +535,9 @@ public:
     // name: table-type and read-only, handed back as a recordset's automation face. Another
     // kind of reference leaves `recSet` as it came.
     void tvxView_GetRecordset(const platform::com::Variant& tableRef, platform::com::Variant& recSet);
-    // The engine's paging and freeing reports: the activity picture, "Working..." and the
-    // job that clears the panel half a second later.
+    // The engine's paging and freeing reports (frmTrevast_JOBS.cpp): the activity picture in
+    // the "Activity" panel, "Working..." in the main window's "Msg" and the job that clears
+    // both half a second later.
     void ShowPagingActivity(const std::string& text);
     // Set while a query is answered.
     bool QueryAnswering = false;
@@ -597,7 +600,12 @@ public:
     // the mapping files written, the current area made current again and the new area
     // unloaded; the outcome is told.
     void RunDemandLoadSetup();
-    // The layer mapping files of a demand-load set-up: a least form that writes nothing yet.
+    // The layer mapping files of a demand-load set-up (frmTrevast_JOBS.cpp): fcodes.map,
+    // lnames.map and plists.map in the home folder, one line per row of the shared Layers
+    // recordset in its order, in the ANSI code page. Every file is made whole in memory and
+    // put in place under a temporary name, so a failure leaves each as it was; the failure
+    // goes on to the caller (61 for a full disk, 75 otherwise, the database's own), and the
+    // mouse pointer is put back on every way out.
     void WriteMappingFiles();
     // A tap on the map (frmTrevast_TAP.cpp), decided by DragMode, Hold and Count: a marquee
     // armed or dragged takes it; a press-and-hold drags the selection or a transformation
@@ -991,4 +999,16 @@ public:
 
 private:
     void createBarControls();
+
+public:
+    // ---- the scheduled jobs (frmTrevast_JOBS.cpp) ----
+    // The status row's paging picture: the text ShowPagingActivity writes and job 5 clears.
+    platform::forms::Label& ActivityPanel();
+
+private:
+    void createJobControls();
+    // Job 6: the gazetteer set-up on its configuration page, modal above the main window, then
+    // the gazetteer extension reconnected when it is loaded.
+    void RunGazetteerConfiguration();
+    platform::forms::Label* ActivityPanel_ = nullptr;
 };

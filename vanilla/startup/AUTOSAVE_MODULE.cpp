@@ -135,7 +135,15 @@ void RunAutoSaveJob(std::int16_t kind) {
         ~Stamp() { LastAutoSaveTime = vb::Now(); }
     } stamp;
     if (!QueryAutoSave()) return;
-    if (kind == sj::SJAUTOSAVEQUICK) {
+    const bool quick = kind == sj::SJAUTOSAVEQUICK;
+    TREVAST_MODULE::StatusMsg(TREVAST_MODULE::CurrentMainForm, "Msg",
+                              STDFMT_MODULE::StdFmtMsg(quick ? "Auto-Saving (quick)" : "Auto-Save Changes (full)"),
+                              false);
+    // The panel is emptied also when the save fails, so that no stale "saving" stays shown.
+    struct Clear {
+        ~Clear() { TREVAST_MODULE::StatusMsg(TREVAST_MODULE::CurrentMainForm, "Msg", "", false); }
+    } clear;
+    if (quick) {
         SAVE_MODULE::AutoSave();
     } else {
         std::string message;

@@ -44,7 +44,8 @@ bool QueryAutoSave();
 
 // The jobs as the main window's runner runs them: the check, skipped while a delicate
 // operation is open, and a quick or full auto-save, which waits 200 ms more while a message
-// box is open, the program yields or a delicate operation is open.
+// box is open, the program yields or a delicate operation is open; while it saves, the main
+// window's "Msg" panel says which save runs, emptied when it ends.
 void RunAutoSaveCheck();
 void RunAutoSaveJob(std::int16_t kind);
 

@@ -4,8 +4,10 @@
 #include "vanilla/startup/tests/areas_testing.h"
 #include "vanilla/startup/tests/ntf_testing.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -404,7 +406,13 @@ TEST_F(ImportCommandTest, TheDemandLoadSetUpJob) {
     RunSetUpJob();
     EXPECT_EQ(boxes().boxes().back().style(), 64u);
     EXPECT_TRUE(m::DemandLoadOK);
+    EXPECT_EQ(m::aCmdFlag, -1);
     EXPECT_FALSE(m::DemandLoadRunning);
+    // The mapping files number the layers the import left, one line each after the headers.
+    const std::string layerCount = docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT count(*) FROM Layers;");
+    std::ifstream fcodes(m::HomeDir + "fcodes.map", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(fcodes)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::to_string(std::count(written.begin(), written.end(), '\n') - 2), layerCount);
     EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, areas), "0");
     EXPECT_EQ(AREAS_MODULE::GetCurrentArea(), current);
 
@@ -418,6 +426,7 @@ TEST_F(ImportCommandTest, TheDemandLoadSetUpJob) {
     RunSetUpJob();
     EXPECT_EQ(boxes().boxes().back().style(), 48u);
     EXPECT_FALSE(m::DemandLoadOK);
+    EXPECT_EQ(m::aCmdFlag, 0);
     EXPECT_FALSE(m::DemandLoadRunning);
     EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, areas), "1");
 }
