@@ -136,11 +136,6 @@ forms::Menu& frmTrevast::mnuFileExit() {
     return *mnuFileExit_;
 }
 
-void frmTrevast::mnuFileSave_Click() {
-    std::string message;
-    SAVE_MODULE::SaveDocument(message);
-}
-
 void frmTrevast::mnuFileCheckpoint_Click() {
     std::string message;
     SAVE_MODULE::SaveDocument(message);
@@ -214,6 +209,8 @@ void frmTrevast::createControls() {
     createToolbarControls();
     // The drags' timer.
     createDragControls();
+    // The File menu's documents and its one-step entries.
+    createFileControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -1122,6 +1119,8 @@ forms::Menu& frmTrevast::mnuFileCurrentArea() {
 }
 
 void frmTrevast::mnuFileCurrentArea_Click() {
+    // The main window's alone: a floating view's entry does nothing.
+    if (this != TREVAST_MODULE::CurrentMainForm) return;
     frmCurrentArea& window = forms::ThisModule().instance<frmCurrentArea>();
     window.Load();
     TOPMOST_MODULE::ShowTopmost(window);
@@ -1423,6 +1422,7 @@ forms::Menu& frmTrevast::mnuFileReadonly() {
 
 void frmTrevast::mnuFileReadonly_Click() {
     namespace m = TREVAST_MODULE;
+    if (this != m::CurrentMainForm) return;
     const bool chosen = (m::ReadOnlyReasons() & m::ReadOnlyReasonConfig) != 0;
     m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, chosen ? 0 : -1);
 }
