@@ -375,6 +375,28 @@ TEST_F(FileMenu, TheProjectManagersEntriesGoThroughDocSink) {
     EXPECT_EQ(m::DocumentFilePath, project);
 }
 
+// Import tells the GPS extension to stop first; Import Folder runs the same import without
+// that word. A cancelled import dialog ends both silently.
+TEST_F(FileMenu, ImportStopsTheGpsFirstAndImportFolderDoesNot) {
+    Open();
+    com::Ptr<host_testing::FakeExtension> gps = host_testing::LoadFake("Gps");
+    m::GPSEnabled = true;
+    const std::size_t shown = boxes().boxes().size();
+    for (const char* entry : {"mnuFileImport", "mnuFileImportDirectory"}) {
+        SCOPED_TRACE(entry);
+        gps->calls.clear();
+        Choose("");
+        Click(entry);
+        EXPECT_EQ(boxes().pendingFileDialogs(), 0u) << "the import dialog asked";
+        bool told = false;
+        for (const std::string& call : gps->calls) told = told || call.find("DISABLEGPS") != std::string::npos;
+        EXPECT_EQ(told, std::string(entry) == "mnuFileImport");
+    }
+    EXPECT_EQ(boxes().boxes().size(), shown);
+    m::GPSEnabled = false;
+    host_testing::UnloadAll({"Gps"});
+}
+
 // Read-Only and Current Area act in the main window alone.
 TEST_F(FileMenu, AFloatingViewsReadOnlyAndCurrentAreaDoNothing) {
     Open();
