@@ -142,8 +142,10 @@ void frmTrevast::mnuFileCheckpoint_Click() {
 }
 
 void frmTrevast::mnuFileExit_Click() {
-    // The unload asks whether to save and may be called off.
-    Unload();
+    // The main window's unload, also when a floating view's entry is chosen; it asks whether
+    // to save and may be called off.
+    forms::Form* main = TREVAST_MODULE::CurrentMainForm;
+    (main ? *main : static_cast<forms::Form&>(*this)).Unload();
 }
 
 void frmTrevast::createControls() {

@@ -204,7 +204,8 @@ bool frmTrevast::FileSaveAs() {
 
 std::string frmTrevast::SaveAsFolder(const std::string& name) {
     std::string folder = FILEPATH_MODULE::ParentDirectory(name);
-    if (!folder.empty()) folder.pop_back();
+    // The root keeps its separator.
+    if (folder.size() > 1) folder.pop_back();
     // A drive's root.
     if (!folder.empty() && folder.back() == ':') folder += '\\';
     return folder;

@@ -402,6 +402,7 @@ TEST_F(FileMenu, AFloatingViewsReadOnlyAndCurrentAreaDoNothing) {
     Open();
     frmTrevast view(forms::ThisModule());
     view.Load();
+    INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", "-1");
     ASSERT_TRUE(view.IsFloatingView());
     const bool readOnly = m::DocumentReadOnly;
     view.MenuEntry("mnuFileReadonly").click();
@@ -410,7 +411,27 @@ TEST_F(FileMenu, AFloatingViewsReadOnlyAndCurrentAreaDoNothing) {
     EXPECT_FALSE(forms::ThisModule().instance<frmCurrentArea>().loaded());
     W().MenuEntry("mnuFileReadonly").click();
     EXPECT_NE(m::DocumentReadOnly, readOnly) << "the main window's switches it";
-    view.Unload();
+    // Exit, though, closes the main window from any window.
+    view.MenuEntry("mnuFileExit").click();
+    EXPECT_FALSE(W().loaded());
+    EXPECT_FALSE(view.loaded());
+    EXPECT_FALSE(m::MapDocument);
+}
+
+// The folder a Save As name is checked in: a root keeps its separator, a drive's gets one.
+TEST(SaveAsFolder, IsTheNamesFolderWithADrivesRootWhole) {
+    const struct {
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        {"C:\\map.qdf", "C:\\"},
+        {"C:/map.qdf", "C:\\"},
+        {"C:\\maps\\map.qdf", "C:\\maps"},
+        {"/home/user/v1.2/map.qdf", "/home/user/v1.2"},
+        {"/map.qdf", "/"},
+        {"map.qdf", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frmTrevast::SaveAsFolder(c.name), c.folder) << c.name;
 }
 
 // The IO box program of the databases folder, by its name or without ".exe"; told when
