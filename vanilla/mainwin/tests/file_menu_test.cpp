@@ -321,6 +321,32 @@ TEST_F(FileMenu, NewOpenAndTheRecentDocuments) {
     EXPECT_FALSE(W().loaded());
 }
 
+// Open takes a document under the name chosen, whatever dots its folders have and whatever
+// case its name has.
+TEST_F(FileMenu, OpenTakesADocumentInADottedFolderUnderItsOwnName) {
+    Open();
+    const std::string home = m::HomeDir;
+    for (const char* name : {"v1.2/area.qdf", "Old.Maps/Plan.QDF"}) {
+        SCOPED_TRACE(name);
+        const std::string path = home + name;
+        fs::create_directories(fs::path(path).parent_path());
+        Choose(path);
+        Click("mnuFileSaveas");
+        ASSERT_EQ(m::DocumentFilePath, path);
+        Choose(sample);
+        AnswerVersion();
+        Click("mnuFileOpen");
+        ASSERT_EQ(EngineFileName(), sample);
+        Choose(path);
+        AnswerVersion();
+        Click("mnuFileOpen");
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(EngineFileName(), path);
+        EXPECT_EQ(m::DocumentFilePath, path);
+        EXPECT_EQ(W().MRUPath(0), path);
+    }
+}
+
 // A fixed document's New hands the opening an empty name: the configured document comes back,
 // never the untitled one.
 TEST_F(FileMenu, NewWithAFixedDocumentNamesNoDocument) {
