@@ -55,8 +55,9 @@ public:
     // brought back into step.
     platform::forms::Menu& mnuFileValidate();
     void mnuFileValidate_Click();
-    // File > Save and File > Checkpoint save the document under the default message; File >
-    // Exit asks whether to save first (Cancel stays), then closes the main window.
+    // File > Save and File > Checkpoint save the document under the default message (Save on
+    // the untitled document is Save As, frmTrevast_FILE.cpp); File > Exit, in any window,
+    // asks whether to save first (Cancel stays), then closes the main window.
     platform::forms::Menu& mnuFileSave();
     platform::forms::Menu& mnuFileCheckpoint();
     platform::forms::Menu& mnuFileExit();

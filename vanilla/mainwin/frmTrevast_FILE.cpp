@@ -233,7 +233,8 @@ void frmTrevast::mnuFileSaveas_Click() {
         name = frmStartupOptions::CompleteDocumentName(dialog.FileName(), dialog.Filter());
         const std::string folder = SaveAsFolder(name);
         if (!FILEPATH_MODULE::DirIsWritable(folder)) {
-            m::MsgBoxSub(Msg("OrbelGIS cannot save this document, because directory '^1' is Read-Only.", {Variant::from_utf8(folder)}),
+            m::MsgBoxSub(Msg("OrbelGIS cannot save this document, because directory '^1' is Read-Only.",
+                             {Variant::from_utf8(folder)}),
                          kInformation);
             return;
         }
@@ -250,7 +251,8 @@ void frmTrevast::mnuFileSaveas_Click() {
             break;
         }
         if (FILEPATH_MODULE::FileExists(name))
-            m::MsgBoxSub(Msg("^1 already exists, try another name please", {Variant::from_utf8(vb::UCase(name))}), kExclamation);
+            m::MsgBoxSub(Msg("^1 already exists, try another name please", {Variant::from_utf8(vb::UCase(name))}),
+                         kExclamation);
     }
     SaveDocumentAs(name);
 }

@@ -148,7 +148,10 @@ TEST_F(FileMenu, SaveAsTakesTheNameAndFolderChosenOrRefusesThem) {
           {1, "Illegal file extension."},
           {1, "NOTES.TXT already exists, try another name please"}},
          "Maps/third.qdf"},
-        {"the state folder", {"TVXSTATE/mine.qdf", ""}, {{1, "cannot be saved to the current state directory!"}}, nullptr},
+        {"the state folder",
+         {"TVXSTATE/mine.qdf", ""},
+         {{1, "cannot be saved to the current state directory!"}},
+         nullptr},
         {"the state folder under a cut name",
          {"TVXSTATE/mine.v2.qdf", ""},
          {{1, "cannot be saved to the current state directory!"}},
@@ -532,7 +535,8 @@ TEST_F(FileMenu, TheOneStepEntriesShowTheirDialogs) {
     ASSERT_TRUE(log.Visible());
     EXPECT_EQ(log.Caption(), "Export SDR Log File");
     forms::doEvents();
-    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(log.widget()), "file_sdr_log_export"));
+    EXPECT_TRUE(
+        platform::testing::matchesGolden(platform::testing::grabFromWidget(log.widget()), "file_sdr_log_export"));
     log.cmdCancel().setValue(true);
     EXPECT_FALSE(log.loaded());
 
