@@ -121,8 +121,9 @@ void frmTrevast::mnuFileNew_Click() {
         // told again.
         if (!initErrorReported)
             m::MsgBoxSub(Msg("Unable to create new document ^n^1", {Variant::from_utf8(name)}), kExclamation);
-        // For the main window this ends the program.
+        // For the main window this ends the program. The window's menus go with it.
         Unload();
+        if (!loaded()) return;
     }
     EnableMenus();
 }

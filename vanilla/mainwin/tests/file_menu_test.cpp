@@ -350,6 +350,22 @@ TEST_F(FileMenu, OpenTakesADocumentInADottedFolderUnderItsOwnName) {
     }
 }
 
+// A new document that cannot be made (no standard databases to start from) is told, and the
+// window goes.
+TEST_F(FileMenu, ANewDocumentThatCannotBeMadeIsToldAndTheWindowUnloads) {
+    Open();
+    fs::remove(m::TrevastDir + "TREVAST.MDB");
+    boxes().expect(1, "TREVAST.MDB");
+    boxes().expect(1, "Failure initialising standard databases");
+    boxes().expect(1, "Unable to create new document");
+    Click("mnuFileNew");
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_EQ(boxes().boxes().back().icon, ui::Icon::Exclamation);
+    EXPECT_NE(boxes().boxes().back().text.find(m::StatePath + "untitled.qdf"), std::string::npos);
+    EXPECT_FALSE(W().loaded());
+    EXPECT_FALSE(m::MapDocument);
+}
+
 // A fixed document's New hands the opening an empty name: the configured document comes back,
 // never the untitled one.
 TEST_F(FileMenu, NewWithAFixedDocumentNamesNoDocument) {
