@@ -6,6 +6,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace IOBOX_MODULE {
@@ -77,6 +78,17 @@ void LoadIOBoxPaths() {
     Import_Path = std::move(values[6]);
     Export_Path = std::move(values[7]);
     IOBox_Log = std::move(values[8]);
+}
+
+std::vector<std::string> ListEntries(const std::shared_ptr<platform::dao::Recordset>& table) {
+    std::vector<std::string> entries;
+    if (!table || !table->is_open()) return entries;
+    table->set_index("NameIDX");
+    if (table->record_count() == 0) return entries;
+    for (table->move_first(); !table->eof(); table->move_next())
+        entries.push_back(VALUE_MODULE::ChangeNul((*table)["Name"].value()) + " " +
+                          VALUE_MODULE::ChangeNul((*table)["Status"].value()));
+    return entries;
 }
 
 void CloseIOBoxTables() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dao/dao.h"
 
@@ -37,6 +38,10 @@ extern std::string IOBox_Log;
 // Reads the settings from ConfigParameters' first row, opening the IO box tables when they are
 // not open. An empty table raises 3021 and a Null value 94, the settings then as they were.
 void LoadIOBoxPaths();
+
+// The entries of an IO box list (ExportListTable, RequestListTable), each its name, a blank
+// and its status, in the order of the names; none while the list is not open.
+std::vector<std::string> ListEntries(const std::shared_ptr<platform::dao::Recordset>& table);
 
 // The file dialogs' filter lists: description and patterns pairs, "|" between every part
 // ("CLIFF files (*.CLI)|*.CLI|..."); empty while nothing is registered.

@@ -172,6 +172,9 @@ bool MakeDatabases(const std::string& program, std::string* error) {
         fs::copy_file(folder + file, state + file, fs::copy_options::overwrite_existing, failed);
         if (failed) return Failed(error, "cannot copy " + folder + file + ": " + failed.message());
     }
+    // The home's start-up configuration, whose layers a new document starts from.
+    fs::copy_file(folder + "CONFIG.MDB", program + "CONFIG.MDB", fs::copy_options::overwrite_existing, failed);
+    if (failed) return Failed(error, "cannot copy " + folder + "CONFIG.MDB: " + failed.message());
     return true;
 }
 

@@ -136,19 +136,16 @@ forms::Menu& frmTrevast::mnuFileExit() {
     return *mnuFileExit_;
 }
 
-void frmTrevast::mnuFileSave_Click() {
-    std::string message;
-    SAVE_MODULE::SaveDocument(message);
-}
-
 void frmTrevast::mnuFileCheckpoint_Click() {
     std::string message;
     SAVE_MODULE::SaveDocument(message);
 }
 
 void frmTrevast::mnuFileExit_Click() {
-    // The unload asks whether to save and may be called off.
-    Unload();
+    // The main window's unload, also when a floating view's entry is chosen; it asks whether
+    // to save and may be called off.
+    forms::Form* main = TREVAST_MODULE::CurrentMainForm;
+    (main ? *main : static_cast<forms::Form&>(*this)).Unload();
 }
 
 void frmTrevast::createControls() {
@@ -216,6 +213,8 @@ void frmTrevast::createControls() {
     createDragControls();
     // The scheduled jobs' paging picture.
     createJobControls();
+    // The File menu's documents and its one-step entries.
+    createFileControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -1103,6 +1102,8 @@ forms::Menu& frmTrevast::mnuFileCurrentArea() {
 }
 
 void frmTrevast::mnuFileCurrentArea_Click() {
+    // The main window's alone: a floating view's entry does nothing.
+    if (this != TREVAST_MODULE::CurrentMainForm) return;
     frmCurrentArea& window = forms::ThisModule().instance<frmCurrentArea>();
     window.Load();
     TOPMOST_MODULE::ShowTopmost(window);
@@ -1407,6 +1408,7 @@ forms::Menu& frmTrevast::mnuFileReadonly() {
 
 void frmTrevast::mnuFileReadonly_Click() {
     namespace m = TREVAST_MODULE;
+    if (this != m::CurrentMainForm) return;
     const bool chosen = (m::ReadOnlyReasons() & m::ReadOnlyReasonConfig) != 0;
     m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, chosen ? 0 : -1);
 }

@@ -55,8 +55,9 @@ public:
     // brought back into step.
     platform::forms::Menu& mnuFileValidate();
     void mnuFileValidate_Click();
-    // File > Save and File > Checkpoint save the document under the default message; File >
-    // Exit asks whether to save first (Cancel stays), then closes the main window.
+    // File > Save and File > Checkpoint save the document under the default message (Save on
+    // the untitled document is Save As, frmTrevast_FILE.cpp); File > Exit, in any window,
+    // asks whether to save first (Cancel stays), then closes the main window.
     platform::forms::Menu& mnuFileSave();
     platform::forms::Menu& mnuFileCheckpoint();
     platform::forms::Menu& mnuFileExit();
@@ -709,6 +710,59 @@ private:
     void createSheetControls();
     platform::forms::Label* MsgPanel_ = nullptr;
     platform::forms::Menu* mnuFilePrint_ = nullptr;
+
+public:
+    // ---- the File menu (frmTrevast_FILE.cpp) ----
+    // New: the document closed (Cancel keeps it and the menus), the extensions unloaded, the
+    // untitled document (none for a fixed document) created afresh; a failure is told and
+    // unloads the window. The menus are off meanwhile.
+    void mnuFileNew_Click();
+    // Open: a document chosen in the open-file dialog, closed and opened; the dialog's
+    // read-only box sets or clears the user's read-only mode.
+    void mnuFileOpen_Click();
+    // A recent document (not entry 0, the open one) opened as Open does, the read-only mode
+    // left as it is; a path no longer there is told.
+    void mnuFileMRU_Click(std::int16_t index);
+    // Save As: the project manager's when DocSink takes "PM_Realworld"; otherwise the
+    // save-as dialog until a name is taken (completed as a new document's name is, then the
+    // folder's, the state folder's and the extension's refusals), and the document copied there and saved.
+    // The document's own name saves nothing.
+    void mnuFileSaveas_Click();
+    // The project manager's Save As: DocSink's dialog and name; a name in use by another
+    // project is refused in the system's message box.
+    void mnuFileQuilSaveAs_Click();
+    // Save (and the project manager's): the untitled document runs Save As (the project
+    // manager's), any other is saved.
+    void mnuFileQuilSave_Click();
+    // The project manager's Projects and Export entries: events to DocSink.
+    void mnuFileQuilManage_Click();
+    void mnuFileQuilExport_Click();
+    // Import Folder: the import without the GPS word.
+    void mnuFileImportDirectory_Click();
+    // The survey log export, the IO box export list and request list above the window.
+    void mnuFileExportStationLog_Click();
+    void mnuFileIoboxExport_Click();
+    void mnuFileEditRequestList_Click();
+    // The IO box program of the databases folder started ("iobox.exe", else "iobox"); told
+    // when it cannot start.
+    void mnuFileLaunchIOBox_Click();
+    // The gazetteer dialog on its build page, above the window.
+    void mnuFileBuildGazetteer_Click();
+    // Save Layers: an empty hook.
+    void mnuFileSaveLayers_Click();
+    // The printer set-up of the window's common dialog.
+    void mnuFilePrintsetup_Click();
+    // The folder of a Save As name; a drive letter and its colon get a separator.
+    static std::string SaveAsFolder(const std::string& name);
+
+private:
+    void createFileControls();
+    // Checks, closes and opens the chosen document; false when it was not opened (told, or
+    // the close cancelled). A failed opening unloads the window.
+    bool OpenChosenDocument(const std::string& file);
+    // Any document of that name deleted, the document copied there and named so, the caption,
+    // the recent documents and a save.
+    void SaveDocumentAs(const std::string& name);
 
 public:
     // ---- the window's services: menus, the click-select, the create/edit forms ----

@@ -56,12 +56,6 @@ bool frmTrevast::IsUntitledDocument() {
     return vb::LCase(m::DocumentFilePath) == vb::LCase(m::StatePath + "untitled.qdf");
 }
 
-bool frmTrevast::FileSaveAs() {
-    // The File menu's Save As comes with its command; until then the untitled document stays
-    // untitled, and the caller asks whether to lose the work.
-    return false;
-}
-
 void frmTrevast::PromoteExternalSig() {
     namespace m = TREVAST_MODULE;
     const std::string external = m::StatePath + "EXTERNAL.SIG";

@@ -12,6 +12,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/sys/atomicfile.h"
+#include "platform/sys/sys.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"

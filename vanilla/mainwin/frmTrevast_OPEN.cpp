@@ -112,7 +112,8 @@ bool frmTrevast::OpenDocument(const std::string& fileName, std::int16_t& mode) {
         std::string checkpointOwner;
         if (!fileName.empty()) {
             line = 6;
-            name = vb::LCase(fileName);
+            // The name as given: the file system tells case, and comparisons ignore it.
+            name = fileName;
             if ((mode & kOpenDeleteFirst) && vb::LCase(name) == vb::LCase(untitled))
                 ENGINECALL::Engine([&] { document.call("DeleteDocument", {Variant::from_utf8(name)}); });
             std::int32_t version = -1;

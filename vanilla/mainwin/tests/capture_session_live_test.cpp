@@ -38,6 +38,8 @@
 #include "platform/com/runtime.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/prompter.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/golden.h"
 #include "platform/testing/live_input.h"
@@ -330,16 +332,41 @@ protected:
                                          " WHERE FeatureID = " + std::to_string(id));
     }
 
-    // The checker's lines for the document file as it is on disk.
-    std::vector<std::string> Checked(const std::string& name) const {
+    // The checker's lines for the document file as it is on disk (the home's document unless
+    // another is named).
+    std::vector<std::string> Checked(const std::string& name, const std::string& document = {}) const {
         const fs::path checkerHome = platform::testing::testHome() / "checker";
         fs::create_directories(checkerHome);
         const CommandRun run = RunCommand("env QT_QPA_PLATFORM=offscreen ORBEL_HOME='" + checkerHome.string() + "' TMPDIR='" +
                                        checkerHome.string() + "' '" + PRINT_FEATURES_PROGRAM + "' '" + program +
-                                       "ORBELGIS.INI' '" + RUNHOME::DocumentPath(program) + "' '" + database + "'",
+                                       "ORBELGIS.INI' '" + (document.empty() ? RUNHOME::DocumentPath(program) : document) +
+                                       "' '" + database + "'",
                                    checkerHome / (name + ".out"));
         EXPECT_EQ(run.code, 0) << WholeFile(checkerHome / (name + ".out.err"));
         return Lines(run.printed);
+    }
+
+    // The document let go as the File menu's New and Open let it go: no save, the loss of
+    // nothing since the save confirmed.
+    void ExpectTheCloseQuestions() {
+        boxes().expect(7, "Do you wish to save your changes?");
+        boxes().expect(6, "Are you SURE you want to lose all of");
+    }
+    // A recent document chosen from the File menu with the pointer.
+    void ChooseRecent(frmTrevast& window, std::int16_t index) {
+        QAction* title = window.MenuEntry("mnuFile").action();
+        QMenuBar* bar = nullptr;
+        for (QObject* holder : title->associatedObjects())
+            if (auto* found = qobject_cast<QMenuBar*>(holder)) bar = found;
+        ASSERT_NE(bar, nullptr);
+        ClickAt(bar, bar->actionGeometry(title).center());
+        QMenu* dropDown = title->menu();
+        for (int i = 0; i < 100 && !dropDown->isVisible(); ++i) platform::testing::runLoopFor(20);
+        ASSERT_TRUE(dropDown->isVisible());
+        QAction* choice = window.mnuFileMRU(index).action();
+        ASSERT_TRUE(choice->isEnabled() && choice->isVisible()) << window.mnuFileMRU(index).Caption();
+        ClickAt(dropDown, dropDown->actionGeometry(choice).center());
+        for (int i = 0; i < 100 && dropDown->isVisible(); ++i) platform::testing::runLoopFor(20);
     }
 
     // The window closed as a user closes it (its close box), the close's questions answered:
@@ -498,6 +525,71 @@ TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
     // On disk again, as the first close left it.
     EXPECT_EQ(Row(area, id), row);
     EXPECT_EQ(Difference(expected, Checked("after-second-close")), "");
+
+    // The third start as a user who names documents: no fixed document, the home's document
+    // the last one used. Saved under a second name, a new document, the first document again
+    // from the recent documents and the second through File > Open.
+    const std::string first = RUNHOME::DocumentPath(program);
+    const std::string second = RUNHOME::WorkingCopyFolder(program) + "Second.qdf";
+    const std::string settings = program + "ORBELGIS.INI";
+    ASSERT_NE(platform::ini::WritePrivateProfileString("General", "DocumentName", nullptr, settings.c_str()), 0);
+    ASSERT_NE(platform::ini::WritePrivateProfileString("MRU", "File0", first.c_str(), settings.c_str()), 0);
+    vanilla_testing::resetStartupState();
+    frmTrevast& third = Start();
+    ASSERT_FALSE(frmTrevast::FixedDocument);
+    EXPECT_EQ(vb::CStr(Document().get("FileName")), first);
+
+    boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& request) {
+        return platform::ui::FileDialogAnswer::choose(request, second);
+    });
+    ChooseFromMenu(third, "mnuFile", "mnuFileSaveas");
+    EXPECT_EQ(boxes().pendingFileDialogs(), 0u);
+    EXPECT_EQ(m::DocumentFilePath, second);
+    EXPECT_EQ(vb::CStr(Document().get("FileName")), second);
+    EXPECT_EQ(third.MRUPath(0), second);
+    EXPECT_EQ(third.MRUPath(1), first);
+    EXPECT_EQ(Row(area, id), row) << "the state's rows are the second document's";
+    EXPECT_EQ(Difference(expected, Checked("second-saved", second)), "");
+    EXPECT_EQ(Difference(expected, Checked("first-kept", first)), "") << "the first document as it was";
+
+    ExpectTheCloseQuestions();
+    ChooseFromMenu(third, "mnuFile", "mnuFileNew");
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_EQ(vb::LCase(m::DocumentFilePath), vb::LCase(m::StatePath + "untitled.qdf"));
+    EXPECT_TRUE(LinesInTheCell().empty()) << "the new document is empty";
+
+    // The recent documents: the untitled one open, then the second, then the first.
+    ASSERT_EQ(third.MRUPath(2), first);
+    ExpectTheCloseQuestions();
+    ChooseRecent(third, 2);
+    EXPECT_EQ(boxes().pending(), 0u);
+    ASSERT_TRUE(Document());
+    EXPECT_EQ(vb::CStr(Document().get("FileName")), first);
+    lines = LinesInTheCell();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(PointsOf(lines[0]), PointsText(taps));
+    lines.clear();
+    EXPECT_EQ(Row(area, id), row);
+
+    ExpectTheCloseQuestions();
+    boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& request) {
+        return platform::ui::FileDialogAnswer::choose(request, second);
+    });
+    ChooseFromMenu(third, "mnuFile", "mnuFileOpen");
+    EXPECT_EQ(boxes().pending(), 0u);
+    ASSERT_TRUE(Document());
+    EXPECT_EQ(vb::CStr(Document().get("FileName")), second);
+    lines = LinesInTheCell();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(PointsOf(lines[0]), PointsText(taps));
+    lines.clear();
+    EXPECT_EQ(Row(area, id), row);
+    CloseAsTheUserDoes(third);
+
+    // Both on disk: the line's row in the working databases and each document file whole.
+    EXPECT_EQ(Row(area, id), row);
+    EXPECT_EQ(Difference(expected, Checked("first-at-the-end", first)), "");
+    EXPECT_EQ(Difference(expected, Checked("second-at-the-end", second)), "");
 }
 
 // The checker on what it cannot read: a file that is no document and one that is not there

@@ -1012,6 +1012,7 @@ TEST_F(MainWindowOpening, ClosingAsksAndSavesAsConfigured) {
         for (const auto& [answer, text] : row.answers) boxes().expect(answer, text);
         EXPECT_EQ(Window().CloseDocument(row.exiting), row.closed);
         EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(boxes().pendingFileDialogs(), 0u);
         EXPECT_FALSE(m::ClosingDown);
         EXPECT_EQ(bool(m::MapDocument), !row.closed);
         EXPECT_EQ(bool(DBMGR_MODULE::TrevastDB), !row.closed) << "the databases go with the document";
@@ -1114,7 +1115,7 @@ public:
 
 // The close of a document that cannot be updated (read-only or not) and of the untitled
 // one: the questions asked, whether the working state is kept, and the answer. Such a
-// document is never saved; the untitled one's Save As saves nothing yet, so its loss is
+// document is never saved; the untitled one's Save As is cancelled here, so its loss is
 // asked about.
 TEST_F(MainWindow, ClosingADocumentThatCannotBeUpdatedOrIsUntitledAsksAsConfigured) {
     namespace m = TREVAST_MODULE;
@@ -1159,10 +1160,14 @@ TEST_F(MainWindow, ClosingADocumentThatCannotBeUpdatedOrIsUntitledAsksAsConfigur
         INIFILE_MODULE::SetINIFileString("General", "AutoSaveOnExit", row.autoSave);
         INIFILE_MODULE::SetINIFileString("General", "ExitSaveType", "2");
         for (const auto& [answer, text] : row.answers) boxes().expect(answer, text);
+        // The untitled document's Yes runs Save As, whose dialog the user cancels.
+        if (row.untitled && !row.answers.empty() && row.answers[0].first == kYes)
+            boxes().expectFileDialog(platform::ui::FileDialogAnswer::cancel());
         // A feature a form was working on.
         m::TargetFeature = com::Late(m::MapDocument);
         EXPECT_EQ(Window().CloseDocument(row.exiting), row.closed);
         EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(boxes().pendingFileDialogs(), 0u);
         EXPECT_FALSE(m::ClosingDown);
         EXPECT_EQ(bool(m::MapDocument), !row.closed);
         EXPECT_EQ(bool(m::TargetFeature), !row.closed) << "let go with the document";
