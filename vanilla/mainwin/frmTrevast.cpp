@@ -1313,7 +1313,11 @@ void frmTrevast::SelectColourScheme(std::int32_t propertySet) {
 
 void frmTrevast::EnableSelectionMenus() {
     SignalToolsMenu();
-    SignalTapsMenu();
+    // The Taps items only: the bars' buttons follow the taps' own words.
+    std::int32_t taps = 0;
+    if (TREVAST_MODULE::MapDocument)
+        taps = vb::CLng(ENGINECALL::Engine([] { return com::Late(TREVAST_MODULE::MapDocument).get("TapCount"); }));
+    SCREEN_MODULE::EnableMenuByCaption(*this, "Ta&ps", taps > 0);
 }
 
 void frmTrevast::FocusMap() {

@@ -29,10 +29,10 @@ using com::Variant;
 
 namespace {
 
-constexpr std::int16_t kExclamationIcon = 48, kInformationIcon = 64;
+constexpr std::int16_t kGazetteerExclamation = 48, kGazetteerInformation = 64;
 constexpr std::int32_t kAddToGazetteerFlag = 1048576;
 constexpr int kFilesPerTransaction = 50;
-constexpr char kBuildTag[] = "BuildGazetteer";
+constexpr char kGazetteerBuildTag[] = "frmTrevast::BuildGazetteer";
 
 // The folder and a name in it, with the folder's own separator.
 std::string GazetteerPath(const std::string& folder, const std::string& name) {
@@ -73,7 +73,7 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& sp
         GazYFieldName.empty()) {
         m::MsgBoxSub(StdFmtMsg("OrbelGIS is unable to perform a Gazetteer Build. Use the Configure function on the "
                                "Gazetteer to select a suitable database for storing Gazetteer data."),
-                     kInformationIcon);
+                     kGazetteerInformation);
         return;
     }
 
@@ -87,7 +87,7 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& sp
             if (!FILEPATH_MODULE::DirIsWritable(databaseFolder)) {
                 m::MsgBoxSub(StdFmtMsg("OrbelGIS cannot build the Gazetteer, because directory '^1' is Read-Only.",
                                        {Variant::from_utf8(databaseFolder)}),
-                             kInformationIcon);
+                             kGazetteerInformation);
                 return;
             }
             try {
@@ -98,10 +98,10 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& sp
                                        "error occurred: ^2. Please select an alternative Gazetteer database using "
                                        "the Configure button.",
                                        {Variant::from_utf8(database), Variant::from_utf8(e.description())}),
-                             kInformationIcon);
+                             kGazetteerInformation);
                 return;
             }
-            m::ObBeginTrans(kBuildTag);
+            m::ObBeginTrans(kGazetteerBuildTag);
             transaction = true;
             GazetteerRecords = GazetteerDB->open_recordset(table, dao::Database::Kind::Table);
             // Every text of the files is appended: a unique index would refuse the first repeat.
@@ -110,7 +110,7 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& sp
                     m::MsgBoxSub(StdFmtMsg("OrbelGIS cannot add gazetteer data to this table as it contains at least "
                                            "one unique index. Please configure the gazetteer to use a suitable "
                                            "database table."),
-                                 kExclamationIcon);
+                                 kGazetteerExclamation);
                     return;
                 }
 
@@ -130,8 +130,8 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& sp
             const auto nextTransaction = [&] {
                 if (read % kFilesPerTransaction != 0) return;
                 transaction = false;
-                m::ObCommitTrans(kBuildTag);
-                m::ObBeginTrans(kBuildTag);
+                m::ObCommitTrans(kGazetteerBuildTag);
+                m::ObBeginTrans(kGazetteerBuildTag);
                 transaction = true;
             };
             if (shape == Shape::Single) {
@@ -182,19 +182,19 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& sp
                                      : StdFmtMsg("Gazetteer build is finished. ^1 out of ^2 files were read during "
                                                  "the build. ^3 out of ^2 files could not be read.",
                                                  counts),
-                         kInformationIcon);
+                         kGazetteerInformation);
             transaction = false;
-            m::ObCommitTrans(kBuildTag);
+            m::ObCommitTrans(kGazetteerBuildTag);
         }();
     } catch (const vb::VbError& e) {
         vb::Err().Clear();
         failed = true;
         failure = e.description();
     }
-    if (transaction) vb::resumeNext([] { m::ObCommitTrans(kBuildTag); });
+    if (transaction) vb::resumeNext([] { m::ObCommitTrans(kGazetteerBuildTag); });
     CloseGazetteerTable();
     pw::PleaseWaitEnd();
     if (failed)
         m::MsgBoxSub(StdFmtMsg("OrbelGIS was unable to build the gazetteer: '^1'.", {Variant::from_utf8(failure)}),
-                     kInformationIcon);
+                     kGazetteerInformation);
 }

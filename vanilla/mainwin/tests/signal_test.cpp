@@ -551,3 +551,27 @@ TEST_F(GazetteerBuild, TheRecordsBecomeRowsUntilOneIsRefused) {
     Build("*.dxf", 1, "0 out of 1 files were read");
     EXPECT_FALSE(W().GazetteerStop);
 }
+
+// The transaction is committed and begun again after every 50th file, not before.
+TEST_F(GazetteerBuild, EveryFiftiethFileRenewsTheTransaction) {
+    MakeDatabase(false);
+    Configure();
+    INIFILE_MODULE::SetINIFileString("Debug", "DebugLevel", "2");
+    for (const int files : {49, 50}) {
+        SCOPED_TRACE(files);
+        folder = m::HomeDir + "many" + std::to_string(files);
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < files; ++i) std::ofstream(folder + "/" + std::to_string(i) + ".txt") << "x";
+        std::filesystem::remove(m::HomeDir + "TRANS.TXT");
+        const std::string n = std::to_string(files);
+        Build("*.txt", files, n + " out of " + n + " files were read during the build. " + n + " out of " + n +
+                                  " files could not be read.");
+        std::ifstream trace(m::HomeDir + "TRANS.TXT", std::ios::binary);
+        Words lines;
+        for (std::string line; std::getline(trace, line);)
+            if (line.find("BuildGazetteer") != std::string::npos) lines.push_back(line.substr(0, line.find(' ')));
+        const Words once = {"\"BeginTrans", "\"CommitTrans"};
+        const Words twice = {"\"BeginTrans", "\"CommitTrans", "\"BeginTrans", "\"CommitTrans"};
+        EXPECT_EQ(lines, files == 50 ? twice : once);
+    }
+}
