@@ -18,6 +18,7 @@
 #include "platform/dao/dao.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
 #include "platform/window/window.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
@@ -574,4 +575,17 @@ TEST_F(GazetteerBuild, EveryFiftiethFileRenewsTheTransaction) {
         const Words twice = {"\"BeginTrans", "\"CommitTrans", "\"BeginTrans", "\"CommitTrans"};
         EXPECT_EQ(lines, files == 50 ? twice : once);
     }
+}
+
+// A word whose action raises still leaves the box empty: the error goes on to the uncaught
+// handler, and the same word written again acts again.
+TEST_F(GazetteerBuild, AWordWhoseActionRaisesStillEmptiesTheBox) {
+    std::vector<std::int32_t> uncaught;
+    const auto previous = forms::setUncaughtErrorHandler([&](const vb::VbError& e) { uncaught.push_back(e.number()); });
+    m::GazBuildFileCount = 1e6;  // beyond a 16-bit count
+    W().Signal().setText("BUILD_GAZETTEER");
+    EXPECT_EQ(uncaught, std::vector<std::int32_t>{6});
+    EXPECT_EQ(W().Signal().Text(), "");
+    forms::setUncaughtErrorHandler(previous);
+    Build("*.ntf", 2, "OrbelGIS is unable to perform a Gazetteer Build.");
 }
