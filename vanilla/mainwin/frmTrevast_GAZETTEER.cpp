@@ -146,8 +146,14 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& sp
                     const std::size_t pair = rest.find(" \"");
                     std::string name = rest.substr(0, pair);
                     rest = rest.substr(pair + 2);
-                    // The dialog writes the folder first; the first name follows it.
-                    if (name == folder) name = UpToQuote(rest);
+                    // The dialog writes the folder first; the first name follows it. A list
+                    // without the folder starts with a quoted name, read without its quotes.
+                    if (name == folder) {
+                        name = UpToQuote(rest);
+                    } else if (!name.empty() && name.front() == '"') {
+                        name = name.substr(1);
+                        if (!name.empty() && name.back() == '"') name.pop_back();
+                    }
                     while (!name.empty() && !cancelled && !GazetteerStop) {
                         extract(GazetteerPath(folder, name));
                         cancelled = pw::PleaseWaitCancelCheck();

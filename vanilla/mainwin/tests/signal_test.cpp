@@ -510,6 +510,8 @@ TEST_F(GazetteerBuild, EachShapeReadsItsFilesAndCountsThem) {
     } cases[] = {
         {"the folder, then two names", folder + " \"a.ntf\" \"b.ntf\"", 2,
          "Gazetteer build is finished. 2 out of 2 files were read during the build."},
+        {"two names without the folder", "\"a.ntf\" \"b.ntf\"", 2,
+         "Gazetteer build is finished. 2 out of 2 files were read during the build."},
         {"a pattern", "*.*", 5,
          "4 out of 5 files were read during the build. 1 out of 5 files could not be read."},
         {"a pattern that matches nothing", "*.dxf", 4, "0 out of 4 files were read during the build."},
