@@ -5,6 +5,7 @@
 
 #include "platform/com/variant.h"
 #include "platform/forms/app.h"
+#include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "vanilla/editing/frmEnquiry.h"
 #include "vanilla/services/TOPMOST_MODULE.h"

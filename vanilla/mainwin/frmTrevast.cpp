@@ -411,22 +411,6 @@ void frmTrevast::Form_Unload(std::int16_t& cancel) {
     }
 }
 
-void frmTrevast::Signal_Change() {
-    const std::string word = Signal().Text();
-    // A view word is taken and the box emptied, so that the same word again acts again.
-    if (ViewSignal(word)) {
-        Signal().setText("");
-        return;
-    }
-    if (word == "NewCurrentLayer" || word == "RefreshLayers") {
-        LayerSignal = word;
-        LayerListsSignal(word);
-        // Emptied, so that the same word again acts again (a refresh before the toolbars
-        // were built would otherwise swallow the next one).
-        Signal().setText("");
-    }
-}
-
 forms::Timer& frmTrevast::tmrSchedJob() {
     touch();
     return *tmrSchedJob_;
@@ -1091,7 +1075,14 @@ void frmTrevast::tvxView_AttrRecordRead(std::string& attName, std::int32_t& lpFi
 }
 
 void frmTrevast::tvxView_AttrRecord(std::string& attName, std::string& fields, std::int32_t& featureID) {
-    if (vb::UCase(attName) == "LAYERS") ATTRREC_MODULE::SetFeatureLayerFromFields(fields, featureID);
+    const std::string name = vb::UCase(attName);
+    if (name == "LAYERS") {
+        ATTRREC_MODULE::SetFeatureLayerFromFields(fields, featureID);
+    } else if (name == "GAZETTEER" && !GazetteerStop) {
+        bool added = false;
+        AddGazetteerRecord(fields, added);
+        if (!added) GazetteerStop = true;
+    }
 }
 
 // ---- the current area ----
@@ -1306,19 +1297,8 @@ void frmTrevast::SelectColourScheme(std::int32_t propertySet) {
 }
 
 void frmTrevast::EnableSelectionMenus() {
-    EnableToolsMenu();
-    EnableTapsMenu();
-}
-
-void frmTrevast::EnableToolsMenu() {
-    std::int32_t selected = 0;
-    if (TREVAST_MODULE::MapDocument)
-        selected = vb::CLng(
-            ENGINECALL::Engine([] { return com::Late(TREVAST_MODULE::MapDocument).get("SelectionSize"); }));
-    SCREEN_MODULE::EnableMenuByCaption(*this, "&Tools", selected > 0);
-}
-
-void frmTrevast::EnableTapsMenu() {
+    SignalToolsMenu();
+    // The Taps items only: the bars' buttons follow the taps' own words.
     std::int32_t taps = 0;
     if (TREVAST_MODULE::MapDocument)
         taps = vb::CLng(ENGINECALL::Engine([] { return com::Late(TREVAST_MODULE::MapDocument).get("TapCount"); }));
@@ -1353,50 +1333,6 @@ void frmTrevast::tvxView_KeyPress(std::int16_t& keyAscii) {
 void frmTrevast::tvxView_GotFocus() {
     TREVAST_MODULE::SetActiveViewForm(this);
     ShowScale();
-}
-
-bool frmTrevast::ViewSignal(const std::string& word) {
-    static constexpr const char* toolWords[] = {"ANNOTATE",  "LASSOSELECT", "MARQUEESELECT", "MARQUEEZOOM",
-                                                "COPYVIEW", "NOCAPTURE",   "ALLUSEMARQUEE"};
-    // The menu words come from broadcasts in any case.
-    const std::string upper = vb::UCase(word);
-    if (word == "SHOWZOOM") {
-        ShowScale();
-    } else if (upper == "TOOLSMENU") {
-        EnableToolsMenu();
-    } else if (upper == "TAPSMENU" || upper == "TAPSPOLYGON") {
-        // The polygon commands of the Taps menu come with its commands.
-        EnableTapsMenu();
-    } else if (upper == "EDITMENU") {
-        // The Edit menu's selection commands come later; its Undo item follows the undo steps.
-    } else if (word == "ShowRotation") {
-        mnuViewShowRP().setChecked(TREVAST_MODULE::RotationPointShown);
-    } else if (upper == "REFORMAT" || upper == "REBUILTBAR" || upper == "RESIZE") {
-        // A bar docked, floated or rebuilt: the bars and the map are laid out again.
-        Form_Resize();
-    } else if (std::find(std::begin(toolWords), std::end(toolWords), word) != std::end(toolWords)) {
-        ApplyToolCursor();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-void frmTrevast::ApplyToolCursor() {
-    const auto& cursors = SCREEN_MODULE::MapCursors;
-    std::uint32_t cursor = 0;
-    switch (DragMode) {
-        case 6: case 7: case 14: case 15: cursor = cursors[0]; break;
-        case 11: case 12: cursor = cursors[1]; break;
-        case 16: case 17: {
-            cursor = cursors[0];
-            const com::Late view = View();
-            if (view) ENGINECALL::Engine([&] { view.put("PenMode", Variant(std::int32_t{2})); });
-            break;
-        }
-        default: TREVAST_MODULE::RestoreViewClassCursor(); return;
-    }
-    TREVAST_MODULE::SetViewClassCursor(cursor);
 }
 
 // ---- read-only mode ----

@@ -363,7 +363,6 @@ protected:
     // A window moved since its last layout lays out again (never from within that layout).
     void Form_Paint() override;
     void Form_Unload(std::int16_t& cancel) override;
-    void Signal_Change() override;
     // The window kept at least 200 by 150 pixels; the map fills what the bars leave above the
     // status row (the scale and count panels), its border outside the client area; a
     // map area under 100 pixels wide or high grows the window by what it lacks.
@@ -429,13 +428,17 @@ private:
     void createViewControls();
     void LoadFloatingView();
     void UnloadFloatingView();
-    // The view words of the Signal box; false for a word that is not one of them.
-    bool ViewSignal(const std::string& word);
-    void ApplyToolCursor();
-    // The items of "&Tools" enabled while features are selected, those of "Ta&ps" while
-    // there are taps.
-    void EnableToolsMenu();
-    void EnableTapsMenu();
+    // The Signal box's word as written and in capitals; the words' own actions.
+    void RunSignalWord(const std::string& text, const std::string& word);
+    void SignalZoomToLastLoaded();
+    void SignalReadOnly();
+    void SignalUpdateSel();
+    void SignalMarquee();
+    void SignalToolsMenu();
+    void SignalEditMenu();
+    void SignalTapsPolygon();
+    void SignalTapsMenu();
+    void SignalDataMode(const std::string& mode);
     void SelectColourScheme(std::int32_t propertySet);
     platform::forms::Menu* mnuView_ = nullptr;
     platform::forms::Menu* mnuViewFloatingview_ = nullptr;
@@ -1065,4 +1068,16 @@ private:
     // the gazetteer extension reconnected when it is loaded.
     void RunGazetteerConfiguration();
     platform::forms::Label* ActivityPanel_ = nullptr;
+    // ---- the Signal box's words (frmTrevast_SIGNAL.cpp) ----
+    // The word in capitals, whole, the first equal one of the table run; a text beginning
+    // DATAMODE switches the data mode; the box emptied on every way out. Public, so that a
+    // recorder put in front of the box's Change can hand the word on.
+    void Signal_Change() override;
+    // The gazetteer build (frmTrevast_GAZETTEER.cpp): the folder, the file specification (a
+    // pattern with "*"; the folder, then each name in double quotes, blanks between; or one
+    // full path) and the number of files expected. Its messages tell what it did.
+    void BuildGazetteer(const std::string& folder, const std::string& specification, std::int16_t count);
+    // Set when a GAZETTEER record was not added: the build stops after the file at hand and
+    // further records of the build are passed over.
+    bool GazetteerStop = false;
 };

@@ -353,6 +353,16 @@ void LoadDecisionScale() {
     UpdateOperationalNotice();
 }
 
+double GetDecisionScale(const std::string& source, bool zoom) {
+    CurrentDatasourceGroup = source;
+    const double scale = DecisionScale(source).value_or(10000);
+    if (!zoom) return scale;
+    const ReleaseActiveView release;
+    if (const com::Late view = FindActiveView())
+        ZoomViewTo(view, static_cast<float>(scale), StoredPositionX, StoredPositionY);
+    return scale;
+}
+
 void ShowOpNotice(bool show) {
     const std::string notice =
         show ? INIFILE_MODULE::GetINIFileString("Tesmar Misc", "OpRestriction", "Non Operational View") : "";

@@ -687,6 +687,10 @@ void UpdateOperationalNotice();
 // The decision scale of the current group applied to the active view: the view at the stored
 // position, the notice as the scale says. The standard edition (no group) changes nothing.
 void LoadDecisionScale();
+// The source (a group) becomes the current group and its [Tesmar Decision] scale is read
+// (10000 without a number there); with zoom the active view is zoomed to it (within the zoom
+// limits) about the stored position. Answers the scale. Lets ActiveMapView go.
+double GetDecisionScale(const std::string& source, bool zoom);
 // The notice button ("OpNotice") of every toolbar: red with [Tesmar Misc] OpRestriction
 // ("Non Operational View"), or no caption.
 void ShowOpNotice(bool show);

@@ -4,6 +4,8 @@
 // floating; the Scale pop-up's entries and Centre; Options > Units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -56,6 +58,16 @@ protected:
         throw std::runtime_error("no bar " + name);
     }
     static Variant Face(panelkit::ObToolbar& bar) { return Variant::adopt(bar.dispatch().detach()); }
+    // From now on the words written into the window's Signal box are kept, each before the
+    // window takes it (the box is empty again after every word).
+    Words& HearSignals() {
+        W().Signal().Change = [this] {
+            if (!W().Signal().Text().empty()) heard.push_back(W().Signal().Text());
+            W().Signal_Change();
+        };
+        return heard;
+    }
+    Words heard;
     static panelkit::ButtonPtr Entry(panelkit::ObToolbar& bar, const std::string& command) {
         for (const auto& e : bar.buttons()->entries())
             if (e->Command() == command) return e;
@@ -252,27 +264,27 @@ TEST_F(Bars, APressBesideTheButtonsOpensTheToolbarPopupSetFromTheBar) {
 
 TEST_F(Bars, DockingStoresTheEdgeAndLaysOutOnlyWhenTheEdgeChanges) {
     panelkit::ObToolbar& navigate = Bar("Navigate");
-    // An unknown word stays in the Signal box; a REFORMAT taken lays out and empties it.
-    W().Signal().setText("untouched");
+    Words& words = HearSignals();
     SetProp(navigate, "Home", "top");
     PressBeside(navigate, "mnuToolbarTop");
     EXPECT_EQ(Prop(navigate, "Home"), "top");
-    EXPECT_EQ(W().Signal().Text(), "untouched") << "no REFORMAT";
+    EXPECT_EQ(words, Words{}) << "no REFORMAT";
 
     const double mapTop = W().tvxView().Top();
     PressBeside(navigate, "mnuToolbarBottom");
     EXPECT_EQ(Prop(navigate, "Home"), "Bottom");
+    EXPECT_EQ(words, Words{"REFORMAT"});
     EXPECT_EQ(W().Signal().Text(), "") << "REFORMAT taken";
     EXPECT_GT(navigate.Top(), W().tvxView().Top()) << "the bar below the map";
     EXPECT_LT(W().tvxView().Top(), mapTop) << "the map moved up into its place";
 
     // Without a pop-up toolbar the items do nothing.
-    W().Signal().setText("untouched");
+    words.clear();
     W().MenuEntry("mnuToolbarTop").click();
     W().MenuEntry("mnuToolbarClose").click();
     EXPECT_EQ(Prop(navigate, "Home"), "Bottom");
     EXPECT_TRUE(navigate.Visible());
-    EXPECT_EQ(W().Signal().Text(), "untouched");
+    EXPECT_EQ(words, Words{});
 }
 
 TEST_F(Bars, ClosingABarHidesItAndUnticksItsToolbarsEntry) {
@@ -289,9 +301,10 @@ TEST_F(Bars, ClosingABarHidesItAndUnticksItsToolbarsEntry) {
 
 TEST_F(Bars, FloatingABarPutsItInAPaletteAndTheWindowLaysOutWithoutIt) {
     panelkit::ObToolbar& select = Bar("Select");
-    W().Signal().setText("untouched");
+    Words& words = HearSignals();
     PressBeside(select, "mnuToolbarFloat");
-    EXPECT_EQ(W().Signal().Text(), "") << "the library's REFORMAT taken";
+    EXPECT_NE(std::find(words.begin(), words.end(), "REFORMAT"), words.end()) << "the library's REFORMAT";
+    EXPECT_EQ(W().Signal().Text(), "") << "taken";
     EXPECT_FALSE(select.Visible());
     EXPECT_EQ(Prop(select, "State"), "Floating");
 }

@@ -180,7 +180,10 @@ TEST_F(DetailSheetTest, ToolCommandsArmTheToolsWithTheirCursors) {
         EXPECT_EQ(window.ToolMode, c.mode);
         EXPECT_EQ(m::aCmdFlag, c.state);
         EXPECT_EQ(CursorOf(window), cursors[static_cast<std::size_t>(c.cursor)]);
+        // The word's broadcast reaches the main window first, whose own modes arm nothing.
         std::vector<std::string> expected;
+        for (const char* button : {"Annotate", "LassoSelect", "MarqueeSelect", "MarqueeZoom", "CopyView"})
+            expected.push_back(std::string("ObSetFunctionState form ") + button + " False");
         for (const char* button : {"Annotate", "LassoSelect", "MarqueeSelect", "MarqueeZoom", "CopyView"})
             expected.push_back(std::string("ObSetFunctionState form ") + button + " " +
                                (std::string(c.down) == button ? "True" : "False"));

@@ -93,7 +93,9 @@ TEST_F(ReadOnlyMode, EveryChangeOfTheReasonsBringsTheRestIntoLine) {
         for (const char* word : {"Signal ToolsMenu|", "Signal EditMEnu|", "Signal TapsMenu|"}) calls.push_back(word);
         return calls;
     };
+    // The taps cleared disable the button, and so does the main window's answer to "TapsMenu".
     const auto buttonOff = [](Calls calls) {
+        calls.push_back("ObSetButtonEnable TAPSCLEARLAST False");
         calls.push_back("ObSetButtonEnable TAPSCLEARLAST False");
         return calls;
     };

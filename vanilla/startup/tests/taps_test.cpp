@@ -73,13 +73,14 @@ TEST_F(Taps, TheTapCountAnnouncesNoneToSomeAndTheThresholdOfThree) {
         const char* step;
         int taps;  // taps after the step (0: cleared)
         Words words;
-        bool buttonDisabled;
+        Words calls;  // the clearing's own, then the main window's answer to "TapsMenu"
     } cases[] = {
-        {"0 to 1", 1, {"TapsMenu"}, false},
-        {"1 to 2", 2, {}, false},
-        {"2 to 3", 3, {"TAPSPOLYGON"}, false},
-        {"3 to 4", 4, {}, false},
-        {"4 to 0", 0, {"TapsMenu", "TAPSPOLYGON"}, true},
+        {"0 to 1", 1, {"TapsMenu"}, {"ObSetButtonEnable TAPSCLEARLAST True"}},
+        {"1 to 2", 2, {}, {}},
+        {"2 to 3", 3, {"TAPSPOLYGON"}, {}},
+        {"3 to 4", 4, {}, {}},
+        {"4 to 0", 0, {"TapsMenu", "TAPSPOLYGON"},
+         {"ObSetButtonEnable TAPSCLEARLAST False", "ObSetButtonEnable TAPSCLEARLAST False"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -92,7 +93,7 @@ TEST_F(Taps, TheTapCountAnnouncesNoneToSomeAndTheThresholdOfThree) {
         EXPECT_EQ(window_->TapCountPanel().Caption(), "Taps: " + std::to_string(c.taps));
         EXPECT_EQ(window_->mnuTaps().Tag(), std::to_string(c.taps));
         EXPECT_EQ(tapItem.Enabled(), c.taps > 0);
-        EXPECT_EQ(library->calls, c.buttonDisabled ? Words{"ObSetButtonEnable TAPSCLEARLAST False"} : Words{});
+        EXPECT_EQ(library->calls, c.calls);
         library->calls.clear();
     }
 }
@@ -102,6 +103,7 @@ TEST_F(Taps, MinusOneShowsTheDocumentsOwnCount) {
     TapAt(1, 1);
     TapAt(2, 2);
     Heard();
+    library->calls.clear();
     window_->TapCountPanel().setCaption("");
     m::UpdateTapsStatus(-1);
     EXPECT_EQ(window_->TapCountPanel().Caption(), "Taps: 2");

@@ -1,0 +1,7 @@
+#include "vanilla/themes/THEMES_MODULE.h"
+
+namespace THEMES_MODULE {
+
+void ShowLegend() {}
+
+}  // namespace THEMES_MODULE
