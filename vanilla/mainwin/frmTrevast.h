@@ -1068,6 +1068,8 @@ private:
     // the gazetteer extension reconnected when it is loaded.
     void RunGazetteerConfiguration();
     platform::forms::Label* ActivityPanel_ = nullptr;
+
+public:
     // ---- the Signal box's words (frmTrevast_SIGNAL.cpp) ----
     // The word in capitals, whole, the first equal one of the table run; a text beginning
     // DATAMODE switches the data mode; the box emptied on every way out. Public, so that a
