@@ -390,6 +390,15 @@ TEST_F(PictureTest, PreviewHatchesOutsideTheMaskAndPrintClipsTheMapToIt) {
     EXPECT_EQ(canvas->at(250, 140), kGreen);
     EXPECT_EQ(canvas->count(80, 60, 320, 220, kGrey) + canvas->count(80, 60, 320, 220, kRed), 0)
         << "no hatch in print";
+
+    // A mask reaching past the frame's right side (a file may hold one): the hatch stays on
+    // the frame.
+    frame->SetMask(Rectangle(30, 10, 60, 20));
+    const auto past = Paint(vmPreview);
+    EXPECT_GT(past->count(82, 62, 198, 218, kGrey), 100);
+    EXPECT_EQ(past->count(0, 0, 78, 300, kGrey) + past->count(324, 0, 400, 300, kGrey) +
+                  past->count(0, 0, 400, 58, kGrey) + past->count(0, 224, 400, 300, kGrey),
+              0);
 }
 
 TEST_F(PictureTest, EachPaintWritesItsFillIntoTheStyleAndASaveKeepsIt) {
