@@ -478,15 +478,15 @@ using namespace std::chrono_literals;
 
 // The engine in a child process: the map server's peer serving the sample, in this test's
 // data folder, so both share the session clipboard and the published class.
+// Recording, it says what each render received before the engine answers.
 class Engine {
 public:
-    Engine() {
+    explicit Engine(bool record) {
         m_Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        static int copies = 0;
-        const std::string working = "frames" + std::to_string(++copies);
         m_Process.start(MAPSERVER_PEER,
-                        {"serve", QString::fromStdString((platform::testing::testData() / "sample").string()),
-                         QString::fromStdString((platform::testing::testHome() / working).string())});
+                        {record ? "record" : "serve",
+                         QString::fromStdString((platform::testing::testData() / "sample").string()),
+                         QString::fromStdString((platform::testing::testHome() / "frames").string())});
     }
     ~Engine() {
         if (m_Process.state() == QProcess::NotRunning) return;
@@ -505,6 +505,18 @@ public:
         }
         return false;
     }
+    // What the renders since the last look received: "<request> <output> <pen> <areas>" in hex.
+    std::vector<std::vector<std::string>> Received() {
+        std::vector<std::vector<std::string>> out;
+        m_Process.waitForReadyRead(50);
+        while (m_Process.canReadLine()) {
+            std::istringstream line(m_Process.readLine().trimmed().toStdString());
+            std::vector<std::string> words;
+            for (std::string w; line >> w;) words.push_back(w);
+            if (words.size() == 5 && words[0] == "received") out.emplace_back(words.begin() + 1, words.end());
+        }
+        return out;
+    }
 
 private:
     QProcess m_Process;
@@ -518,7 +530,7 @@ protected:
         win::setSystemClipboardForTests(&system);
         DescribeMapServer();
         if (withEngine) {
-            engine = std::make_unique<Engine>();
+            engine = std::make_unique<Engine>(recording);
             ASSERT_TRUE(engine->Ready());
         }
         HostedControl::SetUp();
@@ -573,7 +585,7 @@ protected:
         return request;
     }
 
-    bool withEngine = true;
+    bool withEngine = true, recording = false;
     mapserver_peer::NoSystemClipboard system;
     std::unique_ptr<Engine> engine;
 };
@@ -712,6 +724,92 @@ TEST_F(SampleFrames, ShowSelectedAreasFitsTheDocumentWithoutAreas) {
     frame->ShowSelectedAreas(false);
     EXPECT_EQ(frame->GetViewScale(),
               static_cast<std::int32_t>(std::max(std::fabs(extent.height / 65), std::fabs(extent.width / 90))));
+}
+
+// The records as the engine receives them across the link, with the areas on the clipboard.
+class RecordedFrames : public SampleFrames {
+protected:
+    void SetUp() override {
+        recording = true;
+        SampleFrames::SetUp();
+    }
+    struct Received {
+        clsCoreView::clsViewRequest request;
+        clsCoreView::clsOutputRequest output;
+        clsMapServerPen pen;
+        std::string areas;
+    };
+    std::vector<Received> Renders() {
+        std::vector<Received> out;
+        for (const auto& words : engine->Received()) {
+            Received r{};
+            EXPECT_TRUE(mapserver_peer::FromHex(words[0], &r.request, sizeof r.request));
+            EXPECT_TRUE(mapserver_peer::FromHex(words[1], &r.output, sizeof r.output));
+            EXPECT_TRUE(mapserver_peer::FromHex(words[2], &r.pen, sizeof r.pen));
+            if (words[3] != "-") {
+                r.areas.resize(words[3].size() / 2);
+                EXPECT_TRUE(mapserver_peer::FromHex(words[3], r.areas.data(), r.areas.size()));
+            }
+            out.push_back(r);
+        }
+        return out;
+    }
+};
+
+TEST_F(RecordedFrames, TheEngineReceivesTheFramesRecords) {
+    clsViewFrameGraphic* frame = Frame(Rectangle(10, 10, 60, 40), "Main", pvbMainview);
+    frame->SetViewScale(2000);
+    frame->SetViewRotation(30);
+    frame->SetViewMinLineThickness(25);
+    frame->SetViewVectorSymbolScaling(3);
+    frame->SetViewBitmapSymbolScaling(2);
+    frame->SetSelectedAreas("3;9");
+    view->put_PseudoRenderScale(0.5);
+    Show(vmPreview);
+    std::vector<Received> renders = Renders();
+    ASSERT_EQ(renders.size(), 1u);
+    // A new frame: no centre, its own scale, its size on the ground.
+    EXPECT_EQ(renders[0].request.selector, pvbMainview);
+    EXPECT_EQ(renders[0].request.reserved, 0);
+    EXPECT_EQ(renders[0].request.scale, 2000);
+    EXPECT_EQ(renders[0].request.visibilityScale, 0.5);
+    EXPECT_EQ(renders[0].request.centreX, 1e308);
+    EXPECT_EQ(renders[0].request.centreY, 1e308);
+    EXPECT_EQ(renders[0].request.width, 60 * 2000);
+    EXPECT_EQ(renders[0].request.height, 40 * 2000);
+    EXPECT_EQ(renders[0].request.rotation, 30);
+    EXPECT_EQ(renders[0].output.kind, 1);
+    EXPECT_EQ(renders[0].output.referenceDevice, 0);
+    EXPECT_EQ(renders[0].pen.lineWidth, 25);
+    EXPECT_EQ(renders[0].pen.symbolSizeFactor, 3);
+    EXPECT_EQ(renders[0].pen.bitmapFactor, 2);
+    EXPECT_EQ(renders[0].pen.reserved[0] | renders[0].pen.reserved[1], 0);
+    EXPECT_EQ(renders[0].areas, "3;9");
+    ASSERT_TRUE(frame->HasCentre());
+    const std::int32_t taken = frame->GetViewScale();
+
+    // Magnified: the bound view at S / z, the frame's centre, its size still at S.
+    Show(vmPreview, 3.0);
+    renders = Renders();
+    ASSERT_EQ(renders.size(), 1u);
+    EXPECT_DOUBLE_EQ(renders[0].request.scale, frame->GetRenderedScale());
+    EXPECT_LT(renders[0].request.scale, taken);
+    EXPECT_EQ(renders[0].request.centreX, frame->GetViewCentre().x);
+    EXPECT_EQ(renders[0].request.centreY, frame->GetViewCentre().y);
+    EXPECT_EQ(renders[0].request.width, 60.0 * taken);
+
+    // Printed: the print flag.
+    Canvas canvas(400, 300, 4.0, 40, 260);
+    canvas.context.mode = vmPrint;
+    IMapServer* server = GetMapServer();
+    ASSERT_TRUE(server);
+    canvas.context.mapServer = server;
+    frame->Draw(canvas.context);
+    server->Release();
+    renders = Renders();
+    ASSERT_EQ(renders.size(), 1u);
+    EXPECT_EQ(renders[0].output.referenceDevice, 1);
+    EXPECT_EQ(renders[0].request.scale, taken);
 }
 
 // Without an engine a frame that has a centre says so, and its grid and labels stand over it.
