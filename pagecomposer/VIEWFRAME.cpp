@@ -105,8 +105,6 @@ clsViewFrameGraphic::clsViewFrameGraphic(const Rectangle& rect, std::string name
 // since other frames and tools hold the same one.
 clsViewFrameGraphic::~clsViewFrameGraphic() { m_ViewGrid.RemoveHandler(static_cast<clsGraphic*>(this)); }
 
-
-
 clsGraphic* clsViewFrameGraphic::Clone() const {
     auto* copy = new clsViewFrameGraphic(std::string("View"));
     copy->CopyFrom(*this);
