@@ -428,44 +428,49 @@ TEST_F(PictureTest, EachPaintWritesItsFillIntoTheStyleAndASaveKeepsIt) {
 
 // The print on the PDF printer, as poppler renders it: the map inside the mask only, and no
 // hatch.
-TEST_F(PictureTest, PrintsTheMapClippedToTheMaskOnThePdfPrinter) {
-    frame->SetViewCentre(MapPoint(1000, 2000));
-    frame->SetMask(Rectangle(15, 10, 30, 20));  // paper x 25-55, y 20-40
-    const std::string file = (platform::testing::testHome() / "masked.pdf").string();
+// The frame printed alone on an A4 page of the PDF printer, as poppler renders it at 150 dpi
+// without smoothing; null when a step fails.
+QImage PrintedPage(clsViewFrameGraphic& frame, IUnknown* server, const std::string& name) {
+    const std::string file = (platform::testing::testHome() / (name + ".pdf")).string();
     auto dc = platform::print::CreateDC({}, "Orbel PDF", {}, nullptr);
-    ASSERT_TRUE(dc);
+    if (!dc) return {};
     platform::print::DOCINFO info;
-    info.lpszDocName = "masked";
+    info.lpszDocName = name.c_str();
     info.lpszOutput = file.c_str();
-    ASSERT_GT(platform::print::StartDoc(*dc, info), 0);
-    ASSERT_GT(platform::print::StartPage(*dc), 0);
+    if (platform::print::StartDoc(*dc, info) <= 0 || platform::print::StartPage(*dc) <= 0) return {};
     DrawContext context;
     context.dc = dc.get();
     const double perMm = dc->GetDeviceCaps(gdi::LOGPIXELSX) / 25.4;
     context.paperToDevice = clsTransform(perMm, 0.0, 0.0, -perMm, 0.0, dc->GetDeviceCaps(gdi::VERTRES));
     context.clip = Rectangle(0, 0, 210, 297);
     context.mode = vmPrint;
-    context.mapServer = server->identity();
-    frame->Draw(context);
-    ASSERT_GT(platform::print::EndPage(*dc), 0);
-    ASSERT_GT(platform::print::EndDoc(*dc), 0);
-    ASSERT_EQ(server->calls.size(), 1u);
-    EXPECT_EQ(server->calls[0].output.referenceDevice, 1) << "the default printer is the reference";
-
-    const std::string stem = (platform::testing::testHome() / "masked-page").string();
+    context.mapServer = server;
+    frame.Draw(context);
+    if (platform::print::EndPage(*dc) <= 0 || platform::print::EndDoc(*dc) <= 0) return {};
+    const std::string stem = (platform::testing::testHome() / (name + "-page")).string();
     printtest::commandOutput("pdftoppm -r 150 -aa no -aaVector no -png -singlefile " + printtest::quoted(file) + " " +
                              printtest::quoted(stem));
-    const QImage page = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+    return QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The colour of the rendered page at paper millimetres from the sheet's lower-left corner.
+std::uint32_t PageColour(const QImage& page, double x, double y) {
+    const QRgb p = page.pixel(static_cast<int>(x * 150 / 25.4), page.height() - 1 - static_cast<int>(y * 150 / 25.4));
+    return static_cast<std::uint32_t>(qBlue(p) << 16 | qGreen(p) << 8 | qRed(p));
+}
+
+// The print on the PDF printer: the map inside the mask only, and no hatch.
+TEST_F(PictureTest, PrintsTheMapClippedToTheMaskOnThePdfPrinter) {
+    frame->SetViewCentre(MapPoint(1000, 2000));
+    frame->SetMask(Rectangle(15, 10, 30, 20));  // paper x 25-55, y 20-40
+    const QImage page = PrintedPage(*frame, server->identity(), "masked");
     ASSERT_FALSE(page.isNull());
-    // Paper millimetres from the sheet's lower-left corner to the rendered pixel.
-    auto at = [&](double x, double y) {
-        const QRgb p = page.pixel(static_cast<int>(x * 150 / 25.4), page.height() - 1 - static_cast<int>(y * 150 / 25.4));
-        return static_cast<std::uint32_t>(qBlue(p) << 16 | qGreen(p) << 8 | qRed(p));
-    };
-    EXPECT_EQ(at(30, 30), kBlue);
-    EXPECT_EQ(at(50, 30), kGreen);
+    ASSERT_EQ(server->calls.size(), 1u);
+    EXPECT_EQ(server->calls[0].output.referenceDevice, 1) << "the default printer is the reference";
+    EXPECT_EQ(PageColour(page, 30, 30), kBlue);
+    EXPECT_EQ(PageColour(page, 50, 30), kGreen);
     for (auto [x, y] : {std::pair{15.0, 30.0}, {65.0, 30.0}, {40.0, 15.0}, {40.0, 45.0}})
-        EXPECT_EQ(at(x, y), kWhite) << x << "," << y << ": outside the mask";
+        EXPECT_EQ(PageColour(page, x, y), kWhite) << x << "," << y << ": outside the mask";
     int grey = 0;
     for (int y = 0; y < page.height(); y += 2)
         for (int x = 0; x < page.width(); x += 2) grey += (page.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
@@ -697,6 +702,36 @@ TEST_F(SampleFrames, PrintModeClipsTheEnginesMapToTheMask) {
     EXPECT_GT(inside, 200) << "the map inside the mask";
     EXPECT_EQ(outside, 0) << "and nothing of it outside";
     EXPECT_TRUE(platform::testing::matchesGolden(qimage(canvas.dc().surface()), "pagecomposer-viewframe-print-mask"));
+}
+
+// The sample printed on the PDF printer through the engine: ink inside the mask only.
+TEST_F(SampleFrames, PrintsTheSampleClippedToTheMaskOnThePdfPrinter) {
+    clsViewFrameGraphic* frame = Frame(Rectangle(10, 10, 60, 40), "Masked", pvbMainview);
+    frame->SetMask(Rectangle(15, 10, 30, 20));  // paper x 25-55, y 20-40
+    frame->GetStyle().LineStyle = lsTransparent;
+    Show(vmPreview);
+    IMapServer* server = GetMapServer();
+    ASSERT_TRUE(server);
+    const QImage page = PrintedPage(*frame, server, "sample");
+    server->Release();
+    ASSERT_FALSE(page.isNull());
+    // The frame's part of the sheet, 5 mm round it: ink only within the mask (its edge pixel
+    // aside).
+    const double px = 150 / 25.4;
+    int inside = 0, outside = 0;
+    for (int y = static_cast<int>(page.height() - 55 * px); y < page.height() - 5 * px; ++y)
+        for (int x = static_cast<int>(5 * px); x < 75 * px; ++x) {
+            if ((page.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
+            const double mx = x / px, my = (page.height() - 1 - y) / px;
+            const bool inMask = mx >= 24.8 && mx <= 55.4 && my >= 19.6 && my <= 40.2;
+            (inMask ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 1000) << "the map inside the mask";
+    EXPECT_EQ(outside, 0) << "and nothing outside it";
+    EXPECT_TRUE(platform::testing::matchesGolden(
+        page.copy(static_cast<int>(5 * px), static_cast<int>(page.height() - 55 * px), static_cast<int>(70 * px),
+                  static_cast<int>(50 * px)),
+        "pagecomposer-viewframe-print-mask-pdf"));
 }
 
 TEST_F(SampleFrames, DesignModeShowsTheServersStateShortenedInANarrowFrame) {
