@@ -1,19 +1,18 @@
 // The view frame's map picture: the requests the map server receives, the picture kept
 // between paints and asked for again only when needed, the failed render, the playback
 // clipped to the frame (and to the mask in print), the mask hatch in preview and the fill
-// each paint writes into the frame's style.
+// each paint writes into the frame's style; then the sample's frames on the hosted control
+// with the engine in a child process (what it receives, the view it lends, the printed
+// mask) against golden images.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QProcess>
 
-#include <signal.h>
-
 #include <chrono>
-
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -24,18 +23,18 @@
 #include "core/automation/tests/mapserver_peer.h"
 #include "core/view/BUSY.h"
 #include "pagecomposer/PLOTGRID.h"
-#include "pagecomposer/VIEWFRAME.h"
 #include "pagecomposer/PSERVER.h"
 #include "pagecomposer/TOOLS.h"
+#include "pagecomposer/VIEWFRAME.h"
 #include "pagecomposer/tests/control_testing.h"
 #include "pagecomposer/tests/pagecomposer_testing.h"
-#include "platform/gdi/image_qt.h"
-#include "platform/testing/golden.h"
 #include "platform/com/object.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile.h"
 #include "platform/print/job.h"
 #include "platform/print/tests/print_testing.h"
 #include "platform/sys/sys.h"
+#include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/win/clipboard.h"
 
