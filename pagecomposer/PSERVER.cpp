@@ -21,7 +21,9 @@ namespace {
 
 // The module's state; one thread uses it.
 PlotServer* gPlotServer = nullptr;     // the one object, while it lives
-Ptr<IMapServer> gMapServer;            // the connection to the engine
+// The connection to the engine. Never destroyed at exit: a proxy let go of after the link's
+// own statics are gone would reach for them.
+Ptr<IMapServer>& gMapServer = *new Ptr<IMapServer>;
 std::string gServerName;               // what Server was given (chooses nothing)
 std::uintptr_t gPollTimer = 0;
 int gPollGuard = 0;

@@ -105,8 +105,6 @@ clsViewFrameGraphic::clsViewFrameGraphic(const Rectangle& rect, std::string name
 // since other frames and tools hold the same one.
 clsViewFrameGraphic::~clsViewFrameGraphic() { m_ViewGrid.RemoveHandler(static_cast<clsGraphic*>(this)); }
 
-
-
 clsGraphic* clsViewFrameGraphic::Clone() const {
     auto* copy = new clsViewFrameGraphic(std::string("View"));
     copy->CopyFrom(*this);
@@ -424,8 +422,16 @@ void clsViewFrameGraphic::Draw(DrawContext& context) {
     DrawOutline(context);
     if (context.mode == vmPreview && HasMask()) {
         Rectangle mask = m_Mask;
-        mask.SetOrigin(m_Mask.MinX() + extent.MinX(), m_Mask.MinY() + extent.MinY());
-        DrawMaskHatch(context, DeviceRect(context, extent), DeviceRect(context, mask));
+        mask.Normalize();
+        mask.SetOrigin(mask.MinX() + extent.MinX(), mask.MinY() + extent.MinY());
+        const gdi::RectL outer = DeviceRect(context, extent);
+        gdi::RectL inner = DeviceRect(context, mask);
+        // A mask reaching past the frame is hatched as far as the frame: the rest prints nothing.
+        inner.left = std::clamp(inner.left, outer.left, outer.right);
+        inner.right = std::clamp(inner.right, outer.left, outer.right);
+        inner.top = std::clamp(inner.top, outer.top, outer.bottom);
+        inner.bottom = std::clamp(inner.bottom, outer.top, outer.bottom);
+        DrawMaskHatch(context, outer, inner);
     }
     m_bDrawing = false;
 }
@@ -490,7 +496,8 @@ void clsViewFrameGraphic::DrawMaskHatch(DrawContext& context, const gdi::RectL& 
     strips(outer, 4, 0);
     strips(outer, 0, 0);
     // Denser next to the mask.
-    const gdi::RectL band{inner.left - 5, inner.top - 5, inner.right + 5, inner.bottom + 5};
+    const gdi::RectL band{std::max(inner.left - 5, outer.left), std::max(inner.top - 5, outer.top),
+                          std::min(inner.right + 5, outer.right), std::min(inner.bottom + 5, outer.bottom)};
     strips(band, 1, 0);
     strips(band, 5, 0);
     const gdi::Handle red = gdi::CreatePen(gdi::PS_SOLID, 0, kMaskOutline);

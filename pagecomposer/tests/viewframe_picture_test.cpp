@@ -1,19 +1,18 @@
 // The view frame's map picture: the requests the map server receives, the picture kept
 // between paints and asked for again only when needed, the failed render, the playback
 // clipped to the frame (and to the mask in print), the mask hatch in preview and the fill
-// each paint writes into the frame's style.
+// each paint writes into the frame's style; then the sample's frames on the hosted control
+// with the engine in a child process (what it receives, the view it lends, the printed
+// mask) against golden images.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QProcess>
 
-#include <signal.h>
-
 #include <chrono>
-
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -24,18 +23,18 @@
 #include "core/automation/tests/mapserver_peer.h"
 #include "core/view/BUSY.h"
 #include "pagecomposer/PLOTGRID.h"
-#include "pagecomposer/VIEWFRAME.h"
 #include "pagecomposer/PSERVER.h"
 #include "pagecomposer/TOOLS.h"
+#include "pagecomposer/VIEWFRAME.h"
 #include "pagecomposer/tests/control_testing.h"
 #include "pagecomposer/tests/pagecomposer_testing.h"
-#include "platform/gdi/image_qt.h"
-#include "platform/testing/golden.h"
 #include "platform/com/object.h"
+#include "platform/gdi/image_qt.h"
 #include "platform/gdi/metafile.h"
 #include "platform/print/job.h"
 #include "platform/print/tests/print_testing.h"
 #include "platform/sys/sys.h"
+#include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/win/clipboard.h"
 
@@ -390,6 +389,15 @@ TEST_F(PictureTest, PreviewHatchesOutsideTheMaskAndPrintClipsTheMapToIt) {
     EXPECT_EQ(canvas->at(250, 140), kGreen);
     EXPECT_EQ(canvas->count(80, 60, 320, 220, kGrey) + canvas->count(80, 60, 320, 220, kRed), 0)
         << "no hatch in print";
+
+    // A mask reaching past the frame's right side (a file may hold one): the hatch stays on
+    // the frame.
+    frame->SetMask(Rectangle(30, 10, 60, 20));
+    const auto past = Paint(vmPreview);
+    EXPECT_GT(past->count(82, 62, 198, 218, kGrey), 100);
+    EXPECT_EQ(past->count(0, 0, 78, 300, kGrey) + past->count(324, 0, 400, 300, kGrey) +
+                  past->count(0, 0, 400, 58, kGrey) + past->count(0, 224, 400, 300, kGrey),
+              0);
 }
 
 TEST_F(PictureTest, EachPaintWritesItsFillIntoTheStyleAndASaveKeepsIt) {
@@ -419,44 +427,49 @@ TEST_F(PictureTest, EachPaintWritesItsFillIntoTheStyleAndASaveKeepsIt) {
 
 // The print on the PDF printer, as poppler renders it: the map inside the mask only, and no
 // hatch.
-TEST_F(PictureTest, PrintsTheMapClippedToTheMaskOnThePdfPrinter) {
-    frame->SetViewCentre(MapPoint(1000, 2000));
-    frame->SetMask(Rectangle(15, 10, 30, 20));  // paper x 25-55, y 20-40
-    const std::string file = (platform::testing::testHome() / "masked.pdf").string();
+// The frame printed alone on an A4 page of the PDF printer, as poppler renders it at 150 dpi
+// without smoothing; null when a step fails.
+QImage PrintedPage(clsViewFrameGraphic& frame, IUnknown* server, const std::string& name) {
+    const std::string file = (platform::testing::testHome() / (name + ".pdf")).string();
     auto dc = platform::print::CreateDC({}, "Orbel PDF", {}, nullptr);
-    ASSERT_TRUE(dc);
+    if (!dc) return {};
     platform::print::DOCINFO info;
-    info.lpszDocName = "masked";
+    info.lpszDocName = name.c_str();
     info.lpszOutput = file.c_str();
-    ASSERT_GT(platform::print::StartDoc(*dc, info), 0);
-    ASSERT_GT(platform::print::StartPage(*dc), 0);
+    if (platform::print::StartDoc(*dc, info) <= 0 || platform::print::StartPage(*dc) <= 0) return {};
     DrawContext context;
     context.dc = dc.get();
     const double perMm = dc->GetDeviceCaps(gdi::LOGPIXELSX) / 25.4;
     context.paperToDevice = clsTransform(perMm, 0.0, 0.0, -perMm, 0.0, dc->GetDeviceCaps(gdi::VERTRES));
     context.clip = Rectangle(0, 0, 210, 297);
     context.mode = vmPrint;
-    context.mapServer = server->identity();
-    frame->Draw(context);
-    ASSERT_GT(platform::print::EndPage(*dc), 0);
-    ASSERT_GT(platform::print::EndDoc(*dc), 0);
-    ASSERT_EQ(server->calls.size(), 1u);
-    EXPECT_EQ(server->calls[0].output.referenceDevice, 1) << "the default printer is the reference";
-
-    const std::string stem = (platform::testing::testHome() / "masked-page").string();
+    context.mapServer = server;
+    frame.Draw(context);
+    if (platform::print::EndPage(*dc) <= 0 || platform::print::EndDoc(*dc) <= 0) return {};
+    const std::string stem = (platform::testing::testHome() / (name + "-page")).string();
     printtest::commandOutput("pdftoppm -r 150 -aa no -aaVector no -png -singlefile " + printtest::quoted(file) + " " +
                              printtest::quoted(stem));
-    const QImage page = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+    return QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The colour of the rendered page at paper millimetres from the sheet's lower-left corner.
+std::uint32_t PageColour(const QImage& page, double x, double y) {
+    const QRgb p = page.pixel(static_cast<int>(x * 150 / 25.4), page.height() - 1 - static_cast<int>(y * 150 / 25.4));
+    return static_cast<std::uint32_t>(qBlue(p) << 16 | qGreen(p) << 8 | qRed(p));
+}
+
+// The print on the PDF printer: the map inside the mask only, and no hatch.
+TEST_F(PictureTest, PrintsTheMapClippedToTheMaskOnThePdfPrinter) {
+    frame->SetViewCentre(MapPoint(1000, 2000));
+    frame->SetMask(Rectangle(15, 10, 30, 20));  // paper x 25-55, y 20-40
+    const QImage page = PrintedPage(*frame, server->identity(), "masked");
     ASSERT_FALSE(page.isNull());
-    // Paper millimetres from the sheet's lower-left corner to the rendered pixel.
-    auto at = [&](double x, double y) {
-        const QRgb p = page.pixel(static_cast<int>(x * 150 / 25.4), page.height() - 1 - static_cast<int>(y * 150 / 25.4));
-        return static_cast<std::uint32_t>(qBlue(p) << 16 | qGreen(p) << 8 | qRed(p));
-    };
-    EXPECT_EQ(at(30, 30), kBlue);
-    EXPECT_EQ(at(50, 30), kGreen);
+    ASSERT_EQ(server->calls.size(), 1u);
+    EXPECT_EQ(server->calls[0].output.referenceDevice, 1) << "the default printer is the reference";
+    EXPECT_EQ(PageColour(page, 30, 30), kBlue);
+    EXPECT_EQ(PageColour(page, 50, 30), kGreen);
     for (auto [x, y] : {std::pair{15.0, 30.0}, {65.0, 30.0}, {40.0, 15.0}, {40.0, 45.0}})
-        EXPECT_EQ(at(x, y), kWhite) << x << "," << y << ": outside the mask";
+        EXPECT_EQ(PageColour(page, x, y), kWhite) << x << "," << y << ": outside the mask";
     int grey = 0;
     for (int y = 0; y < page.height(); y += 2)
         for (int x = 0; x < page.width(); x += 2) grey += (page.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
@@ -469,15 +482,15 @@ using namespace std::chrono_literals;
 
 // The engine in a child process: the map server's peer serving the sample, in this test's
 // data folder, so both share the session clipboard and the published class.
+// Recording, it says what each render received before the engine answers.
 class Engine {
 public:
-    Engine() {
+    explicit Engine(bool record) {
         m_Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        static int copies = 0;
-        const std::string working = "frames" + std::to_string(++copies);
         m_Process.start(MAPSERVER_PEER,
-                        {"serve", QString::fromStdString((platform::testing::testData() / "sample").string()),
-                         QString::fromStdString((platform::testing::testHome() / working).string())});
+                        {record ? "record" : "serve",
+                         QString::fromStdString((platform::testing::testData() / "sample").string()),
+                         QString::fromStdString((platform::testing::testHome() / "frames").string())});
     }
     ~Engine() {
         if (m_Process.state() == QProcess::NotRunning) return;
@@ -496,6 +509,18 @@ public:
         }
         return false;
     }
+    // What the renders since the last look received: "<request> <output> <pen> <areas>" in hex.
+    std::vector<std::vector<std::string>> Received() {
+        std::vector<std::vector<std::string>> out;
+        m_Process.waitForReadyRead(50);
+        while (m_Process.canReadLine()) {
+            std::istringstream line(m_Process.readLine().trimmed().toStdString());
+            std::vector<std::string> words;
+            for (std::string w; line >> w;) words.push_back(w);
+            if (words.size() == 5 && words[0] == "received") out.emplace_back(words.begin() + 1, words.end());
+        }
+        return out;
+    }
 
 private:
     QProcess m_Process;
@@ -509,7 +534,7 @@ protected:
         win::setSystemClipboardForTests(&system);
         DescribeMapServer();
         if (withEngine) {
-            engine = std::make_unique<Engine>();
+            engine = std::make_unique<Engine>(recording);
             ASSERT_TRUE(engine->Ready());
         }
         HostedControl::SetUp();
@@ -564,7 +589,7 @@ protected:
         return request;
     }
 
-    bool withEngine = true;
+    bool withEngine = true, recording = false;
     mapserver_peer::NoSystemClipboard system;
     std::unique_ptr<Engine> engine;
 };
@@ -678,6 +703,36 @@ TEST_F(SampleFrames, PrintModeClipsTheEnginesMapToTheMask) {
     EXPECT_TRUE(platform::testing::matchesGolden(qimage(canvas.dc().surface()), "pagecomposer-viewframe-print-mask"));
 }
 
+// The sample printed on the PDF printer through the engine: ink inside the mask only.
+TEST_F(SampleFrames, PrintsTheSampleClippedToTheMaskOnThePdfPrinter) {
+    clsViewFrameGraphic* frame = Frame(Rectangle(10, 10, 60, 40), "Masked", pvbMainview);
+    frame->SetMask(Rectangle(15, 10, 30, 20));  // paper x 25-55, y 20-40
+    frame->GetStyle().LineStyle = lsTransparent;
+    Show(vmPreview);
+    IMapServer* server = GetMapServer();
+    ASSERT_TRUE(server);
+    const QImage page = PrintedPage(*frame, server, "sample");
+    server->Release();
+    ASSERT_FALSE(page.isNull());
+    // The frame's part of the sheet, 5 mm round it: ink only within the mask (its edge pixel
+    // aside).
+    const double px = 150 / 25.4;
+    int inside = 0, outside = 0;
+    for (int y = static_cast<int>(page.height() - 55 * px); y < page.height() - 5 * px; ++y)
+        for (int x = static_cast<int>(5 * px); x < 75 * px; ++x) {
+            if ((page.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
+            const double mx = x / px, my = (page.height() - 1 - y) / px;
+            const bool inMask = mx >= 24.8 && mx <= 55.4 && my >= 19.6 && my <= 40.2;
+            (inMask ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 1000) << "the map inside the mask";
+    EXPECT_EQ(outside, 0) << "and nothing outside it";
+    EXPECT_TRUE(platform::testing::matchesGolden(
+        page.copy(static_cast<int>(5 * px), static_cast<int>(page.height() - 55 * px), static_cast<int>(70 * px),
+                  static_cast<int>(50 * px)),
+        "pagecomposer-viewframe-print-mask-pdf"));
+}
+
 TEST_F(SampleFrames, DesignModeShowsTheServersStateShortenedInANarrowFrame) {
     Frame(Rectangle(5, 40, 20, 30), "Narrow", pvbMainview);      // 9 of "[Server OK]"
     Frame(Rectangle(30, 40, 65, 30), "Wide", pvbDocument);
@@ -703,6 +758,92 @@ TEST_F(SampleFrames, ShowSelectedAreasFitsTheDocumentWithoutAreas) {
     frame->ShowSelectedAreas(false);
     EXPECT_EQ(frame->GetViewScale(),
               static_cast<std::int32_t>(std::max(std::fabs(extent.height / 65), std::fabs(extent.width / 90))));
+}
+
+// The records as the engine receives them across the link, with the areas on the clipboard.
+class RecordedFrames : public SampleFrames {
+protected:
+    void SetUp() override {
+        recording = true;
+        SampleFrames::SetUp();
+    }
+    struct Received {
+        clsCoreView::clsViewRequest request;
+        clsCoreView::clsOutputRequest output;
+        clsMapServerPen pen;
+        std::string areas;
+    };
+    std::vector<Received> Renders() {
+        std::vector<Received> out;
+        for (const auto& words : engine->Received()) {
+            Received r{};
+            EXPECT_TRUE(mapserver_peer::FromHex(words[0], &r.request, sizeof r.request));
+            EXPECT_TRUE(mapserver_peer::FromHex(words[1], &r.output, sizeof r.output));
+            EXPECT_TRUE(mapserver_peer::FromHex(words[2], &r.pen, sizeof r.pen));
+            if (words[3] != "-") {
+                r.areas.resize(words[3].size() / 2);
+                EXPECT_TRUE(mapserver_peer::FromHex(words[3], r.areas.data(), r.areas.size()));
+            }
+            out.push_back(r);
+        }
+        return out;
+    }
+};
+
+TEST_F(RecordedFrames, TheEngineReceivesTheFramesRecords) {
+    clsViewFrameGraphic* frame = Frame(Rectangle(10, 10, 60, 40), "Main", pvbMainview);
+    frame->SetViewScale(2000);
+    frame->SetViewRotation(30);
+    frame->SetViewMinLineThickness(25);
+    frame->SetViewVectorSymbolScaling(3);
+    frame->SetViewBitmapSymbolScaling(2);
+    frame->SetSelectedAreas("3;9");
+    view->put_PseudoRenderScale(0.5);
+    Show(vmPreview);
+    std::vector<Received> renders = Renders();
+    ASSERT_EQ(renders.size(), 1u);
+    // A new frame: no centre, its own scale, its size on the ground.
+    EXPECT_EQ(renders[0].request.selector, pvbMainview);
+    EXPECT_EQ(renders[0].request.reserved, 0);
+    EXPECT_EQ(renders[0].request.scale, 2000);
+    EXPECT_EQ(renders[0].request.visibilityScale, 0.5);
+    EXPECT_EQ(renders[0].request.centreX, 1e308);
+    EXPECT_EQ(renders[0].request.centreY, 1e308);
+    EXPECT_EQ(renders[0].request.width, 60 * 2000);
+    EXPECT_EQ(renders[0].request.height, 40 * 2000);
+    EXPECT_EQ(renders[0].request.rotation, 30);
+    EXPECT_EQ(renders[0].output.kind, 1);
+    EXPECT_EQ(renders[0].output.referenceDevice, 0);
+    EXPECT_EQ(renders[0].pen.lineWidth, 25);
+    EXPECT_EQ(renders[0].pen.symbolSizeFactor, 3);
+    EXPECT_EQ(renders[0].pen.bitmapFactor, 2);
+    EXPECT_EQ(renders[0].pen.reserved[0] | renders[0].pen.reserved[1], 0);
+    EXPECT_EQ(renders[0].areas, "3;9");
+    ASSERT_TRUE(frame->HasCentre());
+    const std::int32_t taken = frame->GetViewScale();
+
+    // Magnified: the bound view at S / z, the frame's centre, its size still at S.
+    Show(vmPreview, 3.0);
+    renders = Renders();
+    ASSERT_EQ(renders.size(), 1u);
+    EXPECT_DOUBLE_EQ(renders[0].request.scale, frame->GetRenderedScale());
+    EXPECT_LT(renders[0].request.scale, taken);
+    EXPECT_EQ(renders[0].request.centreX, frame->GetViewCentre().x);
+    EXPECT_EQ(renders[0].request.centreY, frame->GetViewCentre().y);
+    EXPECT_EQ(renders[0].request.width, 60.0 * taken);
+
+    // Printed: the print flag.
+    Canvas canvas(400, 300, 4.0, 40, 260);
+    canvas.context.mode = vmPrint;
+    IMapServer* server = GetMapServer();
+    ASSERT_TRUE(server);
+    canvas.context.mapServer = server;
+    frame->Draw(canvas.context);
+    server->Release();
+    renders = Renders();
+    ASSERT_EQ(renders.size(), 1u);
+    EXPECT_EQ(renders[0].output.referenceDevice, 1);
+    EXPECT_EQ(renders[0].request.scale, taken);
 }
 
 // Without an engine a frame that has a centre says so, and its grid and labels stand over it.

@@ -7,6 +7,9 @@
 //                        second creation and pings the first
 //   create               one creation and a ping
 //   serve <sample> <working>  publishes through the sample's settings until killed
+//   record <sample> <working> serves as serve does, the engine's map server behind one
+//                        that first says on stdout what each render receives: "received
+//                        <request hex> <output hex> <pen hex> <clipboard text hex or ->"
 #include <QGuiApplication>
 #include <QImage>
 
@@ -25,6 +28,8 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/maphost/SAMPLE.h"
 #include "core/automation/tests/mapserver_peer.h"
+#include "platform/com/classreg.h"
+#include "platform/com/factory.h"
 #include "platform/com/object.h"
 #include "platform/com/runtime.h"
 #include "platform/gdi/dc.h"
@@ -134,7 +139,64 @@ int CreateAndPing() {
     return 0;
 }
 
-int Serve(QGuiApplication& app, const char* sample, const char* working) {
+// The engine's map server behind a recorder of what each render receives.
+class RecordingServer final : public com::ObjectBase<RecordingServer, IMapServer> {
+public:
+    explicit RecordingServer(com::Ptr<IMapServer> engine) : engine_(std::move(engine)) {}
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<RecordingServer, IMapServer>(IID_IMapServer)};
+        return map;
+    }
+    HRESULT RenderView(clsCoreView::clsViewRequest* request, const clsCoreView::clsOutputRequest* output,
+                       clsMapServerPen* pen) override {
+        std::string areas;
+        if (auto clipboard = win::Clipboard::open(0)) areas = clipboard->text();
+        Say("received " + Hex(request, sizeof *request) + " " + Hex(output, sizeof *output) + " " +
+            Hex(pen, sizeof *pen) + " " + (areas.empty() ? "-" : Hex(areas.data(), areas.size())));
+        return engine_->RenderView(request, output, pen);
+    }
+    HRESULT Reserved(std::int32_t first, std::int32_t second) override { return engine_->Reserved(first, second); }
+    HRESULT RunClipboardRequest(std::int32_t kind, clsCoreView::clsClipboardResult* result) override {
+        return engine_->RunClipboardRequest(kind, result);
+    }
+    HRESULT Ping() override { return engine_->Ping(); }
+
+private:
+    com::Ptr<IMapServer> engine_;
+};
+
+class RecordingFactory final : public com::ObjectBase<RecordingFactory, com::IClassFactory> {
+public:
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {
+            com::own<RecordingFactory, com::IClassFactory>(com::IID_IClassFactory)};
+        return map;
+    }
+    HRESULT CreateInstance(IUnknown* outer, com::REFIID iid, void** out) override {
+        if (!out) return com::E_POINTER;
+        *out = nullptr;
+        if (outer) return com::CLASS_E_NOAGGREGATION;
+        com::Ptr<com::IClassFactory> factory;
+        HRESULT hr = GetCoreModuleState().get_class_object(CLSID_MapServer, com::IID_IClassFactory, factory.put_void());
+        if (FAILED(hr)) return hr;
+        com::Ptr<IMapServer> engine;
+        hr = factory->CreateInstance(nullptr, IID_IMapServer, engine.put_void());
+        if (FAILED(hr)) return hr;
+        return com::make_object<RecordingServer>(std::move(engine))->QueryInterface(iid, out);
+    }
+    HRESULT LockServer(com::BOOL) override { return com::S_OK; }
+};
+
+// The engine's own publication replaced by the recorder's.
+bool PublishRecorder() {
+    RevokeMapServer();
+    const auto factory = com::make_object<RecordingFactory>();
+    com::DWORD cookie = 0;
+    return SUCCEEDED(CoRegisterClassObject(CLSID_MapServer, factory->identity(), com::CLSCTX_LOCAL_SERVER,
+                                           REGCLS_MULTIPLEUSE, &cookie));
+}
+
+int Serve(QGuiApplication& app, const char* sample, const char* working, bool record = false) {
     win::installQtLoopHost();
     std::string error;
     if (!maphost::PrepareWorkingCopy(sample, working, &error)) {
@@ -151,7 +213,7 @@ int Serve(QGuiApplication& app, const char* sample, const char* working) {
     view.SetClientSize(kServeWidth, kServeHeight);
     view.SetDocument(doc);
     maphost::ShowWholeDocument(view);
-    Say(IsMapServerPublished() ? "ready" : "unpublished");
+    Say((record ? PublishRecorder() : IsMapServerPublished()) ? "ready" : "unpublished");
     return app.exec();
 }
 
@@ -168,6 +230,7 @@ int main(int argc, char** argv) {
     else if (mode == "lifecycle") rc = Lifecycle();
     else if (mode == "create") rc = CreateAndPing();
     else if (mode == "serve" && argc > 3) rc = Serve(app, argv[2], argv[3]);
+    else if (mode == "record" && argc > 3) rc = Serve(app, argv[2], argv[3], true);
     win::setSystemClipboardForTests(nullptr);
     std::fflush(stdout);
     // The engine's globals need no orderly end in a helper process.
