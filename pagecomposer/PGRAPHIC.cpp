@@ -451,6 +451,7 @@ public:
         }
         // The graphics belong to their template: only weak links to them are kept.
         std::unique_ptr<clsGraphicList> taken(list);
+        if (taken) taken->SetOwnsGraphics(false);  // the list goes, never its graphics
         for (std::int32_t i = 0; taken && i < taken->GetCount(); ++i) m_Taken.emplace_back(taken->At(i));
     }
 

@@ -540,6 +540,7 @@ TEST(PlotGraphics, WithoutAListOrWithItsOwn) {
     auto* list = new clsGraphicList();
     list->Append(tpl->FindGraphic("A"));
     list->Append(tpl->FindGraphic("B"));
+    list->SetOwnsGraphics(true);  // even a list made to own them leaves them alone here
     {
         Ptr<IPlotGraphics> owned = Ptr<IPlotGraphics>::adopt(MakePlotGraphics(list, true));
         EXPECT_EQ(Count(*owned), 2);
