@@ -75,7 +75,7 @@ const char* const kKinds[] = {"Line", "Rect", "Ellipse", "Text", "Meta", "View",
 struct Member {
     const char* name;
     std::set<std::string> applies;
-    std::function<void(IPlotGraphic&)> put;
+    std::function<platform::com::HRESULT(IPlotGraphic&)> put;
     std::function<std::string(IPlotGraphic&)> get;
     std::string written;
     std::string fallback;
@@ -101,53 +101,53 @@ const std::set<std::string> kTexts = {"Text", "Meta", "Scalebar"};
 
 std::vector<Member> Members() {
     return {
-        {"LineColour", kAll, [](IPlotGraphic& g) { g.put_LineColour(0x123456); },
+        {"LineColour", kAll, [](IPlotGraphic& g) { return g.put_LineColour(0x123456); },
          [](IPlotGraphic& g) { return Number<std::int32_t>(g, &IPlotGraphic::get_LineColour); }, "1193046", "0"},
-        {"BackColour", kAll, [](IPlotGraphic& g) { g.put_BackColour(0xFF); },
+        {"BackColour", kAll, [](IPlotGraphic& g) { return g.put_BackColour(0xFF); },
          [](IPlotGraphic& g) { return Number<std::int32_t>(g, &IPlotGraphic::get_BackColour); }, "255", "0"},
-        {"FillStyle", kAll, [](IPlotGraphic& g) { g.put_FillStyle(fsHatchCross); },
+        {"FillStyle", kAll, [](IPlotGraphic& g) { return g.put_FillStyle(fsHatchCross); },
          [](IPlotGraphic& g) { return Number<FillStyleConstants>(g, &IPlotGraphic::get_FillStyle); }, "6", "1"},
-        {"SetExtent", kBoxes, [](IPlotGraphic& g) { g.SetExtent(33, 22); },
+        {"SetExtent", kBoxes, [](IPlotGraphic& g) { return g.SetExtent(33, 22); },
          [](IPlotGraphic& g) { return Number<double>(g, &IPlotGraphic::get_ExtentWidth); }, "33.000000", "0.000000"},
         // A scale bar is a text frame: its font is the frame's.
-        {"FontSpec", kTexts, [](IPlotGraphic& g) { g.put_FontSpec(BStr(u"Arial, 9").get()); },
+        {"FontSpec", kTexts, [](IPlotGraphic& g) { return g.put_FontSpec(BStr(u"Arial, 9").get()); },
          [](IPlotGraphic& g) { return String(g, &IPlotGraphic::get_FontSpec); }, "Arial, 9", ""},
         // The scale bar's text is its own; a meta-text frame takes the text directly.
-        {"Text", {"Text", "Meta"}, [](IPlotGraphic& g) { g.put_Text(BStr(u"<User>").get()); },
+        {"Text", {"Text", "Meta"}, [](IPlotGraphic& g) { return g.put_Text(BStr(u"<User>").get()); },
          [](IPlotGraphic& g) { return String(g, &IPlotGraphic::get_Text); }, "<User>", ""},
-        {"TextAlign", kTexts, [](IPlotGraphic& g) { g.put_TextAlign(taRight); },
+        {"TextAlign", kTexts, [](IPlotGraphic& g) { return g.put_TextAlign(taRight); },
          [](IPlotGraphic& g) { return Number<TextAlignConstants>(g, &IPlotGraphic::get_TextAlign); }, "2", "0"},
-        {"ScalebarUnits", {"Scalebar"}, [](IPlotGraphic& g) { g.put_ScalebarUnits(unKm); },
+        {"ScalebarUnits", {"Scalebar"}, [](IPlotGraphic& g) { return g.put_ScalebarUnits(unKm); },
          [](IPlotGraphic& g) { return Number<UnitConstants>(g, &IPlotGraphic::get_ScalebarUnits); }, "3", "2"},
-        {"ScalebarDivisions", {"Scalebar"}, [](IPlotGraphic& g) { g.put_ScalebarDivisions(2.5); },
+        {"ScalebarDivisions", {"Scalebar"}, [](IPlotGraphic& g) { return g.put_ScalebarDivisions(2.5); },
          [](IPlotGraphic& g) { return Number<double>(g, &IPlotGraphic::get_ScalebarDivisions); }, "2.500000",
          "0.000000"},
-        {"ViewScale", {"View"}, [](IPlotGraphic& g) { g.put_ViewScale(2500); },
+        {"ViewScale", {"View"}, [](IPlotGraphic& g) { return g.put_ViewScale(2500); },
          [](IPlotGraphic& g) { return Number<std::int32_t>(g, &IPlotGraphic::get_ViewScale); }, "2500", "0"},
-        {"SetViewCentre", {"View"}, [](IPlotGraphic& g) { g.SetViewCentre(1000, 2000); },
+        {"SetViewCentre", {"View"}, [](IPlotGraphic& g) { return g.SetViewCentre(1000, 2000); },
          [](IPlotGraphic& g) { return Number<double>(g, &IPlotGraphic::get_ViewCentreY); }, "2000.000000",
          "0.000000"},
-        {"SetViewGridOrigin", {"View"}, [](IPlotGraphic& g) { g.SetViewGridOrigin(7, 8); },
+        {"SetViewGridOrigin", {"View"}, [](IPlotGraphic& g) { return g.SetViewGridOrigin(7, 8); },
          [](IPlotGraphic& g) { return Number<double>(g, &IPlotGraphic::get_ViewGridOriginX); }, "7.000000",
          "0.000000"},
-        {"SelectedAreas", {"View"}, [](IPlotGraphic& g) { g.put_SelectedAreas(BStr(u"3;4").get()); },
+        {"SelectedAreas", {"View"}, [](IPlotGraphic& g) { return g.put_SelectedAreas(BStr(u"3;4").get()); },
          [](IPlotGraphic& g) { return String(g, &IPlotGraphic::get_SelectedAreas); }, "3;4", ""},
         {"ViewGridAbbreviationMask", {"View"},
-         [](IPlotGraphic& g) { g.put_ViewGridAbbreviationMask(BStr(u"##.#").get()); },
+         [](IPlotGraphic& g) { return g.put_ViewGridAbbreviationMask(BStr(u"##.#").get()); },
          [](IPlotGraphic& g) { return String(g, &IPlotGraphic::get_ViewGridAbbreviationMask); }, "##.#", ""},
-        {"SetMask", {"View"}, [](IPlotGraphic& g) { g.SetMask(1, 2, 3, 4); },
+        {"SetMask", {"View"}, [](IPlotGraphic& g) { return g.SetMask(1, 2, 3, 4); },
          [](IPlotGraphic& g) { return Number<std::int16_t>(g, &IPlotGraphic::get_HasMask); }, "1", "0"},
-        {"ViewBinding", {"View"}, [](IPlotGraphic& g) { g.put_ViewBinding(pvbSubview3); },
+        {"ViewBinding", {"View"}, [](IPlotGraphic& g) { return g.put_ViewBinding(pvbSubview3); },
          [](IPlotGraphic& g) { return Number<ViewBindingConstants>(g, &IPlotGraphic::get_ViewBinding); }, "5",
          "0"},
-        {"PictureMode", {"Pic"}, [](IPlotGraphic& g) { g.put_PictureMode(smClip); },
+        {"PictureMode", {"Pic"}, [](IPlotGraphic& g) { return g.put_PictureMode(smClip); },
          [](IPlotGraphic& g) { return Number<ScaleModeConstants>(g, &IPlotGraphic::get_PictureMode); }, "0", "2"},
-        {"MetaTextServer", {"Meta"}, [](IPlotGraphic& g) { g.put_MetaTextServer(BStr(u"Tags.Server").get()); },
+        {"MetaTextServer", {"Meta"}, [](IPlotGraphic& g) { return g.put_MetaTextServer(BStr(u"Tags.Server").get()); },
          [](IPlotGraphic& g) { return String(g, &IPlotGraphic::get_MetaTextServer); }, "Tags.Server", ""},
-        {"NorthArrowLetter", {"NorthArrow"}, [](IPlotGraphic& g) { g.put_NorthArrowLetter(BStr(u"Z").get()); },
+        {"NorthArrowLetter", {"NorthArrow"}, [](IPlotGraphic& g) { return g.put_NorthArrowLetter(BStr(u"Z").get()); },
          [](IPlotGraphic& g) { return String(g, &IPlotGraphic::get_NorthArrowLetter); }, "Z", ""},
         // The outline goes out as a boolean.
-        {"NorthArrowOutline", {"NorthArrow"}, [](IPlotGraphic& g) { g.put_NorthArrowOutline(5); },
+        {"NorthArrowOutline", {"NorthArrow"}, [](IPlotGraphic& g) { return g.put_NorthArrowOutline(5); },
          [](IPlotGraphic& g) { return Number<std::int16_t>(g, &IPlotGraphic::get_NorthArrowOutline); }, "-1",
          "0"},
     };
@@ -158,7 +158,7 @@ TEST(PlotGraphic, EachMemberReachesOnlyTheKindsItBelongsTo) {
         Page page;
         for (const char* kind : kKinds) {
             Ptr<IPlotGraphic> g = page.Wrap(kind);
-            member.put(*g);
+            EXPECT_EQ(member.put(*g), S_OK) << member.name << " on " << kind;
             const bool applies = member.applies.count(kind) > 0;
             EXPECT_EQ(member.get(*g), applies ? member.written : member.fallback) << member.name << " on " << kind;
         }
@@ -169,7 +169,7 @@ TEST(PlotGraphic, EachMemberReachesOnlyTheKindsItBelongsTo) {
 TEST(PlotGraphic, AnEmptyWrapperReadsTheDefaults) {
     Ptr<IPlotGraphic> empty = Ptr<IPlotGraphic>::adopt(WrapGraphic(nullptr));
     for (const Member& member : Members()) {
-        member.put(*empty);
+        EXPECT_EQ(member.put(*empty), S_OK) << member.name;
         EXPECT_EQ(member.get(*empty), member.name == std::string("FillStyle") ? "1" : member.fallback) << member.name;
     }
     EXPECT_EQ(Number<LineStyleConstants>(*empty, &IPlotGraphic::get_LineStyle), "100");
