@@ -195,10 +195,13 @@ TEST_F(MetaTexts, TheServerMemberClearsTheTagAndDuplicatesKeepTheServer) {
     EXPECT_EQ(copy->GetText(), "<SHEET>");
     EXPECT_EQ(copy->GetTranslation(), "<SHEET> (1)");
 
-    // A wrapper whose graphic is gone fails.
+    // A wrapper whose graphic is gone answers as for any other graphic: no server, a put
+    // that does nothing.
     tpl().Close();
-    EXPECT_EQ(wrapper->get_MetaTextServer(server.receive()), com::E_FAIL);
-    EXPECT_EQ(wrapper->put_MetaTextServer(server.get()), com::E_FAIL);
+    com::BStr gone;
+    EXPECT_EQ(wrapper->get_MetaTextServer(gone.receive()), com::S_OK);
+    EXPECT_EQ(gone.utf8(), "");
+    EXPECT_EQ(wrapper->put_MetaTextServer(server.get()), com::S_OK);
 }
 
 namespace {
