@@ -1,6 +1,9 @@
 // The meta-text frame's least form.
 #include "pagecomposer/METATEXT.h"
 
+#include "ifaces/TAGSOURCE.h"
+#include "pagecomposer/PAGESHOW.h"
+
 #include <utility>
 
 namespace pagecomposer {
@@ -21,5 +24,7 @@ clsMetaTextGraphic& clsMetaTextGraphic::CopyFrom(const clsMetaTextGraphic& other
     clsTextGraphic::CopyFrom(other);
     return *this;
 }
+
+void clsPlotView::TranslateMetaTexts() {}
 
 }  // namespace pagecomposer

@@ -147,6 +147,11 @@ public:
     bool GetBufferedPrint() const { return m_bBufferedPrint; }
     double GetPseudoRenderScale() const { return m_dPseudoRenderScale; }
 
+    // Renews every meta-text frame's translation, as a print does before its job starts: each
+    // named server (only a class of the "MetaText Servers" category) once for the run, the
+    // host's TranslateMetaText event for a frame that names none. Only with a template open.
+    void TranslateMetaTexts();
+
 private:
     static void OnNotifyCallback(std::int32_t code, void* argument, void* sender, void* context, bool* stop);
     void OnNotify(std::int32_t code, void* argument, void* sender);
