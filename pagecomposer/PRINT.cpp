@@ -224,8 +224,8 @@ PrintResult clsPlotView::PrintPage(std::int16_t copies) {
     }
     std::unique_ptr<gdi::DeviceContext> dc = print::CreateDC(printer.driverName, device, printer.port, &settings);
 
-    // The meta-text graphics are translated here, before the job starts: TranslateMetaTexts is
-    // called at this spot once the meta-text servers are in the tree.
+    // Before the job starts, so a job that cannot start still leaves the new translations.
+    TranslateMetaTexts();
 
     print::DOCINFO info;
     info.lpszDocName = kPrintJobName;
