@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pagecomposer/ELLIPSE.h"
+#include "pagecomposer/METATEXT.h"
 #include "pagecomposer/NARROW.h"
 #include "pagecomposer/PAGE.h"
 #include "pagecomposer/PLOTGRID.h"
@@ -24,6 +26,7 @@
 #include "pagecomposer/VIEWFRAME.h"
 #include "pagecomposer/tests/control_testing.h"
 #include "pagecomposer/tests/engine_testing.h"
+#include "platform/com/bstr.h"
 #include "platform/ini/ini.h"
 #include "platform/print/devmode.h"
 #include "platform/print/job.h"
@@ -89,6 +92,17 @@ print::PrinterCapabilities Plotter() {
     c.maxWidth = 4200;
     c.maxLength = 5940;
     return c;
+}
+
+// The host's answer to TranslateMetaText: the text given, written into the by-reference
+// translation.
+std::function<void(com::DISPID, com::DISPPARAMS*)> Answer(std::function<std::string()> text) {
+    return [text](com::DISPID id, com::DISPPARAMS* params) {
+        if (id != events::TranslateMetaText) return;
+        com::BSTR* translation = params->rgvarg[0].pbstrVal;
+        com::SysFreeString(*translation);
+        *translation = com::bstr_from_utf8(text());
+    };
 }
 
 class PrintResults : public pagecomposer_testing::HostedControl {
@@ -200,6 +214,11 @@ TEST_F(PrintResults, AFailedStartSaysWhyInAPrintingErrorBox) {
     };
     const TargetInstalled target(std::make_unique<RecordingTarget>(jobs, true));
     std::ofstream(platform::sys::dataFolder() / "print") << "not a folder";
+    auto* user = new clsMetaTextGraphic(Rectangle(10, 10, 50, 10), "User");
+    user->SetText("<USER>");
+    ASSERT_TRUE(plot->GetTemplate().AddGraphic(user, true));
+    int prints = 0;
+    sink.onEvent = Answer([&] { return "print " + std::to_string(++prints); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MakeDefault(c.printer);
@@ -211,7 +230,9 @@ TEST_F(PrintResults, AFailedStartSaysWhyInAPrintingErrorBox) {
         EXPECT_EQ(box.icon, platform::ui::Icon::Exclamation);
         EXPECT_EQ(box.buttons, platform::ui::Buttons::OK);
         EXPECT_FALSE(IsPrinting());
+        EXPECT_EQ(user->GetShownText(), "print " + std::to_string(prints)) << "translated before the start";
     }
+    EXPECT_EQ(prints, 2);
     EXPECT_TRUE(jobs.empty());
 }
 
@@ -303,6 +324,10 @@ protected:
         arrow->SetTarget(main);
         Add(new clsRectGraphic(Rectangle(195, 20, 40, 30), "Box"));
         Add(new clsEllipseGraphic(Rectangle(245, 20, 40, 30), "Ring"));
+        auto* user = Add(new clsMetaTextGraphic(Rectangle(195, 55, 90, 10), "User"));
+        user->SetFontSpec("Arial, 12");
+        user->SetText("<USER>");
+        sink.onEvent = Answer([] { return "Drawn by J\xC3\xB8rn O'Neill"; });
     }
     fs::path PrintToPdf() {
         view->put_ViewMode(vmPreview);
@@ -342,6 +367,8 @@ TEST_F(PrintedTemplate, ThePdfHoldsTheSheetItsTextsAndTheEnginesMaps) {
     for (const char* expected : {"Harbour survey", "1:1250", "N", "0m", "20m", "140m"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     EXPECT_EQ(text.find("[No Server]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Drawn by J\xC3\xB8rn O'Neill"), std::string::npos) << "the translation, byte for byte";
+    EXPECT_EQ(text.find("<USER>"), std::string::npos) << "not the tag";
     EXPECT_FALSE(IsPrinting());
     EXPECT_EQ(plot->GetViewTransform().GetScale(), 100.0 / plot->GetZoom()) << "the screen's transform is back";
     ViewMode mode{};
