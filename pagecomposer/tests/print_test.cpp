@@ -178,8 +178,7 @@ TEST_F(PrintResults, NothingToDoBufferedAndNoPrinterPrintNothing) {
     EXPECT_EQ(Print(), prError) << "buffered before any printer";
     plot->put_BufferedPrint(0);
     plot->GetTemplate().Close();
-    MakeDefault("Orbel PDF,Orbel,PDF:");
-    EXPECT_EQ(Print(), prNothingToDo);
+    EXPECT_EQ(Print(), prNothingToDo) << "before the printer is looked for";
     EXPECT_TRUE(FilesIn(platform::sys::dataFolder() / "print").empty());
     EXPECT_EQ(view->Print(1, nullptr), com::E_POINTER);
 }
