@@ -36,8 +36,12 @@ void Beep() { win::MessageBeep(0); }
 
 bool EditingMode() { return TREVAST_MODULE::OpMode != 0; }
 
-double Number(const com::Late& view, const char* property) {
-    return vb::CDbl(ENGINECALL::Engine([&] { return view.get(property); }));
+double Magnification(const com::Late& view) {
+    return vb::CDbl(ENGINECALL::Engine([&] { return view.get("Magnification"); }));
+}
+
+double Zoom(const com::Late& view) {
+    return vb::CDbl(ENGINECALL::Engine([&] { return view.get("Zoom"); }));
 }
 
 void SetMagnification(const com::Late& view, double m) {
@@ -81,13 +85,13 @@ double frmTrevast::MagnifierLess(double m, double zoom) {
 void frmTrevast::ToggleMagnifierAt(double x, double y) {
     const com::Late view = View();
     if (!view) return;
-    if (Number(view, "Magnification") != 0) {
+    if (Magnification(view) != 0) {
         SetMagnification(view, 0);
         return;
     }
     ENGINECALL::Engine([&] { view.call("MagnifyAt", {Variant(x), Variant(y)}); });
     const double setting = vb::Val(INIFILE_MODULE::GetINIFileString("Tesmar Misc", "Magnifier", "2"));
-    const MagnifierStep step = MagnifierStart(setting, Number(view, "Zoom"), TREVAST_MODULE::MinZoomScale);
+    const MagnifierStep step = MagnifierStart(setting, Zoom(view), TREVAST_MODULE::MinZoomScale);
     if (step.beep)
         Beep();
     else
@@ -98,7 +102,7 @@ void frmTrevast::MagnifyMore() {
     const com::Late view = View();
     if (!view) return;
     const MagnifierStep step =
-        MagnifierMore(Number(view, "Magnification"), Number(view, "Zoom"), TREVAST_MODULE::MinZoomScale);
+        MagnifierMore(Magnification(view), Zoom(view), TREVAST_MODULE::MinZoomScale);
     SetMagnification(view, step.magnification);
     if (step.beep) Beep();
 }
@@ -106,7 +110,7 @@ void frmTrevast::MagnifyMore() {
 void frmTrevast::MagnifyLess() {
     const com::Late view = View();
     if (!view) return;
-    SetMagnification(view, MagnifierLess(Number(view, "Magnification"), Number(view, "Zoom")));
+    SetMagnification(view, MagnifierLess(Magnification(view), Zoom(view)));
 }
 
 bool frmTrevast::InMagnifier(std::int32_t px, std::int32_t py) {
