@@ -566,6 +566,18 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("Zoomed", 2)) {
         const double oldZoom = vb::CDbl(args[0]), newZoom = vb::CDbl(args[1]);
         relay([&] { tvxView_Zoomed(oldZoom, newZoom); });
+    } else if (is("KeyDown", 2)) {
+        std::int16_t keyCode = vb::CInt(args[0]), shift = vb::CInt(args[1]);
+        relay([&] { tvxView_KeyDown(keyCode, shift); });
+    } else if (is("Gesture", 3)) {
+        std::int16_t code = vb::CInt(args[0]), x = vb::CInt(args[1]), y = vb::CInt(args[2]);
+        relay([&] { tvxView_Gesture(code, x, y); });
+    } else if (is("Scribble", 1)) {
+        std::int32_t ink = vb::CLng(args[0]);
+        relay([&] { tvxView_Scribble(ink); });
+    } else if (is("Progress", 1)) {
+        std::int16_t percent = vb::CInt(args[0]);
+        relay([&] { tvxView_Progress(percent); });
     }
 }
 
@@ -817,12 +829,6 @@ void frmTrevast::tvxView_GetRecordset(const Variant& tableRef, Variant& recSet) 
         return;
     }
     recSet = Variant::adopt(dao::RecordsetObject::make(std::move(recordset)).detach());
-}
-
-void frmTrevast::tvxView_DropFile(std::string& fileName) {
-    if (IMPORT_MODULE::ImportFile(fileName, false, false) != 0)
-        TREVAST_MODULE::MsgBoxSub(
-            STDFMT_MODULE::StdFmtMsg("Unable to load ^1", {Variant::from_utf8(fileName)}), 0);
 }
 
 com::Late frmTrevast::EventObject(std::int32_t lp) {
@@ -1314,27 +1320,6 @@ void frmTrevast::FocusMap() {
         vb::Err().Raise(5, "frmTrevast", "Invalid procedure call or argument");
 }
 
-void frmTrevast::tvxView_KeyPress(std::int16_t& keyAscii) {
-    namespace win = platform::win;
-    if (keyAscii != 'F' && keyAscii != 'f') return;
-    com::Late view = View();
-    if (!view) return;
-    win::POINT pointer{};
-    win::GetCursorPos(&pointer);
-    win::POINT inView = pointer;
-    win::ScreenToClient(static_cast<win::HWND>(tvxView_->controlWindow()), &inView);
-    const Variant px(static_cast<std::int32_t>(inView.x)), py(static_cast<std::int32_t>(inView.y));
-    const double x = vb::CDbl(view.call("ToMapXAt", {px, py}));
-    const double y = vb::CDbl(view.call("ToMapYAt", {px, py}));
-    TREVAST_MODULE::OpenFloatingView(view, x, y, vb::CInt(Variant(static_cast<std::int32_t>(pointer.x))),
-                                     vb::CInt(Variant(static_cast<std::int32_t>(pointer.y))));
-}
-
-void frmTrevast::tvxView_GotFocus() {
-    TREVAST_MODULE::SetActiveViewForm(this);
-    ShowScale();
-}
-
 // ---- read-only mode ----
 
 forms::Menu& frmTrevast::mnuFileReadonly() {
@@ -1569,10 +1554,6 @@ forms::Menu& frmTrevast::mnuScales() {
 forms::Menu& frmTrevast::mnuScaleList(std::int16_t index) {
     touch();
     return (*mnuScaleList_)(index);
-}
-
-void frmTrevast::tvxView_Zoomed(double oldZoom, double newZoom) {
-    HOOKS_MODULE::HookZoomed(*this, View(), oldZoom, newZoom, "", false);
 }
 
 void frmTrevast::LoadEditionStart() {

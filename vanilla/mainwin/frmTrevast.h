@@ -204,8 +204,9 @@ public:
     void EnableSelectionMenus();
     // The keyboard focus to the map control's own window (5 while it cannot take it).
     void FocusMap();
-    // The key F (either case) on the map opens a floating view of the point under the
-    // pointer, centred on the pointer.
+    // The map's single-key commands (frmTrevast_KEYS.cpp), taken in capitals: the read-only
+    // document beeps for the editing keys, a key outside the table beeps, a key whose mode
+    // condition fails does nothing. F opens a floating view of the point under the pointer.
     void tvxView_KeyPress(std::int16_t& keyAscii);
     // The map got the focus: this window becomes the active view and shows its scale.
     void tvxView_GotFocus();
@@ -1082,4 +1083,31 @@ public:
     // Set when a GAZETTEER record was not added: the build stops after the file at hand and
     // further records of the build are passed over.
     bool GazetteerStop = false;
+
+    // ---- keys, gestures and view events on the map (frmTrevast_KEYS.cpp) ----
+    // Arrows pan by a fifth of the view (a whole view with a shift state); Delete and
+    // Backspace are the key X.
+    void tvxView_KeyDown(std::int16_t& keyCode, std::int16_t& shift);
+    // Pen gestures in view pixels: 1 and 2 magnify or zoom in and out, 3 edits the text at
+    // the point, 4 creates a text; others beep.
+    void tvxView_Gesture(std::int16_t& gestureCode, std::int16_t& x, std::int16_t& y);
+    // The ink of a stroke, handed to the scribble hook.
+    void tvxView_Scribble(std::int32_t& ink);
+    void tvxView_Progress(std::int16_t& percent);
+    // The magnifier's arithmetic: the magnification it becomes, and whether the limit beeps.
+    struct MagnifierStep {
+        double magnification;
+        bool beep;
+    };
+    // Switched on: the smaller of the setting and zoom / minimum scale; 1 or less beeps.
+    static MagnifierStep MagnifierStart(double setting, double zoom, double minZoomScale);
+    // A factor grows by 1.2, a fixed scale shrinks by it, each held at the minimum scale.
+    static MagnifierStep MagnifierMore(double m, double zoom, double minZoomScale);
+    // The reverse step; a factor of 1 or less, or a fixed scale past the zoom, is off (0).
+    static double MagnifierLess(double m, double zoom);
+    // The magnifier off, or shown at the map point with [Tesmar Misc] Magnifier (2).
+    void ToggleMagnifierAt(double x, double y);
+    void MagnifyMore();
+    void MagnifyLess();
+    bool InMagnifier(std::int32_t px, std::int32_t py);
 };

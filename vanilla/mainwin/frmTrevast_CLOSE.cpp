@@ -56,17 +56,6 @@ bool frmTrevast::IsUntitledDocument() {
     return vb::LCase(m::DocumentFilePath) == vb::LCase(m::StatePath + "untitled.qdf");
 }
 
-void frmTrevast::PromoteExternalSig() {
-    namespace m = TREVAST_MODULE;
-    const std::string external = m::StatePath + "EXTERNAL.SIG";
-    const std::string possible = m::StatePath + "POSSIBLE.SIG";
-    vb::resumeNext([&] {
-        if (FILEPATH_MODULE::FileExists(external)) vb::Kill(external);
-    });
-    // The old signature gone first, the new one takes its name without replacing anything.
-    if (FILEPATH_MODULE::FileExists(possible)) platform::sys::renameNoReplace(possible, external);
-}
-
 bool frmTrevast::CloseDocument(bool exiting) {
     namespace m = TREVAST_MODULE;
     if (!m::MapDocument) return true;

@@ -928,4 +928,8 @@ bool PageshowExists();
 // The program's command flag: the state a tool command last came with (1 a pressed button).
 extern std::int16_t aCmdFlag;
 
+// The text insertion point in map units: the text create window places a new text there.
+inline double TextInsertionX = 0;
+inline double TextInsertionY = 0;
+
 }  // namespace TREVAST_MODULE

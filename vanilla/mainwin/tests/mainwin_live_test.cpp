@@ -1,7 +1,8 @@
 // The main window as a real X server shows it after the start on the sample (run under Xvfb):
 // at 1024 x 768 in each working mode, a floating view, CAPTURE after a scale-spin step, and
 // the File and Taps menus opened from the bar, each grabbed as its own window; a marquee
-// mid-drag and the magnifier moved over the sample map, the pointer moved through XTest.
+// mid-drag and the magnifier moved over the sample map, the pointer moved through XTest; and
+// CAPTURE after the arrow keys and M typed on the map through XTest.
 // ORBEL_UPDATE_GOLDEN=1 writes them afresh.
 #include <gtest/gtest.h>
 
@@ -224,6 +225,47 @@ TEST_F(MainWindowOnTheServer, TheMarqueeAndTheMagnifierLookAsTheirGoldens) {
     server = OnTheServer(window.widget());
     ASSERT_FALSE(server.isNull());
     EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_magnifier_live"));
+}
+
+// CAPTURE after the keys Right, Up and M typed on the map through the X server: the view
+// panned a fifth of its width right and a fifth of its height up, and the magnifier shown at
+// the pointer with the default factor.
+TEST_F(MainWindowOnTheServer, TheMapAfterTheArrowKeysAndTheMagnifierKeyLooksAsItsGolden) {
+    namespace com = platform::com;
+    namespace vb = platform::vb;
+    platform::testing::FakeUser user;
+    ASSERT_TRUE(user.connected());
+    frmTrevast& window = Start(3);
+    OnTheServer(window.widget());
+    const com::Late view = window.View();
+    const double left = vb::CDbl(view.get("Left")), bottom = vb::CDbl(view.get("Bottom"));
+    const double width = vb::CDbl(view.get("Width")), height = vb::CDbl(view.get("Height"));
+    user.focus(static_cast<xcb_window_t>(window.widget()->winId()));
+    for (int i = 0; i < 5; ++i) forms::doEvents();
+    window.FocusMap();
+    const auto control = static_cast<platform::win::HWND>(window.tvxView().controlWindow());
+    platform::win::POINT at{300, 250};
+    platform::win::ClientToScreen(control, &at);
+    user.moveTo(at.x, at.y);
+    const auto typeKey = [&](xcb_keysym_t keysym) {
+        const xcb_keycode_t code = user.keycode(keysym);
+        ASSERT_NE(code, 0);
+        user.key(code, true);
+        user.key(code, false);
+        for (int i = 0; i < 10; ++i) forms::doEvents();
+        window.WaitForPaint();
+    };
+    typeKey(0xFF53);  // Right
+    typeKey(0xFF52);  // Up
+    typeKey('m');
+    // The view's centre lands on a whole pixel.
+    const double pixel = vb::CDbl(view.call("ToMapW", {com::Variant(std::int32_t{1})}));
+    EXPECT_NEAR(vb::CDbl(view.get("Left")), left + width / 5, pixel);
+    EXPECT_NEAR(vb::CDbl(view.get("Bottom")), bottom + height / 5, pixel);
+    EXPECT_EQ(vb::CDbl(view.get("Magnification")), 2.0);
+    const QImage server = OnTheServer(window.widget());
+    ASSERT_FALSE(server.isNull());
+    EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_capture_keys"));
 }
 
 }  // namespace
