@@ -13,6 +13,7 @@
 #include "platform/com/object.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
+#include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -368,6 +369,11 @@ TEST_F(ToolsMenu, TheShapeAndTracerWindowsOpenOnceAndTheMarkersClear) {
         Click(w.item);
         ASSERT_TRUE(w.form->loaded());
         EXPECT_TRUE(w.form->Visible());
+        if (w.form->Name() == "frmShapeDefinition") {
+            forms::doEvents();
+            EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(w.form->widget()),
+                                                         "shape_definition_shown"));
+        }
         const std::int16_t count = forms::ThisModule().Forms().Count();
         w.form->Hide();
         Click(w.item);
