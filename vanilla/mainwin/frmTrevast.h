@@ -187,8 +187,8 @@ public:
     platform::forms::Menu& mnuViewAttribByLayer();
     platform::forms::Menu& mnuViewAttribDateRange();
     platform::forms::Menu& mnuViewAttribDeletions();
-    // The Options, Tools, Taps and Trace menus, empty until their commands come; a floating
-    // view has no Options or Trace menu.
+    // The Options, Tools, Taps and Trace menus (the Options entries without commands yet); a
+    // floating view has no Options or Trace menu.
     platform::forms::Menu& mnuOptions();
     platform::forms::Menu& mnuTools();
     platform::forms::Menu& mnuTaps();

@@ -91,6 +91,7 @@ void frmTrevast::mnuEditCut_Click() { m::DeleteSelection(); }
 void frmTrevast::mnuEditDelDim_Click() { m::DeleteDimensionsInView(); }
 
 void frmTrevast::mnuEditDelObj_Click() {
+    if (!m::MapDocument) return;
     if (EditSelectionSize() == 0) {
         m::MsgBoxSub(StdFmtMsg("There are no compound objects currently selected which could be deleted."), kEditPlain);
         return;
@@ -182,7 +183,9 @@ void frmTrevast::mnuEditDuplicate_Click() {
     }
 }
 
-void frmTrevast::mnuEditFillStyles_Click() { TOPMOST_MODULE::ShowTopmost(forms::ThisModule().instance<frmFillStyles>()); }
+void frmTrevast::mnuEditFillStyles_Click() {
+    TOPMOST_MODULE::ShowTopmost(forms::ThisModule().instance<frmFillStyles>());
+}
 
 void frmTrevast::mnuEditSymbolPalette_Click() { SYMBAR_MODULE::ShowSymbolBar(); }
 

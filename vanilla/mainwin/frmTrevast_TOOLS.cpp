@@ -1,7 +1,6 @@
 // The Tools and Trace menus: the document's commands on the selection as a whole, the flip,
 // the merge of polylines, the area calculator and the network tracer, each wired to its item.
 #include <cstdint>
-#include <initializer_list>
 
 #include "platform/com/late.h"
 #include "platform/forms/app.h"
@@ -32,10 +31,12 @@ constexpr std::int32_t kToolsPolylineClass = 0xA0000;
 
 Late ToolsDocument() { return Late(m::MapDocument); }
 
-// The document's command on the selection; its outcome shows on the map.
-void ToolsCall(const char* member, std::initializer_list<Variant> args = {}) {
+// The document's command on the selection (a call of the document handed in); its outcome
+// shows on the map.
+template <class F>
+void ToolsRun(const F& command) {
     if (!m::MapDocument) return;
-    ENGINECALL::Engine([&] { ToolsDocument().call(member, args); });
+    ENGINECALL::Engine(command);
 }
 
 std::int32_t ToolsSelectionSize() {
@@ -75,19 +76,24 @@ void frmTrevast::createToolsControls() {
     MenuEntry("mnuTraceClearMarkers").Click = [this] { mnuTraceClearMarkers_Click(); };
 }
 
-void frmTrevast::mnuToolsClose_Click() { ToolsCall("SelectionClose"); }
-void frmTrevast::mnuToolsOpen_Click() { ToolsCall("SelectionOpen"); }
+void frmTrevast::mnuToolsClose_Click() { ToolsRun([] { ToolsDocument().call("SelectionClose"); }); }
+void frmTrevast::mnuToolsOpen_Click() { ToolsRun([] { ToolsDocument().call("SelectionOpen"); }); }
 
 void frmTrevast::mnuToolsFilterFine_Click() { ToolsFilter(0); }
 void frmTrevast::mnuToolsFilterMedium_Click() { ToolsFilter(1); }
 void frmTrevast::mnuToolsFilterCoarse_Click() { ToolsFilter(2); }
 
-void frmTrevast::mnuToolsClosedrightangles_Click() { ToolsCall("SelectionToRectilinears", {Variant(true)}); }
-void frmTrevast::mnuToolsOpenrightangles_Click() { ToolsCall("SelectionToRectilinears", {Variant(false)}); }
+// Their status is not reported.
+void frmTrevast::mnuToolsClosedrightangles_Click() {
+    ToolsRun([] { ToolsDocument().call("SelectionToRectilinears", {Variant(true)}); });
+}
+void frmTrevast::mnuToolsOpenrightangles_Click() {
+    ToolsRun([] { ToolsDocument().call("SelectionToRectilinears", {Variant(false)}); });
+}
 
-void frmTrevast::mnuToolsPolyline_Click() { ToolsCall("SelectionToPolylines"); }
-void frmTrevast::mnuToolsCircle_Click() { ToolsCall("SelectionToCircles"); }
-void frmTrevast::mnuToolsCirculararc_Click() { ToolsCall("SelectionToArcs"); }
+void frmTrevast::mnuToolsPolyline_Click() { ToolsRun([] { ToolsDocument().call("SelectionToPolylines"); }); }
+void frmTrevast::mnuToolsCircle_Click() { ToolsRun([] { ToolsDocument().call("SelectionToCircles"); }); }
+void frmTrevast::mnuToolsCirculararc_Click() { ToolsRun([] { ToolsDocument().call("SelectionToArcs"); }); }
 
 void frmTrevast::mnuToolsSelToComp_Click() {
     if (!m::AllowSelectionToCompound || !m::MapDocument) return;
@@ -96,7 +102,7 @@ void frmTrevast::mnuToolsSelToComp_Click() {
 }
 
 void frmTrevast::mnuToolsSelToPoly_Click() {
-    if (ModifySelectionOK(true)) ToolsCall("SelectionToPolygons");
+    if (ModifySelectionOK(true)) ToolsRun([] { ToolsDocument().call("SelectionToPolygons"); });
 }
 
 void frmTrevast::mnuToolsSelToShape_Click() {
@@ -123,7 +129,7 @@ void frmTrevast::FlipSelection(bool vertical) {
             return;
         }
     }
-    ToolsCall("SelectionFlip", {Variant(vertical)});
+    ToolsRun([&] { ToolsDocument().call("SelectionFlip", {Variant(vertical)}); });
 }
 
 void frmTrevast::mnuToolsSelMerge_Click() {

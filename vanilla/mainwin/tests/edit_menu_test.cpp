@@ -112,8 +112,9 @@ protected:
             ATTRMGR_MODULE::AttribsDB->execute("INSERT INTO Hydrants (AreaID, FeatureID, Colour) VALUES (" + row + ")");
     }
     std::string Rows() const {
-        return docdb_testing::sqlite3_cli(attribPath, "SELECT group_concat(AreaID || ':' || FeatureID || ':' || Colour, "
-                                                      "' ') FROM (SELECT * FROM Hydrants ORDER BY rowid)");
+        return docdb_testing::sqlite3_cli(attribPath,
+                                          "SELECT group_concat(AreaID || ':' || FeatureID || ':' || Colour, ' ') "
+                                          "FROM (SELECT * FROM Hydrants ORDER BY rowid)");
     }
     Late Hydrant(double x, const char* layer = "Hydrants") {
         const Late f = host_testing::NewSymbol(document, 0, x, 100);
@@ -128,8 +129,8 @@ protected:
 
 // One selected feature: the attribute question comes only for a row of its layer's table;
 // Yes gives the copy's row the new feature's ids (the stale detached row stays as it was),
-// No leaves the table alone; the feature is copied every time. An error is told and what
-// was made stays.
+// No leaves the table alone; the feature is copied every time. A layer whose table the
+// attribute database lacks is told as the duplicate's error.
 TEST_F(EditMenu, DuplicatingOneFeatureOffersItsAttributes) {
     const char* kQuestion = "Do you wish to copy the attributes for this 'Hydrants' feature?";
     struct Case {
@@ -138,7 +139,7 @@ TEST_F(EditMenu, DuplicatingOneFeatureOffersItsAttributes) {
         bool ownRow;         // the feature has its row
         int answer;          // 0: no question
         bool copied;         // the feature is copied
-        std::string rows;    // "<dup>" stands for the duplicate's ids
+        std::string rows;    // "<own>" and "<dup>" stand for the feature's and the duplicate's ids
         const char* error = nullptr;
     } const cases[] = {
         {"Yes copies the row to the duplicate", "Hydrants", true, 6, true, "0:0:stale <own>:red <dup>:red"},
@@ -152,8 +153,8 @@ TEST_F(EditMenu, DuplicatingOneFeatureOffersItsAttributes) {
         document.call("SelectionClear");
         const Late feature = Hydrant(100, c.layer);
         const std::string own = std::to_string(Area(feature)) + ":" + std::to_string(Id(feature));
-        AttributeTables({c.ownRow ? own.substr(0, own.find(':')) + ", " + own.substr(own.find(':') + 1) + ", 'red'"
-                                           : std::string("9, 9, 'blue'")});
+        AttributeTables({c.ownRow ? std::to_string(Area(feature)) + ", " + std::to_string(Id(feature)) + ", 'red'"
+                                  : std::string("9, 9, 'blue'")});
         Select(feature);
         const std::int32_t before = Count();
         if (c.answer != 0) boxes().expect(c.answer, kQuestion);
@@ -277,7 +278,8 @@ TEST_F(EditMenu, DeleteDeselectAllAndThePalettes) {
     frmFillStyles& fills = forms::ThisModule().instance<frmFillStyles>();
     EXPECT_TRUE(fills.loaded() && fills.Visible());
     forms::doEvents();
-    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(fills.widget()), "fill_styles_shown"));
+    EXPECT_TRUE(
+        platform::testing::matchesGolden(platform::testing::grabFromWidget(fills.widget()), "fill_styles_shown"));
     Click("mnuEditSymbolPalette");
     frmToolbarSetup& setup = forms::ThisModule().instance<frmToolbarSetup>();
     EXPECT_TRUE(setup.loaded() && setup.Visible());
