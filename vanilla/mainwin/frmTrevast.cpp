@@ -215,6 +215,9 @@ void frmTrevast::createControls() {
     createJobControls();
     // The File menu's documents and its one-step entries.
     createFileControls();
+    // The Edit, Tools and Trace menus' commands.
+    createEditControls();
+    createToolsControls();
 }
 
 void frmTrevast::Form_Load() {

@@ -187,8 +187,8 @@ public:
     platform::forms::Menu& mnuViewAttribByLayer();
     platform::forms::Menu& mnuViewAttribDateRange();
     platform::forms::Menu& mnuViewAttribDeletions();
-    // The Options, Tools, Taps and Trace menus, empty until their commands come; a floating
-    // view has no Options or Trace menu.
+    // The Options, Tools, Taps and Trace menus (the Options entries without commands yet); a
+    // floating view has no Options or Trace menu.
     platform::forms::Menu& mnuOptions();
     platform::forms::Menu& mnuTools();
     platform::forms::Menu& mnuTaps();
@@ -1110,4 +1110,59 @@ public:
     void MagnifyMore();
     void MagnifyLess();
     bool InMagnifier(std::int32_t px, std::int32_t py);
+public:
+    // ---- the Edit menu (frmTrevast_EDIT.cpp) ----
+    // Delete: the user's delete command on the selection.
+    void mnuEditCut_Click();
+    void mnuEditDelDim_Click();
+    // Delete Object: the compound object the first selected feature belongs to, with its
+    // members, in one undo step, and the selection cleared; refused (told) without a
+    // selection or when that feature is part of no compound object.
+    void mnuEditDelObj_Click();
+    // This window's view deselects everything.
+    void mnuEditDeselectall_Click();
+    // The selection copied 4 pixels of this window's view on (asked first above 99
+    // features); a single feature's attribute row copied with it when the user agrees, the
+    // copy then given to the new feature. An error is told; what was made stays.
+    void mnuEditDuplicate_Click();
+    void mnuEditFillStyles_Click();
+    void mnuEditSymbolPalette_Click();
+    // On a pen computer: the soft keyboard hidden when it shows, else shown, the item's mark
+    // following, and "SKBSTATE" broadcast; nothing at all elsewhere.
+    void mnuEditSKB_Click();
+
+    // ---- the Tools and Trace menus (frmTrevast_TOOLS.cpp) ----
+    // The document's commands on the selection, each wired to its item; the toolbar's buttons
+    // call the same handlers. Their outcome shows on the map; nothing is told.
+    void mnuToolsClose_Click();
+    void mnuToolsOpen_Click();
+    // The filter level (0 fine, 1 medium, 2 coarse) set and kept, then the selection thinned.
+    void mnuToolsFilterFine_Click();
+    void mnuToolsFilterMedium_Click();
+    void mnuToolsFilterCoarse_Click();
+    void mnuToolsClosedrightangles_Click();
+    void mnuToolsOpenrightangles_Click();
+    void mnuToolsPolyline_Click();
+    void mnuToolsCircle_Click();
+    void mnuToolsCirculararc_Click();
+    // A compound object from the selection while [General] AllowSelectionToCompound is set.
+    void mnuToolsSelToComp_Click();
+    // Polygons from the selection unless a selected feature is on a locked layer (told).
+    void mnuToolsSelToPoly_Click();
+    void mnuToolsSelToShape_Click();
+    // The selection flipped, refused (told) for a single selected text.
+    void mnuToolsFlipV_Click();
+    void mnuToolsFlipH_Click();
+    // Two or more selected polylines merged, the result made the modification object;
+    // refused (told) for fewer features or any other kind.
+    void mnuToolsSelMerge_Click();
+    // The area calculator shown and refreshed with a selection or three taps; told otherwise.
+    void mnuToolsArea_Click();
+    void mnuTraceTraceNetwork_Click();
+    void mnuTraceClearMarkers_Click();
+
+private:
+    void createEditControls();
+    void createToolsControls();
+    void FlipSelection(bool vertical);
 };

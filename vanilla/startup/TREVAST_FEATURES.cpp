@@ -266,32 +266,58 @@ void DeleteSelection() {
     FeaturesSelectionClear();
 }
 
+namespace {
+
+// Appends to `table` a copy of the row `source` stands on, detached from any feature; raises.
+void AppendAttribCopy(dao::Database& db, dao::Recordset& table, dao::Recordset& source) {
+    // Read first: once the new row starts, a source that is the table reads the new row.
+    std::vector<std::pair<std::string, Variant>> values;
+    const dao::FieldList fields = source.fields();
+    for (int i = 0; i < fields.count(); ++i) {
+        const dao::Field field = fields.at(i);
+        const std::string name = vb::UCase(field.name());
+        if (name == "FEATUREID" || name == "AREAID") continue;
+        values.emplace_back(field.name(), field.value());
+    }
+    table.add_new();
+    try {
+        for (const auto& [name, value] : values) table[name].set_value(value);
+        // Detached from any feature until the caller gives it the duplicate's ids.
+        table["AreaID"].set_value(Variant(std::int32_t{0}));
+        table["FeatureID"].set_value(Variant(std::int32_t{0}));
+        UNDO_MODULE::AddNewRecordUpdate(db, table);
+    } catch (...) {
+        DBMGR_MODULE::DropPendingRow(table);
+        throw;
+    }
+}
+
+void DuplicateAttribFailed(const vb::VbError& e) {
+    MsgBoxSub(StdFmtMsg("An error has occurred in DuplicateAttribRecord: ^1", {Variant::from_utf8(e.description())}),
+              kExclamation);
+}
+
+}  // namespace
+
 bool DuplicateAttribRecord(std::string_view tableName, dao::Recordset& source) {
     try {
         dao::Database& db = DBMGR_MODULE::Opened(ATTRMGR_MODULE::AttribsDB);
         auto copy = db.open_recordset(tableName);
-        copy->add_new();
-        try {
-            const dao::FieldList fields = source.fields();
-            for (int i = 0; i < fields.count(); ++i) {
-                const dao::Field field = fields.at(i);
-                const std::string name = vb::UCase(field.name());
-                if (name == "FEATUREID" || name == "AREAID") continue;
-                (*copy)[field.name()].set_value(field.value());
-            }
-            // Detached from any feature until the caller gives it the duplicate's ids.
-            (*copy)["AreaID"].set_value(Variant(std::int32_t{0}));
-            (*copy)["FeatureID"].set_value(Variant(std::int32_t{0}));
-            UNDO_MODULE::AddNewRecordUpdate(db, *copy);
-        } catch (...) {
-            DBMGR_MODULE::DropPendingRow(*copy);
-            throw;
-        }
+        AppendAttribCopy(db, *copy, source);
         copy->close();
         return true;
     } catch (const vb::VbError& e) {
-        MsgBoxSub(StdFmtMsg("An error has occurred in DuplicateAttribRecord: ^1", {Variant::from_utf8(e.description())}),
-                  kExclamation);
+        DuplicateAttribFailed(e);
+        return false;
+    }
+}
+
+bool DuplicateAttribRecord(dao::Recordset& table, dao::Recordset& source) {
+    try {
+        AppendAttribCopy(DBMGR_MODULE::Opened(ATTRMGR_MODULE::AttribsDB), table, source);
+        return true;
+    } catch (const vb::VbError& e) {
+        DuplicateAttribFailed(e);
         return false;
     }
 }

@@ -418,6 +418,9 @@ void DeleteSelection();
 // attribute database, with AreaID and FeatureID 0, journalled. False after a failure, which
 // is shown.
 bool DuplicateAttribRecord(std::string_view tableName, platform::dao::Recordset& source);
+// The same copy appended through `table` (which may be the source itself: the source's values
+// are read before the new row starts), so that table.last_modified() names the new row.
+bool DuplicateAttribRecord(platform::dao::Recordset& table, platform::dao::Recordset& source);
 // The time stamp of the feature or compound object becomes now and its row is updated.
 void TouchObject(std::int32_t areaID, std::int32_t featureID);
 // The layer a new symbol of the kind goes on: the stations or camera layer, the layer named

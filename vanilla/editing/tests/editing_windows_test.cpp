@@ -10,6 +10,7 @@
 #include "vanilla/editing/frmCalcArea.h"
 #include "vanilla/editing/frmCircleRadius.h"
 #include "vanilla/editing/frmJutRecess.h"
+#include "vanilla/editing/frmShapeDefinition.h"
 #include "vanilla/editing/frmTracer.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/tests/vanilla_testing.h"
@@ -81,32 +82,37 @@ TEST_F(EditingWindows, AreaWindowsIgnoreTheirSignalWhileAnAreaUnloads) {
     }
 }
 
-// The circle-radius and jut/recess windows take REFRESH in any case, each time it is written
-// (the box emptied after each word); another word renews nothing. A new load counts afresh.
-TEST_F(EditingWindows, RadiusAndJutWindowsTakeRefresh) {
+// The circle-radius, jut/recess, area calculator and shape definition windows take REFRESH in
+// any case, each time it is written (the box emptied after each word); another word renews
+// nothing. A new load counts afresh.
+TEST_F(EditingWindows, RefreshingWindowsTakeRefresh) {
     const struct {
         const char* word;
         int refreshes;
     } words[] = {{"REFRESH", 1}, {"Refresh", 2}, {"Target", 2}, {"refresh", 3}};
     frmCircleRadius& radius = forms::ThisModule().instance<frmCircleRadius>();
     frmJutRecess& jut = forms::ThisModule().instance<frmJutRecess>();
-    radius.Load();
-    jut.Load();
-    for (const auto& w : words) {
-        SCOPED_TRACE(w.word);
-        radius.Signal().setText(w.word);
-        jut.Signal().setText(w.word);
-        EXPECT_EQ(radius.Refreshes, w.refreshes);
-        EXPECT_EQ(jut.Refreshes, w.refreshes);
-        EXPECT_EQ(radius.Signal().Text(), "");
-        EXPECT_EQ(jut.Signal().Text(), "");
+    frmCalcArea& calc = forms::ThisModule().instance<frmCalcArea>();
+    frmShapeDefinition& shape = forms::ThisModule().instance<frmShapeDefinition>();
+    const struct {
+        forms::Form* form;
+        int* refreshes;
+    } windows[] = {{&radius, &radius.Refreshes}, {&jut, &jut.Refreshes}, {&calc, &calc.Refreshes},
+                   {&shape, &shape.Refreshes}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.form->Name());
+        window.form->Load();
+        for (const auto& w : words) {
+            SCOPED_TRACE(w.word);
+            window.form->Signal().setText(w.word);
+            EXPECT_EQ(*window.refreshes, w.refreshes);
+            EXPECT_EQ(window.form->Signal().Text(), "");
+        }
+        window.form->Unload();
+        window.form->Load();
+        EXPECT_EQ(*window.refreshes, 0);
+        window.form->Unload();
     }
-    radius.Unload();
-    jut.Unload();
-    radius.Load();
-    jut.Load();
-    EXPECT_EQ(radius.Refreshes, 0);
-    EXPECT_EQ(jut.Refreshes, 0);
 }
 
 // Taps > Jut/Recess opens the one jut/recess window above the main window, not modal.
