@@ -25,7 +25,6 @@
 #include "phrasebook/TRANSLATOR.h"
 #include "phrasebook/TYPECONV.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
-#include "vanilla/docdb/ATTRREC_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"

@@ -1097,8 +1097,7 @@ public:
     // The area of the last FRAMME_LINKAGE record and its data source's database path.
     std::int32_t FrammeAreaID = 2147483647;  // none yet
     std::string FrammeDBPath;
-
-private:
+    // The records that take more than a line, for tvxView_AttrRecord.
     void AttrRecordFreeEnds(const std::string& fields, std::int32_t featureID);
     void AttrRecordFrammeLinkage(const std::string& fields, std::int32_t& featureID);
     // Each failing step is passed over; a tag-set name that names a table of the DGN link's
