@@ -142,12 +142,28 @@ protected:
             INIFILE_MODULE::SetINIFileString("DGN", "RulebaseTable" + std::to_string(i), "RB" + std::to_string(i));
         ASSERT_TRUE(dg::OpenExtAttrDB(extPath));
     }
+    // A forms database with the PerLayer and PerFeature tables, open as the document's.
+    void FormsDatabase() {
+        formsPath = DBMGR_MODULE::DocDBPath + "FORMS2.MDB";
+        const auto db = dao::Engine::instance().create(formsPath);
+        dao::TableDef perLayer("PerLayer");
+        perLayer.add_field("layerName", dao::FieldType::Text, 64).add_field("FormName", dao::FieldType::Text, 64);
+        perLayer.add_index(dao::IndexDef::make("LayerNameIDX", "layerName"));
+        db->tables().append(perLayer);
+        dao::TableDef perFeature("PerFeature");
+        perFeature.add_field("AreaID", dao::FieldType::Long)
+            .add_field("FeatureID", dao::FieldType::Long)
+            .add_field("FormName", dao::FieldType::Text, 64);
+        perFeature.add_index(dao::IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true));
+        db->tables().append(perFeature);
+        FORMMGR_MODULE::FormsDB = db;
+    }
     static std::string Bytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::int32_t roads = 0, rails = 0;
-    std::string extPath;
+    std::string extPath, formsPath;
 };
 
 TEST_F(AttrVocabulary, FreeEndsWritesTheNumberOnlyOnTheFeaturesRow) {
@@ -247,6 +263,7 @@ TEST_F(AttrVocabulary, LinkageRecordsTakeTheirFeatureAndTagSetsAreLoggedWhenAske
 
 TEST_F(AttrVocabulary, ATagRecordFillsTheFieldsNamedByLettersAndDigitsAndSkipsWhatFails) {
     const std::int32_t area = Imported("SHEET.NTF");
+    FormsDatabase();
     ExternalDatabase("SHEET");
     std::int32_t featureID = 1;
     Record("DGN_TAGRECORD",
@@ -255,6 +272,9 @@ TEST_F(AttrVocabulary, ATagRecordFillsTheFieldsNamedByLettersAndDigitsAndSkipsWh
     EXPECT_EQ(featureID, 12);
     EXPECT_EQ(Sql(extPath, "SELECT FeatureID || ':' || AreaID || ':' || TagA || ':' || Size2 FROM Valves"),
               "12:" + std::to_string(area) + ":open:40");
+    // The tag set's table becomes the feature's form.
+    EXPECT_EQ(Sql(formsPath, "SELECT AreaID || ':' || FeatureID || ':' || FormName FROM PerFeature"),
+              std::to_string(area) + ":12:Valves");
     // A tag set that has no table stores nothing and goes on.
     Record("DGN_TAGRECORD", Fields({"FeatureID=13", "TagSetName=Hydrants", "Tag=1"}), featureID);
     EXPECT_EQ(featureID, 13);
@@ -263,6 +283,7 @@ TEST_F(AttrVocabulary, ATagRecordFillsTheFieldsNamedByLettersAndDigitsAndSkipsWh
 
 TEST_F(AttrVocabulary, ATagSetNamingALinkTableIsRefusedAndTheTableStaysAsItWas) {
     Imported("SHEET.NTF");
+    FormsDatabase();
     ExternalDatabase("SHEET");
     dg::CloseExtAttrDB();
     const std::string before = Bytes(extPath);
@@ -280,6 +301,7 @@ TEST_F(AttrVocabulary, ATagSetNamingALinkTableIsRefusedAndTheTableStaysAsItWas) 
     EXPECT_EQ(Sql(extPath, "SELECT * FROM DgnFiles"), files);
     EXPECT_EQ(Sql(extPath, "SELECT COUNT(*) FROM RB2") + Sql(extPath, "SELECT COUNT(*) FROM RB3"), "11");
     EXPECT_EQ(Bytes(extPath), before);
+    EXPECT_EQ(Sql(formsPath, "SELECT COUNT(*) FROM PerFeature"), "0");
 }
 
 TEST_F(AttrVocabulary, FindRBFSCTakesTheFirstRulebaseTableThatHasTheLink) {
@@ -331,15 +353,8 @@ TEST_F(AttrVocabulary, FindRBFSCAnswersMinusOneWithoutTablesAFileRowOrADatabase)
 }
 
 TEST_F(AttrVocabulary, AFrammeLinkageMakesTheLayerOfItsCodeWithItsFormRow) {
-    {
-        const auto db = dao::Engine::instance().create(DBMGR_MODULE::DocDBPath + "FORMS2.MDB");
-        dao::TableDef def("PerLayer");
-        def.add_field("layerName", dao::FieldType::Text, 64).add_field("FormName", dao::FieldType::Text, 64);
-        def.add_index(dao::IndexDef::make("LayerNameIDX", "layerName"));
-        db->tables().append(def);
-        FORMMGR_MODULE::FormsDB = db;
-    }
     const std::int32_t area = Imported("SHEET.NTF");
+    FormsDatabase();
     ExternalDatabase("SHEET");
     std::int32_t featureID = 1;
     Record("FRAMME_LINKAGE",
@@ -347,13 +362,13 @@ TEST_F(AttrVocabulary, AFrammeLinkageMakesTheLayerOfItsCodeWithItsFormRow) {
     EXPECT_EQ(featureID, 9);
     EXPECT_EQ(W().FrammeAreaID, area);
     EXPECT_EQ(Sql(DBMGR_MODULE::TrevastPath, "SELECT COUNT(*) FROM Layers WHERE Name = '2002'"), "1");
-    EXPECT_EQ(Sql(DBMGR_MODULE::DocDBPath + "FORMS2.MDB",
+    EXPECT_EQ(Sql(formsPath,
                   "SELECT layerName || ':' || FormName FROM PerLayer"), "2002:2002");
     // The same code again makes nothing more.
     Record("FRAMME_LINKAGE", Fields({"FeatureID=10", "AreaID=" + std::to_string(area), "RB_Secondary=55"}),
            featureID);
     EXPECT_EQ(Sql(DBMGR_MODULE::TrevastPath, "SELECT COUNT(*) FROM Layers WHERE Name = '2002'"), "1");
-    EXPECT_EQ(Sql(DBMGR_MODULE::DocDBPath + "FORMS2.MDB", "SELECT COUNT(*) FROM PerLayer"), "1");
+    EXPECT_EQ(Sql(formsPath, "SELECT COUNT(*) FROM PerLayer"), "1");
 }
 
 }  // namespace
