@@ -1,5 +1,7 @@
 #include "vanilla/docdb/ATTRREC_MODULE.h"
 
+#include <cmath>
+
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
@@ -113,11 +115,19 @@ void SetFeatureLayerFromFields(const std::string& fields, std::int32_t featureID
     std::string name;
     Variant value;
     std::int16_t number = 0;
+    const bool bare = fields.substr(0, fields.find(TREVAST_MODULE::Separator)).find('=') == std::string::npos;
     FEATURES_MODULE::ParseFieldToken(list, name, value, number, TREVAST_MODULE::Separator);
     const std::string upper = vb::UCase(name);
     Variant key;
     bool textKey = false;
-    if (upper == "NAME") {
+    if (bare) {
+        // A bare token is a layer code read from a file (an NTF feature code): one that is no
+        // 16-bit number names no layer.
+        const Variant code = Variant::from_utf8(name);
+        if (!vb::IsNumeric(code) || std::abs(vb::CDbl(code)) > 32767) return;
+        name = "Code";
+        key = Variant(vb::CInt(code));
+    } else if (upper == "NAME") {
         key = value;
         textKey = true;
     } else if (upper == "CODE" || upper == "LAYERID") {

@@ -19,7 +19,8 @@ std::string ExportAttrRecord(std::int32_t& featureID);
 // left after its last row.
 void ReadRecordFields(platform::dao::Recordset& recordset, const platform::com::Late& list);
 // Moves the feature's row in the open area table to the layer the list's first token names
-// (NAME, CODE or LAYERID); the Deletions layer also marks the row deleted. Not journalled.
+// (NAME, CODE or LAYERID; a bare token without "=" is a code, one that is no 16-bit number
+// moves nothing); the Deletions layer also marks the row deleted. Not journalled.
 void SetFeatureLayerFromFields(const std::string& fields, std::int32_t featureID);
 
 }  // namespace ATTRREC_MODULE

@@ -25,7 +25,6 @@
 #include "phrasebook/TRANSLATOR.h"
 #include "phrasebook/TYPECONV.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
-#include "vanilla/docdb/ATTRREC_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
@@ -1059,38 +1058,6 @@ void frmTrevast::tvxView_UpdateArea(std::int32_t& updateInfo, std::string& areaN
             break;
         default:
             break;
-    }
-}
-
-// ---- the layer attribute records ----
-
-void frmTrevast::tvxView_AttrRecordRead(std::string& attName, std::int32_t& lpFieldsList, std::int32_t& featureID) {
-    attName = vb::UCase(attName);
-    if (!attName.empty() && attName[0] == '?') {
-        if (attName.size() == 1)
-            attName = "?LAYERS";
-        else if (attName.substr(1) == "LAYERS")
-            attName = "?";
-    }
-    if (attName != "LAYERS" && attName != "?LAYERS") return;
-    const com::Late list = EventObject(lpFieldsList);
-    if (!list) return;
-    if (featureID == DBMGR_MODULE::NoID) {
-        ATTRREC_MODULE::ReadRecordFields(DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable), list);
-        return;
-    }
-    const std::string record = ATTRREC_MODULE::ExportAttrRecord(featureID);
-    list.call("Add", {Variant::from_utf8(record)});
-}
-
-void frmTrevast::tvxView_AttrRecord(std::string& attName, std::string& fields, std::int32_t& featureID) {
-    const std::string name = vb::UCase(attName);
-    if (name == "LAYERS") {
-        ATTRREC_MODULE::SetFeatureLayerFromFields(fields, featureID);
-    } else if (name == "GAZETTEER" && !GazetteerStop) {
-        bool added = false;
-        AddGazetteerRecord(fields, added);
-        if (!added) GazetteerStop = true;
     }
 }
 

@@ -154,8 +154,11 @@ public:
     // feature id 0x7FFFFFFF. A name of "?" alone asks which attribute is kept and comes
     // back as "?LAYERS"; "?LAYERS" comes back as "?".
     void tvxView_AttrRecordRead(std::string& attName, std::int32_t& lpFieldsList, std::int32_t& featureID);
-    // A record the engine read for a feature while it imports: a layer record moves the
-    // feature's row to that layer.
+    // A record the engine read for a feature while it imports or builds the gazetteer
+    // (frmTrevast_ATTR.cpp): LAYERS (a definition for the feature id 0x7FFFFFFF, else the
+    // feature's layer, through the DGN element mapping under [DGN] CreateFrammeLayers),
+    // FREE-ENDS, NTF, GAZETTEER, DGN_LINKAGE, FRAMME_LINKAGE, DGN_TAGSET and DGN_TAGRECORD;
+    // other names do nothing. The DGN records may replace the feature id.
     void tvxView_AttrRecord(std::string& attName, std::string& fields, std::int32_t& featureID);
     // The last layer word the Signal box took ("NewCurrentLayer" or "RefreshLayers"); the
     // toolbars' layer lists follow it.
@@ -1165,4 +1168,21 @@ private:
     void createEditControls();
     void createToolsControls();
     void FlipSelection(bool vertical);
+    // ---- the attribute records' vocabulary and the rulebase lookup (frmTrevast_ATTR.cpp) ----
+    // The feature code of a DGN link: the area's file (its extension lower-cased) in the DGN
+    // file table, then its primary key and the link number in the rulebase tables in order;
+    // the first match gives the code (also kept in LastRBFSC, its table in LastRBTable). -1
+    // without an area, an external attribute database, a file row or a match, and on any
+    // database error (nothing is shown).
+    void FindRB_FSC(std::int32_t linkNumber, std::int32_t areaID, std::int32_t& fsc);
+    inline static std::string LastRBTable;
+    // The area of the last FRAMME_LINKAGE record and its data source's database path.
+    std::int32_t FrammeAreaID = 2147483647;  // none yet
+    std::string FrammeDBPath;
+    // The records that take more than a line, for tvxView_AttrRecord.
+    void AttrRecordFreeEnds(const std::string& fields, std::int32_t featureID);
+    void AttrRecordFrammeLinkage(const std::string& fields, std::int32_t& featureID);
+    // Each failing step is passed over; a tag-set name that names a table of the DGN link's
+    // configuration skips the record.
+    void AttrRecordDgnTagRecord(const std::string& fields, std::int32_t& featureID);
 };

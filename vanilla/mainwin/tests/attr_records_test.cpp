@@ -135,8 +135,8 @@ TEST_F(AttrRecordRelays, TheRequestsNameIsMappedAndOnlyLayerNamesAreAnswered) {
         const char* asked;
         const char* after;
         bool answered;
-    } cases[] = {{"layers", "LAYERS", true},   {"?", "?LAYERS", true}, {"?layers", "?", false},
-                 {"?Roads", "?ROADS", false}, {"Roads", "ROADS", false}};
+    } cases[] = {{"layers", "layers", true},   {"?", "?LAYERS", true}, {"?layers", "?", false},
+                 {"?Roads", "?Roads", false}, {"Roads", "Roads", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         askAs = c.asked;

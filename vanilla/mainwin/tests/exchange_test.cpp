@@ -621,12 +621,12 @@ TEST_F(DesignFileExportTest, FileExportWritesADesignFileThroughTheEnginesModule)
     const std::int32_t id = AREAS_MODULE::GetAreaByName(drawing, loaded);
     ASSERT_NE(id, DBMGR_MODULE::NoID);
 
-    // The drawing's features come in on no layer the Layers table records (0), which the
-    // export would leave out: that layer is made one that is exported.
+    // The drawing's layer definitions come in with it and its features lie on them, so the
+    // export takes them through their own layers.
     EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
-                                         "SELECT COUNT(*) FROM " + AREAS_MODULE::AreaTableName(id) + " WHERE LayerID = 0"),
+                                         "SELECT COUNT(*) FROM " + AREAS_MODULE::AreaTableName(id) +
+                                             " WHERE LayerID IN (SELECT LayerID FROM Layers WHERE LayerID <> 0)"),
               "6");
-    DBMGR_MODULE::TrevastDB->execute("INSERT INTO Layers (LayerID, Name, Code, Export) VALUES (0, 'Drawing', 3, True)");
     // The sample's own source offers imports only (4); the export lists areas of sources that
     // offer exports (8).
     Late(Late(m::MapDocument).call("DatasourceFor", {Variant(id)})).put("Capabilities", Variant(std::int16_t{12}));
