@@ -1168,6 +1168,8 @@ private:
     void createEditControls();
     void createToolsControls();
     void FlipSelection(bool vertical);
+
+public:
     // ---- the attribute records' vocabulary and the rulebase lookup (frmTrevast_ATTR.cpp) ----
     // The feature code of a DGN link: the area's file (its extension lower-cased) in the DGN
     // file table, then its primary key and the link number in the rulebase tables in order;
