@@ -589,17 +589,7 @@ HRESULT clsPlotView::put_ViewMode(ViewMode value) {
     return S_OK;
 }
 
-HRESULT clsPlotView::Print(std::int16_t, PrintResult* out) { return ViewOut(out, prNothingToDo); }
-
-HRESULT clsPlotView::put_BufferedPrint(VARIANT_BOOL value) {
-    m_bBufferedPrint = value != 0;
-    return S_OK;
-}
-
-HRESULT clsPlotView::put_PseudoRenderScale(double value) {
-    m_dPseudoRenderScale = value;
-    return S_OK;
-}
+// Print, BufferedPrint and PseudoRenderScale: PRINT.cpp.
 
 HRESULT clsPlotView::get_GridClipping(VARIANT_BOOL* out) { return ViewOut(out, variant_bool(m_bGridClipping)); }
 HRESULT clsPlotView::put_GridClipping(VARIANT_BOOL value) {

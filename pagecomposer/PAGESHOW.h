@@ -162,6 +162,10 @@ private:
     void FireAction(platform::com::DISPID id, const void* argument);
     void FireName(platform::com::DISPID id, clsGraphic* graphic);
     void DeleteRetiredTools();
+    // Printing (PRINT.cpp): the whole job, and the page drawn in printer units with the
+    // printing flag and vmPrint set meanwhile.
+    PrintResult PrintPage(std::int16_t copies);
+    void DrawForPrinter(platform::gdi::DeviceContext& dc, bool banding);
 
     clsViewHost* m_pHost = nullptr;
     platform::com::Ptr<PlotTemplate> m_pTemplate;
