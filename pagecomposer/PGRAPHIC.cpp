@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "orbel/BASEKITS_LIST.h"
+#include "pagecomposer/METATEXT.h"
 #include "pagecomposer/PICTURE.h"
 #include "pagecomposer/RECTGR.h"
 #include "pagecomposer/TEXTGR.h"
@@ -198,8 +199,23 @@ public:
         return S_OK;
     }
     HRESULT Duplicate(IPlotGraphic** out) override { return Pending(out); }
-    HRESULT get_MetaTextServer(BSTR* out) override { return Pending(out); }
-    HRESULT put_MetaTextServer(BSTR) override { return Live(); }
+    // The server of a meta-text frame, the empty text for any other graphic.
+    HRESULT get_MetaTextServer(BSTR* out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        clsGraphic* graphic = Graphic();
+        if (!graphic) return E_FAIL;
+        auto* meta = graphic->IsKindOf(cidMetaText) ? dynamic_cast<clsMetaTextGraphic*>(graphic) : nullptr;
+        *out = bstr_from_1252(meta ? meta->GetMetaTextServer() : std::string());
+        return S_OK;
+    }
+    HRESULT put_MetaTextServer(BSTR value) override {
+        clsGraphic* graphic = Graphic();
+        if (!graphic) return E_FAIL;
+        if (auto* meta = graphic->IsKindOf(cidMetaText) ? dynamic_cast<clsMetaTextGraphic*>(graphic) : nullptr)
+            meta->PutMetaTextServer(bstr_to_1252(value));
+        return S_OK;
+    }
     HRESULT MapToPaper(CoordinatePair*, CoordinatePair* PaperCoord) override { return Pending(PaperCoord); }
     HRESULT get_NorthArrowOutline(std::int16_t* out) override { return Pending(out); }
     HRESULT put_NorthArrowOutline(std::int16_t) override { return Live(); }

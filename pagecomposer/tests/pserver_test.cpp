@@ -14,9 +14,11 @@
 
 #include "core/automation/OASERVER.h"
 #include "core/automation/tests/mapserver_peer.h"
+#include "pagecomposer/METATEXT.h"
 #include "pagecomposer/PSERVER.h"
 #include "pagecomposer/PTEMPLATE.h"
 #include "pagecomposer/tests/control_testing.h"
+#include "pagecomposer/tests/metatext_module.h"
 #include "platform/com/bstr.h"
 #include "platform/com/remote.h"
 #include "platform/com/site.h"
@@ -415,6 +417,27 @@ TEST(PlotServerObject, MakingItStartsThePollAndItsLastReleaseStopsIt) {
     }
     MessageLoop::useManualClock(false);
     win::setSystemClipboardForTests(nullptr);
+}
+
+// A meta-text server that takes the area list is given the link's, once, before its Begin.
+TEST_F(ServerLink, AMetaTextServerIsGivenTheEnginesAreas) {
+    const metatext_test::Module module = metatext_test::LoadModule();
+    ASSERT_TRUE(module.log) << module.error;
+    StartEngine();
+    ASSERT_TRUE(Available());
+    const std::string areas = Areas();
+    ASSERT_FALSE(areas.empty());
+    plot->GetTemplate().New("");
+    for (const char* tag : {"<A>", "<B>"}) {
+        auto* meta = new clsMetaTextGraphic(Rectangle(0, 0, 50, 10), "Meta");
+        meta->SetMetaTextServer(metatext_test::kCountingProgId);
+        meta->SetText(tag);
+        plot->GetTemplate().AddGraphic(meta, true);
+    }
+    plot->TranslateMetaTexts();
+    EXPECT_EQ(std::string(module.log()), "counting made; counting areas '" + areas +
+                                             "'; counting begin; counting translate <A>; counting translate <B>; "
+                                             "counting end; counting freed");
 }
 
 }  // namespace pserver_tests
