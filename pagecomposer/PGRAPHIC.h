@@ -1,10 +1,12 @@
 // The automation objects of graphics: PlotGraphic, a wrapper of one graphic, and
 // PlotGraphics, an enumerator over a list of graphics. Both answer a query for their own
 // class identifier with the implementation object, uncounted, so the template recognises
-// objects of this module. A wrapper links to its graphic weakly, an enumerator to a list it
-// does not own: once the object is gone a wrapper's members answer E_FAIL and an
-// enumerator counts 0. The graphic members beyond the class id and the name come with the
-// graphics' own work.
+// objects of this module. A wrapper listens on its graphic's notifier and becomes empty
+// when it hears the graphic's deletion; it also links to the graphic weakly, so a graphic
+// freed without that notice empties it too. Every member of a wrapper answers S_OK (only
+// Duplicate fails): a member of another kind, or of an empty wrapper, reads its default
+// and writes nothing. An enumerator links to a list it does not own weakly and counts 0
+// once the list is gone.
 #pragma once
 
 #include "pagecomposer/GRAPHIC.h"
@@ -13,7 +15,8 @@
 namespace pagecomposer {
 
 // A new wrapper of the graphic (one reference). With ownsUnheld the wrapper deletes the
-// graphic when it goes while no template holds it (a graphic made by CreateGraphic).
+// graphic when it goes while no template holds it (a graphic made by CreateGraphic or
+// Duplicate). A wrapper of none is an empty wrapper.
 IPlotGraphic* WrapGraphic(clsGraphic* graphic, bool ownsUnheld = false);
 // A new enumerator over the list (one reference). Without owns it follows the live list;
 // with owns it takes the list's graphics (deleting the list, never the graphics) and links

@@ -282,7 +282,8 @@ TEST(PictureAutomation, AnswersModeImageTypeAndLoadImage) {
     ASSERT_EQ(text->GetImageType(&type), platform::com::S_OK);
     EXPECT_EQ(platform::com::bstr_to_utf8(type), "None");
     platform::com::SysFreeString(type);
-    EXPECT_EQ(text->get_PictureMode(&mode), platform::com::E_NOTIMPL);
+    EXPECT_EQ(text->get_PictureMode(&mode), platform::com::S_OK);
+    EXPECT_EQ(mode, smAnisotropic) << "the default of every other kind";
     ASSERT_EQ(text->put_Text(BStr(u"caf\u00e9").get()), platform::com::S_OK);
     platform::com::BSTR back = nullptr;
     ASSERT_EQ(text->get_Text(&back), platform::com::S_OK);

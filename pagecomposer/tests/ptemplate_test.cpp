@@ -401,8 +401,9 @@ TEST(PlotTemplate, MovingAndDeletingTheSelection) {
     std::int32_t count = -1;
     EXPECT_EQ(selection->get_Count(&count), S_OK);
     EXPECT_EQ(count, 0);
-    std::int32_t cid = 0;
-    EXPECT_EQ(kept->get_ClassID(&cid), E_FAIL);
+    std::int32_t cid = -1;
+    EXPECT_EQ(kept->get_ClassID(&cid), S_OK);
+    EXPECT_EQ(cid, 0) << "an emptied wrapper";
 }
 
 TEST(PlotTemplate, DeletingTheFocusByNameClearsItAndTellsListeners) {
@@ -627,7 +628,7 @@ TEST(PlotTemplate, AFailedSaveLeavesTheOldFileAndStillNeedsASave) {
     g_written = "Begin Template\nEnd\n";
 }
 
-TEST(PlotTemplate, ObjectsHandedOutAnswerFailureOnceTheirTargetsAreGone) {
+TEST(PlotTemplate, ObjectsHandedOutLetGoOnceTheirTargetsAreGone) {
     auto tpl = openTemplate();
     addRect(*tpl, "A", 0, 0);
     addRect(*tpl, "B", 20, 0);
@@ -682,9 +683,11 @@ TEST(PlotTemplate, ObjectsHandedOutAnswerFailureOnceTheirTargetsAreGone) {
     EXPECT_EQ(page->SetPaperExtent(100, 100), E_FAIL);
     EXPECT_EQ(grid->get_Colour(&colour), E_FAIL);
     EXPECT_EQ(grid->put_MajorCount(3), E_FAIL);
+    // A wrapper whose graphic is gone is empty: its members answer S_OK and read nothing.
     BSTR name = nullptr;
-    EXPECT_EQ(a->get_Name(&name), E_FAIL);
-    EXPECT_EQ(first->put_Name(BStr(u"X").get()), E_FAIL);
+    EXPECT_EQ(a->get_Name(&name), S_OK);
+    EXPECT_EQ(name, nullptr);
+    EXPECT_EQ(first->put_Name(BStr(u"X").get()), S_OK);
     EXPECT_EQ(tpl->Select(a.get(), smAdd), E_FAIL);
     EXPECT_EQ(tpl->Select(inside.get(), smReplace), S_OK);
 

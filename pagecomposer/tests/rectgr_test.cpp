@@ -250,7 +250,10 @@ TEST(RectGraphic, ItsWrapperSetsAndReadsTheBoxSize) {
 
     pagecomposer_testing::RecordingGraphic other("Other", Rectangle(0, 0, 4, 4));
     platform::com::Ptr<IPlotGraphic> plain = platform::com::Ptr<IPlotGraphic>::adopt(WrapGraphic(&other));
-    EXPECT_EQ(plain->SetExtent(5, 5), E_NOTIMPL);
+    EXPECT_EQ(plain->SetExtent(5, 5), S_OK) << "not a box: ignored";
+    Rectangle extent;
+    other.GetExtent(&extent);
+    EXPECT_DOUBLE_EQ(extent.Width(), 4.0);
 }
 
 // A text frame just made by the template is a box of no size: SetExtent grows it from its
