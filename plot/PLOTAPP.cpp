@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "orbel/BASEKITS.h"
 #include "pagecomposer/GRAPHIC.h"
 #include "platform/com/bstr.h"
 #include "platform/com/loader.h"
@@ -167,6 +168,7 @@ int RunPagespool(int& argc, char** argv, std::FILE* log, std::FILE* errors) {
     if (!window->PlotServer || FAILED(window->PlotServer->IsAvailable(&running))) running = com::VARIANT_FALSE;
     say(running ? "map engine running" : "no map engine: view frames print \"[No Server]\"");
 
+    std::vector<com::Ptr<IPlotGraphic>> frames;
     com::Ptr<IPlotGraphics> graphics;
     if (com::Ptr<IPlotTemplate> tpl = window->Template()) tpl->get_Graphics(graphics.put());
     if (graphics) {
@@ -177,18 +179,23 @@ int RunPagespool(int& argc, char** argv, std::FILE* log, std::FILE* errors) {
             if (options.scale) graphic->put_ViewScale(static_cast<std::int32_t>(std::lround(*options.scale)));
             if (options.centreX) graphic->SetViewCentre(*options.centreX, *options.centreY);
             if (options.fit) graphic->ShowSelectedAreas(com::VARIANT_FALSE);
-            com::BStr frame;
-            graphic->get_Name(frame.receive());
-            std::int32_t scale = 0;
-            double x = 0, y = 0;
-            graphic->get_ViewScale(&scale);
-            graphic->get_ViewCentreX(&x);
-            graphic->get_ViewCentreY(&y);
-            say("view frame '" + frame.utf8() + "' scale 1:" + std::to_string(scale) + " centre " + Fixed(x, 2) +
-                " " + Fixed(y, 2));
+            frames.push_back(graphic);
         }
     }
     const PrintResult result = window->PrintTemplate(1);
+    // Each frame as it printed: a frame bound to an engine's view took its centre then.
+    for (const com::Ptr<IPlotGraphic>& frame : frames) {
+        com::BStr name;
+        frame->get_Name(name.receive());
+        std::int32_t scale = 0;
+        double x = UNASSIGNED_DOUBLE, y = UNASSIGNED_DOUBLE;
+        frame->get_ViewScale(&scale);
+        frame->get_ViewCentreX(&x);
+        frame->get_ViewCentreY(&y);
+        const std::string centre =
+            x == UNASSIGNED_DOUBLE || y == UNASSIGNED_DOUBLE ? "none" : Fixed(x, 2) + " " + Fixed(y, 2);
+        say("view frame '" + name.utf8() + "' scale 1:" + std::to_string(scale) + " centre " + centre);
+    }
     say("print result " + PrintResultName(result) + " (" + std::to_string(static_cast<std::int32_t>(result)) + ")");
     window->Unload();
     if (result == prOK || result == prPartialConfig) return kSpoolPrinted;
