@@ -14,6 +14,9 @@
 #include "platform/forms/hosted.h"
 #include "plot/DefaultRodoDadier.h"
 
+namespace platform::com {
+class IConnectionPoint;
+}
 namespace platform::forms {
 class CommonDialog;
 class Menu;
@@ -27,6 +30,7 @@ public:
     static constexpr const char* kTemplateFilter = "Plot templates (*.lpt)|*.lpt|All files (*.*)|*.*";
 
     explicit frmMainView(platform::forms::Module& module);
+    ~frmMainView() override;
 
     // The control, made by its ProgID (none when the class is not registered).
     static platform::com::Ptr<platform::com::IUnknown> NewPlotControl();
@@ -48,6 +52,10 @@ public:
     bool AskTemplate();
     // Prints the open template; the control's answer (prError without a control).
     pagecomposer::PrintResult PrintTemplate(std::int16_t copies);
+    // The whole sheet in view, about its middle (as a template opens); false without one.
+    bool ZoomToPage();
+    // The share of the view the sheet takes when zoomed to it.
+    static constexpr double kPageFit = 0.95;
     // Runs the loop until the control has nothing left to paint.
     void WaitForPaint();
 
@@ -77,6 +85,13 @@ private:
     void mnuFileOpen_Click();
     void mnuFilePrint_Click();
     void ShowCaption();
+    void Listen();
+    void StopListening();
+
+    class EventSink;
+    platform::com::Ptr<EventSink> m_pSink;
+    platform::com::Ptr<platform::com::IConnectionPoint> m_pPoint;
+    std::uint32_t m_nCookie = 0;
 
     platform::forms::HostedControl* pcView_ = nullptr;
     platform::forms::Menu* mnuFile_ = nullptr;
