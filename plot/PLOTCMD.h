@@ -2,6 +2,7 @@
 // and the viewer's and the print program's options read from them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>

@@ -110,15 +110,15 @@ struct Started {
     std::string out, err;
 };
 
-Started Start(const std::vector<std::string>& arguments, bool underXvfb) {
+Started Start(const std::vector<std::string>& arguments, bool underXvfb, const char* viewer = PAGESHOW_PROGRAM) {
     QStringList list;
-    QString program = PAGESHOW_PROGRAM;
+    QString program = viewer;
     if (underXvfb) {
         // The search for a free server starts at a number of this run's own, away from other
         // Xvfb tests starting at the same moment.
         const std::size_t server =
             300 + std::hash<std::string>{}(platform::testing::testHome().string()) % 500;
-        list << "-u" << "QT_QPA_PLATFORM" << "xvfb-run" << "-a" << "-n" << QString::number(server) << PAGESHOW_PROGRAM;
+        list << "-u" << "QT_QPA_PLATFORM" << "xvfb-run" << "-a" << "-n" << QString::number(server) << viewer;
         program = "env";
     }
     for (const std::string& a : arguments) list << QString::fromStdString(a);
@@ -142,6 +142,16 @@ TEST(PageshowProgram, ItsScreenshotUnderXvfbWithTheMainProgramsArgumentsIsTheGol
     QImage picture;
     ASSERT_TRUE(picture.load(QString::fromStdString(shot.string()))) << shot;
     EXPECT_TRUE(platform::testing::matchesGolden(picture, "plot-pageshow-screenshot"));
+}
+
+// The designer is the viewer's build in design: the meta-text frame shows its tag inverted.
+TEST(PageshowProgram, TheDesignerShowsTheSameSheetInDesign) {
+    const fs::path shot = platform::testing::testHome() / "designer.png";
+    const Started s = Start({Sheet(), "/M", "USER=jo", "--screenshot", shot.string()}, false, SHEETDESIGNER_PROGRAM);
+    ASSERT_EQ(s.code, 0) << s.err;
+    QImage picture;
+    ASSERT_TRUE(picture.load(QString::fromStdString(shot.string()))) << shot;
+    EXPECT_TRUE(platform::testing::matchesGolden(picture, "plot-sheetdesigner-screenshot"));
 }
 
 TEST(PageshowProgram, ABadArgumentEndsItWithTheUsage) {
