@@ -195,12 +195,11 @@ TEST_F(MetaTexts, TheServerMemberClearsTheTagAndDuplicatesKeepTheServer) {
     EXPECT_EQ(copy->GetText(), "<SHEET>");
     EXPECT_EQ(copy->GetTranslation(), "<SHEET> (1)");
 
-    // A wrapper whose graphic is gone answers as for any other graphic: no server, a put
-    // that does nothing.
+    // A wrapper whose graphic is gone answers as the object model's wrappers do: S_OK and
+    // an empty server, nothing put.
     tpl().Close();
-    com::BStr gone;
-    EXPECT_EQ(wrapper->get_MetaTextServer(gone.receive()), com::S_OK);
-    EXPECT_EQ(gone.utf8(), "");
+    EXPECT_EQ(wrapper->get_MetaTextServer(server.receive()), com::S_OK);
+    EXPECT_EQ(server.utf8(), "");
     EXPECT_EQ(wrapper->put_MetaTextServer(server.get()), com::S_OK);
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/com/loader.h"
 #include "platform/ui/prompter.h"
@@ -77,6 +78,49 @@ std::string inputBoxFor(AppObject& app, std::string_view prompt, std::string_vie
     request.title = title.empty() ? app.Title() : std::string(title);
     request.defaultText = defaultText;
     return ui::prompter().inputBox(request).value_or(std::string());
+}
+
+namespace {
+
+struct ProgramArguments {
+    std::mutex mutex;
+    std::vector<std::string> words;
+};
+
+ProgramArguments& programArguments() {
+    static ProgramArguments a;
+    return a;
+}
+
+}  // namespace
+
+void setProgramArguments(int argc, const char* const* argv) {
+    std::vector<std::string> words;
+    for (int i = 1; i < argc && argv; ++i) words.emplace_back(argv[i] ? argv[i] : "");
+    ProgramArguments& a = programArguments();
+    std::lock_guard lock(a.mutex);
+    a.words = std::move(words);
+}
+
+std::string Command() {
+    ProgramArguments& a = programArguments();
+    std::lock_guard lock(a.mutex);
+    std::string out;
+    for (const std::string& word : a.words) {
+        if (!out.empty()) out += ' ';
+        // Tabs count as blanks too, so a tab inside an argument is quoted as well.
+        if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
+            out += word;
+            continue;
+        }
+        out += '"';
+        for (char c : word) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+    return out;
 }
 
 }  // namespace platform::vb

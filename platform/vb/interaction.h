@@ -36,6 +36,14 @@ PLATFORM_VB_API int messageBoxFor(AppObject& app, std::string_view prompt, unsig
 PLATFORM_VB_API std::string inputBoxFor(AppObject& app, std::string_view prompt, std::string_view title,
                                         std::string_view defaultText);
 
+// The program's arguments as its main received them (the program's name first), recorded
+// once by main; Command() reads them back.
+PLATFORM_VB_API void setProgramArguments(int argc, const char* const* argv);
+// The arguments after the program's name joined by one space; an argument that is empty or
+// holds a blank or a double quote is written in double quotes, each quote inside doubled,
+// so that a reader that takes a quoted run as one argument gets each one back whole.
+PLATFORM_VB_API std::string Command();
+
 namespace {
 // One per module (internal linkage, so never merged across libraries).
 [[maybe_unused]] const char moduleAnchor = 0;

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include <QImage>
+#include <QString>
+
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
 #include "platform/forms/app.h"
@@ -263,6 +266,26 @@ TEST_F(PlotRequest, TheViewerMustBeThereToPrint) {
     fs::create_directories(m::TrevastDir);
     std::ofstream(m::TrevastDir + "pageshow.exe") << "";
     EXPECT_TRUE(m::PageshowExists());
+}
+
+// The plot request's own arguments start the real viewer: it opens the template they name,
+// with the user's name for its User tag and the view's scale, and (asked for a screenshot)
+// writes its window with the frames this process's engine serves.
+TEST_F(PlotRequest, TheArgumentsItSendsStartTheRealViewer) {
+    INIFILE_MODULE::SetINIFileString("Printing", "Pageshow", PAGESHOW_PROGRAM);
+    const fs::path shot = home_ / "viewer.png";
+    std::vector<std::string> arguments =
+        frmSelectTemplate::PageshowArguments(PLOT_SHEET, "2", "jo", 2500);
+    arguments.insert(arguments.end(), {"--screenshot", shot.string()});
+    m::LaunchPageshow(arguments);
+    // The viewer asks this process's engine for its frames' maps: the loop turns meanwhile.
+    QImage picture;
+    for (int i = 0; i < 6000 && !picture.load(QString::fromStdString(shot.string())); ++i) {
+        forms::doEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(picture.isNull()) << shot;
+    EXPECT_TRUE(platform::testing::matchesGolden(picture, "select_template_viewer"));
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+#include "plot/frmMainView.h"
+
+#include <algorithm>
+
+#include "platform/com/bstr.h"
+#include "platform/com/connpt.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/runtime.h"
+#include "platform/com/variant.h"
+#include "platform/forms/commondialog.h"
+#include "platform/forms/controls.h"
+#include "platform/vb/error.h"
+#include "platform/window/application.h"
+
+namespace plot {
+
+namespace com = platform::com;
+namespace forms = platform::forms;
+using namespace pagecomposer;
+
+// Hears the control's events on its connection point and hands them to the window by name
+// (the control gives no class information for the form's own event relay to read). The
+// window lets go of it (detach) before it goes.
+class frmMainView::EventSink final : public com::ObjectBase<EventSink, com::InvokeOnlyDispatch> {
+public:
+    explicit EventSink(frmMainView& owner) : m_pOwner(&owner) {}
+    static com::InterfaceMap interface_map() {
+        static constexpr com::InterfaceEntry map[] = {com::own<EventSink, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    void Detach() { m_pOwner = nullptr; }
+
+    com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
+                        com::EXCEPINFO*, com::UINT*) override {
+        if (!m_pOwner || id != kTranslateMetaText || !params || params->cArgs != 2) return com::S_OK;
+        // Arguments arrive last first: the translation, then the tag, each a BSTR by reference.
+        com::VARIANT& translation = params->rgvarg[0];
+        const com::VARIANT& tag = params->rgvarg[1];
+        if (translation.vt != (com::VT_BSTR | com::VT_BYREF) || !translation.pbstrVal) return com::E_INVALIDARG;
+        std::vector<com::Variant> args(2);
+        args[0] = com::Variant::from_utf8(
+            tag.vt == (com::VT_BSTR | com::VT_BYREF) && tag.pbstrVal ? com::bstr_to_utf8(*tag.pbstrVal) : "");
+        args[1] = com::Variant::from_utf8(com::bstr_to_utf8(*translation.pbstrVal));
+        const com::Ptr<EventSink> hold = com::Ptr<EventSink>::retain_raw(this);
+        m_pOwner->pcView_ObjectEvent("TranslateMetaText", args);
+        const std::string answer = args[1].vt == com::VT_BSTR ? com::bstr_to_utf8(args[1].bstrVal) : "";
+        com::SysFreeString(*translation.pbstrVal);
+        *translation.pbstrVal = com::bstr_from_utf8(answer);
+        return com::S_OK;
+    }
+
+private:
+    // The control's event of that name in its event interface.
+    static constexpr com::DISPID kTranslateMetaText = 9;
+    frmMainView* m_pOwner;
+};
+
+frmMainView::~frmMainView() { StopListening(); }
+
+void frmMainView::Listen() {
+    auto points = com::Ptr<com::IConnectionPointContainer>::query(pcView_->object(), com::IID_IConnectionPointContainer);
+    if (!points) return;
+    com::Ptr<com::IConnectionPoint> point;
+    if (FAILED(points->FindConnectionPoint(DIID__PageComposerEvents, point.put())) || !point) return;
+    auto sink = com::make_object<EventSink>(*this);
+    com::DWORD cookie = 0;
+    if (FAILED(point->Advise(static_cast<com::IDispatch*>(sink.get()), &cookie))) {
+        sink->Detach();
+        return;
+    }
+    m_pSink = std::move(sink);
+    m_pPoint = std::move(point);
+    m_nCookie = cookie;
+}
+
+void frmMainView::StopListening() {
+    if (m_pSink) m_pSink->Detach();
+    if (m_pPoint) m_pPoint->Unadvise(m_nCookie);
+    m_pPoint.reset();
+    m_pSink.reset();
+    m_nCookie = 0;
+}
+
+frmMainView::frmMainView(forms::Module& module)
+    : Form("frmMainView", module), RodoDadier(com::make_object<DefaultRodoDadier>()) {
+    RodoDadier->MainForm = this;
+}
+
+com::Ptr<com::IUnknown> frmMainView::NewPlotControl() {
+    com::CLSID clsid{};
+    com::Ptr<com::IUnknown> control;
+    const std::u16string progID = com::utf16_from_utf8(kPlotControlProgID);
+    if (com::CLSIDFromProgID(progID.c_str(), &clsid) != com::S_OK) return control;
+    if (com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IUnknown,
+                              reinterpret_cast<void**>(control.put())) != com::S_OK)
+        control = {};
+    return control;
+}
+
+forms::HostedControl& frmMainView::pcView() { return touch(), *pcView_; }
+forms::Menu& frmMainView::mnuFile() { return touch(), *mnuFile_; }
+forms::Menu& frmMainView::mnuFileOpen() { return touch(), *mnuFileOpen_; }
+forms::Menu& frmMainView::mnuFilePrint() { return touch(), *mnuFilePrint_; }
+forms::CommonDialog& frmMainView::dlgFile() { return touch(), *dlgFile_; }
+
+void frmMainView::createControls() {
+    Move(forms::kOmitted, forms::kOmitted, 12000, 9000);
+    pcView_ = &add<forms::HostedControl>("pcView", nullptr, NewPlotControl);
+    pcView_->setTypeName("PageComposer");
+    pcView_->Move(0, 0, 11880, 8300);
+    pcView_->ObjectEvent = [this](const std::string& name, std::vector<com::Variant>& args) {
+        pcView_ObjectEvent(name, args);
+    };
+    mnuFile_ = &addMenu("mnuFile", "&File");
+    mnuFileOpen_ = &addMenu("mnuFileOpen", "&Open...", mnuFile_);
+    mnuFileOpen_->Click = [this] { mnuFileOpen_Click(); };
+    mnuFilePrint_ = &addMenu("mnuFilePrint", "&Print", mnuFile_);
+    mnuFilePrint_->Click = [this] { mnuFilePrint_Click(); };
+    dlgFile_ = &add<forms::CommonDialog>("dlgFile");
+}
+
+void frmMainView::Form_Load() {
+    Listen();
+    if (com::Ptr<IPageshow> view = View()) {
+        view->put_ViewMode(Mode);
+        view->GetServer(PlotServer.put());
+    }
+    ShowCaption();
+}
+
+void frmMainView::Form_Resize() {
+    if (WindowState() == forms::vbMinimized) return;
+    const double width = ScaleWidth(), height = ScaleHeight();
+    if (width >= 1 && height >= 1) pcView_->Move(0, 0, width, height);
+}
+
+void frmMainView::Form_Unload(std::int16_t&) {
+    StopListening();
+    PlotServer.reset();
+}
+
+com::Ptr<IPageshow> frmMainView::View() {
+    com::Ptr<IPageshow> view;
+    auto control = com::Ptr<IPageComposer>::query(pcView().object(), IID_IPageComposer);
+    if (control) control->get_View(view.put());
+    return view;
+}
+
+com::Ptr<IPlotTemplate> frmMainView::Template() {
+    com::Ptr<IPlotTemplate> tpl;
+    if (com::Ptr<IPageshow> view = View()) view->get_Template(tpl.put());
+    return tpl;
+}
+
+bool frmMainView::OpenTemplate(const std::string& path) {
+    com::Ptr<IPlotTemplate> tpl = Template();
+    if (!tpl || path.empty()) return false;
+    com::VARIANT_BOOL opened = com::VARIANT_FALSE;
+    const com::BStr file = com::BStr::from_utf8(path);
+    const bool ok = SUCCEEDED(tpl->Open(file.get(), &opened)) && opened;
+    if (ok) {
+        if (com::Ptr<IPageshow> view = View()) view->put_ViewMode(Mode);
+        ZoomToPage();
+    }
+    ShowCaption();
+    return ok;
+}
+
+bool frmMainView::AskTemplate() {
+    forms::CommonDialog& dialog = dlgFile();
+    dialog.setFilter(kTemplateFilter);
+    dialog.setFilterIndex(1);
+    dialog.setDefaultExt("lpt");
+    dialog.setFlags(forms::CommonDialog::cdlOFNFileMustExist | forms::CommonDialog::cdlOFNHideReadOnly);
+    dialog.setFileName("");
+    dialog.ShowOpen();
+    const std::string chosen = dialog.FileName();
+    return !chosen.empty() && OpenTemplate(chosen);
+}
+
+PrintResult frmMainView::PrintTemplate(std::int16_t copies) {
+    PrintResult result = prError;
+    if (com::Ptr<IPageshow> view = View())
+        if (FAILED(view->Print(copies, &result))) result = prError;
+    LastPrintResult = result;
+    return result;
+}
+
+bool frmMainView::ZoomToPage() {
+    com::Ptr<IPageshow> view = View();
+    com::Ptr<IPlotTemplate> tpl = Template();
+    com::Ptr<IPlotPage> page;
+    if (!view || !tpl || FAILED(tpl->get_Page(page.put())) || !page) return false;
+    double width = 0, height = 0, zoom = 0, left = 0, right = 0, bottom = 0, top = 0;
+    if (FAILED(page->get_PaperWidth(&width)) || FAILED(page->get_PaperHeight(&height)) || width <= 0 ||
+        height <= 0 || FAILED(view->get_Zoom(&zoom)) || FAILED(view->get_Left(&left)) ||
+        FAILED(view->get_Right(&right)) || FAILED(view->get_Bottom(&bottom)) || FAILED(view->get_Top(&top)))
+        return false;
+    // What the view shows shrinks as the zoom grows.
+    const double across = (right - left) / width, up = (top - bottom) / height;
+    const double fitted = zoom * std::min(across, up) * kPageFit;
+    if (!(fitted > 0)) return false;
+    return SUCCEEDED(view->put_Zoom(fitted)) && SUCCEEDED(view->PanTo(width / 2, height / 2));
+}
+
+void frmMainView::WaitForPaint() {
+    platform::win::waitForPaint(static_cast<platform::win::HWND>(pcView().controlWindow()));
+}
+
+void frmMainView::pcView_ObjectEvent(const std::string& name, std::vector<com::Variant>& args) {
+    if (name == "TranslateMetaText" && args.size() >= 2) {
+        const std::string tag = args[0].vt == com::VT_BSTR ? com::bstr_to_utf8(args[0].bstrVal) : std::string();
+        args[1] = com::Variant::from_utf8(RodoDadier->TranslateTag(tag));
+    }
+}
+
+void frmMainView::mnuFileOpen_Click() { AskTemplate(); }
+
+void frmMainView::mnuFilePrint_Click() { PrintTemplate(Copies); }
+
+void frmMainView::ShowCaption() {
+    std::string file;
+    if (com::Ptr<IPlotTemplate> tpl = Template()) {
+        com::BStr name;
+        if (SUCCEEDED(tpl->get_Filename(name.receive()))) file = name.utf8();
+    }
+    const std::size_t slash = file.find_last_of('/');
+    setCaption(file.empty() ? Title : Title + " - " + file.substr(slash == std::string::npos ? 0 : slash + 1));
+}
+
+}  // namespace plot
