@@ -226,4 +226,26 @@ TEST_F(MainWindowOnTheServer, TheMarqueeAndTheMagnifierLookAsTheirGoldens) {
     EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_magnifier_live"));
 }
 
+// The sample map coloured by time stamp and by deletions, chosen from the View menu's
+// colour-scheme items: every feature's property of the set is filled by the window when the
+// engine asks for it at the paint.
+TEST_F(MainWindowOnTheServer, TheSampleColouredByTimeAndByDeletionsLooksAsItsGoldens) {
+    frmTrevast& window = Start(0);
+    const struct {
+        platform::forms::Menu& item;
+        const char* golden;
+    } cases[] = {{window.mnuViewAttribDateRange(), "mainwin_colour_time"},
+                 {window.mnuViewAttribDeletions(), "mainwin_colour_deletions"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        ASSERT_TRUE(c.item.Click);
+        c.item.Click();
+        window.WaitForPaint();
+        EXPECT_TRUE(c.item.Checked());
+        const QImage server = OnTheServer(window.widget());
+        ASSERT_FALSE(server.isNull());
+        EXPECT_TRUE(platform::testing::matchesGolden(server, c.golden));
+    }
+}
+
 }  // namespace
