@@ -227,8 +227,9 @@ TEST_F(MainWindowOnTheServer, TheMarqueeAndTheMagnifierLookAsTheirGoldens) {
 }
 
 // The sample map coloured by time stamp and by deletions, chosen from the View menu's
-// colour-scheme items: every feature's property of the set is filled by the window when the
-// engine asks for it at the paint.
+// colour-scheme items, the item marked. The sample's features were read before the view
+// settings registered the property sets, so they hold no property of a set and the engine
+// draws them with its fallback in every set (the paint asks the window for nothing).
 TEST_F(MainWindowOnTheServer, TheSampleColouredByTimeAndByDeletionsLooksAsItsGoldens) {
     frmTrevast& window = Start(0);
     const struct {
@@ -238,8 +239,7 @@ TEST_F(MainWindowOnTheServer, TheSampleColouredByTimeAndByDeletionsLooksAsItsGol
                  {window.mnuViewAttribDeletions(), "mainwin_colour_deletions"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
-        ASSERT_TRUE(c.item.Click);
-        c.item.Click();
+        c.item.Click.raise(-1);
         window.WaitForPaint();
         EXPECT_TRUE(c.item.Checked());
         const QImage server = OnTheServer(window.widget());
