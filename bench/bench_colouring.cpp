@@ -1,6 +1,6 @@
 // What colouring by layer costs a paint. The main window over a document of 100,000
-// polylines (the lines of random_polylines.h over a 5 km square, their rows spread over two
-// layers), shown whole, is painted completely in the same run:
+// polylines (the lines of random_polylines.h over a 5 km square, their rows alternating between
+// two layers), shown whole, is painted completely in the same run:
 // - with every feature's property of set 100 out of date (a literal copy of an earlier
 //   sequence, made untimed before each paint), so that the paint asks the window through the
 //   control's RefreshProp and RefreshByLayer points each property at its layer's reference;
@@ -71,7 +71,10 @@ Program& TheProgram() {
         document.call("CommitPropertySets");
         const std::int32_t first = LAYERS_MODULE::CreateLayer(), second = LAYERS_MODULE::CreateLayer();
         p.features.reserve(bench_polylines::kCount);
+        int n = 0;
         for (const auto& line : bench_polylines::RandomPolylines(kSheetMetres)) {
+            // The row the relay writes takes the current layer.
+            LAYERS_MODULE::CurrentLayerID = n++ % 2 == 0 ? first : second;
             const com::Variant made = document.call("NewFeature", {com::Variant(bench_polylines::kLineClass)});
             const com::Late feature = ENGINECALL::ObjectOf(made);
             for (const auto& [x, y] : line)
@@ -79,8 +82,6 @@ Program& TheProgram() {
             document.call("AddFeature", {made});
             p.features.push_back(feature);
         }
-        DBMGR_MODULE::TrevastDB->execute("UPDATE Area0x00000001 SET LayerID = CASE WHEN FeatureID % 2 = 0 THEN " +
-                                         std::to_string(first) + " ELSE " + std::to_string(second) + " END");
         REFPROPS_MODULE::CreateLayerReferenceProperties();
         p.window = &forms::ThisModule().instance<frmTrevast>();
         p.window->Move(0, 0, 12000, 9000);

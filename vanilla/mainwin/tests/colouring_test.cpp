@@ -15,6 +15,7 @@
 #include "platform/com/late.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/form.h"
 #include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
@@ -23,6 +24,8 @@
 #include "vanilla/docdb/REFPROPS_MODULE.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
+#include "vanilla/services/frmMsgBox.h"
+#include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 #include "vanilla/themes/THEMES_MODULE.h"
@@ -361,6 +364,37 @@ TEST_F(Colouring, ALongListShowsItsProgressText) {
     ASSERT_FALSE(annotator->panel.empty());
     EXPECT_EQ(annotator->panel.front(), "Colouring Features");
     EXPECT_EQ(W().MsgPanel().Caption(), "");
+}
+
+// A RefreshProp that comes while a colouring message is open waits for it: nothing is
+// walked inside the message; the list is answered once the walk that told it has ended.
+TEST_F(Colouring, ARefreshPropDuringAMessageIsAnsweredAfterIt) {
+    const auto annotator = Annotate(green);
+    const Late missing = Line(green, 100);
+    DropRow(missing);
+    Property(missing, 100);
+    int endedInside = -1;
+    bool nested = false;
+    const auto previous = platform::forms::setModalShowHook([&](platform::forms::Form& shown) {
+        if (!nested) {
+            nested = true;
+            const int before = annotator->ended;
+            std::vector<Variant> args{Variant(std::int32_t{100}), Variant(std::int16_t{1}), Variant(std::int32_t{0})};
+            W().tvxView_ObjectEvent("RefreshProp", args);
+            endedInside = annotator->ended - before;
+        }
+        if (auto* box = dynamic_cast<frmMsgBox*>(&shown)) vanilla_testing::answerMessageBoxByPrompter(*box);
+    });
+    boxes().expect(1, NotFound(missing));
+    W().Move(0, 0, 9000, 7000);
+    W().Show();
+    m::ZoomToShow(W().View(), -100, -100, 1200, 1200, false);
+    W().View().put("PropertySet", Variant(std::int32_t{100}));
+    W().WaitForPaint();
+    platform::forms::setModalShowHook(previous);
+    ASSERT_TRUE(nested) << "the paint told of the missing row";
+    EXPECT_EQ(endedInside, 0) << "nothing walked while the message was open";
+    EXPECT_EQ(annotator->ended, 2) << "the walk, then the held list";
 }
 
 // Pixels of each colour in the window's picture.
