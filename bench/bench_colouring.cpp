@@ -24,6 +24,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -64,6 +65,8 @@ Program& TheProgram() {
     static Program program = [] {
         Program p;
         OpenBenchProgram(benchFolder("bench_colouring").string() + "/");
+        // The setup outlasts the auto-save interval; the run saves nothing.
+        CONFIG_MODULE::SetConfigProperty("AutoSaveEnabled", com::Variant(std::int16_t{0}));
         const com::Late document(m::MapDocument);
         com::Late(document.call("DatasourceFor", {com::Variant(std::int32_t{1})}))
             .put("Attributes", com::Variant(std::int16_t{3}));
@@ -128,6 +131,8 @@ void BM_Paint_RefreshProp(benchmark::State& state) {
     }
     const double mean = seconds / static_cast<double>(state.iterations());
     if (g_filledSeconds > 0) state.counters["x_filled"] = mean / g_filledSeconds;
+    // The last case: the features go before the window and the engine do at exit.
+    p.features.clear();
 }
 
 }  // namespace
