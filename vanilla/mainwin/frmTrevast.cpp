@@ -531,6 +531,10 @@ void frmTrevast::tvxView_ObjectEvent(const std::string& name, std::vector<Varian
     } else if (is("Validation", 2)) {
         std::int32_t operation = vb::CLng(args[0]), lpFeatureList = vb::CLng(args[1]);
         if (relay([&] { tvxView_Validation(operation, lpFeatureList); })) args[0] = Variant(operation);
+    } else if (is("RefreshProp", 3)) {
+        std::int32_t propertySet = vb::CLng(args[0]), lpFeatureList = vb::CLng(args[2]);
+        std::int16_t sequence = vb::CInt(args[1]);
+        relay([&] { tvxView_RefreshProp(propertySet, sequence, lpFeatureList); });
     } else if (is("ToleranceCheck", 5)) {
         std::int32_t checkID = vb::CLng(args[0]);
         double measured = vb::CDbl(args[1]), mapDistance = vb::CDbl(args[2]);

@@ -1187,4 +1187,33 @@ public:
     // Each failing step is passed over; a tag-set name that names a table of the DGN link's
     // configuration skips the record.
     void AttrRecordDgnTagRecord(const std::string& fields, std::int32_t& featureID);
+public:
+    // ---- property colouring (frmTrevast_COLOUR.cpp) ----
+    // The control's RefreshProp: the list's features get their property of the set filled by
+    // the set's routine (100 by layer, 2 flags, 3 time, 102 deletions, 5 the three reference
+    // sets); "Colouring Features" shows in the "Msg" panel for a list of 50 or more. One that
+    // arrives while a colouring message is open is answered once the message has closed.
+    void tvxView_RefreshProp(std::int32_t& propertySet, std::int16_t& sequence, std::int32_t& lpFeatureList);
+    // The routines of the sets, over an IMapFeatures collection and the event's sequence.
+    void RefreshByLayer(const platform::com::Late& features, std::int16_t sequence);
+    void RefreshFlags(const platform::com::Late& features, std::int16_t sequence);
+    void RefreshReference(const platform::com::Late& features, std::int16_t sequence);
+    void RefreshDeletions(const platform::com::Late& features, std::int16_t sequence);
+    void RefreshByDateRange(const platform::com::Late& features, std::int16_t sequence);
+    void RefreshByModification(const platform::com::Late& features, std::int16_t sequence);
+
+private:
+    struct DeferredRefresh;
+    using FeatureObjects = std::vector<platform::com::Late>;
+    void RefreshSet(std::int32_t propertySet, const FeatureObjects& features, std::int16_t sequence);
+    void RefreshByLayer(const FeatureObjects& features, std::int16_t sequence);
+    void RefreshFlags(const FeatureObjects& features, std::int16_t sequence);
+    void RefreshReference(const FeatureObjects& features, std::int16_t sequence);
+    void RefreshDeletions(const FeatureObjects& features, std::int16_t sequence);
+    void RefreshByDateRange(const FeatureObjects& features, std::int16_t sequence);
+    void RefreshByModification(const FeatureObjects& features, std::int16_t sequence);
+    // A colouring message, with the exclamation icon; RefreshProp waits while it is open.
+    void ColouringMessage(const std::string& text);
+    bool colouringMessageOpen_ = false;
+    std::vector<std::shared_ptr<DeferredRefresh>> deferredRefreshes_;
 };

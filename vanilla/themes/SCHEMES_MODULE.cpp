@@ -1,11 +1,14 @@
 #include "vanilla/themes/SCHEMES_MODULE.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "lib/string/STRING_MODULE.h"
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 
 namespace SCHEMES_MODULE {
@@ -44,6 +47,57 @@ void RenameLayerInSchemes(const std::string& oldName, const std::string& newName
         rename->set_param("NewName", Variant::from_utf8(newName));
         rename->set_param("OldName", Variant::from_utf8(oldName));
         rename->execute();
+    }
+}
+
+namespace {
+
+// The scheme names of a LayerSchemes table.
+std::vector<std::string> SchemeNames(dao::Database& database) {
+    std::vector<std::string> names;
+    auto schemes = database.open_recordset("SELECT Name FROM LayerSchemes", dao::Database::Kind::Snapshot,
+                                           dao::Database::None);
+    for (; !schemes->eof(); schemes->move_next()) {
+        const Variant name((*schemes)["Name"].value());
+        if (name.vt == platform::com::VT_BSTR) names.push_back(platform::vb::CStr(name));
+    }
+    schemes->close();
+    return names;
+}
+
+// A file name as an SQL text.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+void SaveColourSchemesToStartupDB() {
+    dao::Database& document = DBMGR_MODULE::Opened(DBMGR_MODULE::ConfigDB);
+    const std::vector<std::string> schemes = SchemeNames(document);
+    const std::string startup = Quoted(DBMGR_MODULE::StartupConfigPath);
+    {
+        std::shared_ptr<dao::Database> standard = dao::Engine::instance().workspace().open(DBMGR_MODULE::StartupConfigPath);
+        struct Close {
+            std::shared_ptr<dao::Database>& database;
+            ~Close() { platform::vb::resumeNext([&] { database->close(); }); }
+        } close{standard};
+        // The tables of the start-up database's own schemes, and of the names about to come.
+        std::vector<std::string> gone = SchemeNames(*standard);
+        gone.insert(gone.end(), schemes.begin(), schemes.end());
+        for (const std::string& name : gone)
+            if (standard->tables().contains(LayerSchemeTableName(name, false)))
+                standard->execute("DROP TABLE " + dao::quote_name(LayerSchemeTableName(name, false)));
+        standard->execute("DELETE FROM LayerSchemes");
+    }
+    // Run on the document's database, each copy names the start-up file for itself.
+    document.execute("INSERT INTO LayerSchemes IN " + startup + " SELECT * FROM LayerSchemes");
+    for (const std::string& name : schemes) {
+        const std::string table = dao::quote_name(LayerSchemeTableName(name, false));
+        if (!document.tables().contains(LayerSchemeTableName(name, false))) continue;
+        document.execute("SELECT * INTO " + table + " IN " + startup + " FROM " + table);
     }
 }
 

@@ -14,5 +14,8 @@ std::string GetLayerSchemes();
 std::string LayerSchemeTableName(const std::string& name, bool bracketed);
 // In every scheme's table: the row of the new name goes, the old name's row takes it.
 void RenameLayerInSchemes(const std::string& oldName, const std::string& newName);
+// The document's layer schemes into the start-up database (StartupConfigPath), in place of
+// the schemes it held: the LayerSchemes rows and each scheme's table. Failures pass on.
+void SaveColourSchemesToStartupDB();
 
 }  // namespace SCHEMES_MODULE

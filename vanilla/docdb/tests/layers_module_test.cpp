@@ -10,6 +10,7 @@
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/themes/SCHEMES_MODULE.h"
 
 namespace {
 
@@ -265,6 +266,34 @@ TEST_F(LayersTest, RenameLayerTrimsAndRenamesInEverySchemeAsPassed) {
     LAYERS_MODULE::RenameLayer(missing, "Ghost");
     EXPECT_EQ(form.words.size(), 1u);
     EXPECT_EQ(layersSql("SELECT count(*) FROM Layers WHERE Name = 'Ghost'"), "0");
+}
+
+// The document's schemes replace the start-up database's: its rows and its scheme tables, an
+// old scheme's table dropped, each scheme's rows copied with its table.
+TEST_F(LayersTest, TheColourSchemesGoToTheStartupDatabaseInPlaceOfItsOwn) {
+    const std::string startup = DBMGR_MODULE::StartupConfigPath;
+    const auto cli = [&](const std::string& sql) { return docdb_testing::sqlite3_cli(startup, sql); };
+    cli("CREATE TABLE [LayerScheme: Old] (Name TEXT); INSERT INTO LayerSchemes (Name, IsCurrent, IsDefault) "
+        "VALUES ('Old', 1, 1)");
+    ASSERT_EQ(cli("SELECT Name FROM LayerSchemes"), "Old");
+    for (const char* name : {"Day", "Night's"}) {
+        dao::TableDef scheme(std::string("LayerScheme: ") + name);
+        scheme.add_field("Name", dao::FieldType::Text, 50);
+        DBMGR_MODULE::ConfigDB->tables().append(scheme);
+    }
+    execConfig("INSERT INTO LayerSchemes (Name, IsCurrent, IsDefault) VALUES ('Day', True, True)");
+    execConfig("INSERT INTO LayerSchemes (Name, IsCurrent, IsDefault) VALUES ('Night''s', False, False)");
+    execConfig("INSERT INTO [LayerScheme: Day] (Name) VALUES ('Rasters')");
+    execConfig("INSERT INTO [LayerScheme: Night's] (Name) VALUES ('Roads')");
+    SCHEMES_MODULE::SaveColourSchemesToStartupDB();
+    EXPECT_EQ(cli("SELECT group_concat(Name, ',') FROM (SELECT Name FROM LayerSchemes ORDER BY Name)"), "Day,Night's");
+    EXPECT_EQ(cli("SELECT count(*) FROM sqlite_master WHERE name = 'LayerScheme: Old'"), "0");
+    EXPECT_EQ(cli("SELECT Name FROM [LayerScheme: Day]"), "Rasters");
+    EXPECT_EQ(cli("SELECT Name FROM [LayerScheme: Night's]"), "Roads");
+    // A second save finds its own tables there and replaces them.
+    execConfig("UPDATE [LayerScheme: Day] SET Name = 'Images'");
+    SCHEMES_MODULE::SaveColourSchemesToStartupDB();
+    EXPECT_EQ(cli("SELECT Name FROM [LayerScheme: Day]"), "Images");
 }
 
 TEST_F(LayersTest, RenameLayerGroupTrimsWithoutBroadcast) {

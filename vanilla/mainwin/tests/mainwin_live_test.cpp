@@ -268,4 +268,26 @@ TEST_F(MainWindowOnTheServer, TheMapAfterTheArrowKeysAndTheMagnifierKeyLooksAsIt
     EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_capture_keys"));
 }
 
+// The sample map coloured by time stamp and by deletions, chosen from the View menu's
+// colour-scheme items, the item marked. The sample's features were read before the view
+// settings registered the property sets, so they hold no property of a set and the engine
+// draws them with its fallback in every set (the paint asks the window for nothing).
+TEST_F(MainWindowOnTheServer, TheSampleColouredByTimeAndByDeletionsLooksAsItsGoldens) {
+    frmTrevast& window = Start(0);
+    const struct {
+        platform::forms::Menu& item;
+        const char* golden;
+    } cases[] = {{window.mnuViewAttribDateRange(), "mainwin_colour_time"},
+                 {window.mnuViewAttribDeletions(), "mainwin_colour_deletions"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        c.item.Click.raise(-1);
+        window.WaitForPaint();
+        EXPECT_TRUE(c.item.Checked());
+        const QImage server = OnTheServer(window.widget());
+        ASSERT_FALSE(server.isNull());
+        EXPECT_TRUE(platform::testing::matchesGolden(server, c.golden));
+    }
+}
+
 }  // namespace
