@@ -1133,6 +1133,11 @@ public:
     // On a pen computer: the soft keyboard hidden when it shows, else shown, the item's mark
     // following, and "SKBSTATE" broadcast; nothing at all elsewhere.
     void mnuEditSKB_Click();
+    // Layer Groups: the layer-group editor, modal above the main window.
+    void mnuEditLayerGroups_Click();
+    // Save Layer Setup to Startup: after a Yes, the document's colour schemes, layer groups
+    // and layers become those of new documents.
+    void mnuEditSaveLayerInfoToStartup_Click();
 
     // ---- the Tools and Trace menus (frmTrevast_TOOLS.cpp) ----
     // The document's commands on the selection, each wired to its item; the toolbar's buttons

@@ -15,6 +15,7 @@
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/editing/SYMBAR_MODULE.h"
@@ -25,6 +26,8 @@
 #include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/themes/SCHEMES_MODULE.h"
+#include "vanilla/themes/frmEditLayerGroups.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ using STDFMT_MODULE::StdFmtMsg;
 constexpr std::int16_t kEditPlain = 0;
 constexpr std::int16_t kEditExclamation = 48;
 constexpr std::int16_t kEditYesNoQuestion = 36;
+constexpr std::int16_t kEditYesNoExclamation = 52;
 constexpr std::int16_t kEditYes = 6;
 // Above this many features Duplicate asks first.
 constexpr std::int32_t kEditQuietDuplicates = 99;
@@ -84,6 +88,8 @@ void frmTrevast::createEditControls() {
     MenuEntry("mnuEditFillStyles").Click = [this] { mnuEditFillStyles_Click(); };
     MenuEntry("mnuEditSymbolPalette").Click = [this] { mnuEditSymbolPalette_Click(); };
     MenuEntry("mnuEditSKB").Click = [this] { mnuEditSKB_Click(); };
+    MenuEntry("mnuEditLayerGroups").Click = [this] { mnuEditLayerGroups_Click(); };
+    MenuEntry("mnuEditSaveLayerInfoToStartup").Click = [this] { mnuEditSaveLayerInfoToStartup_Click(); };
 }
 
 void frmTrevast::mnuEditCut_Click() { m::DeleteSelection(); }
@@ -188,6 +194,20 @@ void frmTrevast::mnuEditFillStyles_Click() {
 }
 
 void frmTrevast::mnuEditSymbolPalette_Click() { SYMBAR_MODULE::ShowSymbolBar(); }
+
+void frmTrevast::mnuEditLayerGroups_Click() {
+    TOPMOST_MODULE::ShowTopmostModal(forms::ThisModule().instance<frmEditLayerGroups>());
+}
+
+void frmTrevast::mnuEditSaveLayerInfoToStartup_Click() {
+    if (m::MsgBoxFn(StdFmtMsg("This will save the current document's Colour Schemes, Layer-Groups, and Layers to the "
+                              "startup database. This will mean that new documents will have the same colour schemes, "
+                              "layer groups and layers as this document. Do you wish to continue?"),
+                    kEditYesNoExclamation) != kEditYes)
+        return;
+    SCHEMES_MODULE::SaveColourSchemesToStartupDB();
+    LAYERS_MODULE::StoreLayerConfig();
+}
 
 void frmTrevast::mnuEditSKB_Click() {
     if (!m::PenWindows) return;

@@ -26,6 +26,7 @@
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/frmFillStyles.h"
 #include "vanilla/mainwin/frmToolbarSetup.h"
+#include "vanilla/themes/frmEditLayerGroups.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -284,6 +285,40 @@ TEST_F(EditMenu, DeleteDeselectAllAndThePalettes) {
     frmToolbarSetup& setup = forms::ThisModule().instance<frmToolbarSetup>();
     EXPECT_TRUE(setup.loaded() && setup.Visible());
     EXPECT_EQ(setup.LastSignal, "REFRESH");
+}
+
+// Layer Groups shows the layer-group editor modally; Save Layer Setup to Startup asks first and
+// on Yes alone puts the document's colour schemes into the start-up database.
+TEST_F(EditMenu, TheLayerGroupEditorAndTheStartupSave) {
+    bool shown = false;
+    answerModal<frmEditLayerGroups>([&](frmEditLayerGroups& w) {
+        shown = true;
+        EXPECT_EQ(w.Caption(), "Edit Layer Groups");
+        EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(w.widget()),
+                                                     "edit_layer_groups_shown"));
+        w.cmdClose().setValue(true);
+    });
+    Click("mnuEditLayerGroups");
+    EXPECT_TRUE(shown);
+
+    const std::string startup = DBMGR_MODULE::StartupConfigPath;
+    const auto schemes = [&] {
+        return docdb_testing::sqlite3_cli(startup, "SELECT group_concat(Name, ',') FROM LayerSchemes");
+    };
+    const std::string before = schemes();
+    DBMGR_MODULE::ConfigDB->execute("INSERT INTO LayerSchemes (Name, IsCurrent, IsDefault) VALUES ('Dusk', False, False)");
+    const char* kQuestion =
+        "This will save the current document's Colour Schemes, Layer-Groups, and Layers to the startup database. This "
+        "will mean that new documents will have the same colour schemes, layer groups and layers as this document. Do "
+        "you wish to continue?";
+    boxes().expect(7, kQuestion);
+    Click("mnuEditSaveLayerInfoToStartup");
+    EXPECT_EQ(boxes().boxes().back().style(), 52u);
+    EXPECT_EQ(schemes(), before) << "No leaves the start-up database as it was";
+    boxes().expect(6, kQuestion);
+    Click("mnuEditSaveLayerInfoToStartup");
+    EXPECT_NE(schemes().find("Dusk"), std::string::npos);
+    EXPECT_EQ(boxes().pending(), 0u);
 }
 
 #ifdef SKBWRAP_STUB
