@@ -1079,10 +1079,10 @@ public:
     // DATAMODE switches the data mode; the box emptied on every way out. Public, so that a
     // recorder put in front of the box's Change can hand the word on.
     void Signal_Change() override;
-    // The gazetteer build (frmTrevast_GAZETTEER.cpp): the folder, the file specification (a
+    // The gazetteer build (frmTrevast_GAZETTEER.cpp): the folder, the file list (a
     // pattern with "*"; the folder, then each name in double quotes, blanks between; or one
     // full path) and the number of files expected. Its messages tell what it did.
-    void BuildGazetteer(const std::string& folder, const std::string& specification, std::int16_t count);
+    void BuildGazetteer(const std::string& folder, const std::string& fileList, std::int16_t count);
     // Set when a GAZETTEER record was not added: the build stops after the file at hand and
     // further records of the build are passed over.
     bool GazetteerStop = false;

@@ -51,7 +51,7 @@ std::string UpToQuote(std::string& rest) {
 
 }  // namespace
 
-void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& specification, std::int16_t count) {
+void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& fileList, std::int16_t count) {
     namespace m = TREVAST_MODULE;
     namespace ini = INIFILE_MODULE;
     namespace pw = PLEASEWAIT_MODULE;
@@ -59,8 +59,8 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& sp
     GazetteerStop = false;
     CloseGazetteerTable();
     enum class Shape { Wildcard, List, Single };
-    const Shape shape = specification.find('*') != std::string::npos       ? Shape::Wildcard
-                        : specification.find(" \"") != std::string::npos ? Shape::List
+    const Shape shape = fileList.find('*') != std::string::npos       ? Shape::Wildcard
+                        : fileList.find(" \"") != std::string::npos ? Shape::List
                                                                           : Shape::Single;
     const std::string database = ini::GetINIFileString("Gazetteer", "Database", "");
     const std::string table = ini::GetINIFileString("Gazetteer", "Table", "");
@@ -135,14 +135,14 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& sp
                 transaction = true;
             };
             if (shape == Shape::Single) {
-                pw::PleaseWaitBegin(StdFmtMsg("Building gazetteer from file: '^1'...", {Variant::from_utf8(specification)}));
-                extract(specification);
+                pw::PleaseWaitBegin(StdFmtMsg("Building gazetteer from file: '^1'...", {Variant::from_utf8(fileList)}));
+                extract(fileList);
             } else {
                 pw::PleaseWaitBegin(StdFmtMsg("Building gazetteer from ^1 files...", {Variant(count)}));
                 pw::PleaseWaitShowCancel(true);
                 bool cancelled = false;
                 if (shape == Shape::List) {
-                    std::string rest = specification;
+                    std::string rest = fileList;
                     const std::size_t pair = rest.find(" \"");
                     std::string name = rest.substr(0, pair);
                     rest = rest.substr(pair + 2);
@@ -166,7 +166,7 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& sp
                 } else {
                     // The listing is taken whole first: the extraction may list folders itself.
                     std::vector<std::string> names;
-                    for (std::string name = vb::Dir(GazetteerPath(folder, specification)); !name.empty();
+                    for (std::string name = vb::Dir(GazetteerPath(folder, fileList)); !name.empty();
                          name = vb::Dir())
                         names.push_back(name);
                     const std::string prefix = GazetteerPath(folder, "");

@@ -498,7 +498,7 @@ protected:
     std::string folder, database;
 };
 
-// Each shape of the specification reads its files and counts those that cannot be read.
+// Each shape of the file list reads its files and counts those that cannot be read.
 TEST_F(GazetteerBuild, EachShapeReadsItsFilesAndCountsThem) {
     MakeDatabase(false);
     Configure();
