@@ -52,63 +52,8 @@ const std::string& Drawing() {
         const std::string file = Home() + "large.dxf";
         std::mt19937 random(20261231);
         std::uniform_real_distribution<double> where(0.0, 10000.0);
-        std::string text;
-        const auto pair = [&text](int code, const std::string& value) {
-            text += std::to_string(code);
-            text += '\n';
-            text += value;
-            text += '\n';
-        };
-        const auto at = [&](int x, int y) {
-            pair(x, std::to_string(where(random)));
-            pair(y, std::to_string(where(random)));
-        };
-        pair(0, "SECTION");
-        pair(2, "TABLES");
-        pair(0, "TABLE");
-        pair(2, "LAYER");
-        for (const char* layer : {"Roads", "Water", "Names"}) {
-            pair(0, "LAYER");
-            pair(2, layer);
-            pair(62, "3");
-            pair(6, "CONTINUOUS");
-        }
-        pair(0, "ENDTAB");
-        pair(0, "ENDSEC");
-        pair(0, "SECTION");
-        pair(2, "ENTITIES");
-        for (int i = 0; i < kLines; ++i) {
-            pair(0, "LINE");
-            pair(8, "Roads");
-            at(10, 20);
-            at(11, 21);
-        }
-        for (int i = 0; i < kPolylines; ++i) {
-            pair(0, "POLYLINE");
-            pair(8, "Water");
-            pair(66, "1");
-            pair(70, "1");
-            for (int v = 0; v < 12; ++v) {
-                pair(0, "VERTEX");
-                pair(8, "Water");
-                at(10, 20);
-            }
-            pair(0, "SEQEND");
-        }
-        for (int i = 0; i < kTexts; ++i) {
-            pair(0, "TEXT");
-            pair(8, "Names");
-            at(10, 20);
-            pair(40, "5.0");
-            pair(1, "NAME " + std::to_string(i));
-        }
-        for (int i = 0; i < kPoints; ++i) {
-            pair(0, "POINT");
-            pair(8, "Water");
-            at(10, 20);
-        }
-        pair(0, "ENDSEC");
-        pair(0, "EOF");
+        const std::string text =
+            DxfDrawingText(random, where, {kLines, kPolylines, kTexts, kPoints}, "Names");
         std::ofstream(file, std::ios::binary) << text;
         return file;
     }();
