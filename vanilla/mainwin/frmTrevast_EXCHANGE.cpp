@@ -253,6 +253,51 @@ void frmTrevast::FileImport(std::int32_t& result) {
     }
 }
 
+// The demand-load set-up's open dialog and the DLD menu's loader share the import's messages.
+void frmTrevast::mnuFileDemandLoadSetup_Click() {
+    namespace m = TREVAST_MODULE;
+    forms::CommonDialog& dialog = *com_;
+    try {
+        dialog.setFileName("");
+        dialog.setFilter(m::BuildImportFilterList());
+        dialog.setFilterIndex(0);
+        dialog.setFlags(2052);
+        dialog.setCancelError(true);
+        dialog.setDialogTitle(STDFMT_MODULE::StdFmtMsg("Select File For Demand Load Setup"));
+        dialog.setInitDir(INIFILE_MODULE::GetINIFileString("General", "DefaultImportPath", ""));
+        dialog.ShowOpen();
+    } catch (const vb::VbError& e) {
+        vb::Err().Clear();
+        if (e.number() == vb::err::CdlBufferTooSmall)
+            m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kTooManyFiles), kCriticalStop);
+        else if (e.number() != vb::err::CdlCancel)
+            m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(kUnexpectedOpenError, {Variant::from_utf8(e.description())}),
+                         kExclamationIcon);
+        m::DemandLoadRunning = false;
+        return;
+    }
+    try {
+        const bool addText =
+            vb::CInt(Variant::from_utf8(INIFILE_MODULE::GetINIFileString("Gazetteer", "AddTextOnImport", "1"))) != 0;
+        m::DemandLoadSetup(dialog.FileName(), "Default", false, addText);
+    } catch (const vb::VbError&) {
+        vb::Err().Clear();
+        m::DemandLoadRunning = false;
+    }
+}
+
+void frmTrevast::mnuDLDLoadFiles_Click() {
+    namespace m = TREVAST_MODULE;
+    const com::Late view = View();
+    if (!view) return;
+    const double scale = vb::CDbl(ENGINECALL::Engine([&] { return view.get("Zoom"); }));
+    if (scale >= m::MaxDLDImportScale) {
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Scale is above ^1", {Variant(m::MaxDLDImportScale)}), kExclamationIcon);
+        return;
+    }
+    m::LoadDLDFilesInView(view);
+}
+
 void frmTrevast::FileExport(bool askFileName, bool& areasChosen) {
     namespace m = TREVAST_MODULE;
     namespace ex = EXPORT_MODULE;
