@@ -22,6 +22,8 @@
 #include "userkeeper/USERKEEPER_MODULE.h"
 #include "vanilla/docdb/BARSGEN.h"
 #include "vanilla/docdb/MDBGEN.h"
+#include "vanilla/docdb/REFPROPS_MODULE.h"
+#include "vanilla/startup/ENGINECALL.h"
 
 namespace RUNHOME {
 
@@ -147,7 +149,7 @@ bool WriteSmallInis(const std::string& program, std::string* error) {
            sources.Write(program + "DSENROL.INI", error);
 }
 
-bool MakeDatabases(const std::string& program, std::string* error) {
+bool MakeTemplates(const std::string& program, std::string* error) {
     const std::string folder = DatabasesFolder(program);
     std::error_code failed;
     fs::create_directories(folder, failed);
@@ -166,6 +168,12 @@ bool MakeDatabases(const std::string& program, std::string* error) {
     } catch (const platform::vb::VbError& e) {
         return Failed(error, "cannot make the template databases: " + e.description());
     }
+    return true;
+}
+
+bool CopyWorkingDatabases(const std::string& program, std::string* error) {
+    const std::string folder = DatabasesFolder(program);
+    std::error_code failed;
     // The document's working databases, until opening a document copies them itself.
     const std::string state = StateFolder(program);
     for (const char* file : {"TREVAST.MDB", "CONFIG.MDB", "ATTRIBS.MDB"}) {
@@ -251,7 +259,103 @@ bool RegisterEngine() {
 // its areas be edited; the engine's default is read-only. The copy's working state goes
 // afterwards, so that the program opens the document as a user's first start does. The
 // engine's version text comes back for the state folder's VERSION.INF.
-bool MakeSampleEditable(const std::string& workingCopy, std::string& version, std::string* error) {
+// The program's colouring sets: by layer, flags and deletions. Its own import gives a new
+// feature a reference in each, and a row of its area's table naming the feature's layer.
+constexpr std::int32_t kByLayerSet = 100, kFlagsSet = 2, kDeletionsSet = 102;
+// The sample's styles become layers after the start-up configuration's own.
+std::int32_t SampleLayerID(std::uint32_t style) { return 100 + static_cast<std::int32_t>(style); }
+
+// The feature rows the sample's features get: feature ID and layer.
+using FeatureRows = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// Gives every feature of the opened sample the program's references for the layer of its
+// style, so that the main window colours it by layer as it colours what it made itself.
+FeatureRows GiveSampleReferences(const com::Late& document) {
+    FeatureRows rows;
+    // The sheet is a kilometre square at the origin in the engine's micro-units; the search
+    // reaches half a kilometre beyond it, within the engine's 32-bit coordinates.
+    const com::Late found(document.call("FeaturesIn", {com::Variant(-5e8), com::Variant(-5e8), com::Variant(2e9),
+                                                       com::Variant(2e9), com::Variant(std::int32_t{0x7FFFFFFF})}));
+    if (!found) return rows;
+    found.call("First");
+    const com::Variant none(std::int32_t{0});
+    while (true) {
+        const com::Variant next = found.call("Next");
+        if (next.vt != com::VT_DISPATCH && next.vt != com::VT_UNKNOWN) break;
+        const com::Late feature(next);
+        if (!feature) break;
+        const com::Late own(ENGINECALL::ObjectOf(feature.call(
+            "GetProperty", {com::Variant(std::int32_t{maphost::SAMPLE_PROPERTY_SET}), com::Variant(std::int16_t{63})})));
+        const auto style = own ? static_cast<std::uint32_t>(platform::vb::CLng(own.get("Reference"))) : 0u;
+        bool known = false;
+        for (const maphost::SampleStyleRow& row : maphost::SampleStyles()) known = known || row.id == style;
+        if (!known) continue;
+        const std::int32_t layer = REFPROPS_MODULE::MakeRef(REFPROPS_MODULE::RefLayer, SampleLayerID(style));
+        feature.call("SetReferenceProperties",
+                     {com::Variant(kByLayerSet), com::Variant(layer), com::Variant(kFlagsSet), com::Variant(layer),
+                      com::Variant(kDeletionsSet),
+                      com::Variant(REFPROPS_MODULE::MakeRef(REFPROPS_MODULE::RefDeletion, 0)), none, none, none,
+                      none});
+        // Touched, so that its quadrant is written with the new references.
+        feature.call("Touch");
+        rows.emplace_back(platform::vb::CLng(feature.get("ID")), SampleLayerID(style));
+    }
+    return rows;
+}
+
+// The document database the sample carries: the start-up configuration's layers, a layer
+// for each style and a row for each feature of area 1.
+bool WriteCarriedDatabase(const std::string& program, const std::string& path, const FeatureRows& rows,
+                          std::string* error) {
+    std::error_code failed;
+    fs::copy_file(DatabasesFolder(program) + "TREVAST.MDB", path, fs::copy_options::overwrite_existing, failed);
+    if (failed) return Failed(error, "cannot copy the document database to " + path + ": " + failed.message());
+    try {
+        auto& engine = platform::dao::Engine::instance();
+        auto database = engine.open(path);
+        {
+            auto configuration = engine.open(DatabasesFolder(program) + "CONFIG.MDB", {.read_only = true});
+            auto from = configuration->open_recordset("Layers");
+            auto to = database->open_recordset("Layers");
+            for (; !from->eof(); from->move_next()) {
+                to->add_new();
+                for (int i = 0; i < from->fields().count(); ++i) {
+                    const platform::dao::Field field = from->fields().at(i);
+                    platform::dao::Field target = (*to)[field.name()];
+                    // The configuration's layer numbers stay: the program knows its layers by them.
+                    if (target.attributes() & platform::dao::FieldDef::AutoIncrement)
+                        target.claim_number(field.value());
+                    else
+                        target.set_value(field.value());
+                }
+                to->update();
+            }
+        }
+        const auto value = [](std::int64_t n) { return std::to_string(n); };
+        for (const maphost::SampleStyleRow& style : maphost::SampleStyles()) {
+            const bool filled = style.fill != 15;
+            const std::int32_t colour = static_cast<std::int32_t>(style.colour);
+            const std::int32_t fillColour = filled ? colour : -16777216;
+            database->execute(
+                "INSERT INTO Layers (LayerID, Name, Code, Visible, Selectable, Hitable, Locked, SnapRequired, "
+                "Enquirable, Color, FillBackcolor, FillForecolor, OutlineStyle, FillStyle, LineThickness, Export, "
+                "MinVisScale, MaxVisScale, Style, Priority, Pseudo, SystemLayer) VALUES (" +
+                value(SampleLayerID(style.id)) + ", '" + style.name + "', " + value(SampleLayerID(style.id)) +
+                ", -1, -1, -1, 0, 0, -1, " + value(colour) + ", " + value(fillColour) + ", " + value(fillColour) +
+                ", 0, " + value(style.fill) + ", " + value(style.thickness) + ", -1, 0, 0, 0, " +
+                value(style.priority) + ", 0, 0)");
+        }
+        for (const auto& [featureID, layerID] : rows)
+            database->execute("INSERT INTO Area0x00000001 (FeatureID, LayerID, StateFlags) VALUES (" +
+                              value(featureID) + ", " + value(layerID) + ", 0)");
+    } catch (const platform::vb::VbError& e) {
+        return Failed(error, "cannot fill the document database " + path + ": " + e.description());
+    }
+    return true;
+}
+
+bool MakeSampleEditable(const std::string& program, const std::string& workingCopy, std::string& version,
+                        std::string* error) {
     com::CoInitialize(nullptr);
     std::string reason;
     {
@@ -272,6 +376,10 @@ bool MakeSampleEditable(const std::string& workingCopy, std::string& version, st
                 const com::Late document(view.get("Document"));
                 version = platform::vb::CStr(document.get("Version"));
                 document.call("SetIniFileName", {com::Variant::from_utf8(workingCopy + maphost::SAMPLE_SETTINGS)});
+                // The sample's own set, to read each feature's style, and the program's.
+                for (const std::int32_t set : {maphost::SAMPLE_PROPERTY_SET, kFlagsSet, kByLayerSet, kDeletionsSet})
+                    document.call("RegisterPropertySet", {com::Variant(set)});
+                document.call("CommitPropertySets");
                 const std::string path = workingCopy + maphost::SAMPLE_DOCUMENT;
                 document.call("OpenDocument", {com::Variant::from_utf8(path)});
                 const com::Late source(document.call("DatasourceFor", {com::Variant(std::int32_t{1})}));
@@ -279,7 +387,9 @@ bool MakeSampleEditable(const std::string& workingCopy, std::string& version, st
                     reason = "the document " + path + " did not open";
                 } else {
                     source.put("Attributes", com::Variant(EditableAttributes));
-                    document.call("UpdateDocument", {com::Variant::from_utf8("")});
+                    const std::string carried = CarriedDatabasePath(program);
+                    if (WriteCarriedDatabase(program, carried, GiveSampleReferences(document), &reason))
+                        document.call("UpdateDocument", {com::Variant::from_utf8(carried)});
                 }
             } catch (const com::ComError& e) {
                 reason = "the engine failed on the working copy: " + e.description();
@@ -299,8 +409,9 @@ bool MakeRunHome(const std::string& programFolder, const std::string& sampleFold
     const fs::path start = fs::current_path();
     // The copy is entered so that the sample's settings find its files; we go back after.
     std::string version;
-    bool made = maphost::PrepareWorkingCopy(platform::sys::absolutePath(sampleFolder), working, error) &&
-                MakeSampleEditable(working, version, error);
+    bool made = MakeTemplates(program, error) &&
+                maphost::PrepareWorkingCopy(platform::sys::absolutePath(sampleFolder), working, error) &&
+                MakeSampleEditable(program, working, version, error);
     std::error_code failed;
     fs::current_path(start, failed);
     if (!made) return false;
@@ -315,7 +426,7 @@ bool MakeRunHome(const std::string& programFolder, const std::string& sampleFold
         return Failed(error, "cannot write " + state + "VERSION.INF");
     // The toolbars' configuration and bitmaps lie with the databases, where the main window
     // looks for them.
-    return MakeDatabases(program, error) && BARSGEN::WriteDefaultToolbars(DatabasesFolder(program), error) &&
+    return CopyWorkingDatabases(program, error) && BARSGEN::WriteDefaultToolbars(DatabasesFolder(program), error) &&
            MakeUserDatabase(program, error) && MakeTranslationDatabase(program + "ORBELGIS.LRT", error) &&
            MakeTranslationDatabase(program + "UNITS.LRT", error) &&
            MakeComponentsRecord(program, error) && WriteMainIni(program, error) && WriteSmallInis(program, error);

@@ -3,7 +3,9 @@
 // translator's databases ORBELGIS.LRT and UNITS.LRT and the empty component record COMPNTS.MDB
 // beside the program, and under run/ the template databases with the default toolbars (BARS.INI
 // and its bitmaps), the user database with one sample user and
-// a fresh working copy of the sample document, whose own data source may be edited.
+// a fresh working copy of the sample document, whose own data source may be edited and which
+// carries a document database as the program's own documents do: a layer for each of the
+// sample's styles, a row for each feature and the program's colouring references on them.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,11 @@ inline std::string DocumentPath(const std::string& programFolder) {
     return WorkingCopyFolder(programFolder) + maphost::SAMPLE_DOCUMENT;
 }
 inline std::string StateFolder(const std::string& programFolder) { return WorkingCopyFolder(programFolder) + "state/"; }
+// The document database the working copy carries (its layers and feature rows), kept beside
+// it as packed into it; opening the document brings it into the state folder.
+inline std::string CarriedDatabasePath(const std::string& programFolder) {
+    return WorkingCopyFolder(programFolder) + "TREVAST.MDB";
+}
 // The database USERKEEPER.INI names.
 inline std::string UserDatabasePath(const std::string& programFolder) { return RunFolder(programFolder) + "USERS.MDB"; }
 

@@ -94,25 +94,22 @@ enum SampleStyle : std::uint32_t {
     styleDimension,
     styleTree,
 };
-struct StyleRow {
-    SampleStyle id;
-    std::uint32_t colour;
-    std::int16_t thickness;
-    std::uint16_t fill;
-    std::uint8_t priority;  // the higher, the earlier drawn: under the others
-};
 // Fixed colours (0x00BBGGRR); streets are 10 m wide.
-constexpr StyleRow STYLES[] = {
-    {styleGrid, 0xD8D8D8, 0, PROPERTY_NO_FILL, 200},      {styleSheet, 0x000000, -2, PROPERTY_NO_FILL, 200},
-    {styleStreet, 0x909090, 10000, PROPERTY_NO_FILL, 100}, {styleBuilding, 0x4070C8, 0, 0, 100},
-    {stylePark, 0x90D8A0, 0, 0, 150},                      {styleName, 0x202020, 0, PROPERTY_NO_FILL, 0},
-    {styleDimension, 0x903000, 0, PROPERTY_NO_FILL, 0},    {styleTree, 0x30A030, 0, 0, 0},
+constexpr SampleStyleRow STYLES[] = {
+    {styleGrid, "Grid", 0xD8D8D8, 0, PROPERTY_NO_FILL, 200},
+    {styleSheet, "Sheet", 0x000000, -2, PROPERTY_NO_FILL, 200},
+    {styleStreet, "Streets", 0x909090, 10000, PROPERTY_NO_FILL, 100},
+    {styleBuilding, "Buildings", 0x4070C8, 0, 0, 100},
+    {stylePark, "Park", 0x90D8A0, 0, 0, 150},
+    {styleName, "Street Names", 0x202020, 0, PROPERTY_NO_FILL, 0},
+    {styleDimension, "Dimensions", 0x903000, 0, PROPERTY_NO_FILL, 0},
+    {styleTree, "Trees", 0x30A030, 0, 0, 0},
 };
 
 std::string SettingsText() {
     std::string text = SETTINGS_TEXT;
     text += std::string("[") + STYLES_SECTION + "]\r\n";
-    for (const StyleRow& row : STYLES) {
+    for (const SampleStyleRow& row : STYLES) {
         char line[64];
         std::snprintf(line, sizeof line, "%u=0x%06X,%d,%u,%u\r\n", static_cast<unsigned>(row.id), row.colour,
                       row.thickness, static_cast<unsigned>(row.fill), static_cast<unsigned>(row.priority));
@@ -429,6 +426,8 @@ private:
 };
 
 }  // namespace
+
+std::span<const SampleStyleRow> SampleStyles() { return STYLES; }
 
 std::vector<fs::path> SampleFiles() {
     std::vector<fs::path> files = {SAMPLE_DOCUMENT, SAMPLE_SETTINGS, SAMPLE_SYMBOLS, SAMPLE_DRAWING};

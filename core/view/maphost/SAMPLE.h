@@ -4,7 +4,9 @@
 // copy of it, because opening a document writes its working state beside the settings.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,19 @@ inline constexpr const char* SAMPLE_DRAWING = "roads.dxf";
 inline constexpr int SAMPLE_PROPERTY_SET = 1;
 // The sheet: 1 km square with its bottom-left corner at the origin (micro-units).
 inline constexpr double SHEET_SIZE = 1e9;
+
+// One style of the sample: its ID (the reference its features hold in the sample's property
+// set), a name for the layer that shows it, colour (0x00BBGGRR), line thickness, fill style
+// (15 is none) and drawing priority (the higher, the earlier drawn: under the others).
+struct SampleStyleRow {
+    std::uint32_t id;
+    const char* name;
+    std::uint32_t colour;
+    std::int16_t thickness;
+    std::uint16_t fill;
+    std::uint8_t priority;
+};
+std::span<const SampleStyleRow> SampleStyles();
 
 // Every file of the sample, relative to its folder, in a fixed order.
 std::vector<std::filesystem::path> SampleFiles();

@@ -146,6 +146,15 @@ TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
                              // The main window's toolbars, read from the databases folder.
                              "databases/BARS.INI", "databases/BARS16.BMP"})
         EXPECT_TRUE(fs::is_regular_file(run_folder + file)) << file;
+    // The database the copy carries: the configuration's layers, then one for each of the
+    // sample's styles, and a row on one of them for each of the sample's features.
+    const std::string carried = RUNHOME::CarriedDatabasePath(program);
+    EXPECT_EQ(dao_testing::sqlite3_cli(carried, "SELECT Name FROM Layers WHERE LayerID > 100 ORDER BY LayerID"),
+              "Grid\nSheet\nStreets\nBuildings\nPark\nStreet Names\nDimensions\nTrees");
+    EXPECT_EQ(dao_testing::sqlite3_cli(carried, "SELECT COUNT(*) FROM Layers WHERE LayerID < 100"),
+              dao_testing::sqlite3_cli(run_folder + "databases/CONFIG.MDB", "SELECT COUNT(*) FROM Layers"));
+    EXPECT_EQ(dao_testing::sqlite3_cli(carried, "SELECT COUNT(*), MIN(LayerID), MAX(LayerID) FROM Area0x00000001"),
+              "76|101|108");
     // The working copy's document differs from the tree's (its source's Attributes); the
     // tree's sample is as it was.
     EXPECT_EQ(SampleBytes(), before);
@@ -162,7 +171,7 @@ TEST(RunHome, AGeneratorRunRenewsTheWorkingCopy) {
     // What a run of the program leaves: working state, a changed document and settings.
     fs::create_directories(copy + "state/WORK.STG");
     std::ofstream(copy + "state/LOCAL.MDB") << "left";
-    std::ofstream(copy + "sample.doc", std::ios::app) << "changed";
+    std::ofstream(copy + "sample.doc", std::ios::app) << "a stale working copy";
     std::ofstream(program + "ORBELGIS.INI", std::ios::app) << "[General]\nLastExitOK=0\n";
     std::string first;
     platform::sys::readWholeFile(RUNHOME::DatabasesFolder(program) + "CONFIG.MDB", first);
@@ -174,7 +183,7 @@ TEST(RunHome, AGeneratorRunRenewsTheWorkingCopy) {
     EXPECT_TRUE(fs::is_regular_file(copy + "state/TREVAST.MDB"));
     std::string document;
     platform::sys::readWholeFile(copy + "sample.doc", document);
-    EXPECT_EQ(document.find("changed"), std::string::npos);
+    EXPECT_EQ(document.find("a stale working copy"), std::string::npos);
     EXPECT_EQ(vanilla_testing::configparserCheck(program + "ORBELGIS.INI",
                                                  "assert 'LastExitOK' not in ini['General'], 'LastExitOK'\n"),
               "");

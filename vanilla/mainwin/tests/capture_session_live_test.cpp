@@ -389,9 +389,11 @@ protected:
 
 TEST_F(CaptureSession, TapsJoinedUndoneJoinedAgainSavedAndReopened) {
     ASSERT_TRUE(user.connected());
-    // The sample's features as its working copy holds them before the session.
-    database = RUNHOME::StateFolder(program) + "TREVAST.MDB";
+    // The sample's features as its working copy holds them before the session, with the rows
+    // of the database it carries.
+    database = RUNHOME::CarriedDatabasePath(program);
     const std::vector<std::string> before = Checked("before");
+    database = RUNHOME::StateFolder(program) + "TREVAST.MDB";
     ASSERT_FALSE(before.empty());
 
     frmTrevast& window = Start();

@@ -548,9 +548,8 @@ TEST_F(ImportExchangeTest, TheRememberedFoldersReadBackByConfigparser) {
               "");
 }
 
-// The program on the home `make run` makes, its settings listing the engine's design-file
-// export module: File > Export to a .dgn file reaches the engine's export through that module.
-class DesignFileExportTest : public docdb_testing::DocDbTest {
+// The program on the home `make run` makes.
+class RunHomeTest : public docdb_testing::DocDbTest {
 protected:
     void SetUp() override {
         DocDbTest::SetUp();
@@ -590,7 +589,40 @@ protected:
     std::string program;
 };
 
-TEST_F(DesignFileExportTest, FileExportWritesADesignFileThroughTheEnginesModule) {
+// The sample comes as a document the program made: a layer for each of its styles, a row for
+// each feature, and the map painted in the layers' colours, not the engine's olive fallback.
+TEST_F(RunHomeTest, TheSampleOpensColouredByTheLayersOfItsStyles) {
+    m::Main();
+    auto* window = dynamic_cast<frmTrevast*>(m::CurrentMainForm);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT Name FROM Layers WHERE LayerID = 104"),
+              "Buildings");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
+                                         "SELECT COUNT(*) FROM Area0x00000001 WHERE LayerID NOT IN "
+                                         "(SELECT LayerID FROM Layers)"),
+              "0");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath,
+                                         "SELECT COUNT(DISTINCT LayerID) FROM Area0x00000001"),
+              "8");
+    window->Move(0, 0, 9000, 7000);
+    window->Show();
+    window->WaitForPaint();
+    const auto picture = platform::testing::grabFromWidget(window->widget());
+    const auto count = [&](unsigned rgb) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((picture.pixel(x, y) & 0xFFFFFFu) == rgb) ++n;
+        return n;
+    };
+    EXPECT_GT(count(0xC87040), 500) << "the buildings' layer colour";
+    EXPECT_GT(count(0xA0D890), 500) << "the park's layer colour";
+    EXPECT_EQ(count(0x808000), 0) << "the engine's fallback colour";
+}
+
+// Its settings listing the engine's design-file export module: File > Export to a .dgn file
+// reaches the engine's export through that module.
+TEST_F(RunHomeTest, FileExportWritesADesignFileThroughTheEnginesModule) {
     ASSERT_NE(platform::ini::WritePrivateProfileString("Modules", "Export.1", "DESIGNFILE_OUT",
                                                        (program + "ORBELGIS.INI").c_str()),
               0);
