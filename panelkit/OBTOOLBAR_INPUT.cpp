@@ -441,6 +441,9 @@ EmbeddedPtr ObToolbar::handOut(ControlTypes type, const std::string& sizingText)
 
 EmbeddedPtr ObToolbar::GetNewCombo(const std::string& TextExample) {
     auto control = handOut(bsCombo, TextExample);
+    // A bar's combo offers its entries only: a typed field would show an entry's item-text
+    // commands (a layer's line sample) as they are.
+    control->put("Style", Variant(std::int32_t{2}));
     control->put("Width", Variant(static_cast<std::int32_t>(textExtent(TextExample + "WWW").cx)));
     ++mComboCount_;
     return control;
