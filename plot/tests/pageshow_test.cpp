@@ -191,6 +191,21 @@ TEST(PageshowProgram, ItsScreenshotUnderXvfbWithTheMainProgramsArgumentsIsTheGol
     EXPECT_TRUE(platform::testing::matchesGolden(picture, "plot-pageshow-screenshot"));
 }
 
+// The program itself, started as the main program starts it: the served frame and the User
+// tag show translated in its first preview, as in the window above.
+TEST(PageshowProgram, ItsFirstPreviewShowsAServedFrameTranslated) {
+    const metatext_test::Module module = metatext_test::LoadModule();
+    ASSERT_TRUE(module.log) << module.error;
+    const fs::path shot = platform::testing::testHome() / "served.png";
+    const Started s = Start({(fs::path(PLOT_TESTDATA) / "served.lpt").string(), "/C", "2", "/M", "USER=jo", "/N",
+                             "--screenshot", shot.string()},
+                            true);
+    ASSERT_EQ(s.code, 0) << s.err;
+    QImage picture;
+    ASSERT_TRUE(picture.load(QString::fromStdString(shot.string()))) << shot;
+    EXPECT_TRUE(platform::testing::matchesGolden(picture, "plot-pageshow-served"));
+}
+
 // The designer is the viewer's build in design: the meta-text frame shows its tag inverted.
 TEST(PageshowProgram, TheDesignerShowsTheSameSheetInDesign) {
     const fs::path shot = platform::testing::testHome() / "designer.png";
