@@ -405,7 +405,8 @@ protected:
 // The view answers this interface to the plot programs besides IPageshow: no type library
 // describes it and it never joins IPageshow, whose order is fixed. The viewer's preview shows
 // meta-texts translated without printing through it.
-inline constexpr IID IID_IMetaTextTranslation{0x282C65F4, 0x2ABC, 0x4BEF, {0x90, 0x90, 0xB2, 0xAF, 0xF6, 0x00, 0x82, 0xC2}};
+inline constexpr IID IID_IMetaTextTranslation{0x282C65F4, 0x2ABC, 0x4BEF,
+                                              {0x90, 0x90, 0xB2, 0xAF, 0xF6, 0x00, 0x82, 0xC2}};
 
 class IMetaTextTranslation : public IUnknown {
 public:

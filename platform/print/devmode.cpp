@@ -242,7 +242,9 @@ std::optional<DEVMODE> currentSettings(std::string_view device) {
 PrintableOffset printableOffset(std::string_view device) {
     const auto printer = printerRecord(device);
     if (!printer) return {};
-    const auto read = [&](std::string_view key) { return std::max(storedNumber(printer->deviceName, key).value_or(0), 0); };
+    const auto read = [&](std::string_view key) {
+        return std::max(storedNumber(printer->deviceName, key).value_or(0), 0);
+    };
     return {read("OffsetX"), read("OffsetY")};
 }
 
