@@ -79,8 +79,8 @@ std::string AvailableAreas() {
 
 }  // namespace
 
-void clsPlotView::TranslateMetaTexts() {
-    if (!m_pTemplate->IsOpen()) return;
+HRESULT clsPlotView::TranslateMetaTexts() {
+    if (!m_pTemplate->IsOpen()) return S_OK;
     // In draw order (the list's bottom first), as weak links taken first: a server or the
     // host's handler may delete frames, or close the template, while the run goes on.
     std::vector<clsWeakLink<clsGraphic>> frames;
@@ -129,6 +129,7 @@ void clsPlotView::TranslateMetaTexts() {
     }
     for (auto& [progId, server] : servers) server->End();
     for (auto& [progId, server] : servers) server = {};
+    return S_OK;
 }
 
 }  // namespace pagecomposer

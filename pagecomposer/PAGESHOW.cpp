@@ -62,7 +62,8 @@ clsPlotView::~clsPlotView() {
 }
 
 InterfaceMap clsPlotView::interface_map() {
-    static const InterfaceEntry map[] = {own<clsPlotView, IPageshow>(IID_IPageshow)};
+    static const InterfaceEntry map[] = {own<clsPlotView, IPageshow>(IID_IPageshow),
+                                         own<clsPlotView, IMetaTextTranslation>(IID_IMetaTextTranslation)};
     return map;
 }
 

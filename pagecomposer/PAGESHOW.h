@@ -49,7 +49,7 @@ inline constexpr platform::com::DISPID ServerStateChanged = 16;
 
 inline constexpr double kScrollRange = 10000.0;
 
-class clsPlotView final : public platform::com::ObjectBase<clsPlotView, IPageshow> {
+class clsPlotView final : public platform::com::ObjectBase<clsPlotView, IPageshow, IMetaTextTranslation> {
 public:
     clsPlotView();
     ~clsPlotView() override;
@@ -147,10 +147,11 @@ public:
     bool GetBufferedPrint() const { return m_bBufferedPrint; }
     double GetPseudoRenderScale() const { return m_dPseudoRenderScale; }
 
+    // ---- IMetaTextTranslation ----
     // Renews every meta-text frame's translation, as a print does before its job starts: each
     // named server (only a class of the "MetaText Servers" category) once for the run, the
     // host's TranslateMetaText event for a frame that names none. Only with a template open.
-    void TranslateMetaTexts();
+    HRESULT TranslateMetaTexts() override;
 
 private:
     static void OnNotifyCallback(std::int32_t code, void* argument, void* sender, void* context, bool* stop);

@@ -401,6 +401,23 @@ protected:
     ~IPlotServer() = default;
 };
 
+// ---- beyond the library ----
+// The view answers this interface to the plot programs besides IPageshow: no type library
+// describes it and it never joins IPageshow, whose order is fixed. The viewer's preview shows
+// meta-texts translated without printing through it.
+inline constexpr IID IID_IMetaTextTranslation{0x282C65F4, 0x2ABC, 0x4BEF,
+                                              {0x90, 0x90, 0xB2, 0xAF, 0xF6, 0x00, 0x82, 0xC2}};
+
+class IMetaTextTranslation : public IUnknown {
+public:
+    // Every meta-text frame of the open template translated as a print translates it before
+    // its job starts; nothing without a template open. Always S_OK.
+    virtual HRESULT TranslateMetaTexts() = 0;
+
+protected:
+    ~IMetaTextTranslation() = default;
+};
+
 // ---- the static library ----
 extern const platform::com::TypeLibDesc PageComposerLibrary;
 // The library's description of an interface by name; null when it has none of that name.

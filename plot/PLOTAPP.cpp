@@ -92,6 +92,7 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
     window->Mode = mode;
     window->Title = title;
     window->Copies = options.copies;
+    window->TranslateInPreview = true;
     window->RodoDadier->UserName = options.userName;
     window->Load();
     if (!window->pcView().object()) {

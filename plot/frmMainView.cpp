@@ -159,7 +159,7 @@ bool frmMainView::OpenTemplate(const std::string& path) {
     const com::BStr file = com::BStr::from_utf8(path);
     const bool ok = SUCCEEDED(tpl->Open(file.get(), &opened)) && opened;
     if (ok) {
-        if (com::Ptr<IPageshow> view = View()) view->put_ViewMode(Mode);
+        ShowInMode();
         ZoomToPage();
     }
     ShowCaption();
@@ -201,6 +201,21 @@ bool frmMainView::ZoomToPage() {
     const double fitted = zoom * std::min(across, up) * kPageFit;
     if (!(fitted > 0)) return false;
     return SUCCEEDED(view->put_Zoom(fitted)) && SUCCEEDED(view->PanTo(width / 2, height / 2));
+}
+
+void frmMainView::ShowInMode() {
+    com::Ptr<IPageshow> view = View();
+    if (!view) return;
+    // The mode first: entering preview polls for the engine, whose areas a server is given.
+    view->put_ViewMode(Mode);
+    if (Mode != vmPreview || !TranslateInPreview) return;
+    if (auto translation = com::Ptr<IMetaTextTranslation>::query(view.get(), IID_IMetaTextTranslation))
+        translation->TranslateMetaTexts();
+}
+
+void frmMainView::RefreshPreview() {
+    ShowInMode();
+    if (com::Ptr<IPageshow> view = View()) view->RefreshViewFrames();
 }
 
 void frmMainView::WaitForPaint() {

@@ -58,9 +58,15 @@ public:
     static constexpr double kPageFit = 0.95;
     // Runs the loop until the control has nothing left to paint.
     void WaitForPaint();
+    // The preview afresh: the view put in the window's mode again (in preview the engine is
+    // polled), the meta-texts translated (as OpenTemplate does) and the view frames rendered anew.
+    void RefreshPreview();
 
     // What the view shows a template in (set before it loads).
     pagecomposer::ViewMode Mode = pagecomposer::vmPreview;
+    // Whether a preview shows the meta-texts translated as it starts (the viewer), not only
+    // once printed (the print program, whose print translates them).
+    bool TranslateInPreview = false;
     // The copies File > Print asks for.
     std::int16_t Copies = 1;
     // The result of the last print.
@@ -85,6 +91,7 @@ private:
     void mnuFileOpen_Click();
     void mnuFilePrint_Click();
     void ShowCaption();
+    void ShowInMode();
     void Listen();
     void StopListening();
 

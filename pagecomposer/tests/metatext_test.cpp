@@ -144,6 +144,28 @@ TEST_F(MetaTexts, FramesWithoutAServerAskTheHost) {
     EXPECT_EQ(accented->GetTranslation(), "");
 }
 
+// The plot programs reach the same run through the view's own interface, beside IPageshow.
+TEST_F(MetaTexts, TheViewHandsTheRunToProgramsThroughItsOwnInterface) {
+    auto* served = Meta("Served", "<DATE>", metatext_test::kCountingProgId);
+    auto* user = Meta("User", "User", "");
+    sink.onEvent = AnswerForTheTag;
+    auto translation = com::Ptr<IMetaTextTranslation>::query(static_cast<IPageshow*>(plot), IID_IMetaTextTranslation);
+    ASSERT_TRUE(translation);
+    ASSERT_EQ(translation->TranslateMetaTexts(), com::S_OK);
+    EXPECT_EQ(served->GetTranslation(), "<DATE> (1)");
+    EXPECT_EQ(user->GetTranslation(), "for User");
+    EXPECT_EQ(Log(), "counting made; counting areas ''; counting begin; counting translate <DATE>; counting end; "
+                     "counting freed");
+
+    // Without a template open nothing is asked.
+    tpl().Close();
+    clearLog();
+    sink.events.clear();
+    EXPECT_EQ(translation->TranslateMetaTexts(), com::S_OK);
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(MetaTexts, AHandlerThatClosesTheTemplateEndsTheRunSafely) {
     Meta("First", "One", "");
     Meta("Served", "<DATE>", metatext_test::kCountingProgId);

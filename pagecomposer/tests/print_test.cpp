@@ -396,4 +396,42 @@ TEST_F(PrintedTemplate, PseudoRenderScaleGivesFramesWithoutAScaleTheirs) {
     EXPECT_EQ(open->GetViewScale(), 0);
 }
 
+// A printer whose printable part starts 10 mm in and 5 mm down (PRINTERS.INI's offset for the
+// PDF printer): the transform takes the offset back out, so every text prints where the page
+// has it on the sheet, as on a printer without one. Device (0, 0) lies at the offset, so a
+// transform that left the offset in would print the page 28 and 14 points off.
+TEST_F(PrintResults, APrintersOffsetLeavesThePageInItsPlaceOnTheSheet) {
+    MakeDefault("Orbel PDF,Orbel,PDF:");
+    page->SetPaperType(9);
+    page->SetPortrait(false);  // 297 x 210
+    page->SetShowMargins(false);
+    auto* title = new clsTextGraphic(Rectangle(40, 150, 120, 20), "Title");
+    title->SetFontSpec("Arial, 20");
+    title->SetText("Harbour survey");
+    ASSERT_TRUE(plot->GetTemplate().AddGraphic(title, true));
+    view->put_ViewMode(vmPreview);
+    const auto printed = [&](const char* x, const char* y) {
+        EXPECT_NE(platform::ini::writeStrings("PRINTERS.INI", "Orbel PDF", {{"OffsetX", x}, {"OffsetY", y}}), 0);
+        EXPECT_EQ(Print(), prOK);
+        const std::string pdf = print::lastPdfFile();
+        EXPECT_EQ(InfoLine(printtest::commandOutput("pdfinfo " + printtest::quoted(pdf)), "Page size"),
+                  "842 x 595 pts (A4)");
+        return printtest::wordBox(pdf, "Harbour");
+    };
+    const printtest::WordBox plain = printed("0", "0");
+    const printtest::WordBox offset = printed("100", "50");
+    ASSERT_GE(plain.xMin, 0);
+    ASSERT_GE(offset.xMin, 0);
+    // Inside the frame: 40 to 160 mm in, 210 - 170 = 40 to 60 mm down (113.4 to 453.5 and 170.1
+    // points).
+    EXPECT_GT(plain.xMin, 113.4);
+    EXPECT_LT(plain.xMax, 453.5);
+    EXPECT_GT(plain.yMin, 113.4);
+    EXPECT_LT(plain.yMax, 170.1);
+    // 233 and 117 pixels of offset at 600 dpi, taken back to within a pixel (0.12 points).
+    EXPECT_NEAR(offset.xMin, plain.xMin, 0.15);
+    EXPECT_NEAR(offset.yMin, plain.yMin, 0.15);
+    EXPECT_NEAR(offset.xMax, plain.xMax, 0.15);
+}
+
 }  // namespace print_test

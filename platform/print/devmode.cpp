@@ -239,6 +239,15 @@ std::optional<DEVMODE> currentSettings(std::string_view device) {
     return d;
 }
 
+PrintableOffset printableOffset(std::string_view device) {
+    const auto printer = printerRecord(device);
+    if (!printer) return {};
+    const auto read = [&](std::string_view key) {
+        return std::max(storedNumber(printer->deviceName, key).value_or(0), 0);
+    };
+    return {read("OffsetX"), read("OffsetY")};
+}
+
 std::optional<DEVMODE> settingsWith(std::string_view device, const DEVMODE& in) {
     const auto printer = printerRecord(device);
     if (!printer) return std::nullopt;

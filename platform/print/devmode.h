@@ -117,6 +117,18 @@ PLATFORM_PRINT_API std::optional<DEVMODE> mergeSettings(std::string_view device,
 // refused merge can be told from one that could not be written.
 PLATFORM_PRINT_API bool settingsTaken(std::string_view device, const DEVMODE& in);
 
+// How far the printable part lies from the sheet's upper-left corner, in tenths of a
+// millimetre: OffsetX and OffsetY of the printer's section of PRINTERS.INI. A printer whose
+// page the platform makes (the PDF printer, a printer the system cannot describe) keeps that
+// margin clear on each side of the sheet; a CUPS printer reports its own. A value missing,
+// negative or no number reads 0; 0 for a printer not listed.
+struct PLATFORM_PRINT_API PrintableOffset {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const PrintableOffset&, const PrintableOffset&) = default;
+};
+PLATFORM_PRINT_API PrintableOffset printableOffset(std::string_view device);
+
 using PrinterHandle = std::uintptr_t;
 // A handle to a listed printer (0 with *printer 0 for one that is not), closed by ClosePrinter.
 PLATFORM_PRINT_API bool OpenPrinter(std::string_view device, PrinterHandle* printer, const void* defaults);

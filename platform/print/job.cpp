@@ -54,14 +54,38 @@ std::pair<int, int> sheetOf(const DEVMODE& d) {
     return {w, h};
 }
 
-// A whole sheet printable at 600 dpi: the PDF printer's page.
-gdi::PrinterMetrics sheetMetrics(const DEVMODE& d) {
+// The printer's printable offset in whole points, as the PDF writer places a page's margins;
+// an offset that leaves nothing of the sheet to print on (twice it the sheet's side or more)
+// is none.
+std::pair<int, int> offsetPoints(const PrinterRecord& record, const DEVMODE& d) {
     const auto [w, h] = sheetOf(d);
+    const PrintableOffset offset = printableOffset(record.deviceName);
+    const auto inside = [](int tenths, int side) {
+        return 2LL * tenths < side ? static_cast<int>(std::lround(tenths * 72 / 254.0)) : 0;
+    };
+    return {inside(offset.x, w), inside(offset.y, h)};
+}
+
+// The same in device pixels at 600 dpi.
+std::pair<int, int> offsetPixels(const PrinterRecord& record, const DEVMODE& d) {
+    const auto [x, y] = offsetPoints(record, d);
+    const auto device = [](int points) { return static_cast<int>(std::lround(points * kPdfDpi / 72.0)); };
+    return {device(x), device(y)};
+}
+
+// The PDF printer's page at 600 dpi: the whole sheet printable, but for the printable offset
+// set for the printer, kept clear on each side.
+gdi::PrinterMetrics sheetMetrics(const PrinterRecord& record, const DEVMODE& d) {
+    const auto [w, h] = sheetOf(d);
+    const auto [offsetX, offsetY] = offsetPixels(record, d);
     gdi::PrinterMetrics m;
     m.dpiX = m.dpiY = kPdfDpi;
-    m.physicalWidth = m.printableWidth = pixels(w, kPdfDpi);
-    m.physicalHeight = m.printableHeight = pixels(h, kPdfDpi);
-    m.offsetX = m.offsetY = 0;
+    m.physicalWidth = pixels(w, kPdfDpi);
+    m.physicalHeight = pixels(h, kPdfDpi);
+    m.offsetX = offsetX;
+    m.offsetY = offsetY;
+    m.printableWidth = m.physicalWidth - 2 * offsetX;
+    m.printableHeight = m.physicalHeight - 2 * offsetY;
     m.widthMm = static_cast<int>(std::lround(w / 10.0));
     m.heightMm = static_cast<int>(std::lround(h / 10.0));
     return m;
@@ -102,7 +126,7 @@ gdi::PrinterMetrics systemMetrics(const PrinterRecord& record, const DEVMODE& d)
 
 gdi::PrinterMetrics metricsOf(const PrinterRecord& record, const DEVMODE& d) {
     if (record == builtInPrinter() || installedTarget() || record.driverName != "CUPS" || !systemKnows(record))
-        return sheetMetrics(d);
+        return sheetMetrics(record, d);
     return systemMetrics(record, d);
 }
 
@@ -256,7 +280,10 @@ private:
         pdf_->setResolution(kPdfDpi);
         pdf_->setTitle(QString::fromStdString(docName_));
         pdf_->setCreator(QStringLiteral("Orbel GIS"));
-        pdf_->setPageLayout(QPageLayout(pageSizeOf(settings_), orientationOf(settings_), QMarginsF(0, 0, 0, 0)));
+        // The printable offset as the sheet's margins: device (0, 0) is the printable part's
+        // corner, as on a printer that cannot print to the edge.
+        const auto [x, y] = offsetPoints(record_, settings_);
+        pdf_->setPageLayout(QPageLayout(pageSizeOf(settings_), orientationOf(settings_), QMarginsF(x, y, x, y)));
         return true;
     }
 

@@ -1,6 +1,7 @@
 // The viewer: its main window over the real plot control with the main program's arguments
-// (copies 2, "USER=jo", scale 2500), File > Print on the PDF printer with the User tag
-// translated by the built-in server, and the program's own screenshot under Xvfb.
+// (copies 2, "USER=jo", scale 2500), the preview with its meta-texts translated as it opens
+// and as it is refreshed, File > Print on the PDF printer with the User tag translated by the
+// built-in server, and the program's own screenshot under Xvfb.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pagecomposer/tests/metatext_module.h"
 #include "platform/forms/controls.h"
 #include "platform/print/job.h"
 #include "platform/print/tests/print_testing.h"
@@ -43,6 +45,7 @@ protected:
         plot_testing::StartGui();
         ASSERT_TRUE(plot_testing::Registered());
         window.Copies = 2;
+        window.TranslateInPreview = true;
         window.RodoDadier->UserName = "jo";
         window.Load();
         ASSERT_TRUE(window.pcView().object());
@@ -94,6 +97,50 @@ TEST_F(Viewer, FilePrintPrintsTheCopiesWithTheUserTagAndPreviewThenShowsIt) {
     EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(widget), "plot-pageshow-printed"));
 }
 
+// The preview shows the translations as it opens, before any print: the same pixels as the
+// preview after a print.
+TEST_F(Viewer, ThePreviewShowsTheUserTagTranslatedAsItOpens) {
+    ASSERT_TRUE(window.OpenTemplate(Sheet()));
+    window.WaitForPaint();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(window.widget()),
+                                                 "plot-pageshow-printed"));
+}
+
+// A frame served by a registered server and one the host answers: both translated when the
+// template opens in preview, the server begun and ended once, and afresh at each refresh.
+TEST_F(Viewer, ThePreviewTranslatesServedFramesAsItOpensAndAtEachRefresh) {
+    const metatext_test::Module module = metatext_test::LoadModule();
+    ASSERT_TRUE(module.log && module.clear) << module.error;
+    const std::string served = (fs::path(PLOT_TESTDATA) / "served.lpt").string();
+    ASSERT_TRUE(window.OpenTemplate(served));
+    const std::string opened = module.log();
+    EXPECT_NE(opened.find("counting begin; counting translate <SHEET>; counting end; counting freed"),
+              std::string::npos)
+        << opened;
+    window.WaitForPaint();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(window.widget()),
+                                                 "plot-pageshow-served"));
+
+    // A refresh asks again: the host's new answer shows, the server is made, begun and ended anew.
+    module.clear();
+    window.RodoDadier->UserName = "kim";
+    window.RefreshPreview();
+    const std::string refreshed = module.log();
+    EXPECT_NE(refreshed.find("counting begin; counting translate <SHEET>; counting end"), std::string::npos)
+        << refreshed;
+    window.WaitForPaint();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(window.widget()),
+                                                 "plot-pageshow-served-refreshed"));
+
+    // The print program's window translates only when it prints.
+    plot::frmMainView spool{forms::ThisModule()};
+    spool.Load();
+    module.clear();
+    ASSERT_TRUE(spool.OpenTemplate(served));
+    EXPECT_EQ(module.log(), std::string());
+    spool.Unload();
+}
+
 TEST_F(Viewer, TheOpenDialogAsksForATemplateWhenNoneIsGiven) {
     platform::ui::FileDialogAnswer chosen;
     chosen.cancelled = false;
@@ -142,6 +189,21 @@ TEST(PageshowProgram, ItsScreenshotUnderXvfbWithTheMainProgramsArgumentsIsTheGol
     QImage picture;
     ASSERT_TRUE(picture.load(QString::fromStdString(shot.string()))) << shot;
     EXPECT_TRUE(platform::testing::matchesGolden(picture, "plot-pageshow-screenshot"));
+}
+
+// The program itself, started as the main program starts it: the served frame and the User
+// tag show translated in its first preview, as in the window above.
+TEST(PageshowProgram, ItsFirstPreviewShowsAServedFrameTranslated) {
+    const metatext_test::Module module = metatext_test::LoadModule();
+    ASSERT_TRUE(module.log) << module.error;
+    const fs::path shot = platform::testing::testHome() / "served.png";
+    const Started s = Start({(fs::path(PLOT_TESTDATA) / "served.lpt").string(), "/C", "2", "/M", "USER=jo", "/N",
+                             "--screenshot", shot.string()},
+                            true);
+    ASSERT_EQ(s.code, 0) << s.err;
+    QImage picture;
+    ASSERT_TRUE(picture.load(QString::fromStdString(shot.string()))) << shot;
+    EXPECT_TRUE(platform::testing::matchesGolden(picture, "plot-pageshow-served"));
 }
 
 // The designer is the viewer's build in design: the meta-text frame shows its tag inverted.

@@ -12,6 +12,7 @@
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/printer.h"
+#include "platform/ini/ini.h"
 #include "platform/print/job.h"
 #include "platform/sys/lasterror.h"
 #include "platform/sys/sys.h"
@@ -261,6 +262,53 @@ TEST_F(PrintJobTest, APrinterGoneFailsItsJob) {
     platform::sys::SetLastError(0);
     EXPECT_LE(StartDoc(*dc, info), 0);
     EXPECT_EQ(platform::sys::GetLastError(), platform::sys::ERROR_INVALID_PRINTER_NAME);
+}
+
+// A printable offset set in the printer's settings: the device caps report it, the sheet's
+// margins keep it clear, and device (0, 0) prints that far into the sheet.
+TEST_F(PrintJobTest, APrintableOffsetMovesTheDevicesCornerIntoTheSheet) {
+    struct Case {
+        const char *x, *y;
+        int offsetX, offsetY;
+    };
+    const Case cases[] = {
+        {"100", "50", 233, 117},     // 10 mm and 5 mm, 28 and 14 points, at 600 dpi
+        {"0", "", 0, 0},             // none
+        {"-40", "abc", 0, 0},        // negative, no number
+        {"1050", "1485", 0, 0},      // twice the offset the whole A4 side: nothing left to print
+        {"1049", "70000", 2475, 0},  // just inside; beyond a stored number
+    };
+    const DEVMODE a4 = paper(DMPAPER_A4, DMORIENT_PORTRAIT);
+    for (const Case& c : cases) {
+        ASSERT_NE(platform::ini::writeStrings("PRINTERS.INI", "Orbel PDF", {{"OffsetX", c.x}, {"OffsetY", c.y}}), 0);
+        auto dc = CreateDC({}, "Orbel PDF", {}, &a4);
+        ASSERT_TRUE(dc);
+        EXPECT_EQ(dc->GetDeviceCaps(gdi::PHYSICALOFFSETX), c.offsetX) << c.x;
+        EXPECT_EQ(dc->GetDeviceCaps(gdi::PHYSICALOFFSETY), c.offsetY) << c.y;
+        EXPECT_EQ(dc->GetDeviceCaps(gdi::PHYSICALWIDTH), 4961) << "the sheet stays whole";
+        EXPECT_EQ(dc->GetDeviceCaps(gdi::PHYSICALHEIGHT), 7016);
+        EXPECT_EQ(dc->GetDeviceCaps(gdi::HORZRES), 4961 - 2 * c.offsetX) << c.x;
+        EXPECT_EQ(dc->GetDeviceCaps(gdi::VERTRES), 7016 - 2 * c.offsetY) << c.y;
+        EXPECT_EQ(gdi::CreateIC({}, "Orbel PDF")->GetDeviceCaps(gdi::PHYSICALOFFSETX), c.offsetX);
+    }
+
+    // The same word at device (600, 600) without an offset and with one of 10 and 5 mm.
+    const auto printed = [&](const char* x, const char* y) {
+        platform::ini::writeStrings("PRINTERS.INI", "Orbel PDF", {{"OffsetX", x}, {"OffsetY", y}});
+        DOCINFO info;
+        info.lpszDocName = "offset";
+        EXPECT_GT(printOnePage(&a4, info, [](gdi::DeviceContext& dc) { dc.TextOut(600, 600, "corner"); }), 0);
+        const std::string pdf = lastPdfFile();
+        EXPECT_EQ(infoLine(pdfinfo(pdf), "Page size"), "595 x 842 pts (A4)") << "the whole sheet, offset or not";
+        return printtest::wordBox(pdf, "corner");
+    };
+    const printtest::WordBox plain = printed("0", "0"), moved = printed("100", "50");
+    ASSERT_GE(plain.xMin, 0);
+    ASSERT_GE(moved.xMin, 0);
+    EXPECT_NEAR(plain.xMin, 72.0, 3.0) << "an inch in";
+    // Where the caps say: 233 and 117 pixels.
+    EXPECT_NEAR(moved.xMin - plain.xMin, 233 * 72 / 600.0, 0.1);
+    EXPECT_NEAR(moved.yMin - plain.yMin, 117 * 72 / 600.0, 0.1);
 }
 
 TEST_F(PrintJobTest, InformationContextsAnswerThePrintersPage) {

@@ -1,8 +1,9 @@
-// Shared by the printing tests: a fixed system printer list for one case, a file's text and
-// a command's output.
+// Shared by the printing tests: a fixed system printer list for one case, a file's text, a
+// command's output and a printed word's place.
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,26 @@ inline platform::print::PrinterCapabilities officePrinter() {
     c.maxWidth = 2159;
     c.maxLength = 3556;
     return c;
+}
+
+// Where pdftotext -bbox finds the first word of that text on the first page, in points from
+// the sheet's upper-left corner; a negative xMin when the word is not there.
+struct WordBox {
+    double xMin = -1, yMin = -1, xMax = -1, yMax = -1;
+};
+inline WordBox wordBox(const std::string& pdf, const std::string& word) {
+    const std::string html = commandOutput("pdftotext -bbox -f 1 -l 1 " + quoted(pdf) + " -");
+    const std::string end = ">" + word + "</word>";
+    const auto at = html.find(end);
+    if (at == std::string::npos) return {};
+    const auto start = html.rfind("<word", at);
+    if (start == std::string::npos) return {};
+    const std::string tag = html.substr(start, at - start);
+    const auto number = [&](const char* name) {
+        const auto p = tag.find(std::string(name) + "=\"");
+        return p == std::string::npos ? -1.0 : std::strtod(tag.c_str() + p + std::string(name).size() + 2, nullptr);
+    };
+    return {number("xMin"), number("yMin"), number("xMax"), number("yMax")};
 }
 
 }  // namespace printtest
