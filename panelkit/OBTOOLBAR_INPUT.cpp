@@ -405,7 +405,11 @@ EmbeddedPtr ObToolbar::hostedElement(ControlTypes type) {
         if (n > 0) array->Unload(n);
         vb::raise(429);  // the control's library is not registered, or would not load
     }
-    return std::make_shared<HostedElement>(*control);
+    auto element = std::make_shared<HostedElement>(*control);
+    // A bar's combo offers its entries only: a typed field would show an entry's item-text
+    // commands (a layer's line sample) as they are.
+    if (combo) element->put("Style", Variant(std::int32_t{2}));
+    return element;
 }
 
 void ObToolbar::routeHostedEvents(forms::ControlArray<forms::HostedControl>& array, bool combo) {
@@ -441,9 +445,6 @@ EmbeddedPtr ObToolbar::handOut(ControlTypes type, const std::string& sizingText)
 
 EmbeddedPtr ObToolbar::GetNewCombo(const std::string& TextExample) {
     auto control = handOut(bsCombo, TextExample);
-    // A bar's combo offers its entries only: a typed field would show an entry's item-text
-    // commands (a layer's line sample) as they are.
-    control->put("Style", Variant(std::int32_t{2}));
     control->put("Width", Variant(static_cast<std::int32_t>(textExtent(TextExample + "WWW").cx)));
     ++mComboCount_;
     return control;
