@@ -49,6 +49,20 @@ TEST_F(AboutMenu, AboutShowsTheSplashWithItsOkButtonWithoutBlocking) {
 }
 
 TEST_F(AboutMenu, ComponentsListsOnlyRecordedComponents) {
+    // The component database beside the program: this test's home, whatever an earlier test
+    // left in the program folder.
+    const std::string savedExeDir = TREVAST_MODULE::ExeDir;
+    const bool savedReadOnly = TREVAST_MODULE::ProgramDirReadOnly;
+    TREVAST_MODULE::ExeDir = TREVAST_MODULE::HomeDir;
+    TREVAST_MODULE::ProgramDirReadOnly = false;
+    struct Restore {
+        std::string exeDir;
+        bool readOnly;
+        ~Restore() {
+            TREVAST_MODULE::ExeDir = exeDir;
+            TREVAST_MODULE::ProgramDirReadOnly = readOnly;
+        }
+    } restore{savedExeDir, savedReadOnly};
     const std::string path = frmComponents::DatabasePath();
     std::filesystem::remove(path);
     {
