@@ -217,6 +217,9 @@ void frmTrevast::createControls() {
     // The Edit, Tools and Trace menus' commands.
     createEditControls();
     createToolsControls();
+    // The GPS, Options and Help menus' commands, About and Components.
+    createGpsControls();
+    createHelpControls();
 }
 
 void frmTrevast::Form_Load() {

@@ -1221,4 +1221,75 @@ private:
     void ColouringMessage(const std::string& text);
     bool colouringMessageOpen_ = false;
     std::vector<std::shared_ptr<DeferredRefresh>> deferredRefreshes_;
+
+public:
+    // ---- the GPS menu (frmTrevast_GPS.cpp) ----
+    // Each entry hands its word to the GPS extension (GPSMessage) while GPS is enabled; none
+    // does anything while it is not, but GPS Help.
+    void mnuGPSCalibrate_Click();
+    void mnuGPSCommTest_Click();
+    void mnuGPSCreate_Click();
+    void mnuGPSFind_Click();
+    void mnuGPSIgnorWarn_Click();
+    void mnuGPSInput_Click();
+    void mnuGPSMarker_Click();
+    void mnuGPSOptions_Click();
+    void mnuGPSTransform_Click();
+    // Sky Plot switches its own check mark; no word goes out.
+    void mnuGPSSkyPlot_Click();
+    // GPS input to a file: checked, "CLOSESCRIPT" and the check cleared; unchecked, a name
+    // asked for ("Save GPS Input As"), completed to ".gps" (only the file's own dots count),
+    // refused in the state folder or with another extension, else the check set and
+    // "OPENSCRIPT;" with the name sent.
+    void mnuGPSSave_Click();
+    // "TIMELINE" when the attribute database's GPSActions holds a row; told otherwise.
+    void mnuGPSTimeLine_Click();
+    void mnuGPSHelp_Click();
+    // The dialog's action run; false when the user cancelled (nothing is said then).
+    static bool ShowFileDialog(platform::forms::CommonDialog& dialog, std::int16_t action);
+    // Whether the name puts a file in the state folder, which the next opening clears: the
+    // state folder with the dialog's file title, or any name in that folder.
+    static bool InStateFolder(const std::string& name, const std::string& fileTitle);
+
+    // ---- the Options and Help menus, About, Components (frmTrevast_HELP.cpp) ----
+    // Each Options entry opens its page of the Options extension (ShowOptionsPage); Autosave
+    // first activates the extension and tells the resources message when that fails.
+    void mnuOptionsAutosave_Click();
+    void mnuOptionsColour_Click();
+    void mnuOptionsComm_Click();
+    void mnuOptionsConfiguration_Click();
+    void mnuOptionsCopyLast_Click();
+    void mnuOptionsDateRange_Click();
+    void mnuOptionsExport_Click();
+    void mnuOptionsGCSetup_Click();
+    void mnuOptionsGeneral_Click();
+    void mnuOptionsSelections_Click();
+    void mnuOptionsTapStack_Click();
+    // The set-attributes dialog above the window while attribute forms are defined; told
+    // otherwise.
+    void mnuOptionsSetattributes_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpSearch_Click();
+    void mnuHelpLaser_Click();
+    // "Refresh" to the free-resources window, shown above the window.
+    void mnuHelpFreeResources_Click();
+    // The splash window with its OK button, not modal.
+    void mnuAboutTrevast_Click();
+    // The component list above the window while components are recorded; told otherwise.
+    void mnuComponents_Click();
+    // The help file of the databases folder opened with the command (3 contents, 261 the
+    // search with no key); a missing file is told. No help viewer exists here: a file that
+    // is there is told "Help is not available in this version." and kept in HelpRequests.
+    void ShowHelpFile(const std::string& fileName, std::int32_t command);
+    struct HelpRequest {
+        std::string path;
+        std::int32_t command = 0;
+    };
+    inline static std::vector<HelpRequest> HelpRequests;
+    static constexpr std::int32_t kHelpContents = 3;
+    static constexpr std::int32_t kHelpPartialKey = 0x105;
+
+private:
+    void createGpsControls();
+    void createHelpControls();
 };

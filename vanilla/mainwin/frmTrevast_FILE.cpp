@@ -68,8 +68,11 @@ std::string FolderKey(std::string folder) {
     return vb::LCase(folder);
 }
 
-// Runs the dialog's action; false when the user cancelled (nothing is said then).
-bool ShowDialog(forms::CommonDialog& dialog, std::int16_t action) {
+bool ShowDialog(forms::CommonDialog& dialog, std::int16_t action) { return frmTrevast::ShowFileDialog(dialog, action); }
+
+}  // namespace
+
+bool frmTrevast::ShowFileDialog(forms::CommonDialog& dialog, std::int16_t action) {
     try {
         dialog.setAction(action);
         return true;
@@ -80,7 +83,10 @@ bool ShowDialog(forms::CommonDialog& dialog, std::int16_t action) {
     }
 }
 
-}  // namespace
+bool frmTrevast::InStateFolder(const std::string& name, const std::string& fileTitle) {
+    return SamePath(TREVAST_MODULE::StatePath + fileTitle, name) ||
+           FolderKey(SaveAsFolder(name)) == FolderKey(TREVAST_MODULE::StatePath);
+}
 
 void frmTrevast::createFileControls() {
     const auto wire = [this](const char* name, void (frmTrevast::*handler)()) {
@@ -242,7 +248,7 @@ void frmTrevast::mnuFileSaveas_Click() {
         if (SamePath(name, m::DocumentFilePath)) return;
         // Any name in the state folder is refused: the folder is cleared when another
         // document opens, and the document would go with it.
-        if (SamePath(m::StatePath + dialog.FileTitle(), name) || FolderKey(folder) == FolderKey(m::StatePath)) {
+        if (InStateFolder(name, dialog.FileTitle())) {
             m::MsgBoxSub(Msg("Files cannot be saved to the current state directory! Please enter another file path "
                              "and name"),
                          kExclamation);

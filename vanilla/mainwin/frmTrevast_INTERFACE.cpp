@@ -3,6 +3,7 @@
 // extension gives, the scale list and the status counts.
 #include "vanilla/mainwin/frmTrevast.h"
 
+#include "lib/string/STRING_MODULE.h"
 #include "platform/com/late.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
@@ -44,9 +45,23 @@ std::int16_t frmTrevast::mnuExtFirstCount() {
 }
 
 void frmTrevast::mnuExtFirst_Click(std::int16_t index) {
-    // The extension names its command by the entry's tag.
-    Variant values[2] = {Variant(index), Variant::from_utf8((*mnuExtFirst_)(index).Tag())};
-    ShellExtensionManager().Fire("DocSink", "mnuExtFirst_Click", values, 2);
+    namespace m = TREVAST_MODULE;
+    forms::Menu& item = (*mnuExtFirst_)(index);
+    // The tag holds the command text, the entry number, then what the extension added.
+    std::string rest = item.Tag();
+    const std::string command = stringlib::Token2(rest, m::Separator);
+    const std::string numberField = stringlib::Token2(rest, m::Separator);
+    // A number that is no 16-bit integer raises before the tag is touched, so nothing is lost.
+    const std::int16_t number = numberField.empty() ? std::int16_t{-1} : vb::CInt(Variant::from_utf8(numberField));
+    item.setTag(rest);
+    Variant values[2] = {Variant(number), Variant::from_utf8(command)};
+    if (ShellExtensionManager().Fire("DocSink", "mnuExtFirst_Click", values, 2) < 0) return;
+    // The extension gives the entry back (or changes it) as the first item of a collection.
+    const com::Late entries = ENGINECALL::ObjectOf(ShellExtensionManager().GetResult("DocSink"));
+    if (!entries) return;
+    com::Late entry;
+    vb::resumeNext([&] { entry = ENGINECALL::ObjectOf(entries.call("Item", {Variant(std::int32_t{1})})); });
+    if (entry) SCREEN_MODULE::SetMainMenu(&item, entry);
 }
 
 void frmTrevast::InitUserInterface() {

@@ -208,4 +208,89 @@ TEST_F(InterfaceSetUp, TheSetUpColoursByLayerAndResetsThePointerAndTheStatus) {
     EXPECT_EQ(forms::ThisModule().instance<frmToolbarSetup>().LastSignal, "REMAPINI");
 }
 
+// An extension entry's click: the tag's command text and entry number go to the sink, the
+// rest of the tag stays on the entry; a sink that answers gives the entry back as the first
+// item of its result.
+TEST_F(InterfaceSetUp, AnExtensionEntryHandsItsCommandToTheSink) {
+    const std::string sep = TREVAST_MODULE::Separator;
+    com::Ptr<FakeMenuEntry> changed = com::make_object<FakeMenuEntry>();
+    changed->caption = u"&Stations (on)";
+    changed->name = u"mnuSink";
+    changed->tag = u"again";
+    changed->checked = true;
+    const struct {
+        const char* name;
+        bool sinkLoaded;
+        std::int32_t answer;
+        int result;  // 0 the entry in a collection, 1 Empty, 2 a text, 3 an empty collection
+        std::string tag;
+        std::string fired;  // the sink's Fire line; "" none
+        std::string tagAfter;
+        const char* captionAfter;
+    } cases[] = {
+        {"answered", true, 0, 0, "stations" + sep + "7" + sep + "x", "Fire mnuExtFirst_Click 7 stations",
+         "mnuSink" + sep + "0" + sep + "again", "&Stations (on)"},
+        {"a tag without separator", true, 0, 1, "whole", "Fire mnuExtFirst_Click -1 whole", "", "&Stations..."},
+        {"an empty number", true, 0, 1, "cmd" + sep + sep + "rest", "Fire mnuExtFirst_Click -1 cmd", "rest",
+         "&Stations..."},
+        {"a text for a result", true, 0, 2, "cmd" + sep + "2" + sep + "rest", "Fire mnuExtFirst_Click 2 cmd",
+         "rest", "&Stations..."},
+        {"an empty collection", true, 0, 3, "cmd" + sep + "2", "Fire mnuExtFirst_Click 2 cmd", "", "&Stations..."},
+        {"the sink failed", true, -1, 0, "cmd" + sep + "2" + sep + "rest", "Fire mnuExtFirst_Click 2 cmd", "rest",
+         "&Stations..."},
+        {"no sink", false, 0, 0, "cmd" + sep + "3" + sep + "rest", "", "rest", "&Stations..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sink({Entry(u"&Stations...")});
+        W().InitUserInterface();
+        forms::Menu& item = W().mnuExtFirst(1);
+        item.setTag(c.tag);
+        item.setChecked(false);
+        sink->calls.clear();
+        sink->fireAnswer = c.answer;
+        switch (c.result) {
+            case 0: {
+                com::Ptr<FakeEntries> entries = com::make_object<FakeEntries>();
+                entries->items = {com::Ptr<com::IDispatch>::retain_raw(changed.get())};
+                sink->result = Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(entries.get()).detach());
+                break;
+            }
+            case 1: sink->result = Variant(); break;
+            case 2: sink->result = Variant::from_utf8("done"); break;
+            default:
+                sink->result = Variant::adopt(
+                    com::Ptr<com::IDispatch>::retain_raw(com::make_object<FakeEntries>().get()).detach());
+        }
+        if (!c.sinkLoaded) host_testing::UnloadAll({"DocSink"});
+        item.click();
+        if (c.sinkLoaded) {
+            ASSERT_FALSE(sink->calls.empty());
+            EXPECT_EQ(sink->calls[0], c.fired);
+            // A failed sink leaves no result to read.
+            EXPECT_EQ(sink->calls.size(), c.answer < 0 ? 1u : 2u);
+        } else {
+            EXPECT_TRUE(sink->calls.empty());
+            sink = {};
+        }
+        EXPECT_EQ(item.Tag(), c.tagAfter);
+        EXPECT_EQ(item.Caption(), c.captionAfter);
+        EXPECT_EQ(item.Checked(), c.result == 0 && c.answer >= 0 && c.sinkLoaded);
+    }
+}
+
+TEST_F(InterfaceSetUp, AnEntryNumberThatIsNoNumberLeavesTheTagAsItWas) {
+    const std::string sep = TREVAST_MODULE::Separator;
+    Sink({Entry(u"&Stations...")});
+    W().InitUserInterface();
+    for (const std::string& field : {std::string("seven"), std::string("70000")}) {
+        const std::string tag = "cmd" + sep + field + sep + "rest";
+        W().mnuExtFirst(1).setTag(tag);
+        sink->calls.clear();
+        EXPECT_NE(vanilla_testing::raisedError([&] { W().mnuExtFirst_Click(1); }), 0) << field;
+        EXPECT_EQ(W().mnuExtFirst(1).Tag(), tag);
+        EXPECT_TRUE(sink->calls.empty());
+    }
+}
+
 }  // namespace

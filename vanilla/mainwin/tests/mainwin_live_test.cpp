@@ -20,11 +20,14 @@
 #include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
 #include "platform/testing/live_input.h"
+#include "platform/sys/instancelock.h"
 #include "platform/window/window.h"
 #include "vanilla/docdb/BARSGEN.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
+#include "vanilla/services/clsInstanceGuard.h"
+#include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace {
@@ -288,6 +291,29 @@ TEST_F(MainWindowOnTheServer, TheSampleColouredByTimeAndByDeletionsLooksAsItsGol
         ASSERT_FALSE(server.isNull());
         EXPECT_TRUE(platform::testing::matchesGolden(server, c.golden));
     }
+}
+
+// Help > About: the splash window with its OK button, not modal, over the main window on
+// the sample, the main window grabbed from the server with the about box on it.
+TEST_F(MainWindowOnTheServer, TheAboutBoxOverTheMainWindowLooksAsItsGolden) {
+    frmTrevast& window = Start(0);
+    window.MenuEntry("mnuAboutTrevast").click();
+    frmSplash& splash = forms::ThisModule().instance<frmSplash>();
+    ASSERT_TRUE(splash.Visible());
+    // The server holds both windows once two grabs in a row agree.
+    QImage server;
+    for (int i = 0; i < 100; ++i) {
+        forms::doEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const QImage next = platform::testing::grabFromServer(window.widget());
+        if (!next.isNull() && !server.isNull() && i >= 5 && platform::testing::imagesMatch(server, next)) break;
+        server = next;
+    }
+    ASSERT_FALSE(server.isNull());
+    EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_about"));
+    splash.Unload();
+    // The lock the splash's first load took stays with the process otherwise.
+    platform::sys::releaseInstanceLock(clsInstanceGuard::kLockName);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/units/UNITS.h"
+#include "platform/com/factory.h"
 #include "platform/com/loader.h"
 #include "platform/forms/app.h"
 #include "platform/testing/golden.h"
