@@ -220,6 +220,8 @@ public:
 private:
     std::shared_ptr<const std::string> m_pBytes;
     std::uint64_t m_nPosition = SENTINEL.size();
+    std::uint64_t m_nFault = 0;  // where the pair read last began
+    bool m_bShortCodes = false;  // release 12: codes in one byte
 };
 
 // Text DXF: a code line and a value line, each at most MAX_VALUE_LENGTH characters.
@@ -235,7 +237,7 @@ public:
     std::int32_t Line() const { return m_nLine; }
 
 private:
-    bool ReadLine(std::string& line, bool trim);
+    bool ReadLine(std::string_view* line);
     std::shared_ptr<const std::string> m_pBytes;
     std::uint64_t m_nPosition = 0;
     std::int32_t m_nLine = 0;
