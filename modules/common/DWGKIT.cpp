@@ -248,7 +248,10 @@ bool clsBinaryGroupReader::Next(GroupPair& pair) {
 
 // ---- Text DXF ----
 
-clsTextGroupReader::clsTextGroupReader(std::shared_ptr<const std::string> bytes) : m_pBytes(std::move(bytes)) {}
+clsTextGroupReader::clsTextGroupReader(std::shared_ptr<const std::string> bytes) : m_pBytes(std::move(bytes)) {
+    // A byte-order mark some writers put first is no part of the first code.
+    if (m_pBytes->compare(0, 3, "\xEF\xBB\xBF") == 0) m_nPosition = 3;
+}
 
 void clsTextGroupReader::Seek(const GroupMark& mark) {
     m_nPosition = mark.offset;
@@ -289,7 +292,11 @@ bool clsTextGroupReader::Next(GroupPair& pair) {
     std::string_view value;
     if (!ReadLine(&codeLine)) return false;
     // Blank lines after the last pair end the file as well as its end does.
-    if (Trimmed(codeLine).empty() && m_nPosition >= m_pBytes->size()) return false;
+    if (Trimmed(codeLine).empty() &&
+        m_pBytes->find_first_not_of(" \t\r\n", m_nPosition) == std::string::npos) {
+        m_nPosition = m_pBytes->size();
+        return false;
+    }
     bool isNumber = false;
     const std::int64_t code = ParseInteger(codeLine, &isNumber);
     if (!isNumber || code < 0 || code > INT16_MAX) return fail("group code that is no number");

@@ -372,6 +372,10 @@ TEST_F(DwgKit, TextAndBinaryOfOneDrawingGiveTheSameRecords) {
     std::string crlf;
     for (char c : TextDXF(drawing)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(RecordsOf(crlf), text);
+    // A byte-order mark before the first code; blank lines after the last pair.
+    Pairs unended = drawing;
+    unended.pop_back();
+    EXPECT_EQ(RecordsOf("\xEF\xBB\xBF" + TextDXF(unended) + "\n  \r\n\n"), text);
 }
 
 TEST_F(DwgKit, InformationRecordGivesTheKind) {
