@@ -229,7 +229,7 @@ bool clsBinaryGroupReader::Next(GroupPair& pair) {
         case GroupValue::Integer8: {
             const char* p = take(1);
             if (!p) return fail("integer cut off by the end of the file");
-            pair.integer = static_cast<unsigned char>(*p);
+            pair.integer = *p != 0 ? 1 : 0;
             break;
         }
         case GroupValue::Binary: {
@@ -476,7 +476,7 @@ bool clsDrawing::ScanTables() {
             if (layer) m_Layers.push_back(std::move(record));
             if (application) m_Applications.push_back(std::move(record));
         }
-        if (!Read()) return false;
+        if (!SkipToZero()) return false;
     }
 }
 
