@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 #include "platform/sys/atomicfile.h"
 
@@ -13,14 +14,11 @@ namespace dwgkit {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (std::toupper(x) != std::toupper(y)) return false;
-    }
-    return true;
+// Names of the tables compare without regard to ASCII case.
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -351,6 +349,7 @@ public:
     HeaderRecord m_Header;
     std::vector<TableRecord> m_Layers;
     std::vector<TableRecord> m_Applications;
+    std::unordered_map<std::string, std::size_t> m_ApplicationIndex;  // upper-cased name: first index
     std::vector<Block> m_Blocks;
     std::size_t m_nLayer = 0, m_nApplication = 0, m_nBlock = 0;
     bool m_bHaveEntities = false;
@@ -474,7 +473,10 @@ bool clsDrawing::ScanTables() {
                 if (m_Pair.code == 70) record.flags = static_cast<std::uint8_t>(m_Pair.integer);
             }
             if (layer) m_Layers.push_back(std::move(record));
-            if (application) m_Applications.push_back(std::move(record));
+            if (application) {
+                m_ApplicationIndex.emplace(Upper(record.name), m_Applications.size());
+                m_Applications.push_back(std::move(record));
+            }
         }
         if (!SkipToZero()) return false;
     }
@@ -527,11 +529,9 @@ void clsDrawing::AddExtended(std::vector<ExtendedItem>& items) {
         default: item.integer = m_Pair.integer; break;
     }
     if (code == 1001) {
-        for (std::size_t i = 0; i < m_Applications.size(); ++i)
-            if (SameName(m_Applications[i].name, item.text)) {
-                item.applicationIndex = static_cast<std::int16_t>(std::min<std::size_t>(i, INT16_MAX));
-                break;
-            }
+        const auto found = m_ApplicationIndex.find(Upper(item.text));
+        if (found != m_ApplicationIndex.end())
+            item.applicationIndex = static_cast<std::int16_t>(std::min<std::size_t>(found->second, INT16_MAX));
     }
     items.push_back(std::move(item));
 }

@@ -131,7 +131,7 @@ Pairs SmallDrawing() {
     const Pairs entities = Section("ENTITIES", {
         {0, "LINE"}, {5, "1A2B"}, {8, "WALLS"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "10"}, {21, "5"}, {31, "0"},
         {1001, "SURVEY"}, {1000, "north wall"}, {1003, "ROADS"}, {1040, "2.5"}, {1010, "1"}, {1020, "2"},
-        {1030, "3"}, {1070, "12"}, {1001, "NOSUCHAPP"}, {1000, " padded "},
+        {1030, "3"}, {1070, "12"}, {1001, "NOSUCHAPP"}, {1000, " padded "}, {1001, "survey"},
         {0, "TEXT"}, {5, "1A2C"}, {8, "ROADS"}, {10, "2"}, {20, "8"}, {30, "0"}, {40, "1.2"}, {1, "  Main Street"},
         {50, "90"}, {72, "1"}, {73, "2"}, {11, "3"}, {21, "9"}, {31, "0"},
         {999, "a comment between groups"},
@@ -308,6 +308,7 @@ TEST_F(DwgKit, RecordsComeInTableOrderWithEachBlocksEntityAfterItsRecord) {
         "  xdata 1070 [] app=-1 real=0 int=12 pt=(0,0,0)",
         "  xdata 1001 [NOSUCHAPP] app=-1 real=0 int=0 pt=(0,0,0)",
         "  xdata 1000 [ padded ] app=-1 real=0 int=0 pt=(0,0,0)",
+        "  xdata 1001 [survey] app=1 real=0 int=0 pt=(0,0,0)",
         "entity 7 layer=ROADS index=-1 handle=0000000000001A2C xdata=0",
         "entity 14 layer=0 index=-1 handle=0000000000001A2D xdata=0",
         "entity 16 layer=0 index=-1 handle=0000000000001A2E xdata=0",
@@ -342,10 +343,10 @@ TEST_F(DwgKit, RecordsComeInTableOrderWithEachBlocksEntityAfterItsRecord) {
     const std::string polyline = find("entity 19 ");
     EXPECT_NE(polyline.find("40=0.5 41=0.25 42=0 "), std::string::npos) << polyline;
     EXPECT_NE(polyline.find("70=1 "), std::string::npos);
-    EXPECT_NE(records[33].find("p10=(5,0,0) p11=(0,0,0) p12=(0,0,0) p13=(0,0,0) 40=0.10000000000000001 "
+    EXPECT_NE(records[34].find("p10=(5,0,0) p11=(0,0,0) p12=(0,0,0) p13=(0,0,0) 40=0.10000000000000001 "
                                "41=0.20000000000000001 42=-0.5"),
               std::string::npos)
-        << records[33];
+        << records[34];
     const std::string arc = find("entity 8 ");
     EXPECT_NE(arc.find("50=" + Num(30 * 3.14159265358979323846 / 180) + " 51=" +
                        Num(120 * 3.14159265358979323846 / 180)),
@@ -358,8 +359,8 @@ TEST_F(DwgKit, HandlesKeepEightBytesMostSignificantFirst) {
     h.handle = {0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x78};
     EXPECT_EQ(h.LowHandle(), 0x12345678u);
     const auto records = RecordsOf(TextDXF(SmallDrawing()));
-    ASSERT_GT(records.size(), 31u);
-    EXPECT_NE(records[31].find("handle=FFFFFFFF12345678"), std::string::npos);
+    ASSERT_GT(records.size(), 32u);
+    EXPECT_NE(records[32].find("handle=FFFFFFFF12345678"), std::string::npos);
 }
 
 TEST_F(DwgKit, TextAndBinaryOfOneDrawingGiveTheSameRecords) {
