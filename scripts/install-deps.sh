@@ -22,6 +22,8 @@ packages=(
   hp2xx
   # The DGN tests and bench have ogr2ogr write design files from its 2D seed.
   gdal-data
+  # The drawing toolkit's tests write text and binary DXF drawings with ezdxf.
+  python3-ezdxf
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})
 
