@@ -23,6 +23,7 @@
 #include "platform/window/host.h"
 #include "platform/window/window.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/services/frmConfigGaz.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/PLEASEWAIT_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -39,6 +40,7 @@ namespace vb = platform::vb;
 namespace win = platform::win;
 namespace m = TREVAST_MODULE;
 using com::Variant;
+using namespace std::string_literals;
 
 // A name and its position as a reader gives it.
 struct Place {
@@ -276,6 +278,25 @@ TEST_F(GazetteerBuildTest, AnExcludedNumericNameEndsTheBuildAfterItsFile) {
     expected.push_back(Expected({"farms.ntf"}).front());
     ExpectRows(StoredRows(database), expected);
     EXPECT_EQ(boxes().boxes().back().text.find("stop"), std::string::npos);
+}
+
+// File > Build Gazetteer: the set-up dialog's Build, two files chosen, hands them to this
+// window through its Signal box, and the build writes their names.
+TEST_F(GazetteerBuildTest, TheSetUpDialogsBuildRunsTheBuild) {
+    MakeTable();
+    W().MenuEntry("mnuFileBuildGazetteer").click();
+    frmConfigGaz& dialog = forms::ThisModule().instance<frmConfigGaz>();
+    ASSERT_TRUE(dialog.Visible());
+    boxes().expectFileDialog([this](const platform::ui::FileDialogRequest& r) {
+        return platform::ui::FileDialogAnswer::choose(r, folder + "\0village.ntf\0river.ntf"s);
+    });
+    dialog.lblFilename().Click.raise(-1);
+    answerNextMessage(1, "Gazetteer build is finished. 2 out of 2 files were read during the build.");
+    dialog.cmdBuild().setValue(true);
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_FALSE(dialog.loaded());
+    EXPECT_EQ(W().Signal().Text(), "");
+    ExpectRows(StoredRows(database), Expected({"village.ntf", "river.ntf"}));
 }
 
 }  // namespace
