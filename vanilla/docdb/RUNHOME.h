@@ -2,8 +2,9 @@
 // make_runhome at each run: ORBELGIS.INI, LANGUAGE.INI, USERKEEPER.INI, DSENROL.INI, the
 // translator's databases ORBELGIS.LRT and UNITS.LRT and the empty component record COMPNTS.MDB
 // beside the program, and under run/ the template databases with the default toolbars (BARS.INI
-// and its bitmaps), the user database with one sample user and
-// a fresh working copy of the sample document, whose own data source may be edited.
+// and its bitmaps), the user database with one sample user, the gazetteer database and
+// a fresh working copy of the sample document, whose own data source may be edited, with the
+// sample's NTF files of place names.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,14 @@ inline std::string DocumentPath(const std::string& programFolder) {
     return WorkingCopyFolder(programFolder) + maphost::SAMPLE_DOCUMENT;
 }
 inline std::string StateFolder(const std::string& programFolder) { return WorkingCopyFolder(programFolder) + "state/"; }
+// The sample's NTF files of place names in the working copy, and the gazetteer database
+// [Gazetteer] names, with its table and fields, for File > Build Gazetteer to fill from them.
+inline constexpr const char* SamplePlacesFolder = "places";
+inline std::string PlacesFolder(const std::string& programFolder) {
+    return WorkingCopyFolder(programFolder) + SamplePlacesFolder + "/";
+}
+inline std::string GazetteerPath(const std::string& programFolder) { return RunFolder(programFolder) + "GAZETTEER.MDB"; }
+inline constexpr const char* GazetteerTable = "Gazetteer";
 // The database USERKEEPER.INI names.
 inline std::string UserDatabasePath(const std::string& programFolder) { return RunFolder(programFolder) + "USERS.MDB"; }
 
