@@ -151,7 +151,8 @@ void BM_Gazetteer_Build(benchmark::State& state) {
     CallClock clock;
     for (auto _ : state) {
         if (!Empty(Database())) return state.SkipWithError("the table could not be emptied");
-        BenchBoxes()->expect(1, "Gazetteer build is finished. 100 out of 100 files were read during the build.");
+        // The box wraps its text: the part before the first break point is matched.
+        BenchBoxes()->expect(1, "Gazetteer build is finished. 100 out of 100 files were read");
         m::GazBuildPath = Folder();
         m::GazBuildFiles = "*.ntf";
         m::GazBuildFileCount = kFiles;
@@ -172,5 +173,6 @@ void BM_Gazetteer_Build(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Gazetteer_Ogr2ogr)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Gazetteer_Build)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Wall time: the reference's work is a child process's.
+BENCHMARK(BM_Gazetteer_Ogr2ogr)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Gazetteer_Build)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
