@@ -382,13 +382,13 @@ std::optional<std::string> find_table(const DatabaseState& db, std::string_view 
     return std::nullopt;
 }
 
-std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& table) {
+std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& table, bool automatic) {
     std::vector<IndexInfo> out;
     {
         Stmt s(db.db(),
                "SELECT name FROM " + quote(db.schema) +
-                   ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE AND sql IS "
-                   "NOT NULL ORDER BY rowid",
+                   ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE" +
+                   (automatic ? "" : " AND sql IS NOT NULL") + " ORDER BY rowid",
                kDatabase);
         s.bind_text(1, table);
         std::string prefix = table + "$";
@@ -403,11 +403,15 @@ std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& 
         }
     }
     for (auto& i : out) {
-        Stmt u(db.db(), "SELECT \"unique\" FROM pragma_index_list(?1, ?2) WHERE name = ?3", kDatabase);
+        Stmt u(db.db(), "SELECT \"unique\", origin FROM pragma_index_list(?1, ?2) WHERE name = ?3", kDatabase);
         u.bind_text(1, table);
         u.bind_text(2, db.schema);
         u.bind_text(3, i.physical);
-        if (u.step()) i.unique = sqlite3_column_int(u.get(), 0) != 0;
+        bool key = false;
+        if (u.step()) {
+            i.unique = sqlite3_column_int(u.get(), 0) != 0;
+            key = u.text(1) == "pk";
+        }
         Stmt k(db.db(), "SELECT name, \"desc\" FROM pragma_index_xinfo(?1, ?2) WHERE key = 1 ORDER BY seqno",
                kDatabase);
         k.bind_text(1, i.physical);
@@ -417,6 +421,8 @@ std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& 
             i.keys.emplace_back(k.text(0), sqlite3_column_int(k.get(), 1) != 0);
         }
         if (auto e = catalog_get(db, "index", i.physical)) i.primary = (e->flags & 1) != 0;
+        // A PRIMARY KEY clause of a table made elsewhere is its primary index.
+        if (key) i.primary = true;
     }
     return out;
 }

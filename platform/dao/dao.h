@@ -551,8 +551,9 @@ public:
     void set_index(std::string_view index);
     // The current index's name ("" without one).
     std::string index() const;
-    // The table's indexes in the order they were made (a table-type recordset; 3251 for
-    // the other kinds).
+    // The table's indexes in the order they were made, those SQLite made for a UNIQUE or
+    // PRIMARY KEY clause of a table made elsewhere included (a table-type recordset; 3251
+    // for the other kinds).
     std::vector<IndexDef> indexes() const;
 
     // Seeks on the current index (3019 without one) with one key per leading index field

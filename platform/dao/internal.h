@@ -398,7 +398,9 @@ void atomically(sqlite3* db, std::string_view source, F&& body) {
         throw;
     }
 }
-std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& table);
+// The table's indexes in the order they were made; with `automatic`, also those SQLite made
+// for a UNIQUE or PRIMARY KEY clause of the table's definition (a file made elsewhere).
+std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& table, bool automatic = false);
 std::optional<std::string> find_table(const DatabaseState& db, std::string_view name);
 
 // The files a statement's IN 'path' names, found as open finds them (3024, 3049, 3051 as

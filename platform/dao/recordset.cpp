@@ -355,7 +355,7 @@ void Recordset::set_index(std::string_view index) {
     std::string shown;
     if (!index.empty()) {
         bool found = false;
-        for (auto& info : read_indexes(*s.db, s.table)) {
+        for (auto& info : read_indexes(*s.db, s.table, true)) {
             if (!sys::equalsNoCase(info.name, index)) continue;
             if (!info.usable) break;
             for (auto& [column, desc] : info.keys) {
@@ -868,8 +868,8 @@ std::vector<IndexDef> Recordset::indexes() const {
     if (s.kind != Database::Kind::Table) raise(err::NotSupported, kRecordset);
     // Read again only when the table's stored index definitions changed.
     Stmt q(s.conn(),
-           "SELECT group_concat(name || ':' || sql, char(10)) FROM (SELECT name, sql FROM " + quote(s.db->schema) +
-               ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL "
+           "SELECT group_concat(name || ':' || ifnull(sql, ''), char(10)) FROM (SELECT name, sql FROM " +
+               quote(s.db->schema) + ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
                "ORDER BY rowid)",
            kRecordset);
     q.bind_text(1, s.table);
@@ -877,7 +877,7 @@ std::vector<IndexDef> Recordset::indexes() const {
     auto& cached = s.db->index_defs[sys::lowerAscii(s.table)];
     if (cached.first != stored) {
         std::vector<IndexDef> out;
-        for (auto& i : read_indexes(*s.db, s.table)) {
+        for (auto& i : read_indexes(*s.db, s.table, true)) {
             IndexDef d;
             d.name = i.name;
             d.unique = i.unique;

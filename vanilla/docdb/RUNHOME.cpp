@@ -123,6 +123,12 @@ bool WriteMainIni(const std::string& program, std::string* error) {
     // The DXF import module beside the program: the engine's registry and the import dialog's
     // filters take it from here, so File > Import reads the drawing beside the sample.
     ini.Set("Modules", "Import.1", "DRAWEX_IN");
+    // File > Build Gazetteer fills this table from the sample's place names.
+    ini.Set("Gazetteer", "Database", GazetteerPath(program));
+    ini.Set("Gazetteer", "Table", GazetteerTable);
+    ini.Set("Gazetteer", "TextFieldName", "Name");
+    ini.Set("Gazetteer", "XFieldName", "East");
+    ini.Set("Gazetteer", "YFieldName", "North");
     return ini.Write(program + "ORBELGIS.INI", error);
 }
 
@@ -226,6 +232,38 @@ bool MakeTranslationDatabase(const std::string& path, std::string* error) {
         (*rs)["LanguageID"].set_value(com::Variant(std::int32_t{1}));
         rs->update();
         rs->close();
+        db->close();
+    } catch (const platform::vb::VbError& e) {
+        return Failed(error, "cannot make " + path + ": " + e.description());
+    }
+    return true;
+}
+
+// The sample's place names beside the working copy and the empty gazetteer table they fill:
+// its text and positions, no index, so that every name is added.
+bool MakeGazetteer(const std::string& program, const std::string& sampleFolder, std::string* error) {
+    namespace dao = platform::dao;
+    const fs::path from = fs::path(sampleFolder) / SamplePlacesFolder;
+    const std::string to = PlacesFolder(program);
+    std::error_code failed;
+    fs::remove_all(to, failed);
+    fs::create_directories(to, failed);
+    if (failed) return Failed(error, "cannot make " + to + ": " + failed.message());
+    for (const auto& entry : fs::directory_iterator(from, failed)) {
+        if (!entry.is_regular_file()) continue;
+        fs::copy_file(entry.path(), to + entry.path().filename().string(), fs::copy_options::overwrite_existing, failed);
+        if (failed) return Failed(error, "cannot copy " + entry.path().string() + ": " + failed.message());
+    }
+    if (failed) return Failed(error, "cannot list " + from.string() + ": " + failed.message());
+    const std::string path = GazetteerPath(program);
+    fs::remove(path, failed);
+    try {
+        auto db = dao::Engine::instance().create(path);
+        dao::TableDef table(GazetteerTable);
+        table.add_field("Name", dao::FieldType::Text, 255)
+            .add_field("East", dao::FieldType::Double)
+            .add_field("North", dao::FieldType::Double);
+        db->tables().append(table);
         db->close();
     } catch (const platform::vb::VbError& e) {
         return Failed(error, "cannot make " + path + ": " + e.description());
@@ -427,7 +465,8 @@ bool MakeRunHome(const std::string& programFolder, const std::string& sampleFold
     // The toolbars' configuration and bitmaps lie with the databases, where the main window
     // looks for them.
     return CopyWorkingDatabases(program, error) && BARSGEN::WriteDefaultToolbars(DatabasesFolder(program), error) &&
-           MakeUserDatabase(program, error) && MakeTranslationDatabase(program + "ORBELGIS.LRT", error) &&
+           MakeUserDatabase(program, error) && MakeGazetteer(program, sampleFolder, error) &&
+           MakeTranslationDatabase(program + "ORBELGIS.LRT", error) &&
            MakeTranslationDatabase(program + "UNITS.LRT", error) &&
            MakeComponentsRecord(program, error) && WriteMainIni(program, error) && WriteSmallInis(program, error);
 }

@@ -2,10 +2,11 @@
 // make_runhome at each run: ORBELGIS.INI, LANGUAGE.INI, USERKEEPER.INI, DSENROL.INI, the
 // translator's databases ORBELGIS.LRT and UNITS.LRT and the empty component record COMPNTS.MDB
 // beside the program, and under run/ the template databases with the default toolbars (BARS.INI
-// and its bitmaps), the user database with one sample user and
-// a fresh working copy of the sample document, whose own data source may be edited and which
-// carries a document database as the program's own documents do: a layer for each of the
-// sample's styles, a row for each feature and the program's colouring references on them.
+// and its bitmaps), the user database with one sample user, the gazetteer database and
+// a fresh working copy of the sample document, with the sample's NTF files of place names,
+// whose own data source may be edited and which carries a document database as the program's
+// own documents do: a layer for each of the sample's styles, a row for each feature and the
+// program's colouring references on them.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,14 @@ inline std::string StateFolder(const std::string& programFolder) { return Workin
 inline std::string CarriedDatabasePath(const std::string& programFolder) {
     return WorkingCopyFolder(programFolder) + "TREVAST.MDB";
 }
+// The sample's NTF files of place names in the working copy, and the gazetteer database
+// [Gazetteer] names, with its table and fields, for File > Build Gazetteer to fill from them.
+inline constexpr const char* SamplePlacesFolder = "places";
+inline std::string PlacesFolder(const std::string& programFolder) {
+    return WorkingCopyFolder(programFolder) + SamplePlacesFolder + "/";
+}
+inline std::string GazetteerPath(const std::string& programFolder) { return RunFolder(programFolder) + "GAZETTEER.MDB"; }
+inline constexpr const char* GazetteerTable = "Gazetteer";
 // The database USERKEEPER.INI names.
 inline std::string UserDatabasePath(const std::string& programFolder) { return RunFolder(programFolder) + "USERS.MDB"; }
 

@@ -105,7 +105,8 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& fi
             transaction = true;
             GazetteerRecords = GazetteerDB->open_recordset(table, dao::Database::Kind::Table);
             // Every text of the files is appended: a unique index would refuse the first repeat.
-            for (const dao::IndexDef& index : GazetteerDB->tables().find(table).indexes)
+            // The recordset's own list holds the keys of a table made by another program too.
+            for (const dao::IndexDef& index : GazetteerRecords->indexes())
                 if (index.primary || index.unique) {
                     m::MsgBoxSub(StdFmtMsg("OrbelGIS cannot add gazetteer data to this table as it contains at least "
                                            "one unique index. Please configure the gazetteer to use a suitable "
@@ -114,7 +115,8 @@ void frmTrevast::BuildGazetteer(const std::string& folder, const std::string& fi
                     return;
                 }
 
-            std::int16_t read = 0, unread = 0;
+            // Counted past 16 bits: a folder may hold more files than the expected count can say.
+            std::int32_t read = 0, unread = 0;
             const auto extract = [&](const std::string& path) {
                 ++read;
                 const std::int32_t status = vb::CLng(ENGINECALL::Engine([&] {

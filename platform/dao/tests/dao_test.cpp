@@ -625,6 +625,32 @@ TEST(DaoRecordset, TablesMadeElsewhereReadAsWhatTheyHold) {
     EXPECT_TRUE(rs->eof());
 }
 
+// The indexes SQLite makes for the UNIQUE and PRIMARY KEY clauses of a table made elsewhere
+// are the table's indexes too: an append that one of them refuses is told beforehand. An
+// integer primary key is the row number, no index.
+TEST(DaoRecordset, ClauseIndexesOfTablesMadeElsewhereAreShown) {
+    const std::string file = path_of("clauses.mdb");
+    ASSERT_EQ(sqlite3_cli(file, "CREATE TABLE Places (Code TEXT PRIMARY KEY, Name TEXT UNIQUE, East REAL);"
+                                "CREATE INDEX ByEast ON Places (East);"
+                                "CREATE TABLE Plain (ID INTEGER PRIMARY KEY, Name TEXT);"
+                                "INSERT INTO Places VALUES ('a', 'Mill', 1), ('b', 'Church', 2)"),
+              "");
+    auto db = dao::Engine::instance().open(file);
+    auto rs = db->open_recordset("Places");
+    const auto indexes = rs->indexes();
+    ASSERT_EQ(indexes.size(), 3u);
+    EXPECT_TRUE(indexes[0].primary && indexes[0].unique);
+    EXPECT_EQ(indexes[0].fields_text(), "+Code");
+    EXPECT_TRUE(!indexes[1].primary && indexes[1].unique);
+    EXPECT_EQ(indexes[1].fields_text(), "+Name");
+    EXPECT_EQ(indexes[2].name, "ByEast");
+    EXPECT_FALSE(indexes[2].unique);
+    rs->set_index(indexes[1].name);
+    ASSERT_TRUE(rs->seek("=", text("Church")));
+    EXPECT_EQ(utf8((*rs)["Code"].value()), "b");
+    EXPECT_TRUE(db->open_recordset("Plain")->indexes().empty());
+}
+
 // Seeks and moves keep their statements prepared between calls: none holds the file (another
 // program writes it meanwhile and they see what it wrote), and the table made again with its
 // fields in another order is read as it is now.

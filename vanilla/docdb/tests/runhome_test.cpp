@@ -40,6 +40,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/tests/vanilla_testing.h"
+#include "vanilla/services/frmConfigGaz.h"
 #include "vanilla/services/frmSplash.h"
 #include "vanilla/startup/COMPNTS_MODULE.h"
 #include "vanilla/startup/LOGIN_MODULE.h"
@@ -584,4 +585,28 @@ TEST_F(RunHomeProgram, FileImportBringsTheSampleDrawingIntoANewArea) {
     ASSERT_TRUE(area);
     EXPECT_TRUE(platform::vb::CBool(area.get("ReadOnly")));
     EXPECT_GT(platform::vb::CDbl(area.get("FeaturesWidth")), 0);
+}
+
+// File > Build Gazetteer on the home: the sample's place names beside the working copy, all
+// three files chosen, fill the gazetteer table the settings name.
+TEST_F(RunHomeProgram, TheSamplePlaceNamesBuildTheGazetteer) {
+    using namespace std::string_literals;
+    frmTrevast* window = StartOnHome();
+    ASSERT_NE(window, nullptr);
+    window->MenuEntry("mnuFileBuildGazetteer").click();
+    frmConfigGaz& dialog = platform::forms::ThisModule().instance<frmConfigGaz>();
+    std::string places = RUNHOME::PlacesFolder(program);
+    places.pop_back();
+    boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& request) {
+        return platform::ui::FileDialogAnswer::choose(request,
+                                                      places + "\0village.ntf\0farms.ntf\0river.ntf"s);
+    });
+    dialog.lblFilename().Click.raise(-1);
+    answerNextMessage(1, "Gazetteer build is finished. 3 out of 3 files were read during the build.");
+    dialog.cmdBuild().setValue(true);
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_EQ(dao_testing::sqlite3_cli(RUNHOME::GazetteerPath(program),
+                                       "SELECT Name FROM Gazetteer WHERE Name IN ('Church', '42', 'Weir Pool') ORDER BY Name"),
+              "42\nChurch\nWeir Pool");
+    EXPECT_EQ(dao_testing::sqlite3_cli(RUNHOME::GazetteerPath(program), "SELECT COUNT(*) FROM Gazetteer"), "9");
 }
