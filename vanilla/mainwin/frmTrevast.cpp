@@ -217,6 +217,8 @@ void frmTrevast::createControls() {
     // The Edit, Tools and Trace menus' commands.
     createEditControls();
     createToolsControls();
+    // The View menu's commands (the toolbars' list among them).
+    createViewMenuControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -1456,6 +1458,7 @@ forms::Menu& frmTrevast::mnuViewPOI() {
 }
 
 void frmTrevast::mnuViewPOI_Click() {
+    if (!TREVAST_MODULE::HookLayerIsActive(std::string_view("POI"))) return;
     frmPtsOfInterest& window = forms::ThisModule().instance<frmPtsOfInterest>();
     window.Load();
     TOPMOST_MODULE::ShowTopmost(window);
