@@ -401,6 +401,9 @@ void frmTrevast::Form_Unload(std::int16_t& cancel) {
         Variant window(static_cast<std::int32_t>(hWnd()));
         ShellExtensionManager().Fire("DocSink", "UNLOAD_FORM", &window, 1);
         ShellExtensionManager().UnloadAll();
+        // The layer dialog's library goes with the main window, closing its editors while the
+        // application's windows still stand.
+        m::ReleaseStyleEditorLib();
         // The clean end the next start looks for.
         INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "1");
         INIFILE_MODULE::SetINIFileString("Tesmar Misc", "LastDatasource", m::LastDatasource);

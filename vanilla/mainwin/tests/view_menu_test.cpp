@@ -297,6 +297,26 @@ TEST_F(ViewMenu, TheLayerControlShowsTheRealLibrarysEditorWindow) {
     again = {};
 }
 
+// The main window's unload lets the library go, and with it the editor's window, while the
+// application still stands.
+TEST_F(ViewMenu, TheMainWindowsUnloadClosesTheLayerControl) {
+    std::string error;
+    auto* library = com::ModuleLoader::load(LAYERPANEL_MODULE_FILE, &error);
+    ASSERT_NE(library, nullptr) << error;
+    ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    Click("mnuViewLayercontrol");
+    com::Ptr<IStyleEditor> editor;
+    const com::BStr id(u"BYLAYER");
+    ASSERT_EQ(m::GetStyleEditorLib()->GetStyleEditor(id.get(), editor.put()), com::S_OK);
+    ASSERT_TRUE(editor);
+    document = {};
+    view = {};
+    W().Unload();
+    com::VARIANT_BOOL visible = com::VARIANT_TRUE;
+    ASSERT_EQ(editor->get_Visible(&visible), com::S_OK);
+    EXPECT_EQ(visible, com::VARIANT_FALSE);
+}
+
 // The zoom items over the sample map as it opens: each scales the view about its centre by
 // its factor; Show All then brings back the document's extent.
 class SampleViewZooms : public mainwin_testing::MainWindowTest {
