@@ -1,6 +1,10 @@
 // The library object as the program meets it: made by its program name from the registered
-// layerpanel library, answering its interface by identifier and keeping the shell it is given.
+// layerpanel library, answering its interface by identifier and keeping the shell it is given;
+// its register of style editors and an editor's window against its golden.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
 
 #include <string>
 
@@ -12,6 +16,7 @@
 #include "platform/com/loader.h"
 #include "platform/com/object.h"
 #include "platform/com/runtime.h"
+#include "platform/testing/golden.h"
 #include "platform/window/application.h"
 
 namespace {
@@ -127,6 +132,12 @@ TEST_F(StyleEditorLibTest, TheLibraryKeepsOneEditorPerIdUntilItCloses) {
     ASSERT_EQ(editor->put_Visible(com::VARIANT_TRUE), com::S_OK);
     ASSERT_EQ(editor->get_Visible(&visible), com::S_OK);
     EXPECT_EQ(visible, com::VARIANT_TRUE);
+    // The window is the library's own: found among the application's windows by its caption.
+    QWidget* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == "Layer Control") shown = top;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(shown), "layer_control_shown"));
     ASSERT_EQ(editor->put_Visible(com::VARIANT_FALSE), com::S_OK);
     ASSERT_EQ(editor->get_Visible(&visible), com::S_OK);
     EXPECT_EQ(visible, com::VARIANT_FALSE);

@@ -12,6 +12,7 @@
 #include "platform/com/errorinfo.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
+#include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
@@ -159,6 +160,11 @@ TEST_F(ViewMenu, TheToolWindowsShowAboveTheMainWindowOnceEach) {
     EXPECT_TRUE(annotations.Visible());
     EXPECT_EQ(themes.Caption(), "Theme Control");
     EXPECT_EQ(annotations.Caption(), "Annotation Setup");
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(themes.widget()),
+                                                 "theme_control_shown"));
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(annotations.widget()),
+                                                 "annotation_setup_shown"));
     int instances = 0;
     for (std::int16_t i = 0; i < forms::ThisModule().Forms().Count(); ++i)
         instances += forms::ThisModule().Forms().Item(i).Name() == "frmThemeControl";
