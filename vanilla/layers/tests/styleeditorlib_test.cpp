@@ -155,4 +155,27 @@ TEST_F(StyleEditorLibTest, TheLibraryKeepsOneEditorPerIdUntilItCloses) {
     ASSERT_EQ(rivers->put_Visible(com::VARIANT_FALSE), com::S_OK);
 }
 
+// The user's close of an editor's window ends the editor also when the library's register
+// holds its last reference: it leaves the register, and nothing is freed under the unloading
+// window.
+TEST_F(StyleEditorLibTest, TheUsersCloseEndsAnEditorOnlyTheLibraryHolds) {
+    const auto library = com::Ptr<IStyleEditorLibrary>::query(Make().get(), IID_IStyleEditorLibrary);
+    ASSERT_TRUE(library);
+    const com::BStr id(u"BYLAYER");
+    {
+        com::Ptr<IStyleEditor> editor;
+        ASSERT_EQ(library->NewStyleEditor(id.get(), editor.put()), com::S_OK);
+        ASSERT_EQ(editor->put_Visible(com::VARIANT_TRUE), com::S_OK);
+    }
+    QWidget* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == "Layer Control") shown = top;
+    ASSERT_NE(shown, nullptr);
+    shown->close();
+    com::Ptr<IStyleEditor> found;
+    ASSERT_EQ(library->GetStyleEditor(id.get(), found.put()), com::S_OK);
+    EXPECT_FALSE(found);
+    ASSERT_EQ(library->NewStyleEditor(id.get(), found.put()), com::S_OK) << "the id is free again";
+}
+
 }  // namespace

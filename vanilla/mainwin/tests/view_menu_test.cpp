@@ -235,6 +235,9 @@ TEST_F(ViewMenu, TheRealGazetteerAndViewerTakeTheMenusCalls) {
     ASSERT_TRUE(gazetteer);
     EXPECT_EQ(vb::CStr(Late(gazetteer).get("Datasource")), "Map");
     EXPECT_TRUE(vb::CBool(Late(gazetteer).get("Shown")));
+    // The gazetteer set-up's reconnection reaches it by that name.
+    Late(gazetteer).call("ConnectToDB");
+    EXPECT_EQ(vb::CLng(Late(gazetteer).get("Connections")), 1);
     Click("mnuViewDatabase");
     Click("mnuViewDatabase");
     const com::Ptr<com::IDispatch> viewer = ShellExtensionManager().GetInstance("Tablebrowse");
