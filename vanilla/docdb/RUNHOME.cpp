@@ -116,6 +116,9 @@ bool WriteMainIni(const std::string& program, std::string* error) {
     // GPS is named but off: every opening otherwise stops on the warning that it is not set up.
     ini.Set("Shell Extensions", "Gps", "OrbelGPS.Gps, gps");
     ini.Set("General", "GPS", "0");
+    // The View menu's gazetteer and database viewer, beside the program.
+    ini.Set("Shell Extensions", "Gazetteer", "Orbel.Gazetteer");
+    ini.Set("Shell Extensions", "Tablebrowse", "Orbel.Tablebrowse");
     ini.Set("Connections", "Registry", program + "DSENROL.INI");
     // The one listed component the generator registers: the component check records the
     // engine's file at the first opening.

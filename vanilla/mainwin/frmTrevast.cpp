@@ -220,6 +220,8 @@ void frmTrevast::createControls() {
     // The GPS, Options and Help menus' commands, About and Components.
     createGpsControls();
     createHelpControls();
+    // The View menu's commands (the toolbars' list among them).
+    createViewMenuControls();
 }
 
 void frmTrevast::Form_Load() {
@@ -402,6 +404,9 @@ void frmTrevast::Form_Unload(std::int16_t& cancel) {
         Variant window(static_cast<std::int32_t>(hWnd()));
         ShellExtensionManager().Fire("DocSink", "UNLOAD_FORM", &window, 1);
         ShellExtensionManager().UnloadAll();
+        // The layer dialog's library goes with the main window, closing its editors while the
+        // application's windows still stand.
+        m::ReleaseStyleEditorLib();
         // The clean end the next start looks for.
         INIFILE_MODULE::SetINIFileString("General", "LastExitOK", "1");
         INIFILE_MODULE::SetINIFileString("Tesmar Misc", "LastDatasource", m::LastDatasource);
@@ -1459,6 +1464,7 @@ forms::Menu& frmTrevast::mnuViewPOI() {
 }
 
 void frmTrevast::mnuViewPOI_Click() {
+    if (!TREVAST_MODULE::HookLayerIsActive(std::string_view("POI"))) return;
     frmPtsOfInterest& window = forms::ThisModule().instance<frmPtsOfInterest>();
     window.Load();
     TOPMOST_MODULE::ShowTopmost(window);

@@ -1292,4 +1292,28 @@ public:
 private:
     void createGpsControls();
     void createHelpControls();
+public:
+    // ---- the View menu's commands (frmTrevast_VIEW.cpp) ----
+    // The zoom items zoom about the view's centre by their factor; Overview only toggles its
+    // mark; Force Repaint repaints the map; Theme Control and Annotations show their window
+    // above this one; Create New Layer makes a layer the current one; Navigate To does
+    // nothing.
+    // Undo: the view's last view change undone.
+    void mnuViewUndo_Click();
+    // Show All: the document's extent; Zoom To Taps: the taps' rectangle, from two taps.
+    void mnuViewZoomShowall_Click();
+    void mnuViewZoomtotaps_Click();
+    // The gazetteer activated and sent "GAZTAB:" with the current data source; the database
+    // viewer activated and opened once more. Each says "There are not enough resources ..."
+    // when its extension cannot be activated.
+    void mnuViewGazetteer_Click();
+    void mnuViewDatabase_Click();
+    // The layer dialog's "BYLAYER" editor (made the first time) given a new layer-control
+    // filter and shown.
+    void mnuViewLayercontrol_Click();
+    // The toolbar of the item's index shown or hidden as the item's new mark says.
+    void mnuViewToolbarsList_Click(std::int16_t index);
+
+private:
+    void createViewMenuControls();
 };

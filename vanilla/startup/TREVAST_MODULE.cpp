@@ -482,6 +482,7 @@ void SetDatabasesOpen(bool open) {
 void CopyLayersTable() { DBMGR_MODULE::AppendRowsFrom("Layers", DBMGR_MODULE::StartupConfigPath); }
 
 bool HookLayerIsActive(std::int32_t) { return true; }
+bool HookLayerIsActive(std::string_view) { return true; }
 
 
 bool InDoEvents = false;

@@ -324,6 +324,8 @@ std::int32_t SelectionCount();
 void CopyLayersTable();
 // True for every layer.
 bool HookLayerIsActive(std::int32_t layerID);
+// True for every function named ("POI" the saved views).
+bool HookLayerIsActive(std::string_view name);
 
 // ---- single features: the map control's reports and what changes them ----
 

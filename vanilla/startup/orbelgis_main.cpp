@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     registerBeside("layerpanel.so", "the layer dialog's library");
     registerBeside("formwidgets.so", "the form controls' library");
     registerBeside("options.so", "the Options extension");
+    registerBeside("placefinder.so", "the Gazetteer extension");
+    registerBeside("tablebrowse.so", "the Tablebrowse extension");
     try {
         TREVAST_MODULE::Main();
     } catch (const platform::vb::VbError& e) {

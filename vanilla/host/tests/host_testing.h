@@ -230,6 +230,12 @@ inline StyleLibraryRecord TestStyleLibraries() {
             &record.made, &record.initialised, &record.lastShell);
     return record;
 }
+// The calls the stand-in libraries and their editors took through their slots since the
+// last look, "; " between.
+inline std::string TestStyleLibraryCalls() {
+    auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE);
+    return module ? module->function<const char* (*)()>("HostTestStyleLibraryCalls")() : "";
+}
 inline void ForgetTestStyleLibraryShell() {
     if (auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE))
         module->function<void (*)()>("HostTestStyleLibraryForget")();

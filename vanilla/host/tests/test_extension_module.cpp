@@ -5,6 +5,8 @@
 // library object under that class's program name, which counts what it is made and handed.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ifaces/LAYERDLG.h"
 #include "platform/com/automation.h"
@@ -148,6 +150,45 @@ int g_librariesMade = 0;
 int g_librariesInitialised = 0;
 Ptr<IOrbelShell> g_lastShell;
 
+// The stand-in libraries' calls through their interfaces' slots and their editors', "; "
+// between, since the last look.
+std::string g_styleCalls;
+void RecordStyleCall(const std::string& call) { g_styleCalls += (g_styleCalls.empty() ? "" : "; ") + call; }
+
+// An editor the stand-in library makes: it records its slots' calls; it has no members by
+// name, so a caller that reaches it by name fails.
+class TestStyleEditor final : public ObjectBase<TestStyleEditor, DispatchImpl<TestStyleEditor, IStyleEditor>> {
+public:
+    explicit TestStyleEditor(std::string id) : id(std::move(id)) {}
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {own<TestStyleEditor, IStyleEditor>(IID_IStyleEditor),
+                                             own<TestStyleEditor, IStyleEditor>(IID_IDispatch)};
+        return map;
+    }
+    static const MemberTable& member_table() {
+        static const MemberTable table({});
+        return table;
+    }
+    HRESULT putref_StyleFilter(IStyleFilter* filter) override {
+        void* face = nullptr;
+        const bool isFilter = filter && SUCCEEDED(filter->QueryInterface(IID_IStyleFilter, &face));
+        if (face) static_cast<IUnknown*>(face)->Release();
+        RecordStyleCall(id + ".StyleFilter " + (isFilter ? "filter" : "none"));
+        return S_OK;
+    }
+    HRESULT get_Visible(VARIANT_BOOL* value) override {
+        *value = variant_bool(visible);
+        return S_OK;
+    }
+    HRESULT put_Visible(VARIANT_BOOL value) override {
+        visible = value != VARIANT_FALSE;
+        RecordStyleCall(id + ".Visible " + (visible ? "True" : "False"));
+        return S_OK;
+    }
+    std::string id;
+    bool visible = false;
+};
+
 class TestStyleLibrary final
     : public ObjectBase<TestStyleLibrary, DispatchImpl<TestStyleLibrary, IStyleEditorLibrary>> {
 public:
@@ -165,6 +206,22 @@ public:
         g_lastShell = Ptr<IOrbelShell>::retain_raw(shell);
         return S_OK;
     }
+    HRESULT GetStyleEditor(BSTR id, IStyleEditor** editor) override {
+        const std::string name = bstr_to_utf8(id);
+        RecordStyleCall("GetStyleEditor " + name);
+        *editor = nullptr;
+        for (const Ptr<TestStyleEditor>& made : editors)
+            if (made->id == name) *editor = Ptr<IStyleEditor>::retain_raw(made.get()).detach();
+        return S_OK;
+    }
+    HRESULT NewStyleEditor(BSTR id, IStyleEditor** editor) override {
+        const std::string name = bstr_to_utf8(id);
+        RecordStyleCall("NewStyleEditor " + name);
+        editors.push_back(make_object<TestStyleEditor>(name));
+        *editor = Ptr<IStyleEditor>::retain_raw(editors.back().get()).detach();
+        return S_OK;
+    }
+    std::vector<Ptr<TestStyleEditor>> editors;
 };
 
 HRESULT makeLibrary(ModuleState&, IUnknown*, IUnknown** object) {
@@ -240,3 +297,9 @@ PLATFORM_MODULE_ENTRY void HostTestStyleLibraries(int* made, int* initialised, I
 }
 // Lets go of the shell the last Initialise took.
 PLATFORM_MODULE_ENTRY void HostTestStyleLibraryForget() { g_lastShell = {}; }
+// The stand-in libraries' calls since the last look ("; " between); they start again.
+PLATFORM_MODULE_ENTRY const char* HostTestStyleLibraryCalls() {
+    static std::string taken;
+    taken = std::exchange(g_styleCalls, std::string());
+    return taken.c_str();
+}

@@ -1,6 +1,6 @@
 // The main window as a real X server shows it after the start on the sample (run under Xvfb):
 // at 1024 x 768 in each working mode, a floating view, CAPTURE after a scale-spin step, and
-// the File and Taps menus opened from the bar, each grabbed as its own window; a marquee
+// the File, Taps and View menus opened from the bar, each grabbed as its own window; a marquee
 // mid-drag and the magnifier moved over the sample map, the pointer moved through XTest; and
 // CAPTURE after the arrow keys and M typed on the map through XTest.
 // ORBEL_UPDATE_GOLDEN=1 writes them afresh.
@@ -160,7 +160,9 @@ TEST_F(MainWindowOnTheServer, TheOpenMenusLookAsTheirGoldens) {
         std::int16_t mode;
         const char* menu;
         const char* golden;
-    } cases[] = {{0, "mnuFile", "mainwin_menu_file_view"}, {3, "mnuTaps", "mainwin_menu_taps_capture"}};
+    } cases[] = {{0, "mnuFile", "mainwin_menu_file_view"},
+                 {3, "mnuTaps", "mainwin_menu_taps_capture"},
+                 {3, "mnuView", "mainwin_menu_view_capture"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
         frmTrevast& window = Start(c.mode);
