@@ -204,7 +204,7 @@ TEST_F(DXFImportModule, OptionsAreTakenByNameAndTypeOnly) {
     EXPECT_EQ(importer.filter->Reserved(0), E_NOTIMPL);
 }
 
-TEST_F(DXFImportModule, ImportRefusesWhatItCannotReadAndTakesAMissingFileAsEmpty) {
+TEST_F(DXFImportModule, ImportRefusesWhatItCannotReadOrOpen) {
     Importer importer;
     ASSERT_NE(importer.filter, nullptr);
     const std::string good = dxftest::WriteFile(Home("good.dxf"), Drawing(kEntities));
@@ -223,13 +223,17 @@ TEST_F(DXFImportModule, ImportRefusesWhatItCannotReadAndTakesAMissingFileAsEmpty
         HRESULT result;
     };
     const std::string missing = Home("missing.dxf");
+    const std::string folder = Home("folder.dxf");
+    fs::create_directories(folder);
     const Case cases[] = {
         {"no path", nullptr, unknown, E_INVALIDARG},
         {"no sink", good.c_str(), nullptr, E_INVALIDARG},
         {"not DXF", text.c_str(), unknown, E_FAIL},
         {"short name", "x", unknown, E_FAIL},
         {"no sink face", good.c_str(), &noSink, E_NOINTERFACE},
-        {"missing file", missing.c_str(), unknown, S_OK},
+        // No other filter is tried on a file nobody can open.
+        {"missing file", missing.c_str(), unknown, E_ACCESSDENIED},
+        {"a folder", folder.c_str(), unknown, E_ACCESSDENIED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
