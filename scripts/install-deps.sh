@@ -22,6 +22,8 @@ packages=(
   hp2xx
   # The DGN tests and bench have ogr2ogr write design files from its 2D seed.
   gdal-data
+  # The DXF import module's fixtures are written with ezdxf (scripts/make-dxf-fixtures.py).
+  python3-ezdxf
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})
 

@@ -184,7 +184,15 @@ public:
         const bool real = block && !block->placeholder;
         const bool dynamic = real && block->members.size() == 1 && IsDynamicName(insert.name) && insert.attributesFollow;
         const bool group = real && block->anonymous && m_Options.explodeBlocks;
-        if (!insert.inBlocksSection && !m_pBlock && (dynamic || group)) return Explode(*block, insert);
+        if (!insert.inBlocksSection && !m_pBlock && (dynamic || group)) {
+            // The insert's ID (its handle) goes to its first copy.
+            std::int32_t id = 0;
+            if (!NextID(insert.hasHandle, insert.handle, &id)) {
+                *message = "Expected handle for entity was not found";
+                return false;
+            }
+            return Explode(*block, insert, id);
+        }
 
         clsDXFEntity e;
         e.kind = clsDXFEntity::Kind::Symbol;
@@ -224,7 +232,6 @@ private:
         bool anonymous = false;
         bool exploded = false;
         std::vector<clsDXFEntity> members;  // relative to the base point
-        std::vector<std::int32_t> ids;
     };
 
     Held<IUnknown> DocumentShape(const std::string& name) {
@@ -289,7 +296,6 @@ private:
         if (!object.p) return;
         if (FAILED(m_pBlock->elements.p->Add(object.p))) return;  // a member whose key another has
         m_pBlock->members.push_back(e);
-        m_pBlock->ids.push_back(id);
     }
 
     // A feature: added, on its layer, with its extended data and attribute rows.
@@ -329,15 +335,13 @@ private:
     }
 
     // Copies of the block's members placed by the insert, each a feature on the insert's
-    // layer; the first copy of each member keeps the ID the member took, later ones count on.
-    bool Explode(Block& block, const clsDXFInsert& insert) {
-        const bool first = !block.exploded;
+    // layer; the first takes the insert's ID, the others IDs no feature has had.
+    bool Explode(Block& block, const clsDXFInsert& insert, std::int32_t id) {
         block.exploded = true;
         const double degrees = static_cast<double>(insert.angle) * 180.0 / 2147483648.0;
         static const std::vector<std::string> none;
         // A member is a block of this file: copies come from a list that cannot change under them.
         const std::vector<clsDXFEntity> members = block.members;
-        const std::vector<std::int32_t> ids = block.ids;
         for (std::size_t i = 0; i < members.size(); ++i) {
             clsDXFEntity copy = members[i];
             PlaceDXFEntity(copy, insert.at, insert.scaleX, insert.scaleY, degrees);
@@ -345,7 +349,7 @@ private:
             if (!PlaceableCopy(copy)) return false;
             copy.layer = insert.layer;
             copy.hasExtended = false;
-            Deliver(copy, first ? ids[i] : FreshID(), i == 0 && insert.attributesFollow ? insert.attributes : none);
+            Deliver(copy, i == 0 ? id : FreshID(), i == 0 && insert.attributesFollow ? insert.attributes : none);
         }
         return true;
     }
