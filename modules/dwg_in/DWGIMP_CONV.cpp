@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 #include "core/automation/OAFTR.h"
 #include "core/automation/OASINK.h"
@@ -38,6 +39,20 @@ double DecimalOf(const std::string& text) {
     const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
     (void)end;
     return error == std::errc() ? value : 0.0;
+}
+
+// True when the shape's elements place the target, at any depth: a block inserted into
+// itself, directly or through others, would never end being drawn.
+bool Places(const clsShape* shape, const clsShape* target, std::unordered_set<const clsShape*>& seen) {
+    if (!shape || !seen.insert(shape).second) return false;
+    const clsFeatureList* elements = shape->GetFeatureList();
+    for (std::int32_t i = 0; elements && i < elements->GetCount(); ++i) {
+        clsDrawnObject* element = nullptr;
+        if (elements->GetAt(i, &element) != 0 || !element || !element->IsKindOf(CLASSID_SYMBOL)) continue;
+        const clsShape* placed = static_cast<clsSymbol*>(element)->GetShape();
+        if (placed == target || Places(placed, target, seen)) return true;
+    }
+    return false;
 }
 
 template <class Record>
@@ -352,6 +367,15 @@ std::int32_t AutoCADImporter::ConvertInsert() {
                 block.basePoint->Release();
         } else {
             block.Release();
+        }
+    }
+    if (m_bReadingBlocks && m_Filling.basePoint && block.basePoint) {
+        const clsShape* filling = clsShape::FromInterface(m_Filling.basePoint);
+        const clsShape* placed = clsShape::FromInterface(block.basePoint);
+        std::unordered_set<const clsShape*> seen;
+        if (filling && (placed == filling || Places(placed, filling, seen))) {
+            block.Release();
+            return 1;
         }
     }
     bool explode = false;

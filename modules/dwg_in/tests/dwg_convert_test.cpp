@@ -314,3 +314,17 @@ TEST_F(DrawingModule, LimitTagsSkipTheEntitiesOutsideThemFromThenOn) {
                                               "polyline open (101 1) (102 1)"}));
     EXPECT_EQ(imported.Rows("DXF-ATTR"), (std::vector<std::string>{"minx=100.5", "MaxY=150"}));
 }
+
+TEST_F(DrawingModule, ABlockNeverPlacesItselfDirectlyOrThroughOthers) {
+    // SELF inserts itself twice; LOOPA inserts LOOPB (defined later), which inserts LOOPA.
+    const std::string blocks = Block("SELF", 0, 0, 0, Line("0", 0, 0, 1, 1) + Insert("SELF", 1, 1) + Insert("SELF", 2, 2)) +
+                               Block("LOOPA", 0, 0, 0, Line("0", 0, 0, 1, 0) + Insert("LOOPB", 1, 1)) +
+                               Block("LOOPB", 0, 0, 0, Line("0", 0, 0, 0, 1) + Insert("LOOPA", 1, 1));
+    const Imported imported =
+        ImportText(Drawing(Insert("SELF", 0, 0) + Insert("LOOPA", 0, 0) + Insert("LOOPB", 0, 0), blocks));
+    ASSERT_EQ(imported.result, S_OK);
+    ASSERT_EQ(imported.objects.size(), 3u);
+    const std::vector<int> counts = {1, 2, 1};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<clsSymbol*>(imported.objects[i])->GetShape()->GetFeatureCount(), counts[i]) << i;
+}
