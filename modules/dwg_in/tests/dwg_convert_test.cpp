@@ -3,7 +3,9 @@
 // attribute, attribute definition and extended data rows, and the limit tags.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,14 +103,26 @@ TEST_F(DrawingModule, EachEntityBecomesItsObject) {
 }
 
 TEST_F(DrawingModule, CoordinatesRadiiAndHeightsTakeTheUnitsFactor) {
-    const Imported imported = ImportText(
-        Drawing(Line("0", 1, 2, 3, 4) + Entity("CIRCLE", Join({{{8, "0"}}, At(1, 1), {{40, "2"}}})) +
-                Entity("TEXT", Join({{{8, "0"}}, At(2, 3), {{1, "T"}}}))),
-        {{"UNITS", Double(1000.0)}});
+    const std::string path = importtest::WriteFile(
+        Home("units.dxf"),
+        Drawing(Entity("LINE", {{8, "0"}, {10, "1"}, {20, "2"}, {30, "5"}, {11, "3"}, {21, "4"}, {31, "6"}}) +
+                Entity("CIRCLE", Join({{{8, "0"}}, At(1, 1), {{40, "2"}}})) +
+                Entity("TEXT", Join({{{8, "0"}}, At(2, 3), {{1, "T"}}}))));
+    // Heights are taken from the drawing whatever READZ says.
+    const Imported imported = ImportFile(path, {{"UNITS", Double(1000.0)}, {"READZ", Byte(0)}});
     ASSERT_EQ(imported.result, S_OK);
     EXPECT_EQ(Described(imported), (std::vector<std::string>{"polyline open (0.001 0.002) (0.003 0.004)",
                                                               "arc (0.001 0.001) r=0.002 start=0 sweep=0",
                                                               "text 'T' (0.002 0.003) h=0.096 a=0 align=0,1"}));
+    ASSERT_EQ(imported.objects.size(), 3u);
+    clsDPoint end;
+    imported.objects[0]->GetPoint(1, &end);
+    EXPECT_DOUBLE_EQ(end.z, 6000.0);
+    // Every object carries the drawing file's modification time.
+    const auto written = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path)).time_since_epoch());
+    for (clsDrawnObject* o : imported.objects)
+        EXPECT_EQ(o->GetTimestamp().GetValue(), static_cast<std::uint32_t>(written.count()));
 }
 
 TEST_F(DrawingModule, BulgesBecomeArcsOfPoints) {
