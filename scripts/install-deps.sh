@@ -22,7 +22,8 @@ packages=(
   hp2xx
   # The DGN tests and bench have ogr2ogr write design files from its 2D seed.
   gdal-data
-  # The drawing toolkit's tests write text and binary DXF drawings with ezdxf.
+  # The drawing toolkit's tests and the DXF and CAD drawing import modules' fixtures are
+  # written with ezdxf (scripts/make-dxf-fixtures.py, the modules' generator scripts).
   python3-ezdxf
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})

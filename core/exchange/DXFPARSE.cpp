@@ -751,6 +751,10 @@ struct Placement {
 
 }  // namespace dxfparse
 
+void PlaceDXFEntity(clsDXFEntity& entity, const clsDPoint& at, double scaleX, double scaleY, double rotation) {
+    dxfparse::Placement{at, scaleX, scaleY, rotation}.Apply(entity);
+}
+
 void clsDXFParser::Explode(const std::string& name, const clsDPoint& at, double sx, double sy, double rotation,
                            std::vector<const void*>& path, std::vector<clsDXFEntity>* out) const {
     const auto found = m_Blocks.find(name);

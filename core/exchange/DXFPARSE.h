@@ -112,6 +112,10 @@ public:
     virtual bool Insert(const clsDXFInsert& /*insert*/, std::string* /*message*/) { return true; }
 };
 
+// An entity of a block, given relative to the block's base point, placed as an INSERT places
+// it: scaled, turned (degrees) about the base, then moved to the insertion point.
+ORBEL_API void PlaceDXFEntity(clsDXFEntity& entity, const clsDPoint& at, double scaleX, double scaleY, double rotation);
+
 struct clsDXFParserOptions {
     double scale = 1.0;      // multiplied into every coordinate, radius and height
     bool readZ = true;

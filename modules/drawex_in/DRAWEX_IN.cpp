@@ -3,14 +3,18 @@
 // import sink: features made with CreateObject and added with AddObject, layers announced and
 // assigned with style and layer rows, progress through IMapImportStatus. Its registry
 // script and type library.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/automation/OASYMBOL.h"
 #include "core/automation/OAWRAP.h"
 #include "core/exchange/DXFCOLOR.h"
 #include "core/exchange/DXFPARSE.h"
@@ -35,6 +39,8 @@ namespace {
 using namespace platform::com;
 
 constexpr std::int32_t NO_ID = 0x7fffffff;
+// The module's lines are one longer than the engine's own import takes.
+constexpr std::size_t MAX_LINE_LENGTH = 255;
 
 // The line types a layer names, by their index; any other name is 0.
 std::int32_t LineTypeIndex(const std::string& name) {
@@ -58,20 +64,55 @@ std::uint32_t FileTime(const std::string& path) {
     return static_cast<std::uint32_t>(seconds);
 }
 
-// What one import delivers to the sink.
+// A COM reference held by the import, let go when it goes.
+template <class Face>
+struct Held {
+    Face* p = nullptr;
+    Held() = default;
+    explicit Held(Face* face) : p(face) {}
+    Held(Held&& other) noexcept : p(other.p) { other.p = nullptr; }
+    Held& operator=(Held&& other) noexcept {
+        if (this != &other) {
+            if (p) p->Release();
+            p = other.p;
+            other.p = nullptr;
+        }
+        return *this;
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        if (p) p->Release();
+    }
+};
+
+template <class Face>
+Held<Face> Query(IUnknown* object, REFIID iid) {
+    void* face = nullptr;
+    if (!object || FAILED(object->QueryInterface(iid, &face))) face = nullptr;
+    return Held<Face>(static_cast<Face*>(face));
+}
+
+bool IsDynamicName(const std::string& name) {
+    return name.size() >= 4 && platform::sys::equalsNoCase(name.substr(0, 4), "*DYN");
+}
+
+// What one import delivers to the sink. Blocks become vector shapes made by the sink, their
+// members (relative to the base point) put into them and kept here as records too, so that
+// an INSERT that explodes its block places copies of them. An INSERT of a name not defined
+// yet inside the BLOCKS section gets a placeholder, which the block's later definition fills.
 class Delivery final : public IDXFParserOutput {
 public:
     Delivery(IMapImportSink* sink, IMapImportStatus* status, const clsDXFImporterOptions& options, std::uint32_t time)
         : m_pSink(sink), m_pStatus(status), m_Options(options), m_nTime(time), m_nCounter(options.minFeatureID) {
-        IMapImportArea* area = nullptr;
-        if (SUCCEEDED(sink->QueryInterface(IID_IMapImportArea, reinterpret_cast<void**>(&area))) && area) {
-            area->GetAreaID(&m_nAreaID);
-            area->Release();
-        }
+        if (auto area = Query<IMapImportArea>(sink, IID_IMapImportArea); area.p) area.p->GetAreaID(&m_nAreaID);
     }
 
     void Layer(const clsDXFLayer& layer) override {
-        Announce(layer.name, static_cast<std::int32_t>(DXFColourToRGB(layer.colour < 0 ? -layer.colour : layer.colour)),
+        // The absolute number, taken in 64 bits so that the most negative one has one too.
+        const std::int64_t number = std::llabs(static_cast<std::int64_t>(layer.colour));
+        Announce(layer.name,
+                 static_cast<std::int32_t>(DXFColourToRGB(number > INT32_MAX ? 0 : static_cast<std::int32_t>(number))),
                  LineTypeIndex(layer.lineType), layer.flags & 1, layer.colour >= 0 ? 1 : 0);
     }
 
@@ -81,33 +122,190 @@ public:
         m_pSink->SetAreaDetails(&details);
     }
 
-    bool HasShape(const std::string& name) override {
-        IUnknown* shape = nullptr;
-        if (FAILED(m_pSink->GetShape(name.c_str(), &shape)) || !shape) return false;
-        shape->Release();
-        return true;
-    }
+    // Asked only of a parser that keeps blocks itself, which this output never lets it do.
+    bool HasShape(const std::string& name) override { return DocumentShape(name).p != nullptr; }
 
     void Progress(std::uint64_t position, std::uint64_t length) override {
         if (!m_pStatus || length == 0) return;
         m_pStatus->SetProgress(static_cast<std::int16_t>(static_cast<double>(position) / static_cast<double>(length) * 100.0));
     }
 
-    bool Entity(const clsDXFEntity& e, bool first, const std::vector<std::string>& attributes,
-                std::string* message) override {
+    bool KeepsBlocks() override { return true; }
+
+    bool BeginBlock(const clsDXFBlock& definition) override {
+        m_pBlock = nullptr;
+        const auto found = m_Blocks.find(definition.name);
+        // Defined already in this file, or a shape the document has: read past.
+        if (found != m_Blocks.end() && !found->second.placeholder) return false;
+        if (found == m_Blocks.end() && DocumentShape(definition.name).p) return false;
+        IUnknown* made = nullptr;
+        if (FAILED(m_pSink->CreateObject(CLSID_MapVectorShape, IID_IUnknown, reinterpret_cast<void**>(&made), nullptr)) ||
+            !made)
+            return false;
+        Held<IUnknown> shape(made);
+        auto elements = Query<IMapTransferShapeElements>(made, IID_IMapTransferShapeElements);
+        if (!elements.p) return false;
+        if (auto face = Query<IMapTransferShape>(made, IID_IMapTransferShape); face.p) face.p->SetAnchor(definition.base);
+        Block& block = m_Blocks[definition.name];
+        // A placeholder stays alive while symbols wait on it; they move to this shape at the end.
+        if (block.placeholder) m_Placeholders.push_back(std::move(block.shape));
+        block = Block{};
+        block.shape = std::move(shape);
+        block.elements = std::move(elements);
+        block.anonymous = (definition.flags & 1) != 0;
+        m_pBlock = &block;
+        return true;
+    }
+
+    void EndBlock() override { m_pBlock = nullptr; }
+
+    bool Entity(const clsDXFEntity& e, bool, const std::vector<std::string>& attributes, std::string* message) override {
         std::int32_t id = 0;
-        if (!NextID(e, first, &id)) {
+        if (!NextID(e.hasHandle, e.handle, &id)) {
             *message = "Expected handle for entity was not found";
             return false;
         }
-        IUnknown* object = Create(e, id);
-        if (!object) return true;  // the sink refused the kind: nothing to place
-        if (!m_Layers.Contains(e.layer.c_str())) Announce(e.layer, 0, 0, 0, 1);
-        const HRESULT added = m_pSink->AddObject(object, nullptr);
-        object->Release();
-        if (FAILED(added)) return true;
+        if (m_pBlock) {
+            Member(e, id);
+            return true;
+        }
+        Deliver(e, id, attributes);
+        return true;
+    }
 
-        // The object key: area ID, then feature ID.
+    bool Insert(const clsDXFInsert& insert, std::string* message) override {
+        const auto found = m_Blocks.find(insert.name);
+        Block* block = found == m_Blocks.end() ? nullptr : &found->second;
+        if (!block && !DocumentShape(insert.name).p) {
+            // A forward reference inside BLOCKS waits for its definition; elsewhere the name
+            // means nothing and the reference goes.
+            if (!insert.inBlocksSection || !(block = NewPlaceholder(insert.name))) return true;
+        }
+        const bool real = block && !block->placeholder;
+        const bool dynamic = real && block->members.size() == 1 && IsDynamicName(insert.name) && insert.attributesFollow;
+        const bool group = real && block->anonymous && m_Options.explodeBlocks;
+        if (!insert.inBlocksSection && !m_pBlock && (dynamic || group)) {
+            // The insert's ID (its handle) goes to its first copy.
+            std::int32_t id = 0;
+            if (!NextID(insert.hasHandle, insert.handle, &id)) {
+                *message = "Expected handle for entity was not found";
+                return false;
+            }
+            return Explode(*block, insert, id);
+        }
+
+        clsDXFEntity e;
+        e.kind = clsDXFEntity::Kind::Symbol;
+        e.layer = insert.layer;
+        e.hasHandle = insert.hasHandle;
+        e.handle = insert.handle;
+        e.position = insert.at;
+        e.scaleX = insert.scaleX;
+        e.scaleY = insert.scaleY;
+        e.angle = insert.angle;
+        e.block = insert.name;
+        static const std::vector<std::string> none;
+        return Entity(e, true, insert.attributesFollow ? insert.attributes : none, message);
+    }
+
+    // After a whole read: symbols on placeholders take the shapes defined since, and every
+    // block shape goes to the document under its name, but for anonymous blocks whose
+    // members were given out as features.
+    void Finish() {
+        for (const auto& [symbol, name] : m_Waiting) {
+            const auto found = m_Blocks.find(name);
+            if (found != m_Blocks.end() && !found->second.placeholder && found->second.shape.p)
+                symbol.p->SetShape(found->second.shape.p);
+        }
+        m_Waiting.clear();
+        for (auto& [name, block] : m_Blocks) {
+            if (block.placeholder || !block.shape.p || (block.anonymous && block.exploded)) continue;
+            m_pSink->AddObject(block.shape.p, name.c_str());
+        }
+    }
+
+private:
+    struct Block {
+        Held<IUnknown> shape;  // the vector shape, or the placeholder
+        Held<IMapTransferShapeElements> elements;
+        bool placeholder = false;
+        bool anonymous = false;
+        bool exploded = false;
+        std::vector<clsDXFEntity> members;  // relative to the base point
+    };
+
+    Held<IUnknown> DocumentShape(const std::string& name) {
+        IUnknown* shape = nullptr;
+        if (FAILED(m_pSink->GetShape(name.c_str(), &shape))) shape = nullptr;
+        return Held<IUnknown>(shape);
+    }
+
+    Block* NewPlaceholder(const std::string& name) {
+        IUnknown* made = nullptr;
+        if (FAILED(m_pSink->CreateObject(CLSID_MapUnresolvedShape, IID_IUnknown, reinterpret_cast<void**>(&made), nullptr)) ||
+            !made)
+            return nullptr;
+        Held<IUnknown> shape(made);
+        if (auto named = Query<IMapTransferShapeName>(made, IID_IMapTransferShapeName); named.p)
+            named.p->SetName(name.c_str());
+        Block& block = m_Blocks[name];
+        block.shape = std::move(shape);
+        block.placeholder = true;
+        return &block;
+    }
+
+    void Announce(const std::string& name, std::int32_t colour, std::int32_t lineType, std::int32_t locked,
+                  std::int32_t visible) {
+        clsNamedValue row[] = {LongValue("TableName", 1),
+                               TextValue("Name", name.c_str()),
+                               LongValue("Color", colour),
+                               LongValue("LineStyle", lineType | 0xF0),
+                               LongValue("Locked", locked),
+                               LongValue("Visible", visible),
+                               clsNamedValue()};
+        m_pSink->Query(row);
+        m_Layers.Add(name.c_str());
+    }
+
+    // Handles become IDs while the area is empty and the drawing has them (an entity so far
+    // carried one); else the counter.
+    bool NextID(bool hasHandle, std::uint32_t handle, std::int32_t* id) {
+        if (m_Options.empty && hasHandle) m_bHandles = true;
+        if (!m_bHandles) {
+            *id = ++m_nCounter;
+            if (*id > m_nHighest) m_nHighest = *id;
+            return true;
+        }
+        if (!hasHandle) return false;
+        // A handle past the IDs' range leaves the area to choose the ID.
+        *id = (handle == 0 || handle >= static_cast<std::uint32_t>(NO_ID)) ? NO_ID : static_cast<std::int32_t>(handle);
+        if (*id != NO_ID && *id > m_nHighest) m_nHighest = *id;
+        return true;
+    }
+    // An ID no feature of this import has had: for copies of a block's members after the first.
+    std::int32_t FreshID() {
+        if (m_nHighest >= NO_ID - 1) return NO_ID;
+        if (!m_bHandles && m_nCounter < m_nHighest) m_nCounter = m_nHighest;
+        m_nHighest = m_bHandles ? m_nHighest + 1 : ++m_nCounter;
+        return m_nHighest;
+    }
+
+    // A block member: made, put into the block's shape and kept as a record.
+    void Member(const clsDXFEntity& e, std::int32_t id) {
+        Held<IUnknown> object(Create(e, id));
+        if (!object.p) return;
+        if (FAILED(m_pBlock->elements.p->Add(object.p))) return;  // a member whose key another has
+        m_pBlock->members.push_back(e);
+    }
+
+    // A feature: added, on its layer, with its extended data and attribute rows.
+    void Deliver(const clsDXFEntity& e, std::int32_t id, const std::vector<std::string>& attributes) {
+        Held<IUnknown> object(Create(e, id));
+        if (!object.p) return;  // the sink refused the kind: nothing to place
+        if (!m_Layers.Contains(e.layer.c_str())) Announce(e.layer, 0, 0, 0, 1);
+        if (FAILED(m_pSink->AddObject(object.p, nullptr))) return;
+
+        // The object key: area ID, then feature ID (the object added last when the area chose it).
         clsNamedValue layer[4] = {LongValue("TableName", 2), impkit::IdentifierValue("ID", m_nAreaID, id),
                                   TextValue("Name", e.layer.c_str()), clsNamedValue()};
         m_pSink->Query(layer);
@@ -122,7 +320,7 @@ public:
             row.emplace_back();
             m_pSink->Query(row.data());
         }
-        if (first && !attributes.empty()) {
+        if (!attributes.empty()) {
             std::vector<std::string> tags, values;
             for (const std::string& pair : attributes) {
                 const std::size_t equals = pair.find('=');
@@ -134,41 +332,36 @@ public:
             row.emplace_back();
             m_pSink->Query(row.data());
         }
+    }
+
+    // Copies of the block's members placed by the insert, each a feature on the insert's
+    // layer; the first takes the insert's ID, the others IDs no feature has had.
+    bool Explode(Block& block, const clsDXFInsert& insert, std::int32_t id) {
+        block.exploded = true;
+        const double degrees = static_cast<double>(insert.angle) * 180.0 / 2147483648.0;
+        static const std::vector<std::string> none;
+        // A member is a block of this file: copies come from a list that cannot change under them.
+        const std::vector<clsDXFEntity> members = block.members;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            clsDXFEntity copy = members[i];
+            PlaceDXFEntity(copy, insert.at, insert.scaleX, insert.scaleY, degrees);
+            // No message of its own: the reader tells the section's.
+            if (!PlaceableCopy(copy)) return false;
+            copy.layer = insert.layer;
+            copy.hasExtended = false;
+            Deliver(copy, i == 0 ? id : FreshID(), i == 0 && insert.attributesFollow ? insert.attributes : none);
+        }
         return true;
     }
 
-private:
-    void Announce(const std::string& name, std::int32_t colour, std::int32_t lineType, std::int32_t locked,
-                  std::int32_t visible) {
-        clsNamedValue row[] = {LongValue("TableName", 1),
-                               TextValue("Name", name.c_str()),
-                               LongValue("Color", colour),
-                               LongValue("LineStyle", lineType | 0xF0),
-                               LongValue("Locked", locked),
-                               LongValue("Visible", visible),
-                               clsNamedValue()};
-        m_pSink->Query(row);
-        m_Layers.Add(name.c_str());
-    }
-
-    // Handles become IDs while the area is empty and the drawing has them; else a counter.
-    // An exploded block's further members have no handle of their own: they count on from
-    // the highest handle seen.
-    bool NextID(const clsDXFEntity& e, bool first, std::int32_t* id) {
-        if (m_Options.empty && e.hasHandle) m_bHandles = true;
-        if (!m_bHandles) {
-            *id = ++m_nCounter;
-            return true;
-        }
-        if (!first) {
-            *id = static_cast<std::int32_t>(++m_nHighest);
-            return true;
-        }
-        if (!e.hasHandle) return false;
-        if (e.handle > m_nHighest) m_nHighest = e.handle;
-        // A handle past the IDs' range leaves the area to choose the ID.
-        *id = (e.handle == 0 || e.handle >= static_cast<std::uint32_t>(NO_ID)) ? NO_ID : static_cast<std::int32_t>(e.handle);
-        return true;
+    // A copy scaled far enough leaves the numbers the map can hold.
+    static bool PlaceableCopy(const clsDXFEntity& e) {
+        const auto good = [](const clsDPoint& p) {
+            return (IsNullOrdinate(p.x) || std::fabs(p.x) < clsDXFParser::MAX_ORDINATE) &&
+                   (IsNullOrdinate(p.y) || std::fabs(p.y) < clsDXFParser::MAX_ORDINATE);
+        };
+        return good(e.position) && std::all_of(e.points.begin(), e.points.end(), good) && std::isfinite(e.radius) &&
+               std::isfinite(e.height) && std::isfinite(e.scaleX) && std::isfinite(e.scaleY);
     }
 
     template <class Record>
@@ -221,15 +414,26 @@ private:
                 r.angle = e.angle;
                 r.scaleX = e.scaleX;
                 r.scaleY = e.scaleY;
-                IUnknown* shape = nullptr;
-                IMapTransferShape* face = nullptr;
-                if (!e.block.empty() && SUCCEEDED(m_pSink->GetShape(e.block.c_str(), &shape)) && shape) {
-                    shape->QueryInterface(IID_IMapTransferShape, reinterpret_cast<void**>(&face));
-                    shape->Release();
+                // This file's blocks first, then the document's shapes; a point has none.
+                bool waits = false;
+                Held<IUnknown> shape;
+                if (!e.block.empty()) {
+                    const auto found = m_Blocks.find(e.block);
+                    if (found != m_Blocks.end() && found->second.shape.p) {
+                        found->second.shape.p->AddRef();
+                        shape = Held<IUnknown>(found->second.shape.p);
+                        waits = found->second.placeholder;
+                    } else {
+                        shape = DocumentShape(e.block);
+                    }
                 }
-                r.shape = face;
+                auto face = Query<IMapTransferShape>(shape.p, IID_IMapTransferShape);
+                r.shape = face.p;
                 IUnknown* object = Make(CLSID_MapSymbol, r.header);
-                if (face) face->Release();
+                if (object && waits) {
+                    if (auto symbol = Query<IMapTransferSymbol>(object, IID_IMapTransferSymbol); symbol.p)
+                        m_Waiting.emplace_back(std::move(symbol), e.block);
+                }
                 return object;
             }
         }
@@ -243,8 +447,12 @@ private:
     std::int32_t m_nCounter;
     std::int32_t m_nAreaID = 0;
     bool m_bHandles = false;
-    std::uint32_t m_nHighest = 0;
+    std::int32_t m_nHighest = 0;
     clsStringSet m_Layers;
+    std::map<std::string, Block> m_Blocks;
+    Block* m_pBlock = nullptr;  // the block being defined
+    std::vector<Held<IUnknown>> m_Placeholders;
+    std::vector<std::pair<Held<IMapTransferSymbol>, std::string>> m_Waiting;
 };
 
 class DXFImporter final : public IMapImportFilter {
@@ -302,12 +510,19 @@ private:
         reading.scale = m_Options.units;
         reading.readZ = m_Options.readZ;
         reading.trueArcs = m_Options.trueArcs;
+        reading.translation = clsDPoint(m_Options.translate.x, m_Options.translate.y);
+        reading.maxLineLength = MAX_LINE_LENGTH;
         clsDXFParser reader(reading);
-        if (reader.Open(file)) {
+        if (!reader.Open(file)) {
+            // Like the other import modules: no other filter gets a file nobody can open.
+            hr = E_ACCESSDENIED;
+        } else {
             Delivery delivery(sink, status, m_Options, FileTime(file));
             if (!reader.Read(delivery)) {
                 CORE_REPORT(CORE_ERROR, "%s", reader.ErrorText().c_str());
                 hr = E_FAIL;
+            } else {
+                delivery.Finish();
             }
         }
         if (status) status->Release();
@@ -403,7 +618,7 @@ HRESULT SetImporterOption(clsDXFImporterOptions& options, const clsNamedValue& o
     auto is = [&](const char* known, std::int32_t knownType) { return impkit::IsOption(option, known, knownType); };
     if (is("EMPTY", CV_BYTE)) options.empty = option.Value.Byte != 0;
     else if (is("MINFEATUREID", CV_LONG)) options.minFeatureID = option.Value.Long;
-    else if (is("TRANSLATE", CV_POINT)) return S_OK;  // taken, never applied: the sink then applies none
+    else if (is("TRANSLATE", CV_POINT)) options.translate = clsDPoint(option.Value.Point.x, option.Value.Point.y);
     else if (is("USETRUEARCS", CV_BYTE)) options.trueArcs = option.Value.Byte != 0;
     else if (is("READZ", CV_BYTE)) options.readZ = option.Value.Byte != 0;
     else if (is("UNITS", CV_DOUBLE)) {

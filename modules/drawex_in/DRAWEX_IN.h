@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "orbel/COREVAR.h"
+#include "orbel/DPOINT.h"
 #include "platform/com/com.h"
 
 namespace drawex {
@@ -16,11 +17,12 @@ inline constexpr CLSID CLSID_DXFImporter{0x2E375369, 0x002A, 0xCC7A, {0x96, 0x91
 struct clsDXFImporterOptions {
     bool empty = true;              // EMPTY: entity handles become feature IDs
     std::int32_t minFeatureID = 1;  // MINFEATUREID: the first counted ID is one more
-    bool trueArcs = false;          // USETRUEARCS
+    bool trueArcs = true;           // USETRUEARCS
     bool readZ = true;              // READZ
     double units = 1000000.0;       // UNITS: micro-units per drawing unit
     bool explodeBlocks = true;      // EXPLODEDXFBLOCKS
     double unitsPerMetre = 1000000.0;  // UNITSPERMETRE
+    clsDPoint translate = clsDPoint(0.0, 0.0);  // TRANSLATE: added to every X and Y after UNITS
 };
 
 // S_OK when the option is known with its type (names in any case); E_FAIL otherwise, and for

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <cmath>
+#include <map>
+#include <numbers>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "core/document/COREDOC.h"
 #include "core/document/tests/symbol_files.h"
 #include "core/exchange/DXFCOLOR.h"
+#include "core/exchange/DXFPARSE.h"
 #include "core/exchange/IMPSINK.h"
 #include "core/exchange/MODMAN.h"
 #include "core/exchange/NOTICES.h"
@@ -22,6 +26,8 @@
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/POLYLINE.h"
+#include "core/objects/SHAPE.h"
+#include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
 #include "core/storage/DATASET.h"
 #include "core/view/COREAPP.h"
@@ -204,7 +210,7 @@ TEST_F(DXFImportModule, OptionsAreTakenByNameAndTypeOnly) {
     EXPECT_EQ(importer.filter->Reserved(0), E_NOTIMPL);
 }
 
-TEST_F(DXFImportModule, ImportRefusesWhatItCannotReadAndTakesAMissingFileAsEmpty) {
+TEST_F(DXFImportModule, ImportRefusesWhatItCannotReadOrOpen) {
     Importer importer;
     ASSERT_NE(importer.filter, nullptr);
     const std::string good = dxftest::WriteFile(Home("good.dxf"), Drawing(kEntities));
@@ -223,13 +229,17 @@ TEST_F(DXFImportModule, ImportRefusesWhatItCannotReadAndTakesAMissingFileAsEmpty
         HRESULT result;
     };
     const std::string missing = Home("missing.dxf");
+    const std::string folder = Home("folder.dxf");
+    fs::create_directories(folder);
     const Case cases[] = {
         {"no path", nullptr, unknown, E_INVALIDARG},
         {"no sink", good.c_str(), nullptr, E_INVALIDARG},
         {"not DXF", text.c_str(), unknown, E_FAIL},
         {"short name", "x", unknown, E_FAIL},
         {"no sink face", good.c_str(), &noSink, E_NOINTERFACE},
-        {"missing file", missing.c_str(), unknown, S_OK},
+        // No other filter is tried on a file nobody can open.
+        {"missing file", missing.c_str(), unknown, E_ACCESSDENIED},
+        {"a folder", folder.c_str(), unknown, E_ACCESSDENIED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -350,8 +360,9 @@ TEST_F(DXFImportModule, ADynamicBlocksMemberBecomesAFeatureWithTheAttributesAndA
     EXPECT_EQ(arc->GetCentre().y, 61e6);
     EXPECT_NEAR(arc->GetRadius(), 1e6, 1e3);  // the arc takes its radius from its first point, kept to the millimetre
     ASSERT_GE(heard.rows.size(), 2u);
-    EXPECT_EQ(heard.rows[heard.rows.size() - 2], "Layers|Name=Signs|2");
-    EXPECT_EQ(heard.rows.back(), "DXF|ROAD=A12|2");
+    // The member took ID 2 in its block's shape; the insert's copy of it takes the next.
+    EXPECT_EQ(heard.rows[heard.rows.size() - 2], "Layers|Name=Signs|3");
+    EXPECT_EQ(heard.rows.back(), "DXF|ROAD=A12|3");
 }
 
 TEST_F(DXFImportModule, AMalformedOrCutDrawingFailsWithTheReadersMessageAndNeverCrashes) {
@@ -528,4 +539,278 @@ TEST_F(DXFImportModule, TheSamplesDrawingLandsOnTheSheet) {
         EXPECT_LE(bounds.MaxX(), 1e9);
         EXPECT_LE(bounds.MaxY(), 1e9);
     }
+}
+
+namespace {
+
+// An output that takes everything: the reader on its own, as the engine's import runs it.
+struct Accepting final : IDXFParserOutput {
+    void Layer(const clsDXFLayer&) override {}
+    void CharacteristicSize(std::int16_t) override {}
+    bool Entity(const clsDXFEntity&, bool, const std::vector<std::string>&, std::string*) override { return true; }
+    bool HasShape(const std::string&) override { return false; }
+    void Progress(std::uint64_t, std::uint64_t) override {}
+};
+
+// The module's import of the text: its answer and what it reported.
+struct Outcome {
+    HRESULT hr;
+    std::vector<std::string> reports;
+    std::vector<clsDrawnObject*> objects;
+};
+Outcome ImportText(const Importer& importer, clsImportSink& sink, const std::string& name, const std::string& text) {
+    Reports reports;
+    const std::string path = dxftest::WriteFile(Home(name), text);
+    const HRESULT hr = importer.filter->Import(path.c_str(), static_cast<IUnknown*>(&sink));
+    return {hr, reports.Texts(), Objects(sink.GetCreatedObjects())};
+}
+
+std::string Report(long line, const std::string& message) {
+    return "Error reading DXF on or before line " + std::to_string(line) + ":\n" + message + "\n";
+}
+
+// Where a point of a shape's member lands, in micro-units.
+using Placing = std::function<std::pair<double, double>(double, double)>;
+
+// A feature's points as placed on the map, in metres: a symbol's are its shape's members'
+// (symbols within shapes followed), scaled, turned and moved as it places them.
+void PlacedPoints(const clsDrawnObject* object, const Placing& place, std::vector<std::pair<double, double>>& out) {
+    if (object->IsKindOf(CLASSID_SYMBOL)) {
+        const auto* symbol = static_cast<const clsSymbol*>(object);
+        clsDPoint at;
+        symbol->GetPoint(0, &at);
+        const double turn = static_cast<double>(symbol->GetAngle()) * std::numbers::pi / 2147483648.0;
+        const double sx = symbol->GetScaleX(), sy = symbol->GetScaleY();
+        const Placing inner = [=](double x, double y) {
+            const double u = x * sx, v = y * sy;
+            return place(at.x + u * std::cos(turn) - v * std::sin(turn), at.y + u * std::sin(turn) + v * std::cos(turn));
+        };
+        const clsShape* shape = symbol->GetHeldShape();
+        const clsFeatureList* members = shape ? shape->GetFeatureList() : nullptr;
+        if (!members || members->GetCount() == 0) {
+            const auto [x, y] = place(at.x, at.y);
+            out.emplace_back(x / 1e6, y / 1e6);
+            return;
+        }
+        for (std::int32_t i = 0; i < members->GetCount(); ++i) {
+            clsDrawnObject* member = nullptr;
+            members->GetAt(i, &member);
+            if (member) PlacedPoints(member, inner, out);
+        }
+        return;
+    }
+    for (std::int32_t k = 0;; ++k) {
+        clsDPoint p;
+        if (object->GetPoint(k, &p) != 0) break;
+        const auto [x, y] = place(p.x, p.y);
+        out.emplace_back(x / 1e6, y / 1e6);
+        if (!object->IsKindOf(CLASSID_POLYLINE)) break;
+    }
+}
+void PlacedPoints(const clsDrawnObject* object, std::vector<std::pair<double, double>>& out) {
+    PlacedPoints(object, [](double x, double y) { return std::make_pair(x, y); }, out);
+}
+
+std::string Fixture(const char* name) { return (platform::testing::testData() / "dxf" / "ezdxf" / name).string(); }
+
+}  // namespace
+
+TEST_F(DXFImportModule, EveryMessageOfTheReaderIsReportedWithItsLine) {
+    Importer importer;
+    ASSERT_NE(importer.filter, nullptr);
+    const std::string eof = Dxf({{0, "EOF"}});
+    struct Case {
+        const char* message;
+        std::string text;
+        long line;
+    };
+    const Case cases[] = {
+        {"Unrecognised section type", Section("BOGUS", "") + eof, 4},
+        {"Can't find start of section", Dxf({{0, "TABLE"}}) + eof, 2},
+        {"Section type aready read", Section("HEADER", "") + Section("HEADER", "") + eof, 10},
+        {"Section in incorrect order", Section("ENTITIES", "") + Section("HEADER", "") + eof, 10},
+        {"Error reading section ENTITIES", Section("ENTITIES", Dxf({{0, "POLYLINE"}, {0, "LINE"}})) + eof, 8},
+        {"Error reading section BLOCKS", Section("BLOCKS", Dxf({{0, "BLOCK"}, {0, "BLOCK"}})) + eof, 8},
+        {"Expected handle for entity was not found",
+         Section("ENTITIES", Dxf({{0, "POINT"}, {5, "1A"}, {0, "POINT"}})) + eof, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        clsImportSink sink;
+        const Outcome o = ImportText(importer, sink, "message.dxf", c.text);
+        EXPECT_EQ(o.hr, E_FAIL);
+        ASSERT_EQ(o.reports.size(), 1u);
+        EXPECT_NE(o.reports[0].find(Report(c.line, c.message)), std::string::npos) << o.reports[0];
+    }
+}
+
+TEST_F(DXFImportModule, LinesOf255CharactersReadHereNotInTheEnginesImportAnd256FailInBoth) {
+    Importer importer;
+    ASSERT_NE(importer.filter, nullptr);
+    const auto drawing = [](std::size_t n) {
+        return Drawing(Dxf({{0, "LINE"}, {8, std::string(n, 'L')}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"}}));
+    };
+    const auto engine = [](const std::string& text) {
+        clsDXFParser reader{clsDXFParserOptions{}};
+        reader.OpenBytes(text);
+        Accepting output;
+        return reader.Read(output) ? std::string() : reader.ErrorText();
+    };
+    {
+        clsImportSink sink;
+        const Outcome o = ImportText(importer, sink, "long.dxf", drawing(255));
+        EXPECT_EQ(o.hr, S_OK);
+        ASSERT_EQ(o.objects.size(), 1u);
+        EXPECT_NE(engine(drawing(255)), "");
+    }
+    clsImportSink sink;
+    const Outcome o = ImportText(importer, sink, "longer.dxf", drawing(256));
+    EXPECT_EQ(o.hr, E_FAIL);
+    ASSERT_EQ(o.reports.size(), 1u);
+    const std::string told = engine(drawing(256));
+    ASSERT_NE(told, "");
+    EXPECT_NE(o.reports[0].find(told), std::string::npos) << o.reports[0] << told;
+}
+
+TEST_F(DXFImportModule, TranslateMovesEveryPositionOnceAfterTheUnits) {
+    Importer importer;
+    ASSERT_NE(importer.filter, nullptr);
+    clsVariant offset(CV_POINT);
+    offset.Value.Point = clsDPoint(7e6, -3e6);
+    ASSERT_EQ(importer.Set("TRANSLATE", offset), S_OK);
+    ASSERT_EQ(importer.Set("UNITS", MakeDoubleVariant(1000.0)), S_OK);  // millimetres
+    const std::string blocks = Section("BLOCKS", Dxf({{0, "BLOCK"}, {2, "*U1"}, {70, "1"}, {10, "1000"}, {20, "1000"},
+                                                       {0, "POINT"}, {10, "3000"}, {20, "1000"}, {0, "ENDBLK"}}));
+    const std::string entities = Dxf({{0, "LINE"}, {10, "1000"}, {20, "2000"}, {11, "3000"}, {21, "4000"},
+                                      {0, "INSERT"}, {2, "*U1"}, {10, "5000"}, {20, "5000"}});
+    clsImportSink sink;
+    const Outcome o = ImportText(importer, sink, "moved.dxf", Drawing(entities, blocks));
+    ASSERT_EQ(o.hr, S_OK);
+    ASSERT_EQ(o.objects.size(), 2u);
+    std::vector<std::pair<double, double>> line, point;
+    PlacedPoints(o.objects[0], line);
+    PlacedPoints(o.objects[1], point);
+    EXPECT_EQ(line, (std::vector<std::pair<double, double>>{{8, -1}, {10, 1}}));
+    // The member, 2 m right of the base, copied to the insertion point: moved once.
+    EXPECT_EQ(point, (std::vector<std::pair<double, double>>{{14, 2}}));
+}
+
+// Blocks become the document's shapes with their members, inserts symbols of them; an
+// anonymous block's inserts are exploded when asked, and a block inserted before its
+// definition fills the placeholder. Both checked against OGR's reading of the fixture.
+TEST_F(DXFImportModule, BlocksBecomeShapesAndTheirInsertsSymbolsOrCopies) {
+    const std::string path = Fixture("blocks.dxf");
+    std::map<std::string, std::vector<std::pair<double, double>>> ogr;
+    for (const ogrtest::OgrFeature& f : ogrtest::ReadWithOgr(path))
+        if (!f.fields.count("Text")) ogr[f.fields.at("Layer")].insert(ogr[f.fields.at("Layer")].end(), f.points.begin(), f.points.end());
+    for (const bool explode : {false, true}) {
+        SCOPED_TRACE(explode);
+        Reports reports;
+        ModuleDocument d;
+        ASSERT_TRUE(d.created);
+        Importer importer;
+        ASSERT_EQ(importer.Set("EXPLODEDXFBLOCKS", Byte(explode ? 1 : 0)), S_OK);
+        clsImportSink sink;
+        Heard heard;
+        ASSERT_EQ(ImportHeard(importer.filter, path, sink, heard), S_OK) << testing::PrintToString(reports.Texts());
+        clsShapeDictionary* shapes = d.doc->GetVectorShapes();
+        for (const char* name : {"DOOR", "OUTER", "LATER"}) {
+            SCOPED_TRACE(name);
+            clsShape* shape = shapes->Find(name);
+            ASSERT_NE(shape, nullptr);
+            EXPECT_EQ(shape->GetClassID(), CLASSID_VECTOR_SHAPE);
+        }
+        EXPECT_EQ(shapes->Find("DOOR")->GetFeatureCount(), 2);  // the ATTDEF is read past
+        // The anonymous block stays out of the document's shapes once its members were copied.
+        EXPECT_EQ(shapes->Find("*U1") != nullptr, !explode);
+
+        // OUTER's member waited on LATER, defined after it.
+        const clsFeatureList* outer = shapes->Find("OUTER")->GetFeatureList();
+        ASSERT_EQ(outer->GetCount(), 1);
+        clsDrawnObject* inner = nullptr;
+        outer->GetAt(0, &inner);
+        ASSERT_TRUE(inner && inner->IsKindOf(CLASSID_SYMBOL));
+        EXPECT_EQ(static_cast<clsSymbol*>(inner)->GetHeldShape(), shapes->Find("LATER"));
+
+        std::map<std::string, std::vector<std::pair<double, double>>> ours;
+        std::map<std::string, int> kinds;
+        const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            // The layer rows come in the order of the features.
+            std::string layer;
+            for (const std::string& row : heard.rows)
+                if (row.rfind("Layers|Name=", 0) == 0 && row.find('\x01') == std::string::npos &&
+                    row.substr(row.rfind('|') + 1) == std::to_string(objects[i]->GetID()))
+                    layer = row.substr(12, row.rfind('|') - 12);
+            PlacedPoints(objects[i], ours[layer]);
+            ++kinds[layer];
+        }
+        for (auto& [layer, points] : ours) {
+            SCOPED_TRACE(layer);
+            // Rounded to the millimetre (a turned copy is off by rounding); OGR gives each
+            // joint of two lines twice, as we do.
+            const auto rounded = [](std::vector<std::pair<double, double>> list) {
+                for (auto& [x, y] : list) x = std::round(x * 1000) / 1000, y = std::round(y * 1000) / 1000;
+                std::sort(list.begin(), list.end());
+                return list;
+            };
+            EXPECT_EQ(rounded(points), rounded(ogr[layer]));
+        }
+        EXPECT_EQ(ours.size(), ogr.size());
+        // Two inserts of two members each, or two symbols.
+        EXPECT_EQ(kinds["PARTS"], explode ? 5 : 3);
+        EXPECT_NE(std::find(heard.rows.begin(), heard.rows.end(), "DXF|NUMBER=12|66"), heard.rows.end());
+        // The values stand outside braces, which the reader's extended data does not take.
+        EXPECT_NE(std::find(heard.rows.begin(), heard.rows.end(), "DXF-EE|Application=SURVEY|75"), heard.rows.end());
+        EXPECT_TRUE(reports.Texts().empty() || reports.Texts().size() == 1u);  // the document's own note
+    }
+}
+
+// The fixture's features as OGR reads them: per layer in file order, lines, points and texts
+// where OGR has them, the circle as a true arc of the same centre and radius.
+TEST_F(DXFImportModule, TheLayersFixtureMatchesOGR) {
+    const std::string path = Fixture("layers.dxf");
+    Importer importer;
+    ASSERT_NE(importer.filter, nullptr);
+    clsImportSink sink;
+    Heard heard;
+    ASSERT_EQ(ImportHeard(importer.filter, path, sink, heard), S_OK);
+    const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
+    const std::vector<ogrtest::OgrFeature> ogr = ogrtest::ReadWithOgr(path);
+    ASSERT_EQ(objects.size(), ogr.size());
+    std::map<std::string, int> ourCounts, theirCounts;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        SCOPED_TRACE(ogr[i].wkt);
+        // Handles are the IDs.
+        EXPECT_EQ(objects[i]->GetID(), std::stoi(ogr[i].fields.at("EntityHandle"), nullptr, 16));
+        ++theirCounts[ogr[i].fields.at("Layer")];
+        for (const std::string& row : heard.rows)
+            if (row.find("|" + std::to_string(objects[i]->GetID())) != std::string::npos &&
+                row.rfind("Layers|Name=", 0) == 0)
+                ++ourCounts[row.substr(12, row.rfind('|') - 12)];
+        if (objects[i]->IsKindOf(CLASSID_CIRCULAR_ARC)) {
+            const auto* arc = static_cast<clsCircularArc*>(objects[i]);
+            double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+            for (const auto& [x, y] : ogr[i].points) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+            EXPECT_NEAR(arc->GetCentre().x / 1e6, (minX + maxX) / 2, 0.01);
+            EXPECT_NEAR(arc->GetCentre().y / 1e6, (minY + maxY) / 2, 0.01);
+            EXPECT_NEAR(arc->GetRadius() / 1e6, (maxX - minX) / 2, 0.01);
+            continue;
+        }
+        std::vector<std::pair<double, double>> ours;
+        PlacedPoints(objects[i], ours);
+        if (objects[i]->IsClosed()) ours.push_back(ours.front());  // OGR closes the ring
+        ogrtest::ExpectPoints(ogr[i], ours);
+        if (objects[i]->IsKindOf(CLASSID_TEXT)) {
+            EXPECT_EQ(static_cast<clsText*>(objects[i])->GetText(), ogr[i].fields.at("Text"));
+        }
+    }
+    EXPECT_EQ(ourCounts, theirCounts);
+    // The layer switched off: colour 3's value, not visible; DOT is line type 2.
+    const std::string green = std::to_string(DXFColourToRGB(3));
+    EXPECT_NE(std::find(heard.rows.begin(), heard.rows.end(),
+                        "Layers|Name=HIDDEN\x01" "Color=" + green + "\x01LineStyle=242\x01Locked=0\x01Visible=0|2147483647"),
+              heard.rows.end());
 }
