@@ -1,8 +1,8 @@
 // The DXF import module (DRAWEX_IN.DLL): the one class DXFImporter, an import filter that
 // reads a DXF drawing with the engine's DXF parser and delivers what it reads through the engine's
 // import sink: features made with CreateObject and added with AddObject, layers announced and
-// assigned with style and layer rows, progress through IMapImportStatus. Its registry
-// script and type library.
+// assigned with style and layer rows, blocks as the sink's vector shapes named at the end,
+// progress through IMapImportStatus. Its registry script and type library.
 #include <algorithm>
 #include <chrono>
 #include <cmath>

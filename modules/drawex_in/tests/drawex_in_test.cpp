@@ -31,6 +31,7 @@
 #include "core/objects/TEXT.h"
 #include "core/storage/DATASET.h"
 #include "core/view/COREAPP.h"
+#include "modules/common/tests/import_module_testing.h"
 #include "modules/drawex_in/DRAWEX_IN.h"
 #include "core/exchange/tests/dxf_testing.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -813,4 +814,25 @@ TEST_F(DXFImportModule, TheLayersFixtureMatchesOGR) {
     EXPECT_NE(std::find(heard.rows.begin(), heard.rows.end(),
                         "Layers|Name=HIDDEN\x01" "Color=" + green + "\x01LineStyle=242\x01Locked=0\x01Visible=0|2147483647"),
               heard.rows.end());
+}
+
+// Every 750 lines the share of the file read so far, rising, from the reader's position.
+TEST_F(DXFImportModule, ProgressEvery750LinesIsTheShareOfTheFileRead) {
+    Importer importer;
+    ASSERT_NE(importer.filter, nullptr);
+    std::vector<std::pair<int, std::string>> points;
+    for (int i = 0; i < 500; ++i) points.insert(points.end(), {{0, "POINT"}, {10, std::to_string(i)}, {20, "1"}});
+    const std::string text = Section("ENTITIES", Dxf(points)) + Dxf({{0, "EOF"}});
+    const std::string path = dxftest::WriteFile(Home("progress.dxf"), text);
+    importtest::RecordingSink recording;
+    ASSERT_EQ(importer.filter->Import(path.c_str(), recording.Unknown()), S_OK);
+    const std::vector<importtest::StatusCall> calls = recording.Calls("progress");
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    ASSERT_EQ(calls.size(), lines / 750);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        // Line n ends at the n-th line break; the reader has taken that much of the file.
+        std::size_t at = 0;
+        for (std::size_t n = 0; n < (i + 1) * 750; ++n) at = text.find('\n', at) + 1;
+        EXPECT_EQ(calls[i].value, static_cast<std::int32_t>(static_cast<double>(at) / text.size() * 100.0)) << i;
+    }
 }
