@@ -836,3 +836,31 @@ TEST_F(DXFImportModule, ProgressEvery750LinesIsTheShareOfTheFileRead) {
         EXPECT_EQ(calls[i].value, static_cast<std::int32_t>(static_cast<double>(at) / text.size() * 100.0)) << i;
     }
 }
+
+// Through the sink as the engine drives it: the module takes TRANSLATE, so the offset is
+// added once, by the reader; a file nobody can open ends the import with no other filter tried.
+TEST_F(DXFImportModule, TheSinkLeavesTheOffsetToTheModuleAndStopsAtAnUnopenableFile) {
+    Importer importer;  // registered
+    importtest::TestDocument document;
+    ASSERT_TRUE(document.created);
+    GetModuleManager()->AddModule("Import", 1, "DRAWEX_IN", 0, "DRAWEX_IN", drawex::CLSID_DXFImporter);
+    clsArea area("drawing", AREA_ID, true);
+    clsNamedValueArray options;
+    clsNamedValue translate("TRANSLATE", CV_POINT);
+    translate.Value.Point = clsDPoint(5e6, 6e6);
+    options.SetValue(translate);
+    const std::string path =
+        dxftest::WriteFile(Home("offset.dxf"), Drawing(Dxf({{0, "POINT"}, {10, "1"}, {20, "2"}})));
+    importtest::RecordingSink sink;
+    ASSERT_EQ(sink.ImportThroughSink(path, &area, &options), 0);
+    ASSERT_EQ(sink.Objects().size(), 1u);
+    clsDPoint p;
+    sink.Objects()[0]->GetPoint(0, &p);
+    EXPECT_EQ(p.x, 6e6);
+    EXPECT_EQ(p.y, 8e6);
+    EXPECT_EQ(sink.Objects()[0]->GetAreaID(), AREA_ID);
+
+    importtest::RecordingSink missing;
+    EXPECT_EQ(missing.ImportThroughSink(Home("nowhere.dxf"), &area), IMPORT_ACCESS_DENIED);
+    EXPECT_TRUE(missing.Objects().empty());
+}
