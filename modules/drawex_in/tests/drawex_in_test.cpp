@@ -864,3 +864,43 @@ TEST_F(DXFImportModule, TheSinkLeavesTheOffsetToTheModuleAndStopsAtAnUnopenableF
     EXPECT_EQ(missing.ImportThroughSink(Home("nowhere.dxf"), &area), IMPORT_ACCESS_DENIED);
     EXPECT_TRUE(missing.Objects().empty());
 }
+
+// A block that would hold itself, directly or through a block defined later, keeps a
+// placeholder where the circle would close; the import ends and the shapes are named.
+TEST_F(DXFImportModule, ABlockNeverHoldsItself) {
+    const auto block = [](const char* name, const char* inserts) {
+        return Dxf({{0, "BLOCK"}, {2, name}, {0, "LINE"}, {11, "1"}, {0, "INSERT"}, {2, inserts}, {0, "ENDBLK"}});
+    };
+    const std::string blocks = Section("BLOCKS", block("SELF", "SELF") + block("B", "C") + block("C", "B"));
+    const std::string entities = Dxf({{0, "INSERT"}, {2, "SELF"}, {0, "INSERT"}, {2, "B"}});
+    Reports reports;
+    ModuleDocument d;
+    ASSERT_TRUE(d.created);
+    Importer importer;
+    ASSERT_EQ(importer.Set("EXPLODEDXFBLOCKS", Byte(0)), S_OK);
+    clsImportSink sink;
+    const Outcome o = ImportText(importer, sink, "circle.dxf", Drawing(entities, blocks));
+    ASSERT_EQ(o.hr, S_OK);
+    ASSERT_EQ(o.objects.size(), 2u);
+    clsShapeDictionary* shapes = d.doc->GetVectorShapes();
+    // The member symbol of each block, by the block's name.
+    const auto inner = [&](const char* name) -> clsShape* {
+        clsShape* shape = shapes->Find(name);
+        if (!shape || !shape->GetFeatureList()) return nullptr;
+        for (std::int32_t i = 0; i < shape->GetFeatureList()->GetCount(); ++i) {
+            clsDrawnObject* member = nullptr;
+            shape->GetFeatureList()->GetAt(i, &member);
+            if (member && member->IsKindOf(CLASSID_SYMBOL)) return static_cast<clsSymbol*>(member)->GetHeldShape();
+        }
+        return nullptr;
+    };
+    ASSERT_NE(inner("SELF"), nullptr);
+    EXPECT_EQ(inner("SELF")->GetClassID(), CLASSID_UNRESOLVED_SHAPE);
+    // B waited on C, defined after it; C's insert of B would close the circle.
+    EXPECT_EQ(inner("B"), shapes->Find("C"));
+    ASSERT_NE(inner("C"), nullptr);
+    EXPECT_EQ(inner("C")->GetClassID(), CLASSID_UNRESOLVED_SHAPE);
+    Rectangle bounds;
+    o.objects[1]->GetExtent(&bounds);  // follows B into C and stops
+    EXPECT_GT(bounds.Width(), 0.0);
+}
