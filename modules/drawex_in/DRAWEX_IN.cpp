@@ -1,8 +1,8 @@
 // The DXF import module (DRAWEX_IN.DLL): the one class DXFImporter, an import filter that
 // reads a DXF drawing with the engine's DXF parser and delivers what it reads through the engine's
 // import sink: features made with CreateObject and added with AddObject, layers announced and
-// assigned with style and layer rows, progress through IMapImportStatus. Its registry
-// script and type library.
+// assigned with style and layer rows, blocks as the sink's vector shapes named at the end,
+// progress through IMapImportStatus. Its registry script and type library.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,7 @@ public:
         block.elements = std::move(elements);
         block.anonymous = (definition.flags & 1) != 0;
         m_pBlock = &block;
+        m_strBlock = definition.name;
         return true;
     }
 
@@ -204,6 +206,26 @@ public:
         e.scaleY = insert.scaleY;
         e.angle = insert.angle;
         e.block = insert.name;
+        if (m_pBlock && Reaches(insert.name, m_strBlock)) {
+            // A block never holds itself, directly or through others: this symbol keeps a
+            // placeholder of the name, never filled.
+            std::int32_t id = 0;
+            if (!NextID(e.hasHandle, e.handle, &id)) {
+                *message = "Expected handle for entity was not found";
+                return false;
+            }
+            IUnknown* made = nullptr;
+            if (FAILED(m_pSink->CreateObject(CLSID_MapUnresolvedShape, IID_IUnknown, reinterpret_cast<void**>(&made),
+                                             nullptr)) ||
+                !made)
+                return true;
+            Held<IUnknown> cut(made);
+            if (auto named = Query<IMapTransferShapeName>(made, IID_IMapTransferShapeName); named.p)
+                named.p->SetName(insert.name.c_str());
+            Member(e, id, cut.p);
+            m_Placeholders.push_back(std::move(cut));
+            return true;
+        }
         static const std::vector<std::string> none;
         return Entity(e, true, insert.attributesFollow ? insert.attributes : none, message);
     }
@@ -212,10 +234,12 @@ public:
     // block shape goes to the document under its name, but for anonymous blocks whose
     // members were given out as features.
     void Finish() {
-        for (const auto& [symbol, name] : m_Waiting) {
-            const auto found = m_Blocks.find(name);
-            if (found != m_Blocks.end() && !found->second.placeholder && found->second.shape.p)
-                symbol.p->SetShape(found->second.shape.p);
+        for (const Waiting& w : m_Waiting) {
+            const auto found = m_Blocks.find(w.name);
+            if (found == m_Blocks.end() || found->second.placeholder || !found->second.shape.p) continue;
+            // Nor through a placeholder filled later.
+            if (!w.holder.empty() && Reaches(w.name, w.holder)) continue;
+            w.symbol.p->SetShape(found->second.shape.p);
         }
         m_Waiting.clear();
         for (auto& [name, block] : m_Blocks) {
@@ -232,7 +256,28 @@ private:
         bool anonymous = false;
         bool exploded = false;
         std::vector<clsDXFEntity> members;  // relative to the base point
+        std::vector<std::string> inserts;   // the names its symbols stand for
     };
+    struct Waiting {
+        Held<IMapTransferSymbol> symbol;
+        std::string name;
+        std::string holder;  // the block it is a member of, none for a feature
+    };
+
+    // Whether the block of that name is, or holds through its symbols, the target.
+    bool Reaches(const std::string& from, const std::string& target) const {
+        std::vector<std::string> next{from};
+        std::set<std::string> seen;
+        while (!next.empty()) {
+            const std::string name = std::move(next.back());
+            next.pop_back();
+            if (name == target) return true;
+            if (!seen.insert(name).second) continue;
+            const auto found = m_Blocks.find(name);
+            if (found != m_Blocks.end()) next.insert(next.end(), found->second.inserts.begin(), found->second.inserts.end());
+        }
+        return false;
+    }
 
     Held<IUnknown> DocumentShape(const std::string& name) {
         IUnknown* shape = nullptr;
@@ -291,10 +336,11 @@ private:
     }
 
     // A block member: made, put into the block's shape and kept as a record.
-    void Member(const clsDXFEntity& e, std::int32_t id) {
-        Held<IUnknown> object(Create(e, id));
+    void Member(const clsDXFEntity& e, std::int32_t id, IUnknown* shape = nullptr) {
+        Held<IUnknown> object(Create(e, id, shape));
         if (!object.p) return;
         if (FAILED(m_pBlock->elements.p->Add(object.p))) return;  // a member whose key another has
+        if (e.kind == clsDXFEntity::Kind::Symbol && !e.block.empty() && !shape) m_pBlock->inserts.push_back(e.block);
         m_pBlock->members.push_back(e);
     }
 
@@ -377,7 +423,8 @@ private:
         return object;
     }
 
-    IUnknown* Create(const clsDXFEntity& e, std::int32_t id) {
+    // A symbol's shape is the one given, else found by its block name.
+    IUnknown* Create(const clsDXFEntity& e, std::int32_t id, IUnknown* given = nullptr) {
         switch (e.kind) {
             case clsDXFEntity::Kind::Polyline: {
                 auto r = NewRecord<clsPolylineState>(CLSID_MapPolyline, id);
@@ -417,7 +464,10 @@ private:
                 // This file's blocks first, then the document's shapes; a point has none.
                 bool waits = false;
                 Held<IUnknown> shape;
-                if (!e.block.empty()) {
+                if (given) {
+                    given->AddRef();
+                    shape = Held<IUnknown>(given);
+                } else if (!e.block.empty()) {
                     const auto found = m_Blocks.find(e.block);
                     if (found != m_Blocks.end() && found->second.shape.p) {
                         found->second.shape.p->AddRef();
@@ -432,7 +482,7 @@ private:
                 IUnknown* object = Make(CLSID_MapSymbol, r.header);
                 if (object && waits) {
                     if (auto symbol = Query<IMapTransferSymbol>(object, IID_IMapTransferSymbol); symbol.p)
-                        m_Waiting.emplace_back(std::move(symbol), e.block);
+                        m_Waiting.push_back(Waiting{std::move(symbol), e.block, m_pBlock ? m_strBlock : std::string()});
                 }
                 return object;
             }
@@ -450,9 +500,10 @@ private:
     std::int32_t m_nHighest = 0;
     clsStringSet m_Layers;
     std::map<std::string, Block> m_Blocks;
-    Block* m_pBlock = nullptr;  // the block being defined
+    Block* m_pBlock = nullptr;  // the block being defined, and its name
+    std::string m_strBlock;
     std::vector<Held<IUnknown>> m_Placeholders;
-    std::vector<std::pair<Held<IMapTransferSymbol>, std::string>> m_Waiting;
+    std::vector<Waiting> m_Waiting;
 };
 
 class DXFImporter final : public IMapImportFilter {

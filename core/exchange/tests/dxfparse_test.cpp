@@ -150,6 +150,42 @@ TEST(DXFParser, HandlesAreHexadecimalDigitsWhateverElseTheLineHolds) {
     EXPECT_EQ(out.entities[2].layer, "0");
 }
 
+// A caller's longest line, and an offset added to every X and Y after the scale (once: a
+// block's members stay relative to its base point, which the offset moves with the insert).
+TEST(DXFParser, TheLongestLineAndTheOffsetAreTheCallersOptions) {
+    clsDXFParserOptions longer;
+    longer.maxLineLength = 255;
+    EXPECT_EQ(ReadText(Entities(Dxf({{0, "TEXT"}, {1, std::string(255, 'A')}})), longer).second, "");
+    clsDXFParser reader(longer);
+    reader.OpenBytes(Entities(Dxf({{0, "TEXT"}, {1, std::string(256, 'A')}})));
+    Recorder none;
+    ASSERT_FALSE(reader.Read(none));
+    EXPECT_EQ(reader.ErrorText(), "Error reading DXF on or before line 8:\nError reading section ENTITIES\n");
+
+    clsDXFParserOptions moved;
+    moved.scale = 10.0;
+    moved.translation = clsDPoint(100.0, -50.0);
+    const std::string blocks = Section("BLOCKS", Dxf({{0, "BLOCK"}, {2, "B"}, {10, "1"}, {20, "1"}, {0, "POINT"},
+                                                       {10, "2"}, {20, "1"}, {0, "ENDBLK"}}));
+    const auto [out, message] = ReadText(
+        blocks + Section("ENTITIES", Dxf({{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {30, "3"}, {40, "4"}, {0, "INSERT"},
+                                          {2, "B"}, {10, "5"}, {20, "5"}})) +
+            Dxf({{0, "EOF"}}),
+        [&] {
+            clsDXFParserOptions o = moved;
+            o.trueArcs = true;
+            return o;
+        }());
+    ASSERT_EQ(message, "");
+    ASSERT_EQ(out.entities.size(), 2u);
+    EXPECT_EQ(out.entities[0].position.x, 110.0);
+    EXPECT_EQ(out.entities[0].position.y, -30.0);
+    EXPECT_EQ(out.entities[0].position.z, 30.0);  // heights are not moved
+    EXPECT_EQ(out.entities[0].radius, 40.0);
+    EXPECT_EQ(out.entities[1].position.x, 160.0);  // 10 right of the base, inserted at 150
+    EXPECT_EQ(out.entities[1].position.y, 0.0);
+}
+
 TEST(DXFParser, LinesAndPointsAreScaledAndZIsReadOnlyWhenAsked) {
     const std::string text =
         Entities(Dxf({{0, "LINE"}, {10, " 1.5 "}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"}, {0, "POINT"},

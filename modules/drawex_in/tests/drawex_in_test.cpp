@@ -31,6 +31,7 @@
 #include "core/objects/TEXT.h"
 #include "core/storage/DATASET.h"
 #include "core/view/COREAPP.h"
+#include "modules/common/tests/import_module_testing.h"
 #include "modules/drawex_in/DRAWEX_IN.h"
 #include "core/exchange/tests/dxf_testing.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -813,4 +814,93 @@ TEST_F(DXFImportModule, TheLayersFixtureMatchesOGR) {
     EXPECT_NE(std::find(heard.rows.begin(), heard.rows.end(),
                         "Layers|Name=HIDDEN\x01" "Color=" + green + "\x01LineStyle=242\x01Locked=0\x01Visible=0|2147483647"),
               heard.rows.end());
+}
+
+// Every 750 lines the share of the file read so far, rising, from the reader's position.
+TEST_F(DXFImportModule, ProgressEvery750LinesIsTheShareOfTheFileRead) {
+    Importer importer;
+    ASSERT_NE(importer.filter, nullptr);
+    std::vector<std::pair<int, std::string>> points;
+    for (int i = 0; i < 500; ++i) points.insert(points.end(), {{0, "POINT"}, {10, std::to_string(i)}, {20, "1"}});
+    const std::string text = Section("ENTITIES", Dxf(points)) + Dxf({{0, "EOF"}});
+    const std::string path = dxftest::WriteFile(Home("progress.dxf"), text);
+    importtest::RecordingSink recording;
+    ASSERT_EQ(importer.filter->Import(path.c_str(), recording.Unknown()), S_OK);
+    const std::vector<importtest::StatusCall> calls = recording.Calls("progress");
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    ASSERT_EQ(calls.size(), lines / 750);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        // Line n ends at the n-th line break; the reader has taken that much of the file.
+        std::size_t at = 0;
+        for (std::size_t n = 0; n < (i + 1) * 750; ++n) at = text.find('\n', at) + 1;
+        EXPECT_EQ(calls[i].value, static_cast<std::int32_t>(static_cast<double>(at) / text.size() * 100.0)) << i;
+    }
+}
+
+// Through the sink as the engine drives it: the module takes TRANSLATE, so the offset is
+// added once, by the reader; a file nobody can open ends the import with no other filter tried.
+TEST_F(DXFImportModule, TheSinkLeavesTheOffsetToTheModuleAndStopsAtAnUnopenableFile) {
+    Importer importer;  // registered
+    importtest::TestDocument document;
+    ASSERT_TRUE(document.created);
+    GetModuleManager()->AddModule("Import", 1, "DRAWEX_IN", 0, "DRAWEX_IN", drawex::CLSID_DXFImporter);
+    clsArea area("drawing", AREA_ID, true);
+    clsNamedValueArray options;
+    clsNamedValue translate("TRANSLATE", CV_POINT);
+    translate.Value.Point = clsDPoint(5e6, 6e6);
+    options.SetValue(translate);
+    const std::string path =
+        dxftest::WriteFile(Home("offset.dxf"), Drawing(Dxf({{0, "POINT"}, {10, "1"}, {20, "2"}})));
+    importtest::RecordingSink sink;
+    ASSERT_EQ(sink.ImportThroughSink(path, &area, &options), 0);
+    ASSERT_EQ(sink.Objects().size(), 1u);
+    clsDPoint p;
+    sink.Objects()[0]->GetPoint(0, &p);
+    EXPECT_EQ(p.x, 6e6);
+    EXPECT_EQ(p.y, 8e6);
+    EXPECT_EQ(sink.Objects()[0]->GetAreaID(), AREA_ID);
+
+    importtest::RecordingSink missing;
+    EXPECT_EQ(missing.ImportThroughSink(Home("nowhere.dxf"), &area), IMPORT_ACCESS_DENIED);
+    EXPECT_TRUE(missing.Objects().empty());
+}
+
+// A block that would hold itself, directly or through a block defined later, keeps a
+// placeholder where the circle would close; the import ends and the shapes are named.
+TEST_F(DXFImportModule, ABlockNeverHoldsItself) {
+    const auto block = [](const char* name, const char* inserts) {
+        return Dxf({{0, "BLOCK"}, {2, name}, {0, "LINE"}, {11, "1"}, {0, "INSERT"}, {2, inserts}, {0, "ENDBLK"}});
+    };
+    const std::string blocks = Section("BLOCKS", block("SELF", "SELF") + block("B", "C") + block("C", "B"));
+    const std::string entities = Dxf({{0, "INSERT"}, {2, "SELF"}, {0, "INSERT"}, {2, "B"}});
+    Reports reports;
+    ModuleDocument d;
+    ASSERT_TRUE(d.created);
+    Importer importer;
+    ASSERT_EQ(importer.Set("EXPLODEDXFBLOCKS", Byte(0)), S_OK);
+    clsImportSink sink;
+    const Outcome o = ImportText(importer, sink, "circle.dxf", Drawing(entities, blocks));
+    ASSERT_EQ(o.hr, S_OK);
+    ASSERT_EQ(o.objects.size(), 2u);
+    clsShapeDictionary* shapes = d.doc->GetVectorShapes();
+    // The member symbol of each block, by the block's name.
+    const auto inner = [&](const char* name) -> clsShape* {
+        clsShape* shape = shapes->Find(name);
+        if (!shape || !shape->GetFeatureList()) return nullptr;
+        for (std::int32_t i = 0; i < shape->GetFeatureList()->GetCount(); ++i) {
+            clsDrawnObject* member = nullptr;
+            shape->GetFeatureList()->GetAt(i, &member);
+            if (member && member->IsKindOf(CLASSID_SYMBOL)) return static_cast<clsSymbol*>(member)->GetHeldShape();
+        }
+        return nullptr;
+    };
+    ASSERT_NE(inner("SELF"), nullptr);
+    EXPECT_EQ(inner("SELF")->GetClassID(), CLASSID_UNRESOLVED_SHAPE);
+    // B waited on C, defined after it; C's insert of B would close the circle.
+    EXPECT_EQ(inner("B"), shapes->Find("C"));
+    ASSERT_NE(inner("C"), nullptr);
+    EXPECT_EQ(inner("C")->GetClassID(), CLASSID_UNRESOLVED_SHAPE);
+    Rectangle bounds;
+    o.objects[1]->GetExtent(&bounds);  // follows B into C and stops
+    EXPECT_GT(bounds.Width(), 0.0);
 }
