@@ -103,6 +103,11 @@ std::intptr_t clsViewControl::OnWindowMessage(std::uint32_t message, std::uintpt
         return OnKey(message, wParam, lParam, handled);
     case WM_PENEVENT:
         return OnPenEvent(wParam, lParam, handled);
+    case win::WM_CREATE:
+        // The engine loads before the GUI, whose pen devices the pen metric reads: a pen link
+        // found off is decided again when a map window is made.
+        if (!PenAvailable) InitPen();
+        return 0;
     case win::WM_DESTROY:
         // The window's timers go with it, and the class cursor serves every map window:
         // nothing of a tap or of ink may outlive the window.

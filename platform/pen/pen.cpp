@@ -14,6 +14,7 @@
 #include <QTapAndHoldGesture>
 
 #include "platform/win/loop.h"
+#include "platform/win/metrics.h"
 #include "platform/window/widget.h"
 #include "platform/window/window.h"
 
@@ -109,10 +110,32 @@ void SendToWindow(win::HWND window, Context context, bool withInk) {
     s.contexts.remove(hrc);
 }
 
+// Whether the stroke stayed within the double-click distance of its press: a tap, no ink.
+bool IsTap(const std::vector<PenPoint>& points) {
+    for (const PenPoint& p : points)
+        if (std::abs(p.x - points.front().x) > win::GetSystemMetrics(win::SM_CXDOUBLECLK) ||
+            std::abs(p.y - points.front().y) > win::GetSystemMetrics(win::SM_CYDOUBLECLK))
+            return false;
+    return true;
+}
+
+std::intptr_t ClientLParam(win::HWND window, PenPoint screen) {
+    win::POINT p{screen.x, screen.y};
+    win::ScreenToClient(window, &p);
+    return win::MAKELPARAM(p.x, p.y);
+}
+
 void EndCollection() {
     Service& s = service();
     Collection c = std::move(*s.collection);
     s.collection.reset();
+    if (IsTap(c.points)) {
+        // A tap of the pen is the window's again, as plain mouse input: it taps as the mouse does.
+        win::SendMessage(c.window, win::WM_LBUTTONDOWN, win::MK_LBUTTON, ClientLParam(c.window, c.points.front()));
+        if (win::IsWindow(c.window))
+            win::SendMessage(c.window, win::WM_LBUTTONUP, 0, ClientLParam(c.window, c.points.back()));
+        return;
+    }
     auto ink = std::make_shared<PenData>();
     ink->strokes.push_back({true, c.points});
     Context context{ink, std::nullopt};

@@ -4,6 +4,8 @@
 // as a V and Qt's touch gestures become recognised symbols. Both reach the window as its pen
 // event message: PE_ENDDATA with the ink, then PE_RESULT; a gesture brings PE_RESULT alone.
 // The lParam of that message is the recognition context, valid while the message is handled.
+// A stroke that never leaves the double-click distance of its press is a tap, no ink: the
+// window gets it back as a plain press and release.
 // Every call runs on the UI thread. The calls under the pen system's names are C functions,
 // for the link that looks them up by name; the namespace holds what our own code and the tests
 // use.

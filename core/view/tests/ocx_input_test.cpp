@@ -498,6 +498,13 @@ TEST_F(PenInput, InRecognitionModeAVStrokeIsGestureFourAtThePressOnTheScreen) {
     PenStroke({{40, 40}, {90, 42}, {120, 45}});
     Wait(TIMEOUT);
     EXPECT_TRUE(sink.events.empty());
+    // A tap of the pen is a tap.
+    PenStroke({{100, 90}, {101, 91}, {102, 90}});
+    Wait(TIMEOUT);
+    EXPECT_EQ(Taps(), std::vector<std::string>{"1 100 90"});
+    EXPECT_EQ(sink.count(MOUSE_DOWN), 1u);
+    EXPECT_EQ(sink.count(MOUSE_UP), 1u);
+    EXPECT_EQ(sink.count(GESTURE), 0u);
 }
 
 TEST_F(PenInput, RecognisedCharactersAreGesturesOrKeyPresses) {
@@ -558,6 +565,21 @@ TEST_F(PenInput, WithoutRecognitionOrWithoutPenTheSymbolsAndStrokesDoNothingOfTh
     EXPECT_EQ(sink.count(MOUSE_DOWN), 1u) << "a plain press";
     EXPECT_EQ(sink.count(SCRIBBLE), 1u) << "the control's own freehand ink of the drag";
     EXPECT_EQ(sink.count(GESTURE), 0u);
+}
+
+TEST_F(PenInput, AMapWindowMadeWhileTheLinkIsOffDecidesItAgain) {
+    // The engine's start decided the link before the GUI could tell of a pen.
+    UnlinkPen();
+    container->remove();
+    ASSERT_EQ(container->embed(control->identity()), com::S_OK);
+    EXPECT_EQ(PenAvailable, 1);
+    // NO_PEN keeps it off whatever window is made.
+    platform::sys::setEnv("NO_PEN", "");
+    UnlinkPen();
+    container->remove();
+    ASSERT_EQ(container->embed(control->identity()), com::S_OK);
+    EXPECT_EQ(PenAvailable, 0);
+    hwnd = control->window();
 }
 
 }  // namespace ocxinput

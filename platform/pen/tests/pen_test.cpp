@@ -179,6 +179,21 @@ TEST_F(PenService, AStrokeTheWindowTakesBecomesItsInkAndItsResult) {
     EXPECT_EQ(events.characters, "");
 }
 
+TEST_F(PenService, ATapOfThePenComesBackAsAPlainPressAndRelease) {
+    const HWND h = PenWindow(true);
+    drain();
+    Stroke(h, {{10, 10}, {12, 13}, {14, 14}});  // within the double-click distance
+    drain();
+    EXPECT_TRUE(events.codes.empty()) << "no ink";
+    ASSERT_EQ(messagesOf(h, WM_LBUTTONDOWN).size(), 2u);
+    ASSERT_EQ(messagesOf(h, WM_LBUTTONUP).size(), 1u);
+    EXPECT_EQ(messagesOf(h, WM_LBUTTONDOWN)[1].lParam, MAKELPARAM(10, 10));
+    EXPECT_EQ(messagesOf(h, WM_LBUTTONUP)[0].lParam, MAKELPARAM(14, 14));
+    // The press the window took was the pen's; the two given back are plain.
+    EXPECT_EQ(extraInfo, (std::vector<std::intptr_t>{PEN_MESSAGE_SIGNATURE, 0, 0}));
+    EXPECT_EQ(taken, std::vector<int>{pen::PCMR_OK}) << "the plain press is not the pen's to take";
+}
+
 TEST_F(PenService, AStrokeNoWindowTakesStaysMouseInputMarkedAsThePens) {
     const HWND h = PenWindow(false);
     drain();

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/forms/app.h"
@@ -343,6 +345,80 @@ TEST_F(MapKeys, TheFirstZoomOfTheMainWindowTakesTheLastDataSource) {
         EXPECT_EQ(m::CurrentDatasourceGroup, "");
     }
     INIFILE_MODULE::DeleteINISection("Tesmar Startup", m::MainIniPath);
+}
+
+}  // namespace
+
+// ---- The pen on the main window's map: symbols the pen service recognised ----
+
+#include "orbel/PENLINK.h"
+#include "platform/pen/pen.h"
+#include "platform/sys/sys.h"
+#include "platform/win/display.h"
+
+namespace {
+
+// The main window on a pen computer: the pen metric set, the pen link bound, the map
+// recognising the pen's symbols.
+class MapPen : public MapKeys {
+protected:
+    void SetUp() override {
+        MapKeys::SetUp();
+        savedNoPen = platform::sys::getEnv("NO_PEN");
+        platform::sys::unsetEnv("NO_PEN");
+        win::DisplayProfile profile;
+        profile.penWindows = 1;
+        savedDisplay = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
+        ASSERT_TRUE(InitPen());
+        view.put("PenMode", Variant(std::int32_t{3}));
+    }
+    void TearDown() override {
+        UnlinkPen();
+        platform::pen::StopPenService();
+        win::installDisplaySource(std::move(savedDisplay));
+        if (savedNoPen) platform::sys::setEnv("NO_PEN", *savedNoPen);
+        else platform::sys::unsetEnv("NO_PEN");
+        MapKeys::TearDown();
+    }
+    // What a gesture on the map's client pixel (x, y) comes to, delivered as the pen service does.
+    void Recognised(char symbol, std::int32_t x, std::int32_t y) {
+        platform::pen::DeliverSymbol(static_cast<win::HWND>(W().tvxView().controlWindow()), symbol, {x, y});
+        for (int i = 0; i < 3; ++i) forms::doEvents();
+    }
+
+    std::optional<std::string> savedNoPen;
+    std::unique_ptr<win::DisplaySource> savedDisplay;
+};
+
+TEST_F(MapPen, APinchZoomsTheViewInAndOutAtItsCentre) {
+    const double mapX = vb::CDbl(view.call("ToMapX", {Variant(std::int32_t{300})}));
+    const double mapY = vb::CDbl(view.call("ToMapY", {Variant(std::int32_t{200})}));
+    Recognised('+', 300, 200);
+    EXPECT_NEAR(Get("Zoom"), 625, 0.01);
+    EXPECT_NEAR(CentreX(), mapX, 0.01);
+    EXPECT_NEAR(CentreY(), mapY, 0.01);
+    Reset();
+    Recognised('-', 300, 200);
+    EXPECT_NEAR(Get("Zoom"), 2500, 0.01);
+    EXPECT_NEAR(CentreX(), mapX, 0.01);
+    EXPECT_NEAR(CentreY(), mapY, 0.01);
+}
+
+TEST_F(MapPen, AHoldOrASwipeInAReadOnlyDocumentBeeps) {
+    m::DocumentReadOnly = true;
+    m::OpMode = 3;
+    for (const char symbol : {'O', 'V'}) {
+        SCOPED_TRACE(std::string(1, symbol));
+        const BeepMark mark;
+        Recognised(symbol, 300, 200);
+        EXPECT_EQ(mark.since(), 1);
+        EXPECT_NEAR(Get("Zoom"), 1250, 0.01);
+    }
+    // A pinch still zooms a read-only map.
+    const BeepMark mark;
+    Recognised('+', 300, 200);
+    EXPECT_EQ(mark.since(), 0);
+    EXPECT_NEAR(Get("Zoom"), 625, 0.01);
 }
 
 }  // namespace
