@@ -351,10 +351,15 @@ TEST_F(MapKeys, TheFirstZoomOfTheMainWindowTakesTheLastDataSource) {
 
 // ---- The pen on the main window's map: symbols the pen service recognised ----
 
+#include <QApplication>
+#include <QPointingDevice>
+#include <QTabletEvent>
+
 #include "orbel/PENLINK.h"
 #include "platform/pen/pen.h"
 #include "platform/sys/sys.h"
 #include "platform/win/display.h"
+#include "platform/window/widget.h"
 
 namespace {
 
@@ -386,22 +391,42 @@ protected:
         for (int i = 0; i < 3; ++i) forms::doEvents();
     }
 
+    // A stroke of the pen over the map's client points, as the tablet reports it.
+    void PenStroke(const std::vector<std::pair<int, int>>& points) {
+        static const QPointingDevice stylus("stylus", 9, QInputDevice::DeviceType::Stylus,
+                                            QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position, 1, 2);
+        const auto map = static_cast<win::HWND>(W().tvxView().controlWindow());
+        QWidget* w = win::Window::fromHandle(map);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QEvent::Type type = i == 0 ? QEvent::TabletPress
+                                      : i + 1 == points.size() ? QEvent::TabletRelease
+                                                                : QEvent::TabletMove;
+            win::POINT screen{points[i].first, points[i].second};
+            win::ClientToScreen(map, &screen);
+            const QPointF global(screen.x, screen.y);
+            QTabletEvent e(type, &stylus, w->mapFromGlobal(global), global, 0.5, 0, 0, 0, 0, 0, Qt::NoModifier,
+                           type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
+                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+            QApplication::sendEvent(w, &e);
+            for (int k = 0; k < 3; ++k) forms::doEvents();
+        }
+    }
+
     std::optional<std::string> savedNoPen;
     std::unique_ptr<win::DisplaySource> savedDisplay;
 };
 
 TEST_F(MapPen, APinchZoomsTheViewInAndOutAtItsCentre) {
-    const double mapX = vb::CDbl(view.call("ToMapX", {Variant(std::int32_t{300})}));
-    const double mapY = vb::CDbl(view.call("ToMapY", {Variant(std::int32_t{200})}));
-    Recognised('+', 300, 200);
-    EXPECT_NEAR(Get("Zoom"), 625, 0.01);
-    EXPECT_NEAR(CentreX(), mapX, 0.01);
-    EXPECT_NEAR(CentreY(), mapY, 0.01);
-    Reset();
-    Recognised('-', 300, 200);
-    EXPECT_NEAR(Get("Zoom"), 2500, 0.01);
-    EXPECT_NEAR(CentreX(), mapX, 0.01);
-    EXPECT_NEAR(CentreY(), mapY, 0.01);
+    for (const auto& [symbol, zoom] : {std::pair{'+', 625.0}, std::pair{'-', 2500.0}}) {
+        SCOPED_TRACE(std::string(1, symbol));
+        Reset();
+        const double mapX = vb::CDbl(view.call("ToMapX", {Variant(std::int32_t{300})}));
+        const double mapY = vb::CDbl(view.call("ToMapY", {Variant(std::int32_t{200})}));
+        Recognised(symbol, 300, 200);
+        EXPECT_NEAR(Get("Zoom"), zoom, 0.01);
+        EXPECT_NEAR(CentreX(), mapX, 0.01);
+        EXPECT_NEAR(CentreY(), mapY, 0.01);
+    }
 }
 
 TEST_F(MapPen, AHoldOrASwipeInAReadOnlyDocumentBeeps) {
@@ -413,6 +438,12 @@ TEST_F(MapPen, AHoldOrASwipeInAReadOnlyDocumentBeeps) {
         Recognised(symbol, 300, 200);
         EXPECT_EQ(mark.since(), 1);
         EXPECT_NEAR(Get("Zoom"), 1250, 0.01);
+    }
+    // A V drawn with the pen on the map is the same gesture.
+    {
+        const BeepMark mark;
+        PenStroke({{200, 100}, {210, 120}, {220, 140}, {230, 120}, {240, 100}});
+        EXPECT_EQ(mark.since(), 1);
     }
     // A pinch still zooms a read-only map.
     const BeepMark mark;
