@@ -182,6 +182,8 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        // Every event of the application passes here: only two kinds are looked at.
+        if (event->type() != QEvent::Show && event->type() != QEvent::Gesture) return false;
         auto* window = dynamic_cast<win::Window*>(object);
         if (!window || !window->handle()) return false;
         if (event->type() == QEvent::Show) {
