@@ -360,6 +360,7 @@ TEST_F(MapKeys, TheFirstZoomOfTheMainWindowTakesTheLastDataSource) {
 #include "platform/sys/sys.h"
 #include "platform/win/display.h"
 #include "platform/window/widget.h"
+#include "vanilla/startup/ENGINECALL.h"
 
 namespace {
 
@@ -450,6 +451,26 @@ TEST_F(MapPen, AHoldOrASwipeInAReadOnlyDocumentBeeps) {
     Recognised('+', 300, 200);
     EXPECT_EQ(mark.since(), 0);
     EXPECT_NEAR(Get("Zoom"), 625, 0.01);
+}
+
+// Annotating with the pen: the ink reaches HookScribble as the control's ink handle and
+// becomes a polyline through the pen's points; the capture ends.
+TEST_F(MapPen, PenInkWhileAnnotatingBecomesAPolyline) {
+    m::OpMode = 3;
+    const auto featuresInView = [&] {
+        const Late found = ENGINECALL::ObjectOf(document.call(
+            "FeaturesIntersecting", {Variant(Get("Left")), Variant(Get("Bottom")), Variant(Get("Width")),
+                                     Variant(Get("Height")), Variant(std::int32_t{0})}));
+        return found ? vb::CLng(found.get("Count")) : -1;
+    };
+    const std::int32_t before = featuresInView();
+    ASSERT_GE(before, 0);
+    frmTrevast::InkMode = 1;
+    view.put("PenMode", Variant(std::int32_t{1}));
+    PenStroke({{100, 100}, {150, 120}, {200, 100}, {250, 160}});
+    EXPECT_EQ(featuresInView(), before + 1);
+    EXPECT_EQ(frmTrevast::InkMode, 0);
+    EXPECT_EQ(vb::CLng(view.get("PenMode")), 0);
 }
 
 }  // namespace
