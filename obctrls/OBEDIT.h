@@ -98,8 +98,8 @@ inline constexpr com::FuncDesc kEventFuncs[] = {
 };
 }  // namespace obedit_desc
 
-// The pen message a pen edit window sends its parent, and the codes the control answers.
-inline constexpr std::uint32_t WM_PENEVENT = 0x388;
+// The codes of the pen message (WM_PENEVENT, of the pen link) a pen edit window sends its
+// parent that the control answers.
 inline constexpr std::uintptr_t PE_GETINKINGINFO = 13;
 inline constexpr std::uintptr_t PE_ENDINPUT = 14;
 // WM_COMMAND code of a pen edit window: recognition results are there.

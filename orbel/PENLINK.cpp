@@ -3,14 +3,14 @@
 #include "platform/sys/library.h"
 #include "platform/sys/sys.h"
 #include "platform/ui/prompter.h"
-#include "platform/win/display.h"
+#include "platform/win/metrics.h"
 
 namespace {
 
 constexpr const char* PEN_CAPTION = "Orbel PenWindows Support";
 
-// The pen services' library under this platform's naming of PENWIN32.DLL.
-constexpr const char* PEN_LIBRARY = "libpenwin32.so";
+// The pen services' library: the platform's pen service, which the engine keeps loaded.
+constexpr const char* PEN_LIBRARY = "libplatform_pen.so";
 
 // GetPenMiscInfo index of the system flags; an answer of 0 with flags lacking this bit
 // means no pen.
@@ -18,7 +18,7 @@ constexpr PenWParam PMI_SYSFLAGS = 11;
 constexpr std::uint16_t PEN_SYSFLAG_REQUIRED = 4;
 
 // The system metric SM_PENWINDOWS: 0 while the platform has no pen services.
-int PenWindowsMetric() { return platform::win::displayProfile().penWindows; }
+int PenWindowsMetric() { return platform::win::GetSystemMetrics(platform::win::SM_PENWINDOWS); }
 
 // The two stubs in the shape of each slot.
 template <class Slot>
@@ -88,7 +88,9 @@ void UnlinkPen() {
 
 bool InitPen() {
     UnlinkPen();
-    PenAvailable = PenWindowsMetric() != 0;
+    // Any value, even an empty one, turns pen input off: the service is not even asked, so it
+    // never starts.
+    PenAvailable = PenWindowsMetric() != 0 && !platform::sys::getEnv("NO_PEN");
 
     // Without pen services nothing is loaded: every slot answers that it is unavailable.
     platform::sys::NativeLibrary* library = PenAvailable ? PenLibrary() : nullptr;
@@ -102,8 +104,6 @@ bool InitPen() {
             (flags & PEN_SYSFLAG_REQUIRED) == 0)
             PenAvailable = 0;
     }
-    // Any value, even an empty one, turns pen input off.
-    if (platform::sys::getEnv("NO_PEN")) PenAvailable = 0;
     return PenAvailable != 0;
 }
 

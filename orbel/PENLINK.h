@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "orbel/export.h"
+#include "platform/pen/pen.h"
 #include "platform/win/window.h"
 
 // ---- Types of the pen interface: plain handles and integers ----
@@ -24,6 +25,17 @@ using PenLResult = std::intptr_t;
 inline constexpr std::uint32_t WM_PENCTL = 902;
 inline constexpr std::uintptr_t HE_GETINKHANDLE = 9;
 inline constexpr std::uintptr_t HE_SETINKMODE = 10;
+
+// The pen event message of a window and its codes; the attributes of pen data and strokes
+// the link reads (the pen service's numbers).
+inline constexpr std::uint32_t WM_PENEVENT = platform::pen::WM_PENEVENT;
+inline constexpr std::uintptr_t PE_ENDDATA = platform::pen::PE_ENDDATA;
+inline constexpr std::uintptr_t PE_RESULT = platform::pen::PE_RESULT;
+inline constexpr std::uint32_t GPA_STROKES = platform::pen::GPA_STROKES;
+inline constexpr std::uint32_t GSA_POINTS = platform::pen::GSA_POINTS;
+inline constexpr std::uint32_t GSA_DOWN = platform::pen::GSA_DOWN;
+// A point of pen data (screen pixels) or a hot spot (client pixels).
+using PenPoint = platform::pen::PenPoint;
 
 // One slot per pen function, with that function's arguments. Structures of the pen
 // interface (guides, points, attribute buffers) travel as untyped addresses.
@@ -55,7 +67,7 @@ extern ORBEL_CORE_API std::uint8_t PenAvailable;
 extern ORBEL_CORE_API PenLinkSlots PenLinkTable;
 
 // Binds the table and decides PenAvailable (never when NO_PEN is set); returns PenAvailable.
-// While the pen metric (platform/win's display profile) says there is no pen, nothing is
+// While the pen metric (SM_PENWINDOWS) says there is no pen, or NO_PEN is set, nothing is
 // loaded and every slot is the unavailable stub.
 ORBEL_CORE_API bool InitPen();
 // Back to the state before InitPen: every slot PenWinNotLinked, PenAvailable false.

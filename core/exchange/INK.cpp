@@ -63,10 +63,35 @@ void clsPenInk::SetPenData(HPENDATA penData) {
     m_hPenData = penData;
 }
 
-std::int32_t clsPenInk::GetStrokeCount() const { return 0; }
+// The strokes are read from the pen data through the link, only while pen services are there.
+std::int32_t clsPenInk::GetStrokeCount() const {
+    std::uint32_t strokes = 0;
+    if (!m_hPenData || !PenAvailable) return 0;
+    if (PenLinkTable.GetPenDataAttributes(m_hPenData, &strokes, GPA_STROKES) != 1) return 0;
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(strokes, INT32_MAX));
+}
 
-bool clsPenInk::IsPenDownStroke(std::int32_t) const { return false; }
+bool clsPenInk::IsPenDownStroke(std::int32_t stroke) const {
+    std::uint32_t down = 0;
+    if (stroke < 0 || stroke >= GetStrokeCount()) return false;
+    return PenLinkTable.GetStrokeAttributes(m_hPenData, static_cast<std::uint32_t>(stroke), &down, GSA_DOWN) == 1 &&
+           down != 0;
+}
 
-std::int32_t clsPenInk::GetPointCount(std::int32_t) const { return 0; }
+std::int32_t clsPenInk::GetPointCount(std::int32_t stroke) const {
+    std::uint32_t points = 0;
+    if (stroke < 0 || stroke >= GetStrokeCount()) return 0;
+    if (PenLinkTable.GetStrokeAttributes(m_hPenData, static_cast<std::uint32_t>(stroke), &points, GSA_POINTS) != 1)
+        return 0;
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(points, INT32_MAX));
+}
 
-bool clsPenInk::GetPoint(std::int32_t, std::int32_t, clsLPoint*) const { return false; }
+bool clsPenInk::GetPoint(std::int32_t stroke, std::int32_t index, clsLPoint* out) const {
+    if (!out || index < 0 || index >= GetPointCount(stroke)) return false;
+    PenPoint p;
+    if (PenLinkTable.GetPointsFromPenData(m_hPenData, static_cast<std::uint32_t>(stroke),
+                                          static_cast<std::uint32_t>(index), 1, &p) != 1)
+        return false;
+    *out = clsLPoint(p.x, p.y, 0);
+    return true;
+}

@@ -52,8 +52,7 @@ private:
 
 // Ink over the pen services' pen data, which it owns: new pen data frees the old (through
 // the pen link, only while pen services are there: the link's stubs would tell the user).
-// This platform has no pen services, whose pen data layout the link never sees, so the ink
-// shows no strokes.
+// Its strokes are read through the link too; without pen services it shows none.
 class ORBEL_API clsPenInk : public clsInk {
 public:
     explicit clsPenInk(HPENDATA penData = 0);

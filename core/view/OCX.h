@@ -298,6 +298,8 @@ public:
     // The freehand ink being captured (null when none), and the cursor a Tap answer shows
     // until the next release (0 when none).
     const clsStrokeInk* StrokeInk() const { return m_pStrokeInk.get(); }
+    // The ink of the pen system's last pen data.
+    const clsPenInk* PenInk() const { return m_pPenInk.get(); }
     platform::win::HCURSOR TapCursor() const { return m_hTapCursor; }
 private:
     enum class MouseEvent { down, move, up };
@@ -307,6 +309,10 @@ private:
     std::intptr_t OnMove(std::uintptr_t wParam, std::intptr_t lParam, bool& handled);
     std::intptr_t OnTimer(std::uintptr_t id, bool& handled);
     std::intptr_t OnKey(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, bool& handled);
+    // The pen system's events: its ink at the end of pen data, its recognised characters.
+    std::intptr_t OnPenEvent(std::uintptr_t code, std::intptr_t lParam, bool& handled);
+    // The mean of the pen ink's points in client pixels; -1, -1 for ink without points.
+    platform::win::POINT PenInkCentre() const;
     // Client pixels to container units through the site; false when it cannot.
     bool ToContainer(std::int32_t x, std::int32_t y, float& cx, float& cy) const;
     // The Mouse event at a client pixel, only when the position converts.

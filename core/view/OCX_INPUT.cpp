@@ -1,7 +1,7 @@
 // The map control's input: its window messages, counted into taps, drawn as freehand ink,
-// turned into the Mouse and key events, or forwarded to the core view. The pen system is
-// absent here, so the pen event message is left to default processing and ink comes only
-// from the mouse.
+// turned into the Mouse and key events, or forwarded to the core view. With the pen system a
+// press of the pen hands the stroke to it; its pen events bring the ink back (Scribble) and
+// the characters it recognised, as gestures or key presses.
 #include "core/view/OCX.h"
 
 #include <cstdlib>
@@ -29,8 +29,9 @@ constexpr std::uintptr_t TAP_TIMER = 1;
 constexpr std::int16_t SELECT_TIMEOUT_SYSTEM = 32000;
 // A Tap answered with this count asks for the cursor whose resource number is its X.
 constexpr std::int16_t TAP_SHOW_CURSOR = 111;
-// The pen event message: it never arrives without the pen system.
-constexpr std::uint32_t WM_PENEVENT = 0x388;
+// The pen modes of the core view: 0 no pen input, 1 ink only; above, recognition too.
+constexpr std::int32_t PEN_MODE_NONE = 0;
+constexpr std::int32_t PEN_MODE_INK = 1;
 
 // The tap cursors' resource numbers in the engine's resources, in the table's order (hosts
 // name them by these numbers).
@@ -101,6 +102,11 @@ std::intptr_t clsViewControl::OnWindowMessage(std::uint32_t message, std::uintpt
     case win::WM_KEYUP:
         return OnKey(message, wParam, lParam, handled);
     case WM_PENEVENT:
+        return OnPenEvent(wParam, lParam, handled);
+    case win::WM_CREATE:
+        // The engine loads before the GUI, whose pen devices the pen metric reads: a pen link
+        // found off is decided again when a map window is made.
+        if (!PenAvailable) InitPen();
         return 0;
     case win::WM_DESTROY:
         // The window's timers go with it, and the class cursor serves every map window:
@@ -223,6 +229,23 @@ std::intptr_t clsViewControl::OnButtonDown(std::uint32_t message, std::uintptr_t
         if (!m_nTapTimer && !m_bTapEventOff) {
             m_nTapCount = 0;
             StartTapTimer();
+        }
+        const std::intptr_t extraInfo = win::GetMessageExtraInfo();
+        if (PenAvailable && PenLinkTable.IsPenEvent(message, extraInfo) && m_pCoreView &&
+            m_pCoreView->GetPenMode() != PEN_MODE_NONE) {
+            // The pen system's own input suspends the busy watcher while it runs.
+            SuspendBusy();
+            m_bInPenInput = false;
+            const int taken = PenLinkTable.DoDefaultPenInput(hwnd, static_cast<std::uint32_t>(extraInfo));
+            if (!m_bInPenInput) ResumeBusy();
+            m_bInPenInput = true;
+            if (taken == 0) {
+                // The stroke is the pen system's: it comes back as pen events.
+                KillTapTimer();
+                m_nTapCount = -1;
+                handled = true;
+                return 1;
+            }
         }
     }
     FireMouseAt(MouseEvent::down, MouseButton(message), x, y);
@@ -355,4 +378,84 @@ std::intptr_t clsViewControl::OnKey(std::uint32_t message, std::uintptr_t wParam
     ForwardToView(message, wParam, lParam, viewHandled);
     handled = true;
     return 0;
+}
+
+std::intptr_t clsViewControl::OnPenEvent(std::uintptr_t code, std::intptr_t lParam, bool& handled) {
+    handled = false;
+    // Pen events come only from the pen system, and only a control with a view takes them.
+    if (!m_pCoreView || !PenAvailable) return 0;
+    const auto context = static_cast<HRC>(lParam);
+    const std::int32_t mode = m_pCoreView->GetPenMode();
+    if (code == PE_ENDDATA) {
+        const win::HWND hwnd = window();
+        if (win::GetCapture() == hwnd || m_bButtonDown) {
+            win::ReleaseCapture();
+            m_bButtonDown = false;
+        }
+        m_pPenInk->SetPenData(PenLinkTable.CreatePenDataHRC(context));
+        if (mode != PEN_MODE_INK) return 0;
+        FireScribble(m_pPenInk.get());
+        handled = true;
+        return 0;
+    }
+    if (code != PE_RESULT) return 0;
+    handled = true;
+    if (mode == PEN_MODE_NONE || mode == PEN_MODE_INK) return 0;
+    HRCRESULT result = 0;
+    if (PenLinkTable.GetResultsHRC(context, 0, &result, 1) != 1) return 0;
+    const win::POINT centre = PenInkCentre();
+    SYV symbol = 0;
+    for (std::uint32_t i = 0; PenLinkTable.GetSymbolsHRCRESULT(result, i, &symbol, 1) == 1; ++i) {
+        PenPoint spot;
+        if (PenLinkTable.GetHotspotsHRCRESULT(result, i, &spot, 1) == 1) {
+            m_nGestureX = spot.x;
+            m_nGestureY = spot.y;
+        } else {
+            m_nGestureX = centre.x;
+            m_nGestureY = centre.y;
+        }
+        char character = 0;
+        int converted = 0;
+        if (!PenLinkTable.SymbolToCharacter(&symbol, 1, &character, &converted)) continue;
+        std::int16_t gesture = 0;
+        switch (character) {
+        case '+': case 'T': case 't': gesture = 1; break;
+        case '-': gesture = 2; break;
+        case '0': case 'O': case 'o': gesture = 3; break;
+        case 'V': case 'v': {
+            gesture = 4;
+            const win::POINT press = ToScreen(window(), m_nPressX, m_nPressY);
+            m_nGestureX = press.x;
+            m_nGestureY = press.y;
+            break;
+        }
+        default: {
+            std::int16_t keyAscii = static_cast<unsigned char>(character);
+            FireKeyPress(keyAscii);
+            break;
+        }
+        }
+        if (!gesture) continue;
+        std::int16_t x = static_cast<std::int16_t>(m_nGestureX), y = static_cast<std::int16_t>(m_nGestureY);
+        FireGesture(gesture, x, y);
+    }
+    PenLinkTable.DestroyHRCRESULT(result);
+    return 0;
+}
+
+win::POINT clsViewControl::PenInkCentre() const {
+    // Ink without points has no centre: the gesture position then says there is none.
+    std::int64_t sumX = 0, sumY = 0, count = 0;
+    clsLPoint p;
+    for (std::int32_t s = 0; s < m_pPenInk->GetStrokeCount(); ++s) {
+        for (std::int32_t i = 0; m_pPenInk->GetPoint(s, i, &p); ++i) {
+            sumX += p.x;
+            sumY += p.y;
+            ++count;
+        }
+    }
+    if (count == 0) return {-1, -1};
+    win::POINT centre{static_cast<std::int32_t>(sumX / count), static_cast<std::int32_t>(sumY / count)};
+    win::ScreenToClient(window(), &centre);
+    return centre;
 }

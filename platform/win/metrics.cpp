@@ -4,10 +4,27 @@
 #include <cstring>
 #include <string_view>
 
+#include <QGuiApplication>
+#include <QInputDevice>
+
 #include "platform/registry/registry.h"
 #include "platform/win/display.h"
 
 namespace platform::win {
+
+namespace {
+
+// A pen or a touch screen the GUI lists: the pen service has input to give.
+bool PenDeviceListed() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    for (const QInputDevice* device : QInputDevice::devices()) {
+        const QInputDevice::DeviceType type = device->type();
+        if (type == QInputDevice::DeviceType::Stylus || type == QInputDevice::DeviceType::TouchScreen) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int GetSystemMetrics(int index) {
     switch (index) {
@@ -17,7 +34,9 @@ int GetSystemMetrics(int index) {
     case SM_CYHSCROLL: return 16;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
-    case SM_PENWINDOWS: return displayProfile().penWindows;
+    case SM_PENWINDOWS:
+        if (const int pen = displayProfile().penWindows) return pen;
+        return PenDeviceListed() ? 1 : 0;
     case SM_CXEDGE:
     case SM_CYEDGE: return 2;
     default: return 0;

@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QTabletEvent>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
@@ -62,6 +63,9 @@ Globals& g() {
 
 std::atomic<bool> gCaptureHeld{false};
 std::atomic<std::uint64_t> gInputQueued{0};
+// The extra information of the input message being delivered, and the pen service's filter.
+std::intptr_t gMessageExtraInfo = 0;
+PenInputFilter gPenInputFilter;
 std::mutex gNativeLock;
 std::vector<std::pair<HWND, std::uint32_t>> gNativeIds;
 
@@ -250,8 +254,9 @@ struct Window::Private : WindowTarget {
     void invalidate(const QRegion& r, bool eraseToo);
     void showNow(const QRegion& clientRegion);
     void postInput(HWND target, std::vector<Message> messages, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
-                   int keyVk, bool keyDown);
-    void mouseEvent(QMouseEvent* e);
+                   int keyVk, bool keyDown, std::intptr_t extraInfo = 0);
+    void mouseEvent(QMouseEvent* e, std::intptr_t extraInfo = 0);
+    void tabletEvent(QTabletEvent* e);
     void keyEvent(QKeyEvent* e);
     // The buttons whose press this widget has seen and whose release it has not.
     Qt::MouseButtons pressesSeen;
@@ -536,9 +541,9 @@ void Window::paintEvent(QPaintEvent* e) {
 // ---- input: Qt events become queued messages ----
 
 void Window::Private::postInput(HWND target, std::vector<Message> messages, Qt::MouseButtons buttons,
-                                Qt::KeyboardModifiers mods, int keyVk, bool keyDown) {
+                                Qt::KeyboardModifiers mods, int keyVk, bool keyDown, std::intptr_t extraInfo) {
     ++gInputQueued;
-    MessageLoop::post([target, messages = std::move(messages), buttons, mods, keyVk, keyDown] {
+    MessageLoop::post([target, messages = std::move(messages), buttons, mods, keyVk, keyDown, extraInfo] {
         Private* p = priv(target);
         if (!p) return;
         takeKeyState(buttons, mods);
@@ -546,12 +551,16 @@ void Window::Private::postInput(HWND target, std::vector<Message> messages, Qt::
         if (!p->enabled && !(messages.front().id >= WM_KEYDOWN && messages.front().id <= WM_CHAR)) return;
         for (const Message& m : messages) {
             if (!IsWindow(target)) return;
+            // The pen service keeps the input a window handed it.
+            if (extraInfo && gPenInputFilter && m.id != WM_SETCURSOR && gPenInputFilter(target, m, extraInfo)) continue;
+            const std::intptr_t outer = std::exchange(gMessageExtraInfo, extraInfo);
             send(target, m.id, m.wParam, m.lParam);
+            gMessageExtraInfo = outer;
         }
     });
 }
 
-void Window::Private::mouseEvent(QMouseEvent* e) {
+void Window::Private::mouseEvent(QMouseEvent* e, std::intptr_t extraInfo) {
     // Under capture every mouse message goes to the capturing window, in its coordinates.
     HWND target = q->handle_;
     Window* tw = q;
@@ -628,7 +637,17 @@ void Window::Private::mouseEvent(QMouseEvent* e) {
     if (!g().capture) messages.push_back({WM_SETCURSOR, target, MAKELPARAM(HTCLIENT, static_cast<int>(id))});
     messages.push_back({id, mk, lParam});
     g().hover = target;
-    postInput(target, std::move(messages), buttons, mods, 0, false);
+    postInput(target, std::move(messages), buttons, mods, 0, false, extraInfo);
+}
+
+void Window::Private::tabletEvent(QTabletEvent* e) {
+    // The pen moves the pointer as the mouse does; its messages say they come from the pen.
+    QEvent::Type type = QEvent::MouseMove;
+    if (e->type() == QEvent::TabletPress) type = QEvent::MouseButtonPress;
+    else if (e->type() == QEvent::TabletRelease) type = QEvent::MouseButtonRelease;
+    QMouseEvent mouse(type, e->position(), e->globalPosition(), e->button(), e->buttons(), e->modifiers(),
+                      e->pointingDevice());
+    mouseEvent(&mouse, PEN_MESSAGE_SIGNATURE);
 }
 
 void Window::Private::keyEvent(QKeyEvent* e) {
@@ -661,6 +680,13 @@ bool Window::event(QEvent* e) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         p.keyEvent(static_cast<QKeyEvent*>(e));
+        e->accept();
+        return true;
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        // Accepted, so Qt makes no mouse event of it as well.
+        p.tabletEvent(static_cast<QTabletEvent*>(e));
         e->accept();
         return true;
     case QEvent::FocusIn:
@@ -1603,5 +1629,9 @@ std::uint32_t GetInputMethodHints(HWND window) {
     Window* w = Window::fromHandle(window);
     return w ? static_cast<std::uint32_t>(w->inputMethodHints()) : 0;
 }
+
+std::intptr_t GetMessageExtraInfo() { return gMessageExtraInfo; }
+
+void SetPenInputFilter(PenInputFilter filter) { gPenInputFilter = std::move(filter); }
 
 }  // namespace platform::win

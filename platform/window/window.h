@@ -155,4 +155,16 @@ PLATFORM_WINDOW_API bool SetPenAlphabetHints(HWND window, std::int32_t alphabet)
 // The hints the window's input method has now (IMH_ values); 0 for no window.
 PLATFORM_WINDOW_API std::uint32_t GetInputMethodHints(HWND window);
 
+// Input from a pen: the mouse messages made of tablet events carry this signature in their
+// extra information (the bits of the mask; the low byte is free).
+inline constexpr std::intptr_t PEN_MESSAGE_SIGNATURE = 0x50454E00;
+inline constexpr std::intptr_t PEN_MESSAGE_SIGNATURE_MASK = static_cast<std::intptr_t>(0xFFFFFF00u);
+// The extra information of the input message being delivered now; 0 outside input and for
+// input of the mouse and the keyboard.
+PLATFORM_WINDOW_API std::intptr_t GetMessageExtraInfo();
+// Asked before each input message with extra information reaches its window; true keeps the
+// message from it. The pen service installs one (an empty filter removes it).
+using PenInputFilter = std::function<bool(HWND window, const Message& message, std::intptr_t extraInfo)>;
+PLATFORM_WINDOW_API void SetPenInputFilter(PenInputFilter filter);
+
 }  // namespace platform::win

@@ -378,3 +378,208 @@ TEST_F(ControlInput, TheBusyTickRestartsTheWatchersCountAndThePenEventIsLeftAlon
 }
 
 }  // namespace ocxinput
+
+// ---- Pen input: the pen service's strokes and symbols on a control with a view ----
+
+#include <QPointingDevice>
+#include <QTabletEvent>
+
+#include "orbel/PENLINK.h"
+#include "platform/pen/pen.h"
+#include "platform/sys/sys.h"
+#include "platform/win/display.h"
+
+namespace ocxinput {
+
+constexpr com::DISPID GESTURE = 19;
+
+// A control on a pen computer: the pen metric set, NO_PEN as the test says, the link bound.
+class PenInput : public ControlInput {
+public:
+    void SetUp() override {
+        ControlInput::SetUp();
+        savedNoPen = platform::sys::getEnv("NO_PEN");
+        platform::sys::unsetEnv("NO_PEN");
+        win::DisplayProfile profile;
+        profile.penWindows = 1;
+        savedDisplay = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
+        ASSERT_TRUE(InitPen());
+        ASSERT_TRUE(control->EnsureCoreView());
+        viewtest::Drain();
+        sink.events.clear();
+    }
+    void TearDown() override {
+        ControlInput::TearDown();
+        UnlinkPen();
+        platform::pen::StopPenService();
+        win::installDisplaySource(std::move(savedDisplay));
+        if (savedNoPen) platform::sys::setEnv("NO_PEN", *savedNoPen);
+        else platform::sys::unsetEnv("NO_PEN");
+        EXPECT_EQ(platform::pen::LiveHandleCount(), 0) << "the ink went with the control";
+    }
+
+    void PenMode(std::int32_t mode) { control->GetCoreView()->SetPenMode(mode); }
+
+    // A stroke of the pen through client points, as the tablet reports it.
+    void PenStroke(const std::vector<QPoint>& points) {
+        static const QPointingDevice stylus("stylus", 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                                            QInputDevice::Capability::Position, 1, 2);
+        QWidget* w = win::Window::fromHandle(hwnd);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QEvent::Type type = i == 0 ? QEvent::TabletPress
+                                      : i + 1 == points.size() ? QEvent::TabletRelease
+                                                                : QEvent::TabletMove;
+            const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons buttons = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+            const win::POINT screen = Screen(points[i].x(), points[i].y());
+            const QPointF global(screen.x, screen.y);
+            QTabletEvent e(type, &stylus, w->mapFromGlobal(global), global, 0.5, 0, 0, 0, 0, 0, Qt::NoModifier, button,
+                           buttons);
+            QApplication::sendEvent(w, &e);
+            viewtest::Drain();
+        }
+    }
+    win::POINT Screen(int x, int y) const {
+        win::POINT p{x, y};
+        win::ClientToScreen(hwnd, &p);
+        return p;
+    }
+    // The gestures as "code x y".
+    std::vector<std::string> Gestures() const {
+        std::vector<std::string> out;
+        for (const ocxtest::RecordingSink::Event& e : sink.events) {
+            if (e.id != GESTURE) continue;
+            const std::vector<double> n = Numbers(e);
+            out.push_back(std::to_string(static_cast<int>(n[0])) + " " + std::to_string(static_cast<int>(n[1])) + " " +
+                          std::to_string(static_cast<int>(n[2])));
+        }
+        return out;
+    }
+
+    std::optional<std::string> savedNoPen;
+    std::unique_ptr<win::DisplaySource> savedDisplay;
+};
+
+TEST_F(PenInput, InInkModeAPenStrokeIsAScribbleOfItsScreenPoints) {
+    PenMode(1);
+    std::vector<std::pair<int, int>> seen;
+    sink.onEvent = [&](com::DISPID id, com::DISPPARAMS*) {
+        if (id != SCRIBBLE) return;
+        const clsPenInk& ink = *control->PenInk();
+        ASSERT_EQ(ink.GetStrokeCount(), 1);
+        EXPECT_TRUE(ink.IsPenDownStroke(0));
+        clsLPoint p;
+        for (std::int32_t i = 0; ink.GetPoint(0, i, &p); ++i) seen.push_back({p.x, p.y});
+    };
+    PenStroke({{20, 30}, {40, 30}, {40, 60}});
+    ASSERT_EQ(sink.count(SCRIBBLE), 1u);
+    EXPECT_NE(Number(sink.last(SCRIBBLE)->args[0]), 0) << "the ink is handed over";
+    const auto S = [&](int x, int y) {
+        const win::POINT p = Screen(x, y);
+        return std::pair<int, int>(p.x, p.y);
+    };
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{S(20, 30), S(40, 30), S(40, 60)}));
+    // The pen system had the stroke: no mouse events, no tap, and the capture is given back.
+    Wait(TIMEOUT);
+    EXPECT_EQ(sink.ids(), std::vector<com::DISPID>{SCRIBBLE});
+    EXPECT_EQ(win::GetCapture(), 0u);
+    EXPECT_EQ(control->StrokeInk(), nullptr) << "no freehand ink of the mouse";
+}
+
+TEST_F(PenInput, InRecognitionModeAVStrokeIsGestureFourAtThePressOnTheScreen) {
+    PenMode(3);
+    PenStroke({{40, 40}, {50, 60}, {60, 80}, {70, 60}, {80, 40}});
+    const win::POINT press = Screen(40, 40);
+    EXPECT_EQ(Gestures(), std::vector<std::string>{"4 " + std::to_string(press.x) + " " + std::to_string(press.y)});
+    EXPECT_EQ(control->GestureX(), press.x);
+    EXPECT_EQ(control->GestureY(), press.y);
+    // Ink of no shape is neither a gesture nor a Scribble outside the ink mode.
+    sink.events.clear();
+    PenStroke({{40, 40}, {90, 42}, {120, 45}});
+    Wait(TIMEOUT);
+    EXPECT_TRUE(sink.events.empty());
+    // A tap of the pen is a tap.
+    PenStroke({{100, 90}, {101, 91}, {102, 90}});
+    Wait(TIMEOUT);
+    EXPECT_EQ(Taps(), std::vector<std::string>{"1 100 90"});
+    EXPECT_EQ(sink.count(MOUSE_DOWN), 1u);
+    EXPECT_EQ(sink.count(MOUSE_UP), 1u);
+    EXPECT_EQ(sink.count(GESTURE), 0u);
+}
+
+TEST_F(PenInput, RecognisedCharactersAreGesturesOrKeyPresses) {
+    PenMode(2);
+    struct Case {
+        char character;
+        std::vector<std::string> gestures;
+        std::vector<double> keyPress;
+    };
+    Down(5, 6);  // the press point the V gesture reports
+    Up(5, 6);
+    Wait(TIMEOUT);
+    const win::POINT press = Screen(5, 6);
+    const std::string v = "4 " + std::to_string(press.x) + " " + std::to_string(press.y);
+    const Case cases[] = {
+        {'+', {"1 12 34"}, {}}, {'T', {"1 12 34"}, {}}, {'t', {"1 12 34"}, {}}, {'-', {"2 12 34"}, {}},
+        {'0', {"3 12 34"}, {}}, {'O', {"3 12 34"}, {}}, {'o', {"3 12 34"}, {}}, {'V', {v}, {}},
+        {'v', {v}, {}},         {'x', {}, {'x'}},       {'S', {}, {'S'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.character));
+        sink.events.clear();
+        platform::pen::DeliverSymbol(hwnd, c.character, {12, 34});
+        viewtest::Drain();
+        EXPECT_EQ(Gestures(), c.gestures);
+        const ocxtest::RecordingSink::Event* key = sink.last(KEY_PRESS);
+        EXPECT_EQ(key ? Numbers(*key) : std::vector<double>{}, c.keyPress);
+    }
+}
+
+TEST_F(PenInput, WithoutRecognitionOrWithoutPenTheSymbolsAndStrokesDoNothingOfThePen) {
+    for (std::int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        PenMode(mode);
+        sink.events.clear();
+        platform::pen::DeliverSymbol(hwnd, '+', {12, 34});
+        viewtest::Drain();
+        EXPECT_TRUE(sink.events.empty());
+    }
+    // Pen mode 0: the pen is a mouse.
+    PenMode(0);
+    PenStroke({{20, 30}, {21, 30}, {21, 31}});
+    Wait(TIMEOUT);
+    EXPECT_EQ(sink.count(MOUSE_DOWN), 1u);
+    EXPECT_EQ(sink.count(MOUSE_UP), 1u);
+    EXPECT_EQ(Taps(), std::vector<std::string>{"1 20 30"});
+
+    // NO_PEN: the link stays off, whatever the pen service hands the window.
+    platform::sys::setEnv("NO_PEN", "1");
+    EXPECT_FALSE(InitPen());
+    PenMode(3);
+    sink.events.clear();
+    platform::pen::DeliverSymbol(hwnd, '+', {12, 34});
+    viewtest::Drain();
+    EXPECT_TRUE(sink.events.empty());
+    PenStroke({{40, 40}, {50, 60}, {60, 80}, {70, 60}, {80, 40}});
+    Wait(TIMEOUT);
+    EXPECT_EQ(sink.count(MOUSE_DOWN), 1u) << "a plain press";
+    EXPECT_EQ(sink.count(SCRIBBLE), 1u) << "the control's own freehand ink of the drag";
+    EXPECT_EQ(sink.count(GESTURE), 0u);
+}
+
+TEST_F(PenInput, AMapWindowMadeWhileTheLinkIsOffDecidesItAgain) {
+    // The engine's start decided the link before the GUI could tell of a pen.
+    UnlinkPen();
+    container->remove();
+    ASSERT_EQ(container->embed(control->identity()), com::S_OK);
+    EXPECT_EQ(PenAvailable, 1);
+    // NO_PEN keeps it off whatever window is made.
+    platform::sys::setEnv("NO_PEN", "");
+    UnlinkPen();
+    container->remove();
+    ASSERT_EQ(container->embed(control->identity()), com::S_OK);
+    EXPECT_EQ(PenAvailable, 0);
+    hwnd = control->window();
+}
+
+}  // namespace ocxinput

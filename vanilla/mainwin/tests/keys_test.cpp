@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/forms/app.h"
@@ -343,6 +345,132 @@ TEST_F(MapKeys, TheFirstZoomOfTheMainWindowTakesTheLastDataSource) {
         EXPECT_EQ(m::CurrentDatasourceGroup, "");
     }
     INIFILE_MODULE::DeleteINISection("Tesmar Startup", m::MainIniPath);
+}
+
+}  // namespace
+
+// ---- The pen on the main window's map: symbols the pen service recognised ----
+
+#include <QApplication>
+#include <QPointingDevice>
+#include <QTabletEvent>
+
+#include "orbel/PENLINK.h"
+#include "platform/pen/pen.h"
+#include "platform/sys/sys.h"
+#include "platform/win/display.h"
+#include "platform/window/widget.h"
+#include "vanilla/startup/ENGINECALL.h"
+
+namespace {
+
+// The main window on a pen computer: the pen metric set, the pen link bound, the map
+// recognising the pen's symbols.
+class MapPen : public MapKeys {
+protected:
+    void SetUp() override {
+        MapKeys::SetUp();
+        savedNoPen = platform::sys::getEnv("NO_PEN");
+        platform::sys::unsetEnv("NO_PEN");
+        win::DisplayProfile profile;
+        profile.penWindows = 1;
+        savedDisplay = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
+        ASSERT_TRUE(InitPen());
+        view.put("PenMode", Variant(std::int32_t{3}));
+    }
+    void TearDown() override {
+        UnlinkPen();
+        platform::pen::StopPenService();
+        win::installDisplaySource(std::move(savedDisplay));
+        if (savedNoPen) platform::sys::setEnv("NO_PEN", *savedNoPen);
+        else platform::sys::unsetEnv("NO_PEN");
+        MapKeys::TearDown();
+    }
+    // What a gesture on the map's client pixel (x, y) comes to, delivered as the pen service does.
+    void Recognised(char symbol, std::int32_t x, std::int32_t y) {
+        platform::pen::DeliverSymbol(static_cast<win::HWND>(W().tvxView().controlWindow()), symbol, {x, y});
+        for (int i = 0; i < 3; ++i) forms::doEvents();
+    }
+
+    // A stroke of the pen over the map's client points, as the tablet reports it.
+    void PenStroke(const std::vector<std::pair<int, int>>& points) {
+        static const QPointingDevice stylus("stylus", 9, QInputDevice::DeviceType::Stylus,
+                                            QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position, 1, 2);
+        const auto map = static_cast<win::HWND>(W().tvxView().controlWindow());
+        QWidget* w = win::Window::fromHandle(map);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QEvent::Type type = i == 0 ? QEvent::TabletPress
+                                      : i + 1 == points.size() ? QEvent::TabletRelease
+                                                                : QEvent::TabletMove;
+            win::POINT screen{points[i].first, points[i].second};
+            win::ClientToScreen(map, &screen);
+            const QPointF global(screen.x, screen.y);
+            QTabletEvent e(type, &stylus, w->mapFromGlobal(global), global, 0.5, 0, 0, 0, 0, 0, Qt::NoModifier,
+                           type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
+                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+            QApplication::sendEvent(w, &e);
+            for (int k = 0; k < 3; ++k) forms::doEvents();
+        }
+    }
+
+    std::optional<std::string> savedNoPen;
+    std::unique_ptr<win::DisplaySource> savedDisplay;
+};
+
+TEST_F(MapPen, APinchZoomsTheViewInAndOutAtItsCentre) {
+    for (const auto& [symbol, zoom] : {std::pair{'+', 625.0}, std::pair{'-', 2500.0}}) {
+        SCOPED_TRACE(std::string(1, symbol));
+        Reset();
+        const double mapX = vb::CDbl(view.call("ToMapX", {Variant(std::int32_t{300})}));
+        const double mapY = vb::CDbl(view.call("ToMapY", {Variant(std::int32_t{200})}));
+        Recognised(symbol, 300, 200);
+        EXPECT_NEAR(Get("Zoom"), zoom, 0.01);
+        EXPECT_NEAR(CentreX(), mapX, 0.01);
+        EXPECT_NEAR(CentreY(), mapY, 0.01);
+    }
+}
+
+TEST_F(MapPen, AHoldOrASwipeInAReadOnlyDocumentBeeps) {
+    m::DocumentReadOnly = true;
+    m::OpMode = 3;
+    for (const char symbol : {'O', 'V'}) {
+        SCOPED_TRACE(std::string(1, symbol));
+        const BeepMark mark;
+        Recognised(symbol, 300, 200);
+        EXPECT_EQ(mark.since(), 1);
+        EXPECT_NEAR(Get("Zoom"), 1250, 0.01);
+    }
+    // A V drawn with the pen on the map is the same gesture.
+    {
+        const BeepMark mark;
+        PenStroke({{200, 100}, {210, 120}, {220, 140}, {230, 120}, {240, 100}});
+        EXPECT_EQ(mark.since(), 1);
+    }
+    // A pinch still zooms a read-only map.
+    const BeepMark mark;
+    Recognised('+', 300, 200);
+    EXPECT_EQ(mark.since(), 0);
+    EXPECT_NEAR(Get("Zoom"), 625, 0.01);
+}
+
+// Annotating with the pen: the ink reaches HookScribble as the control's ink handle and
+// becomes a polyline through the pen's points; the capture ends.
+TEST_F(MapPen, PenInkWhileAnnotatingBecomesAPolyline) {
+    m::OpMode = 3;
+    const auto featuresInView = [&] {
+        const Late found = ENGINECALL::ObjectOf(document.call(
+            "FeaturesIntersecting", {Variant(Get("Left")), Variant(Get("Bottom")), Variant(Get("Width")),
+                                     Variant(Get("Height")), Variant(std::int32_t{0})}));
+        return found ? vb::CLng(found.get("Count")) : -1;
+    };
+    const std::int32_t before = featuresInView();
+    ASSERT_GE(before, 0);
+    frmTrevast::InkMode = 1;
+    view.put("PenMode", Variant(std::int32_t{1}));
+    PenStroke({{100, 100}, {150, 120}, {200, 100}, {250, 160}});
+    EXPECT_EQ(featuresInView(), before + 1);
+    EXPECT_EQ(frmTrevast::InkMode, 0);
+    EXPECT_EQ(vb::CLng(view.get("PenMode")), 0);
 }
 
 }  // namespace
