@@ -13,41 +13,12 @@
 
 namespace dxfparse {
 
-constexpr std::size_t BUFFER_SIZE = 32768;
 constexpr std::int32_t PROGRESS_LINES = 750;
 constexpr std::int16_t CIRCLE_POINTS = 64;
 constexpr std::int16_t ARC_POINTS = 32;
 
 constexpr const char* SECTIONS[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
 enum { HEADER, CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS, SECTION_COUNT };
-
-// Numbers in the C locale whatever the process's: an optional sign, then the longest number
-// the line starts with; a line that starts with none is 0.
-double ParseReal(const std::string& line) {
-    const char* first = line.data();
-    const char* last = first + line.size();
-    if (first != last && *first == '+') ++first;
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error == std::errc::result_out_of_range) {
-        // Too small is 0; too large is no number the map can hold.
-        const std::string_view text(first, static_cast<std::size_t>(last - first));
-        if (text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos) return 0.0;
-        return std::numeric_limits<double>::infinity();
-    }
-    return error == std::errc() ? value : 0.0;
-}
-
-std::int32_t ParseInteger(const std::string& line) {
-    const char* first = line.data();
-    const char* last = first + line.size();
-    if (first != last && *first == '+') ++first;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error == std::errc::result_out_of_range) return (first != last && *first == '-') ? INT32_MIN : INT32_MAX;
-    if (error != std::errc()) return 0;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 constexpr double BINARY_PER_RADIAN = 2147483648.0 / std::numbers::pi;
 
@@ -108,30 +79,15 @@ clsDXFParser::clsDXFParser(const clsDXFParserOptions& options) : m_Options(optio
 
 clsDXFParser::~clsDXFParser() = default;
 
-bool clsDXFParser::Open(const std::string& path) {
-    auto file = std::make_unique<platform::sys::File>();
-    try {
-        if (!file->Open(path, platform::sys::File::modeRead | platform::sys::File::shareDenyNone)) return false;
-        m_nLength = file->GetLength();
-    } catch (const platform::sys::FileException&) {
-        return false;
-    }
-    m_pFile = std::move(file);
-    m_bFromBytes = false;
-    m_Buffer.resize(dxfparse::BUFFER_SIZE);
-    return true;
-}
+bool clsDXFParser::Open(const std::string& path) { return m_Reader.Open(path); }
 
 void clsDXFParser::OpenBytes(std::string bytes) {
-    m_strBytes = std::move(bytes);
-    m_nLength = m_strBytes.size();
-    m_bFromBytes = true;
-    m_pFile.reset();
+    m_Reader.OpenBytes(std::make_shared<const std::string>(std::move(bytes)));
 }
 
 std::string clsDXFParser::ErrorText() const {
     char head[64];
-    std::snprintf(head, sizeof head, "Error reading DXF on or before line %ld:\n", static_cast<long>(m_nLine));
+    std::snprintf(head, sizeof head, "Error reading DXF on or before line %ld:\n", static_cast<long>(m_Reader.Line()));
     return head + m_strMessage + "\n";
 }
 
@@ -144,65 +100,10 @@ bool clsDXFParser::Fail(const std::string& message) {
 // ---- Line level ----
 
 bool clsDXFParser::ReadLine(bool raw) {
-    auto next = [this]() -> int {
-        if (m_nPending >= 0) {
-            const int c = m_nPending;
-            m_nPending = -1;
-            return c;
-        }
-        if (m_bFromBytes) {
-            if (m_nPosition >= m_strBytes.size()) return -1;
-            return static_cast<unsigned char>(m_strBytes[m_nPosition++]);
-        }
-        if (m_nBufferStart == m_nBufferEnd) {
-            if (!m_pFile) return -1;
-            std::uint32_t got = 0;
-            try {
-                got = m_pFile->Read(m_Buffer.data(), static_cast<std::uint32_t>(m_Buffer.size()));
-            } catch (const platform::sys::FileException&) {
-                got = 0;
-            }
-            if (got == 0) return -1;
-            m_nBufferStart = 0;
-            m_nBufferEnd = got;
-        }
-        ++m_nPosition;
-        return static_cast<unsigned char>(m_Buffer[m_nBufferStart++]);
-    };
-
-    m_strLine.clear();
-    ++m_nLine;
-    if (m_nLine % dxfparse::PROGRESS_LINES == 0 && m_pOutput) m_pOutput->Progress(m_nPosition, m_nLength);
-    bool ended = false;
-    bool any = false;
-    for (;;) {
-        const int c = next();
-        if (c < 0) break;
-        any = true;
-        if (c == '\r' || c == '\n') {
-            // CR LF and LF CR end one line.
-            const int d = next();
-            if (d >= 0 && d != c && (d == '\r' || d == '\n')) {
-            } else if (d >= 0) {
-                m_nPending = d;
-            }
-            ended = true;
-            break;
-        }
-        if (m_strLine.size() >= m_Options.maxLineLength) return false;
-        m_strLine.push_back(static_cast<char>(c));
-    }
-    if (!ended && !any) return false;
-    if (!raw) {
-        const std::size_t first = m_strLine.find_first_not_of(' ');
-        if (first == std::string::npos) {
-            m_strLine.clear();
-        } else {
-            m_strLine.erase(0, first);
-            m_strLine.erase(m_strLine.find_last_not_of(' ') + 1);
-        }
-    }
-    return true;
+    m_Reader.SetMaxLineLength(m_Options.maxLineLength);
+    if (m_Reader.Line() % dxfparse::PROGRESS_LINES == dxfparse::PROGRESS_LINES - 1 && m_pOutput)
+        m_pOutput->Progress(m_Reader.Position(), m_Reader.Length());
+    return m_Reader.ReadLine(raw);
 }
 
 bool clsDXFParser::ReadPair(bool rawText) {
@@ -213,7 +114,7 @@ bool clsDXFParser::ReadPair(bool rawText) {
         return true;
     }
     if (!ReadLine(false)) return false;
-    m_nCode = static_cast<std::int16_t>(dxfparse::ParseInteger(m_strLine));
+    m_nCode = static_cast<std::int16_t>(dxfparse::ParseInteger(m_Reader.Text()));
     return ReadLine(rawText && m_nCode == 1);
 }
 
@@ -224,15 +125,15 @@ double clsDXFParser::Checked(double value) const {
     }
     return value;
 }
-double clsDXFParser::Real() const { return Checked(dxfparse::ParseReal(m_strLine)); }
-std::int32_t clsDXFParser::Integer() const { return dxfparse::ParseInteger(m_strLine); }
+double clsDXFParser::Real() const { return Checked(dxfparse::ParseReal(m_Reader.Text())); }
+std::int32_t clsDXFParser::Integer() const { return dxfparse::ParseInteger(m_Reader.Text()); }
 double clsDXFParser::X() const { return Checked(Real() * m_Options.scale + m_Options.translation.x); }
 double clsDXFParser::Y() const { return Checked(Real() * m_Options.scale + m_Options.translation.y); }
 double clsDXFParser::Z() const { return m_Options.readZ ? Checked(Real() * m_Options.scale) : UNASSIGNED_DOUBLE; }
 
 std::uint32_t clsDXFParser::Handle() const {
     std::uint32_t value = 0;
-    for (char ch : m_strLine) {
+    for (char ch : m_Reader.Text()) {
         const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         if (c >= '0' && c <= '9')
             value = (value << 4) | static_cast<std::uint32_t>(c - '0');
@@ -248,8 +149,8 @@ bool clsDXFParser::FindSection() {
     do {
         if (!ReadPair()) return false;
     } while (m_nCode != 0);
-    if (m_strLine == "EOF") return true;
-    if (m_strLine != "SECTION") return false;
+    if (m_Reader.Text() == "EOF") return true;
+    if (m_Reader.Text() != "SECTION") return false;
     if (!ReadPair()) return false;
     return m_nCode == 2;
 }
@@ -257,15 +158,14 @@ bool clsDXFParser::FindSection() {
 bool clsDXFParser::Read(IDXFParserOutput& output) {
     m_pOutput = &output;
     m_strMessage.clear();
-    m_nLine = 0;
     bool done[dxfparse::SECTION_COUNT] = {};
     int last = -1;
     if (!FindSection()) return Fail("Can't find start of section");
     for (;;) {
-        if (m_strLine == "EOF") return true;
+        if (m_Reader.Text() == "EOF") return true;
         int index = -1;
         for (int i = 0; i < dxfparse::SECTION_COUNT; ++i)
-            if (m_strLine == dxfparse::SECTIONS[i]) index = i;
+            if (m_Reader.Text() == dxfparse::SECTIONS[i]) index = i;
         if (index < 0) return Fail("Unrecognised section type");
         if (done[index]) return Fail("Section type aready read");
         if (index < last) return Fail("Section in incorrect order");
@@ -292,7 +192,7 @@ bool clsDXFParser::Read(IDXFParserOutput& output) {
 bool clsDXFParser::SkipSection() {
     do {
         if (!ReadPair()) return false;
-    } while (m_nCode != 0 || m_strLine != "ENDSEC");
+    } while (m_nCode != 0 || m_Reader.Text() != "ENDSEC");
     return true;
 }
 
@@ -306,7 +206,7 @@ bool clsDXFParser::ReadHeader() {
             if (!ReadPair()) return false;
             continue;
         }
-        const std::string variable = m_strLine;
+        const std::string variable = m_Reader.Text();
         const bool isLower = variable == "$EXTMIN" || variable == "$LIMMIN";
         const bool isUpper = variable == "$EXTMAX";
         for (;;) {
@@ -323,7 +223,7 @@ bool clsDXFParser::ReadHeader() {
             }
         }
     }
-    if (m_strLine != "ENDSEC") return false;
+    if (m_Reader.Text() != "ENDSEC") return false;
     if (lower.x != upper.x || lower.y != upper.y) {
         const double s = std::max(upper.x - lower.x, upper.y - lower.y);
         long n = 0;
@@ -339,11 +239,11 @@ bool clsDXFParser::ReadTables() {
     for (;;) {
         if (!ReadPair()) return false;
         if (m_nCode == 0) {
-            if (m_strLine == "TABLE") continue;
-            return m_strLine == "ENDSEC";
+            if (m_Reader.Text() == "TABLE") continue;
+            return m_Reader.Text() == "ENDSEC";
         }
         if (m_nCode == 2) {
-            if (!(m_strLine == "LAYER" ? ReadLayerTable() : SkipTable())) return false;
+            if (!(m_Reader.Text() == "LAYER" ? ReadLayerTable() : SkipTable())) return false;
         }
     }
 }
@@ -351,7 +251,7 @@ bool clsDXFParser::ReadTables() {
 bool clsDXFParser::SkipTable() {
     do {
         if (!ReadPair()) return false;
-    } while (m_nCode != 0 || m_strLine != "ENDTAB");
+    } while (m_nCode != 0 || m_Reader.Text() != "ENDTAB");
     return true;
 }
 
@@ -359,22 +259,22 @@ bool clsDXFParser::ReadLayerTable() {
     do {
         if (!ReadPair()) return false;
     } while (m_nCode != 0);
-    while (m_strLine == "LAYER") {
+    while (m_Reader.Text() == "LAYER") {
         clsDXFLayer layer;
         for (;;) {
             if (!ReadPair()) return false;
             if (m_nCode == 0) break;
             switch (m_nCode) {
-                case 2: layer.name = m_strLine; break;
+                case 2: layer.name = m_Reader.Text(); break;
                 case 62: layer.colour = Integer(); break;
-                case 6: layer.lineType = m_strLine; break;
+                case 6: layer.lineType = m_Reader.Text(); break;
                 case 70: layer.flags = Integer(); break;
                 default: break;
             }
         }
         m_pOutput->Layer(layer);
     }
-    return m_strLine == "ENDTAB";
+    return m_Reader.Text() == "ENDTAB";
 }
 
 // ---- Entities ----
@@ -383,7 +283,7 @@ bool clsDXFParser::ReadEntities() {
     do {
         if (!ReadPair()) return false;
     } while (m_nCode != 0);
-    while (m_strLine != "ENDSEC") {
+    while (m_Reader.Text() != "ENDSEC") {
         if (!ReadEntity()) return false;
     }
     return true;
@@ -397,7 +297,7 @@ bool clsDXFParser::SkipEntity() {
 }
 
 bool clsDXFParser::ReadEntity() {
-    const std::string type = m_strLine;
+    const std::string type = m_Reader.Text();
     clsDXFEntity e;
     if (type == "LINE") return ReadLineEntity(e);
     if (type == "POINT") return ReadPoint(e, false);
@@ -418,21 +318,21 @@ bool clsDXFParser::ReadEntity() {
 
 bool clsDXFParser::ReadExtended(clsDXFEntity& e) {
     e.hasExtended = true;
-    e.application = m_strLine;
+    e.application = m_Reader.Text();
     e.extended.clear();
     // {, the 1000 values, }: a group out of this form ends the data and is read again.
     if (!ReadPair()) return false;
-    if (m_nCode != 1002 || m_strLine != "{") {
+    if (m_nCode != 1002 || m_Reader.Text() != "{") {
         m_bHeld = true;
         return true;
     }
     for (;;) {
         if (!ReadPair()) return false;
         if (m_nCode == 1000) {
-            e.extended.push_back(m_strLine);
+            e.extended.push_back(m_Reader.Text());
             continue;
         }
-        if (m_nCode != 1002 || m_strLine != "}") m_bHeld = true;
+        if (m_nCode != 1002 || m_Reader.Text() != "}") m_bHeld = true;
         return true;
     }
 }
@@ -444,7 +344,7 @@ bool clsDXFParser::ReadCommon(clsDXFEntity& e) {
             e.hasHandle = true;
             return true;
         case 8:
-            e.layer = m_strLine;
+            e.layer = m_Reader.Text();
             return true;
         default:
             return false;
@@ -557,7 +457,7 @@ bool clsDXFParser::ReadText(clsDXFEntity& e) {
         if (m_nCode == 0) break;
         if (ReadCommon(e)) continue;
         switch (m_nCode) {
-            case 1: e.text = m_strLine; break;
+            case 1: e.text = m_Reader.Text(); break;
             case 10: first.x = X(); break;
             case 20: first.y = Y(); break;
             case 30: first.z = Z(); break;
@@ -590,8 +490,8 @@ bool clsDXFParser::ReadPolyline(clsDXFEntity& e) {
         if (m_nCode == 70) flags = Integer();
     }
     std::vector<clsDPoint> points;
-    while (m_strLine != "SEQEND") {
-        if (m_strLine != "VERTEX") return false;
+    while (m_Reader.Text() != "SEQEND") {
+        if (m_Reader.Text() != "VERTEX") return false;
         clsDPoint p(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE);
         std::int32_t vertexFlags = 0;
         for (;;) {
@@ -630,7 +530,7 @@ bool clsDXFParser::ReadBlock() {
         if (!ReadPair()) return false;
         if (m_nCode == 0) break;
         switch (m_nCode) {
-            case 2: name = m_strLine; break;
+            case 2: name = m_Reader.Text(); break;
             case 10: base.x = X(); break;
             case 20: base.y = Y(); break;
             case 30: base.z = Z(); break;
@@ -789,7 +689,7 @@ bool clsDXFParser::ReadInsert() {
         if (m_nCode == 0) break;
         if (ReadCommon(e)) continue;
         switch (m_nCode) {
-            case 2: name = m_strLine; break;
+            case 2: name = m_Reader.Text(); break;
             case 10: at.x = X(); break;
             case 20: at.y = Y(); break;
             case 30: at.z = Z(); break;
@@ -803,17 +703,17 @@ bool clsDXFParser::ReadInsert() {
     // The attributes come first: they go with the insert's first feature.
     std::vector<std::string> attributes;
     if (attributesFollow) {
-        while (m_strLine == "ATTRIB") {
+        while (m_Reader.Text() == "ATTRIB") {
             std::string tag, value;
             for (;;) {
                 if (!ReadPair()) return false;
                 if (m_nCode == 0) break;
-                if (m_nCode == 2) tag = m_strLine;
-                if (m_nCode == 1) value = m_strLine;
+                if (m_nCode == 2) tag = m_Reader.Text();
+                if (m_nCode == 1) value = m_Reader.Text();
             }
             attributes.push_back(tag + "=" + value);
         }
-        if (m_strLine != "SEQEND") return false;
+        if (m_Reader.Text() != "SEQEND") return false;
         if (!SkipEntity()) return false;
     }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exchange/DXFLINE.h"
 #include "core/export.h"
 #include "orbel/DPOINT.h"
 #include "platform/sys/file.h"
@@ -131,7 +132,7 @@ public:
     // Options may change until Read.
     clsDXFParserOptions& Options() { return m_Options; }
     // The input's length in bytes.
-    std::uint64_t Length() const { return m_nLength; }
+    std::uint64_t Length() const { return m_Reader.Length(); }
     ~clsDXFParser();
     clsDXFParser(const clsDXFParser&) = delete;
     clsDXFParser& operator=(const clsDXFParser&) = delete;
@@ -143,7 +144,7 @@ public:
     // True when the drawing was read to its EOF; false with Message() and Line() otherwise.
     bool Read(IDXFParserOutput& output);
     const std::string& Message() const { return m_strMessage; }
-    std::int32_t Line() const { return m_nLine; }
+    std::int32_t Line() const { return m_Reader.Line(); }
     // Entities of types the parser does not know (LWPOLYLINE, MTEXT, ...), read past.
     std::int32_t Skipped() const { return m_nSkipped; }
     // The report text of a failure: "Error reading DXF on or before line %ld:\n%s\n".
@@ -212,20 +213,10 @@ private:
                  std::vector<const void*>& path, std::vector<clsDXFEntity>* out) const;
 
     clsDXFParserOptions m_Options;
-    std::unique_ptr<platform::sys::File> m_pFile;
-    std::string m_strBytes;
-    bool m_bFromBytes = false;
-    std::uint64_t m_nLength = 0;
-    std::uint64_t m_nPosition = 0;
-    std::vector<char> m_Buffer;
-    std::size_t m_nBufferStart = 0;
-    std::size_t m_nBufferEnd = 0;
-    int m_nPending = -1;  // a byte read ahead past a lone CR or LF
+    clsDXFLineReader m_Reader;
 
     IDXFParserOutput* m_pOutput = nullptr;
-    std::int32_t m_nLine = 0;
     std::int32_t m_nSkipped = 0;
-    std::string m_strLine;
     std::int16_t m_nCode = 0;
     std::string m_strMessage;
 

@@ -27,33 +27,6 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The number a text starts with (blanks and a "+" before it allowed); 0 when it starts
-// with none.
-bool ParseReal(std::string_view text, double* value) {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    *value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
-    if (error == std::errc::result_out_of_range) {
-        // Too small is 0; too large is no number.
-        const bool tiny = text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos;
-        *value = 0.0;
-        return tiny;
-    }
-    if (error != std::errc()) *value = 0.0;
-    return std::isfinite(*value);
-}
-
-std::int64_t ParseInteger(std::string_view text, bool* isNumber) {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (isNumber) *isNumber = error == std::errc() && end == text.data() + text.size();
-    if (error == std::errc::result_out_of_range) return (!text.empty() && text.front() == '-') ? INT64_MIN : INT64_MAX;
-    return error == std::errc() ? value : 0;
-}
-
 std::int32_t Held32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -247,76 +220,57 @@ bool clsBinaryGroupReader::Next(GroupPair& pair) {
 // ---- Text DXF ----
 
 clsTextGroupReader::clsTextGroupReader(std::shared_ptr<const std::string> bytes) : m_pBytes(std::move(bytes)) {
+    m_Lines.OpenBytes(m_pBytes);
+    m_Lines.SetMaxLineLength(MAX_VALUE_LENGTH);
     // A byte-order mark some writers put first is no part of the first code.
-    if (m_pBytes->compare(0, 3, "\xEF\xBB\xBF") == 0) m_nPosition = 3;
+    if (m_pBytes->compare(0, 3, "\xEF\xBB\xBF") == 0) m_Lines.Seek(3, 0);
 }
 
-void clsTextGroupReader::Seek(const GroupMark& mark) {
-    m_nPosition = mark.offset;
-    m_nLine = mark.line;
+void clsTextGroupReader::Seek(const GroupMark& mark) { m_Lines.Seek(mark.offset, mark.line); }
+
+std::string clsTextGroupReader::Where() const { return "on line " + std::to_string(m_Lines.Line()); }
+
+bool clsTextGroupReader::Fail(const char* message) {
+    if (m_strError.empty()) m_strError = message;
+    m_Lines.Seek(m_pBytes->size(), m_Lines.Line());
+    return false;
 }
 
-std::string clsTextGroupReader::Where() const { return "on line " + std::to_string(m_nLine); }
-
-bool clsTextGroupReader::ReadLine(std::string_view* line) {
-    const std::string& b = *m_pBytes;
-    if (m_nPosition >= b.size()) return false;
-    ++m_nLine;
-    const std::size_t start = m_nPosition;
-    std::size_t end = start;
-    while (end < b.size() && b[end] != '\n' && b[end] != '\r') ++end;
-    if (end - start > MAX_VALUE_LENGTH) {
-        if (m_strError.empty()) m_strError = "line longer than 255 characters";
-        m_nPosition = b.size();
-        return false;
-    }
-    *line = std::string_view(b.data() + start, end - start);
-    // CR LF and LF CR end one line, as does a lone CR or LF.
-    if (end < b.size()) {
-        const char c = b[end++];
-        if (end < b.size() && (b[end] == '\n' || b[end] == '\r') && b[end] != c) ++end;
-    }
-    m_nPosition = end;
-    return true;
+bool clsTextGroupReader::ReadLine(bool raw) {
+    if (m_Lines.ReadLine(raw)) return true;
+    if (m_Lines.TooLong()) return Fail("line longer than 255 characters");
+    return false;
 }
 
 bool clsTextGroupReader::Next(GroupPair& pair) {
-    auto fail = [this](const char* message) {
-        if (m_strError.empty()) m_strError = message;
-        m_nPosition = m_pBytes->size();
-        return false;
-    };
-    std::string_view codeLine;
-    std::string_view value;
-    if (!ReadLine(&codeLine)) return false;
+    if (!ReadLine(false)) return false;
     // Blank lines after the last pair end the file as well as its end does.
-    if (Trimmed(codeLine).empty() &&
-        m_pBytes->find_first_not_of(" \t\r\n", m_nPosition) == std::string::npos) {
-        m_nPosition = m_pBytes->size();
+    if (m_Lines.Text().empty() && m_pBytes->find_first_not_of(" \t\r\n", m_Lines.Position()) == std::string::npos) {
+        m_Lines.Seek(m_pBytes->size(), m_Lines.Line());
         return false;
     }
-    bool isNumber = false;
-    const std::int64_t code = ParseInteger(codeLine, &isNumber);
-    if (!isNumber || code < 0 || code > INT16_MAX) return fail("group code that is no number");
-    if (!ReadLine(&value)) {
+    if (!dxfparse::IsInteger(m_Lines.Text())) return Fail("group code that is no number");
+    const std::int32_t code = dxfparse::ParseInteger(m_Lines.Text());
+    if (code < 0 || code > INT16_MAX) return Fail("group code that is no number");
+    pair.code = static_cast<std::int16_t>(code);
+    if (!ReadLine(IsFreeText(pair.code))) {
         if (m_strError.empty()) m_strError = "value missing at the end of the file";
         return false;
     }
-    pair.code = static_cast<std::int16_t>(code);
+    const std::string& value = m_Lines.Text();
     pair.text.clear();
     pair.real = 0.0;
     pair.integer = 0;
     switch (ValueKindOf(pair.code)) {
         case GroupValue::Text:
-        case GroupValue::Binary:
-            pair.text.assign(IsFreeText(pair.code) ? value : Trimmed(value));
-            break;
+        case GroupValue::Binary: pair.text = value; break;
         case GroupValue::Real:
-            if (!ParseReal(value, &pair.real)) return fail("real that is no finite number");
+            pair.real = dxfparse::ParseReal(value);
+            if (!std::isfinite(pair.real)) return Fail("real that is no finite number");
             break;
-        case GroupValue::Integer16: pair.integer = Held16(ParseInteger(value, nullptr)); break;
-        case GroupValue::Integer32: pair.integer = Held32(ParseInteger(value, nullptr)); break;
-        case GroupValue::Integer8: pair.integer = Held32(ParseInteger(value, nullptr)) != 0 ? 1 : 0; break;
+        case GroupValue::Integer16: pair.integer = Held16(dxfparse::ParseInteger(value)); break;
+        case GroupValue::Integer32: pair.integer = Held32(dxfparse::ParseInteger(value)); break;
+        case GroupValue::Integer8: pair.integer = dxfparse::ParseInteger(value) != 0 ? 1 : 0; break;
     }
     return true;
 }

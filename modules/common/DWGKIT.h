@@ -8,6 +8,7 @@
 // The tables are per process, as the import module expects: one import at a time.
 #pragma once
 
+#include "core/exchange/DXFLINE.h"
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -224,23 +225,24 @@ private:
     bool m_bShortCodes = false;  // release 12: codes in one byte
 };
 
-// Text DXF: a code line and a value line, each at most MAX_VALUE_LENGTH characters.
+// Text DXF: a code line and a value line, each at most MAX_VALUE_LENGTH characters, read
+// through the engine's DXF line level and its typed reads.
 class clsTextGroupReader final : public clsGroupReader {
 public:
     explicit clsTextGroupReader(std::shared_ptr<const std::string> bytes);
     bool Next(GroupPair& pair) override;
-    GroupMark Mark() const override { return {m_nPosition, m_nLine}; }
+    GroupMark Mark() const override { return {m_Lines.Position(), m_Lines.Line()}; }
     void Seek(const GroupMark& mark) override;
-    std::uint64_t Length() const override { return m_pBytes->size(); }
+    std::uint64_t Length() const override { return m_Lines.Length(); }
     std::string Where() const override;
     // The number of the last line read.
-    std::int32_t Line() const { return m_nLine; }
+    std::int32_t Line() const { return m_Lines.Line(); }
 
 private:
-    bool ReadLine(std::string_view* line);
+    bool ReadLine(bool raw);
+    bool Fail(const char* message);
     std::shared_ptr<const std::string> m_pBytes;
-    std::uint64_t m_nPosition = 0;
-    std::int32_t m_nLine = 0;
+    clsDXFLineReader m_Lines;
 };
 
 }  // namespace dwgkit
