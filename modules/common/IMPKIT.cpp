@@ -84,4 +84,30 @@ void clsImportInterfaces::ReportMessage(const char* text, std::int32_t level) co
     if (m_pStatus) m_pStatus->ReportMessage(text, level);
 }
 
+// ---- IUnknown and aggregation ----
+
+HRESULT clsAggregatableFilter::InnerUnknown::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown) *out = static_cast<IUnknown*>(this);
+    else if (iid == IID_IMapImportFilter) *out = static_cast<IMapImportFilter*>(owner);
+    else return E_NOINTERFACE;
+    static_cast<IUnknown*>(*out)->AddRef();
+    return S_OK;
+}
+
+ULONG clsAggregatableFilter::InnerUnknown::AddRef() { return ++owner->m_nReferences; }
+
+ULONG clsAggregatableFilter::InnerUnknown::Release() {
+    const ULONG count = --owner->m_nReferences;
+    if (count == 0) delete owner;
+    return count;
+}
+
+HRESULT clsAggregatableFilter::QueryInterface(REFIID iid, void** out) {
+    return m_pOuter ? m_pOuter->QueryInterface(iid, out) : m_Inner.QueryInterface(iid, out);
+}
+ULONG clsAggregatableFilter::AddRef() { return m_pOuter ? m_pOuter->AddRef() : m_Inner.AddRef(); }
+ULONG clsAggregatableFilter::Release() { return m_pOuter ? m_pOuter->Release() : m_Inner.Release(); }
+
 }  // namespace impkit

@@ -3,6 +3,7 @@
 // handed to Query, and the sink and status interfaces one import holds.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/exchange/IMPSINK.h"
@@ -70,6 +71,34 @@ public:
 private:
     IMapImportSink* m_pSink = nullptr;
     IMapImportStatus* m_pStatus = nullptr;
+};
+
+// An import filter that may be aggregated: with an outer object its IUnknown calls go to the
+// outer one, which holds Inner(), the filter's own IUnknown. The last release through
+// Inner() deletes the filter.
+class clsAggregatableFilter : public IMapImportFilter {
+public:
+    explicit clsAggregatableFilter(IUnknown* outer) : m_pOuter(outer) { m_Inner.owner = this; }
+    virtual ~clsAggregatableFilter() = default;
+    clsAggregatableFilter(const clsAggregatableFilter&) = delete;
+    clsAggregatableFilter& operator=(const clsAggregatableFilter&) = delete;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    IUnknown* Inner() { return &m_Inner; }
+
+private:
+    // The non-delegating IUnknown.
+    struct InnerUnknown final : IUnknown {
+        clsAggregatableFilter* owner = nullptr;
+        HRESULT QueryInterface(REFIID iid, void** out) override;
+        ULONG AddRef() override;
+        ULONG Release() override;
+    };
+    InnerUnknown m_Inner;
+    IUnknown* m_pOuter = nullptr;
+    std::atomic<ULONG> m_nReferences{0};
 };
 
 }  // namespace impkit

@@ -64,36 +64,10 @@ std::string Octal(std::uint32_t value) {
 
 }  // namespace
 
-// ---- IUnknown and aggregation ----
-
-HRESULT DGNImporter::InnerUnknown::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown) *out = static_cast<IUnknown*>(this);
-    else if (iid == IID_IMapImportFilter) *out = static_cast<IMapImportFilter*>(owner);
-    else return E_NOINTERFACE;
-    static_cast<IUnknown*>(*out)->AddRef();
-    return S_OK;
-}
-
-ULONG DGNImporter::InnerUnknown::AddRef() { return ++owner->m_nReferences; }
-
-ULONG DGNImporter::InnerUnknown::Release() {
-    const ULONG count = --owner->m_nReferences;
-    if (count == 0) delete owner;
-    return count;
-}
-
-HRESULT DGNImporter::QueryInterface(REFIID iid, void** out) {
-    return m_pOuter ? m_pOuter->QueryInterface(iid, out) : m_Inner.QueryInterface(iid, out);
-}
-ULONG DGNImporter::AddRef() { return m_pOuter ? m_pOuter->AddRef() : m_Inner.AddRef(); }
-ULONG DGNImporter::Release() { return m_pOuter ? m_pOuter->Release() : m_Inner.Release(); }
 
 // ---- construction ----
 
-DGNImporter::DGNImporter(const std::string& moduleFolder, IUnknown* outer) : m_pOuter(outer) {
-    m_Inner.owner = this;
+DGNImporter::DGNImporter(const std::string& moduleFolder, IUnknown* outer) : impkit::clsAggregatableFilter(outer) {
     std::error_code error;
     const std::filesystem::path beside = std::filesystem::path(platform::sys::fromText(moduleFolder)) / SETTINGS_NAME;
     m_strSettings = !moduleFolder.empty() && std::filesystem::is_regular_file(beside, error)

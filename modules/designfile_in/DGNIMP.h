@@ -29,7 +29,7 @@ inline constexpr CLSID CLSID_DGNImporter{0xAC42149D, 0x5264, 0x81B2, {0xA9, 0x03
 inline constexpr const char* IMPORT_AREA_DESCRIPTION = "DGN Import Filter (COM Interface)";
 inline constexpr const char* SETTINGS_NAME = "Orbelgis.ini";
 
-class DGNImporter : public IMapImportFilter {
+class DGNImporter : public impkit::clsAggregatableFilter {
 public:
     // The settings file: "Orbelgis.ini" in the module's folder, else the bare name. With an
     // outer object, IUnknown calls go to it (Inner() is the object's own IUnknown).
@@ -38,27 +38,15 @@ public:
     DGNImporter(const DGNImporter&) = delete;
     DGNImporter& operator=(const DGNImporter&) = delete;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT Import(const char* path, IUnknown* sink) override;
     HRESULT SetOption(clsNamedValue option) override;
     HRESULT Reserved(std::int32_t) override { return E_NOTIMPL; }
 
-    IUnknown* Inner() { return &m_Inner; }
     const std::string& SettingsPath() const { return m_strSettings; }
     const clsDGNSettings& Settings() const { return m_Settings; }
     bool UseTrueArcs() const { return m_bTrueArcs; }
 
 private:
-    // The non-delegating IUnknown.
-    struct InnerUnknown final : IUnknown {
-        DGNImporter* owner = nullptr;
-        HRESULT QueryInterface(REFIID iid, void** out) override;
-        ULONG AddRef() override;
-        ULONG Release() override;
-    };
-
     enum class CellState { IDLE, NEW_CELL, SHARED_DEFINITION, KNOWN_PENDING, SKIP_DEFINITION };
 
     // ---- passes ----
@@ -100,9 +88,6 @@ private:
     void AddCreated(std::int32_t level);
     void ClearShapes();
 
-    InnerUnknown m_Inner;
-    IUnknown* m_pOuter = nullptr;
-    std::atomic<ULONG> m_nReferences{0};
 
     std::string m_strSettings;
     clsDGNSettings m_Settings;

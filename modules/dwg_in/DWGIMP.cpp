@@ -81,31 +81,6 @@ bool clsDWGSettings::Filters(const std::string& name) const {
     return excludeFilter ? listed : !listed;
 }
 
-// ---- IUnknown and aggregation ----
-
-HRESULT AutoCADImporter::InnerUnknown::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown) *out = static_cast<IUnknown*>(this);
-    else if (iid == IID_IMapImportFilter) *out = static_cast<IMapImportFilter*>(owner);
-    else return E_NOINTERFACE;
-    static_cast<IUnknown*>(*out)->AddRef();
-    return S_OK;
-}
-
-ULONG AutoCADImporter::InnerUnknown::AddRef() { return ++owner->m_nReferences; }
-
-ULONG AutoCADImporter::InnerUnknown::Release() {
-    const ULONG count = --owner->m_nReferences;
-    if (count == 0) delete owner;
-    return count;
-}
-
-HRESULT AutoCADImporter::QueryInterface(REFIID iid, void** out) {
-    return m_pOuter ? m_pOuter->QueryInterface(iid, out) : m_Inner.QueryInterface(iid, out);
-}
-ULONG AutoCADImporter::AddRef() { return m_pOuter ? m_pOuter->AddRef() : m_Inner.AddRef(); }
-ULONG AutoCADImporter::Release() { return m_pOuter ? m_pOuter->Release() : m_Inner.Release(); }
 
 void AutoCADImporter::ShapeFaces::Release() {
     if (basePoint) basePoint->Release();
@@ -118,12 +93,11 @@ void AutoCADImporter::ShapeFaces::Release() {
 // ---- construction and options ----
 
 AutoCADImporter::AutoCADImporter(IUnknown* outer)
-    : m_pOuter(outer),
+    : impkit::clsAggregatableFilter(outer),
       m_dMinX(-std::numeric_limits<double>::max()),
       m_dMinY(-std::numeric_limits<double>::max()),
       m_dMaxX(std::numeric_limits<double>::max()),
       m_dMaxY(std::numeric_limits<double>::max()) {
-    m_Inner.owner = this;
     m_Settings.Load(SETTINGS_NAME);
 }
 

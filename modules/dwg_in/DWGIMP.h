@@ -40,7 +40,7 @@ struct clsDWGSettings {
 // A flag's text: on for "1", "ON", "YES" or "ENABLED" in any case, off for anything else.
 bool FlagIsOn(const char* text);
 
-class AutoCADImporter : public IMapImportFilter {
+class AutoCADImporter : public impkit::clsAggregatableFilter {
 public:
     // With an outer object, IUnknown calls go to it (Inner() is the object's own IUnknown).
     explicit AutoCADImporter(IUnknown* outer = nullptr);
@@ -48,24 +48,13 @@ public:
     AutoCADImporter(const AutoCADImporter&) = delete;
     AutoCADImporter& operator=(const AutoCADImporter&) = delete;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT Import(const char* path, IUnknown* sink) override;
     HRESULT SetOption(clsNamedValue option) override;
     HRESULT Reserved(std::int32_t) override { return E_NOTIMPL; }
 
-    IUnknown* Inner() { return &m_Inner; }
     const clsDWGSettings& Settings() const { return m_Settings; }
 
 private:
-    struct InnerUnknown final : IUnknown {
-        AutoCADImporter* owner = nullptr;
-        HRESULT QueryInterface(REFIID iid, void** out) override;
-        ULONG AddRef() override;
-        ULONG Release() override;
-    };
-
     // The interfaces of a shape the importer places or fills.
     struct ShapeFaces {
         IMapTransferShape* basePoint = nullptr;
@@ -122,9 +111,6 @@ private:
     std::int32_t DefineBlock(const std::string& name, const clsDPoint& base, std::uint8_t flags, ShapeFaces& faces);
     void ClearBlocks();
 
-    InnerUnknown m_Inner;
-    IUnknown* m_pOuter = nullptr;
-    std::atomic<ULONG> m_nReferences{0};
 
     // Options.
     double m_dUnits = 1000000.0;
