@@ -4,9 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,10 +11,10 @@
 #include "core/automation/OAWRAP.h"
 #include "core/exchange/IMPSINK.h"
 #include "core/objects/SHAPE.h"
+#include "modules/common/fuzz/import_fuzz.h"
 #include "modules/drawex_in/DRAWEX_IN.h"
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
-#include "platform/sys/sys.h"
 
 namespace {
 
@@ -81,21 +78,12 @@ private:
     ULONG m_nReferences = 1;
 };
 
-class Sink final : public IMapImportSink, public IMapImportStatus {
+class Sink final : public importfuzz::AcceptingSink {
 public:
     ~Sink() {
         for (Thing* t : m_Made) t->Cut();
         for (Thing* t : m_Made) t->Release();
     }
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IMapImportStatus) *out = static_cast<IMapImportStatus*>(this);
-        else if (iid == IID_IMapImportSink || iid == IID_IUnknown) *out = static_cast<IMapImportSink*>(this);
-        else return *out = nullptr, E_NOINTERFACE;
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT Query(clsNamedValue* values) override { return values ? S_OK : E_INVALIDARG; }
     HRESULT CreateObject(CLSID, REFIID, void** out, const clsTrevastObjectState*) override {
         auto* thing = new Thing;
         thing->AddRef();  // the sink's own, so that shapes holding each other still go
@@ -103,13 +91,6 @@ public:
         *out = static_cast<IMapTransferShapeElements*>(thing);
         return S_OK;
     }
-    HRESULT AddObject(IUnknown* object, const char*) override { return object ? S_OK : E_FAIL; }
-    HRESULT SetAreaDetails(const clsImportAreaDetails*) override { return S_OK; }
-    HRESULT GetShape(const char*, IUnknown** out) override { return *out = nullptr, E_FAIL; }
-    HRESULT Notify(clsNamedValue) override { return S_OK; }
-    HRESULT SetProgress(std::int16_t percent) override { return percent >= 0 && percent <= 100 ? S_OK : (std::abort(), S_OK); }
-    HRESULT ShowStatus(const char*) override { return S_OK; }
-    HRESULT ReportMessage(const char*, std::int32_t) override { return S_OK; }
 
 private:
     std::vector<Thing*> m_Made;
@@ -131,20 +112,7 @@ IMapImportFilter* NewImporter() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The importer takes a path: each run writes its input to a file of its own, removed at
-    // the end.
-    struct Scratch {
-        std::string path = (platform::sys::tempFolder() /
-                            ("drawex_import_fuzz." + std::to_string(std::random_device{}()) + ".dxf")).string();
-        ~Scratch() {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-    };
-    static const Scratch scratch;
-    const std::string& path = scratch.path;
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const std::string& path = importfuzz::WriteInput("drawex_import_fuzz.dxf", data, size);
     Sink sink;
     IMapImportFilter* importer = NewImporter();
     const HRESULT hr = importer->Import(path.c_str(), static_cast<IMapImportSink*>(&sink));

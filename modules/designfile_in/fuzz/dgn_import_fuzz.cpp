@@ -2,17 +2,14 @@
 // made and taken, every shape collects what it is given, every block is handed out.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/exchange/IMPSINK.h"
 #include "core/objects/SHAPE.h"
 #include "core/storage/INFOBLK.h"
+#include "modules/common/fuzz/import_fuzz.h"
 #include "modules/designfile_in/DGNIMP.h"
-#include "platform/sys/sys.h"
 
 namespace {
 
@@ -121,49 +118,20 @@ private:
     ULONG m_nReferences = 1;
 };
 
-class Sink final : public IMapImportSink, public IMapImportStatus {
+class Sink final : public importfuzz::AcceptingSink {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IMapImportStatus) *out = static_cast<IMapImportStatus*>(this);
-        else if (iid == IID_IMapImportSink || iid == IID_IUnknown) *out = static_cast<IMapImportSink*>(this);
-        else return *out = nullptr, E_NOINTERFACE;
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT Query(clsNamedValue*) override { return S_OK; }
     HRESULT CreateObject(CLSID classID, REFIID, void** out, const clsTrevastObjectState*) override {
         if (classID == CLSID_MapInfoBlocks) *out = static_cast<IMapInfoBlocks*>(new Blocks);
         else if (classID == CLSID_MapVectorShape) *out = static_cast<IMapTransferShapeElements*>(new Shape);
         else *out = static_cast<IUnknown*>(new Plain);
         return S_OK;
     }
-    HRESULT AddObject(IUnknown* object, const char*) override { return object ? S_OK : E_FAIL; }
-    HRESULT SetAreaDetails(const clsImportAreaDetails*) override { return S_OK; }
-    HRESULT GetShape(const char*, IUnknown** out) override { return *out = nullptr, E_FAIL; }
-    HRESULT Notify(clsNamedValue) override { return S_OK; }
-    HRESULT SetProgress(std::int16_t) override { return S_OK; }
-    HRESULT ShowStatus(const char*) override { return S_OK; }
-    HRESULT ReportMessage(const char*, std::int32_t) override { return S_OK; }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The importer takes a path: each run writes its input to a file of its own, removed at
-    // the end.
-    struct Scratch {
-        std::string path = (platform::sys::tempFolder() /
-                            ("dgn_import_fuzz." + std::to_string(std::random_device{}()) + ".dgn")).string();
-        ~Scratch() {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-    };
-    static const Scratch scratch;
-    const std::string& path = scratch.path;
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const std::string& path = importfuzz::WriteInput("dgn_import_fuzz.dgn", data, size);
     Sink sink;
     auto* importer = new designfile::DGNImporter("");
     importer->AddRef();
