@@ -122,7 +122,12 @@ bool SelectFirstLate(forms::Object& list, Matches matches) {
 
 frmMainView* MainView() { return frmMainView::Current(); }
 
-void RegisterDesignerForm(const std::string& name, FormMaker maker) { Makers()[name] = std::move(maker); }
+void RegisterDesignerForm(const std::string& name, FormMaker maker) {
+    if (maker)
+        Makers()[name] = std::move(maker);
+    else
+        Makers().erase(name);
+}
 
 bool IsDesignerFormRegistered(const std::string& name) { return Makers().count(name) != 0; }
 

@@ -31,7 +31,8 @@ namespace SHELL_MODULE {
 frmMainView* MainView();
 
 // The designer's dialogs and palettes by form name ("frmViewProps", "frmLinePalette" ...):
-// each a maker of a new instance. A name registered again replaces the maker.
+// each a maker of a new instance. A name registered again replaces the maker; an empty
+// maker takes the name away.
 using FormMaker = std::function<std::unique_ptr<platform::forms::Form>(platform::forms::Module&)>;
 void RegisterDesignerForm(const std::string& name, FormMaker maker);
 bool IsDesignerFormRegistered(const std::string& name);
