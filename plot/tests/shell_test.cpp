@@ -3,6 +3,7 @@
 // command words and the broadcast, and the area picker.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/ini/ini.h"
+#include "platform/win/window.h"
 #include "platform/testing/testing.h"
 #include "plot/SHELL_MODULE.h"
 #include "plot/frmAreaPicker.h"
@@ -198,6 +200,22 @@ TEST_F(Designer, TheMainWindowIsTheShellsAndTakesTheServerLink) {
     EXPECT_EQ(SelectionCount(), 0);
     EXPECT_FALSE(SingleSelectedGraphic());
     EXPECT_FALSE(ShowGraphicProperties(nullptr));
+}
+
+TEST_F(Designer, TheMouseOverTheViewIsKeptOnThePaper) {
+    const auto control = static_cast<platform::win::HWND>(window.pcView().controlWindow());
+    for (const auto& [x, y] : {std::pair{40, 30}, std::pair{300, 200}}) {
+        platform::win::SendMessage(control, platform::win::WM_MOUSEMOVE, 0, platform::win::MAKELPARAM(x, y));
+        double paperX = 0, paperY = 0, nextX = 0;
+        window.View()->get_ToPaperX(x, &paperX);
+        window.View()->get_ToPaperY(y, &paperY);
+        window.View()->get_ToPaperX(x + 1, &nextX);
+        // The position travels through the container's twips: within a small part of a pixel.
+        const double pixel = std::abs(nextX - paperX);
+        ASSERT_GT(pixel, 0);
+        EXPECT_NEAR(window.MouseX, paperX, pixel / 20) << x;
+        EXPECT_NEAR(window.MouseY, paperY, pixel / 20) << y;
+    }
 }
 
 TEST_F(Designer, TheSelectionAsTheDialogsReadIt) {
