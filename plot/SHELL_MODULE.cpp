@@ -259,8 +259,7 @@ bool ExecuteCommand(const std::string& command, std::int16_t flag) {
         if (word == colour.word) return ShowColourPicker(colour.mode), true;
     for (const auto& tool : kTools)
         if (word == tool.word) {
-            if (frmMainView* main = MainView())
-                if (com::Ptr<IPageshow> view = main->View()) view->InstallTool(tool.tool);
+            if (frmMainView* main = MainView()) main->InstallTool(tool.tool);
             return true;
         }
     return false;

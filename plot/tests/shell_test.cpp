@@ -100,7 +100,13 @@ protected:
         if (main->SharedGraphic && SUCCEEDED(main->SharedGraphic->get_Name(name.receive()))) loadedWith = name.utf8();
         log.push_back(Name() + " " + loadedWith);
     }
-    void Signal_Change() override { log.push_back(Name() + " heard " + Signal().Text()); }
+    // Empties its box after each word, as the designer's windows do, so that a word repeated
+    // is heard again.
+    void Signal_Change() override {
+        if (Signal().Text().empty()) return;
+        log.push_back(Name() + " heard " + Signal().Text());
+        Signal().setText("");
+    }
 };
 
 class NoSignalForm : public forms::Form {
@@ -129,7 +135,7 @@ public:
 
 const char* const kDialogNames[] = {"frmTextProps",    "frmMetaProps",       "frmViewProps",   "frmPictureProps",
                                     "frmScalebarProps", "frmNorthArrowProps", "frmGeneralProps", "frmColourPalette",
-                                    "frmLinePalette",  "frmFillPalette",     "frmChooseServer"};
+                                    "frmLinePalette",  "frmFillPalette",     "frmChooseServer", "frmNavigate"};
 
 // The designer's main window over the real plot control with the sample sheet open, and a
 // stub form under each dialog's and palette's name.
@@ -216,6 +222,40 @@ TEST_F(Designer, TheMouseOverTheViewIsKeptOnThePaper) {
         EXPECT_NEAR(window.MouseX, paperX, pixel / 20) << x;
         EXPECT_NEAR(window.MouseY, paperY, pixel / 20) << y;
     }
+}
+
+TEST_F(Designer, TheNavigationWindowHearsOfMovesToolsAndActionsWhileOpen) {
+    const auto control = static_cast<platform::win::HWND>(window.pcView().controlWindow());
+    const auto act = [&] {
+        platform::win::SendMessage(control, platform::win::WM_MOUSEMOVE, 0, platform::win::MAKELPARAM(50, 50));
+        ExecuteCommand("VFDRAGSCROLL", 1);
+        window.InstallTool(toolTrack);  // a click ends its action
+        platform::win::SendMessage(control, platform::win::WM_LBUTTONDOWN, platform::win::MK_LBUTTON,
+                                   platform::win::MAKELPARAM(60, 60));
+        platform::win::SendMessage(control, platform::win::WM_LBUTTONUP, 0, platform::win::MAKELPARAM(60, 60));
+    };
+    window.OpenNavigationWindow(Graphic("Main").get());
+    StubForm* navigation = Loaded("frmNavigate");
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(navigation->loadedWith, "Main");
+    EXPECT_EQ(navigation->owner(), &window);
+    EXPECT_FALSE(window.SharedGraphic);
+    StubForm::log.clear();
+    act();
+    EXPECT_TRUE(StubForm::log.empty()) << "the flag is not set";
+
+    window.NavigationOpen = true;
+    act();
+    EXPECT_EQ(StubForm::log,
+              (std::vector<std::string>{"frmNavigate heard RefreshXY", "frmNavigate heard SetToolState",
+                                        "frmNavigate heard SetToolState", "frmNavigate heard Refresh"}));
+    // Open already: retargeted through its signal box, no second window.
+    StubForm::log.clear();
+    const std::size_t count = made.size();
+    window.OpenNavigationWindow(Graphic("Overview").get());
+    EXPECT_EQ(made.size(), count);
+    EXPECT_EQ(StubForm::log, std::vector<std::string>{"frmNavigate heard SETTARGET"});
+    EXPECT_FALSE(window.SharedGraphic);
 }
 
 TEST_F(Designer, TheSelectionAsTheDialogsReadIt) {
