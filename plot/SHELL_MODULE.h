@@ -79,9 +79,13 @@ bool ExecuteCommand(const std::string& command, std::int16_t flag);
 // Whether the area is one of the engine's own: "TOPOLOGY", "FREETEXT", "TEXTLINKS" in upper
 // case, or a name holding "-D".
 bool IsSystemArea(std::string_view name);
+// An area identifier as an area text holds it: its leading number rounded half to even;
+// false for one outside the 32-bit range, which no area has.
+bool ReadAreaId(std::string_view text, std::int32_t& id);
 // Appends the identifiers of the server's system areas to an area identifier list.
 void AddSystemAreas(std::string& selectedAreas);
-// Appends the identifiers of the system areas in an area text ("name;id;type|...").
+// Appends the identifiers of the system areas in an area text ("name;id;type|..."); an entry
+// whose identifier cannot be read is passed over.
 void AddSystemAreasOf(std::string_view areasText, std::string& selectedAreas);
 
 // The main window becomes the form's owner, so that it floats above it.

@@ -75,8 +75,12 @@ TEST(ShellText, SystemAreasAppendTheirRoundedIdentifiers) {
     EXPECT_EQ(selected, "3");
     // Identifiers read by their leading number and rounded half to even.
     selected.clear();
-    AddSystemAreasOf("FREETEXT;2.5;V|TEXTLINKS;3.5x;V|A-D;;R", selected);
-    EXPECT_EQ(selected, "2;4;0");
+    AddSystemAreasOf("FREETEXT;2.5;V|TEXTLINKS;3.5x;V|A-D;;R|B-D;-0.4;R", selected);
+    EXPECT_EQ(selected, "2;4;0;0");
+    // An identifier no area can have is passed over, never converted with overflow.
+    selected.clear();
+    AddSystemAreasOf("TOPOLOGY;1e12;V|FREETEXT;-2147483649;V|X-D;2147483647;R|TOPOLOGY", selected);
+    EXPECT_EQ(selected, "2147483647;0");
 }
 
 
