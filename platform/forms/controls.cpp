@@ -1116,6 +1116,27 @@ const MemberMap& ListBox::classMembers() {
     return table;
 }
 
+// The editable field's typed characters go through the box's KeyPress first.
+class ComboKeyFilter : public QObject {
+public:
+    ComboKeyFilter(ComboBox& box, QLineEdit* edit) : QObject(edit), box_(box), edit_(edit) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int ascii = detail::keyAsciiOf(*static_cast<QKeyEvent*>(e));
+        if (ascii == 0) return false;
+        std::int16_t keyAscii = static_cast<std::int16_t>(ascii);
+        box_.KeyPress.raise(box_.indexOrNone(), keyAscii);
+        if (keyAscii == 0) return true;
+        if (keyAscii == ascii) return false;
+        if (keyAscii >= 32) edit_->insert(QString(QChar(static_cast<char16_t>(keyAscii))));
+        return true;
+    }
+
+private:
+    ComboBox& box_;
+    QLineEdit* edit_;
+};
+
 ComboBox::ComboBox(Form& form, std::string name, Control* container, std::int16_t style)
     : ListControl(form, std::move(name), container), style_(style) {
     combo_ = new QComboBox;
@@ -1126,12 +1147,14 @@ ComboBox::ComboBox(Form& form, std::string name, Control* container, std::int16_
             userSelected(row);
         }
     });
-    if (style != 2)
+    if (style != 2) {
         QObject::connect(combo_, &QComboBox::editTextChanged, combo_, [this](const QString& t) {
             if (t.toStdString() == editText_) return;
             editText_ = t.toStdString();
             Change.raise(indexOrNone());
         });
+        combo_->lineEdit()->installEventFilter(new ComboKeyFilter(*this, combo_->lineEdit()));
+    }
     setWidget(combo_);
     useWindowColours();
 }

@@ -444,6 +444,9 @@ public:
     void setText(const std::string& t);
 
     Event<> Change;
+    // A character typed into the editable box's field, as a text box's: 0 swallows it,
+    // another code is typed in its place.
+    Event<std::int16_t&> KeyPress;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override;
     static const MemberMap& classMembers();

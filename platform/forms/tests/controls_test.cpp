@@ -188,6 +188,30 @@ TEST_F(ControlsTest, TextBoxKeyAsciiByReferenceAndUserEdits) {
     EXPECT_EQ(f.txt->Text(), "ab");
 }
 
+TEST_F(ControlsTest, EditableComboBoxKeyAsciiByReference) {
+    frmBare f(module);
+    f.Load();
+    auto& cbo = f.add<ComboBox>("cboScale");
+    auto& drop = f.add<ComboBox>("cboList", nullptr, std::int16_t(2));
+    f.Show();
+    cbo.KeyPress = [&](std::int16_t& k) {
+        log.push_back("KeyPress " + std::to_string(k));
+        if (k == 'x') k = 0;
+        if (k == 'b') k = 'B';
+    };
+    cbo.Change = [&] { log.push_back("Change " + cbo.Text()); };
+    QLineEdit* edit = cbo.widget()->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    for (auto [key, text] : {std::pair{Qt::Key_B, "b"}, std::pair{Qt::Key_X, "x"}, std::pair{Qt::Key_1, "1"}}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(edit, &e);
+    }
+    EXPECT_EQ(cbo.Text(), "B1");
+    EXPECT_EQ(log, (Log{"KeyPress 98", "Change B", "KeyPress 120", "KeyPress 49", "Change B1"}));
+    // A drop-down list has no field to type into.
+    EXPECT_FALSE(drop.widget()->findChild<QLineEdit*>());
+}
+
 // The box shows its own PasswordChar for each character, whatever the style's mask is, and
 // the text again once the character is cleared.
 TEST_F(ControlsTest, TextBoxMasksWithItsPasswordChar) {
