@@ -1,6 +1,7 @@
 #include "plot/frmMainView.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/com/bstr.h"
 #include "platform/com/connpt.h"
@@ -9,8 +10,12 @@
 #include "platform/com/variant.h"
 #include "platform/forms/commondialog.h"
 #include "platform/forms/controls.h"
+#include "pagecomposer/TOOLS.h"
+#include "platform/forms/app.h"
 #include "platform/vb/error.h"
+#include "platform/vb/strings.h"
 #include "platform/window/application.h"
+#include "plot/SHELL_MODULE.h"
 
 namespace plot {
 
@@ -32,7 +37,9 @@ public:
 
     com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
                         com::EXCEPINFO*, com::UINT*) override {
-        if (!m_pOwner || id != kTranslateMetaText || !params || params->cArgs != 2) return com::S_OK;
+        if (!m_pOwner || !params) return com::S_OK;
+        if (id == kMouseMove) return MouseMoved(*params);
+        if (id != kTranslateMetaText || params->cArgs != 2) return com::S_OK;
         // Arguments arrive last first: the translation, then the tag, each a BSTR by reference.
         com::VARIANT& translation = params->rgvarg[0];
         const com::VARIANT& tag = params->rgvarg[1];
@@ -50,12 +57,33 @@ public:
     }
 
 private:
-    // The control's event of that name in its event interface.
-    static constexpr com::DISPID kTranslateMetaText = 9;
+    // Button, Shift, x and y (container units), last first.
+    com::HRESULT MouseMoved(const com::DISPPARAMS& params) {
+        if (params.cArgs != 4) return com::S_OK;
+        const auto single = [](const com::VARIANT& v) {
+            return v.vt == (com::VT_R4 | com::VT_BYREF) && v.pfltVal ? static_cast<double>(*v.pfltVal) : 0.0;
+        };
+        std::vector<com::Variant> args(2);
+        args[0] = com::Variant(single(params.rgvarg[1]));
+        args[1] = com::Variant(single(params.rgvarg[0]));
+        const com::Ptr<EventSink> hold = com::Ptr<EventSink>::retain_raw(this);
+        m_pOwner->pcView_ObjectEvent("MouseMove", args);
+        return com::S_OK;
+    }
+
+    // The control's events of those names in its event interface.
+    static constexpr com::DISPID kMouseMove = 4, kTranslateMetaText = 9;
     frmMainView* m_pOwner;
 };
 
-frmMainView::~frmMainView() { StopListening(); }
+frmMainView* frmMainView::current_ = nullptr;
+
+frmMainView* frmMainView::Current() { return current_; }
+
+frmMainView::~frmMainView() {
+    StopListening();
+    if (current_ == this) current_ = nullptr;
+}
 
 void frmMainView::Listen() {
     auto points = com::Ptr<com::IConnectionPointContainer>::query(pcView_->object(), com::IID_IConnectionPointContainer);
@@ -84,6 +112,8 @@ void frmMainView::StopListening() {
 frmMainView::frmMainView(forms::Module& module)
     : Form("frmMainView", module), RodoDadier(com::make_object<DefaultRodoDadier>()) {
     RodoDadier->MainForm = this;
+    TwipsPerPixelX = static_cast<std::int16_t>(forms::Screen().TwipsPerPixelX());
+    TwipsPerPixelY = static_cast<std::int16_t>(forms::Screen().TwipsPerPixelY());
 }
 
 com::Ptr<com::IUnknown> frmMainView::NewPlotControl() {
@@ -104,6 +134,8 @@ forms::Menu& frmMainView::mnuFilePrint() { return touch(), *mnuFilePrint_; }
 forms::CommonDialog& frmMainView::dlgFile() { return touch(), *dlgFile_; }
 
 void frmMainView::createControls() {
+    mnuFileSave = mnuFileSaveAs = mnuFileServer = mnuEdit = mnuEditProperties = mnuFormat = nullptr;
+    std::fill(std::begin(mnuFormatItems), std::end(mnuFormatItems), nullptr);
     Move(forms::kOmitted, forms::kOmitted, 12000, 9000);
     pcView_ = &add<forms::HostedControl>("pcView", nullptr, NewPlotControl);
     pcView_->setTypeName("PageComposer");
@@ -114,12 +146,38 @@ void frmMainView::createControls() {
     mnuFile_ = &addMenu("mnuFile", "&File");
     mnuFileOpen_ = &addMenu("mnuFileOpen", "&Open...", mnuFile_);
     mnuFileOpen_->Click = [this] { mnuFileOpen_Click(); };
+    const bool designer = Mode == vmDesign;
+    if (designer) {
+        mnuFileSave = &addMenu("mnuFileSave", "&Save", mnuFile_);
+        mnuFileSave->Click = [this] { SaveTemplate(); };
+        mnuFileSaveAs = &addMenu("mnuFileSaveAs", "Save &As...", mnuFile_);
+        mnuFileSaveAs->Click = [this] { SaveTemplateAs(); };
+    }
     mnuFilePrint_ = &addMenu("mnuFilePrint", "&Print", mnuFile_);
     mnuFilePrint_->Click = [this] { mnuFilePrint_Click(); };
     dlgFile_ = &add<forms::CommonDialog>("dlgFile");
+    if (designer) CreateDesignerMenus();
+}
+
+void frmMainView::CreateDesignerMenus() {
+    mnuFileServer = &addMenu("mnuFileServer", "Ser&ver...", mnuFile_);
+    mnuFileServer->Click = [this] { mnuFileServer_Click(); };
+    mnuEdit = &addMenu("mnuEdit", "&Edit");
+    mnuEditProperties = &addMenu("mnuEditProperties", "P&roperties...", mnuEdit);
+    mnuEditProperties->Click = [this] { mnuEditProperties_Click(); };
+    mnuFormat = &addMenu("mnuFormat", "F&ormat");
+    static constexpr const char* kCaptions[7] = {"&Line Style...",  "&Fill Style...",    "&Text Colour...",
+                                                 "Li&ne Colour...", "&Shadow Colour...", "&Back Colour...",
+                                                 "F&ore Colour..."};
+    for (int i = 0; i < 7; ++i) {
+        mnuFormatItems[i] = &addMenu("mnuFormat" + std::to_string(i), kCaptions[i], mnuFormat);
+        const std::string command = kFormatCommands[i];
+        mnuFormatItems[i]->Click = [command] { SHELL_MODULE::ExecuteCommand(command, 0); };
+    }
 }
 
 void frmMainView::Form_Load() {
+    current_ = this;
     Listen();
     if (com::Ptr<IPageshow> view = View()) {
         view->put_ViewMode(Mode);
@@ -137,6 +195,78 @@ void frmMainView::Form_Resize() {
 void frmMainView::Form_Unload(std::int16_t&) {
     StopListening();
     PlotServer.reset();
+    SharedGraphic.reset();
+    PropsDialog = nullptr;
+    if (current_ == this) current_ = nullptr;
+}
+
+void frmMainView::Signal_Change() {
+    const std::string word = Signal().Text();
+    if (word.empty()) return;
+    if (platform::vb::UCase(word) == "EXECUTECOMMAND")
+        SHELL_MODULE::ExecuteCommand(CommandText, CommandFlag);
+    else if (word == "RESETTOOL")
+        InstallDefaultTool();
+    else
+        return;
+    Signal().setText("");
+}
+
+void frmMainView::Broadcast(const std::string& message) {
+    forms::FormsCollection& loaded = module().Forms();
+    // Walked by index: a form's handler may unload forms as it hears the message.
+    for (std::int16_t i = 0; i < loaded.Count(); ++i) {
+        try {
+            loaded.Item(i).Signal().setText(message);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void frmMainView::InstallDefaultTool() {
+    if (com::Ptr<IPageshow> view = View()) view->InstallTool(toolSelect);
+}
+
+bool frmMainView::SaveTemplate() {
+    com::Ptr<IPlotTemplate> tpl = Template();
+    com::VARIANT_BOOL saved = com::VARIANT_FALSE;
+    if (!tpl) return false;
+    com::BStr name;
+    if (FAILED(tpl->get_Filename(name.receive())) || name.utf8().empty()) return SaveTemplateAs();
+    return SUCCEEDED(tpl->Save(&saved)) && saved;
+}
+
+bool frmMainView::SaveTemplateAs() {
+    com::Ptr<IPlotTemplate> tpl = Template();
+    if (!tpl) return false;
+    forms::CommonDialog& dialog = dlgFile();
+    dialog.setFilter(kTemplateFilter);
+    dialog.setFilterIndex(1);
+    dialog.setDefaultExt("lpt");
+    dialog.setFlags(forms::CommonDialog::cdlOFNOverwritePrompt | forms::CommonDialog::cdlOFNHideReadOnly);
+    dialog.setFileName("");
+    dialog.ShowSave();
+    const std::string chosen = dialog.FileName();
+    if (chosen.empty()) return false;
+    com::VARIANT_BOOL saved = com::VARIANT_FALSE;
+    const com::BStr file = com::BStr::from_utf8(chosen);
+    const bool ok = SUCCEEDED(tpl->SaveAs(file.get(), &saved)) && saved;
+    ShowCaption();
+    return ok;
+}
+
+void frmMainView::mnuFileServer_Click() {
+    forms::Form* chooser = SHELL_MODULE::NewDesignerForm("frmChooseServer");
+    if (!chooser) return;
+    chooser->Load();
+    SHELL_MODULE::CentreForm(*chooser, *this);
+    chooser->Show(forms::ShowMode::Modeless, this);
+}
+
+void frmMainView::mnuEditProperties_Click() {
+    if (!SHELL_MODULE::SingleSelectedGraphic()) return;
+    const com::Ptr<IPlotGraphic> graphic = SharedGraphic;
+    SHELL_MODULE::ShowGraphicProperties(graphic.get());
 }
 
 com::Ptr<IPageshow> frmMainView::View() {
@@ -208,6 +338,16 @@ void frmMainView::WaitForPaint() {
 }
 
 void frmMainView::pcView_ObjectEvent(const std::string& name, std::vector<com::Variant>& args) {
+    if (name == "MouseMove" && args.size() >= 2) {
+        // The control's container position, in twips, is a pixel of the view.
+        com::Ptr<IPageshow> view = View();
+        const double x = args[0].vt == com::VT_R8 ? args[0].dblVal : 0, y = args[1].vt == com::VT_R8 ? args[1].dblVal : 0;
+        if (view) {
+            view->get_ToPaperX(x / TwipsPerPixelX, &MouseX);
+            view->get_ToPaperY(y / TwipsPerPixelY, &MouseY);
+        }
+        return;
+    }
     if (name == "TranslateMetaText" && args.size() >= 2) {
         const std::string tag = args[0].vt == com::VT_BSTR ? com::bstr_to_utf8(args[0].bstrVal) : std::string();
         args[1] = com::Variant::from_utf8(RodoDadier->TranslateTag(tag));

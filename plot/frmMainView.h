@@ -1,7 +1,8 @@
-// The plot programs' main window in its least form: a form whose client area the plot
-// control fills, a template opened in it, File > Open and File > Print (the copies asked
-// for), the plot-server link taken from the view when the window loads and the control's
-// TranslateMetaText event answered by the built-in meta-text server.
+// The plot programs' main window: a form whose client area the plot control fills, a
+// template opened in it, File > Open and File > Print (the copies asked for), the
+// plot-server link taken from the view when the window loads and the control's
+// TranslateMetaText event answered by the built-in meta-text server. In design it is the
+// sheet designer's main window: the designer's shared state, its menus and signal words.
 #pragma once
 
 #include <cstdint>
@@ -75,19 +76,70 @@ public:
     // The control's events, by name, with their arguments.
     void pcView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
 
+    // The main window loaded last and not unloaded since; null when none is.
+    static frmMainView* Current();
+
+    // ---- the designer's shared state ----
+    // The graphic being edited: set by an opener just before it makes a property dialog or
+    // the navigation window, read once by that form as it loads, emptied by the opener.
+    platform::com::Ptr<pagecomposer::IPlotGraphic> SharedGraphic;
+    // The property dialog found or made last.
+    platform::forms::Form* PropsDialog = nullptr;
+    // The command mailbox: command text, value and flag.
+    std::string CommandText;
+    platform::com::Variant CommandValue;
+    std::int16_t CommandFlag = 0;
+    // The colour palette's mode (1 text ... 6 a dialog's value) and the shared colour value.
+    std::int16_t ColourMode = 0;
+    std::int32_t ColourValue = 0;
+    // The mouse on the paper (millimetres), as it last moved over the plot view.
+    double MouseX = 0, MouseY = 0;
+    // Set by the navigation window while it is loaded.
+    bool NavigationOpen = false;
+    // The screen's twips per pixel, read as the window is made.
+    std::int16_t TwipsPerPixelX = 15, TwipsPerPixelY = 15;
+    // The settings file (named without a folder: in the data folder).
+    std::string SettingsFile = "PLOTCFG.INI";
+
+    // Writes the text into the Signal box of every loaded form that has one.
+    void Broadcast(const std::string& message);
+    // The tool a reset installs.
+    void InstallDefaultTool();
+
+    // The designer's menus (design only; null in the viewer).
+    platform::forms::Menu* mnuFileSave = nullptr;
+    platform::forms::Menu* mnuFileSaveAs = nullptr;
+    platform::forms::Menu* mnuFileServer = nullptr;
+    platform::forms::Menu* mnuEdit = nullptr;
+    platform::forms::Menu* mnuEditProperties = nullptr;
+    platform::forms::Menu* mnuFormat = nullptr;
+    // Line style, fill style, then the text, line, shadow, back and fore colours.
+    platform::forms::Menu* mnuFormatItems[7] = {};
+    // The command each Format entry runs.
+    static constexpr const char* kFormatCommands[7] = {"LINESTYLE", "FILLSTYLE", "TEXTRGB", "LINERGB",
+                                                       "SHADOWRGB", "BACKRGB", "FORERGB"};
+    // File > Save and Save As: false when the template was not written.
+    bool SaveTemplate();
+    bool SaveTemplateAs();
+
 protected:
     void createControls() override;
     void Form_Load() override;
     void Form_Resize() override;
     void Form_Unload(std::int16_t& cancel) override;
+    void Signal_Change() override;
 
 private:
+    void CreateDesignerMenus();
+    void mnuFileServer_Click();
+    void mnuEditProperties_Click();
     void mnuFileOpen_Click();
     void mnuFilePrint_Click();
     void ShowCaption();
     void Listen();
     void StopListening();
 
+    static frmMainView* current_;
     class EventSink;
     platform::com::Ptr<EventSink> m_pSink;
     platform::com::Ptr<platform::com::IConnectionPoint> m_pPoint;

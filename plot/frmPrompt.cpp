@@ -1,6 +1,7 @@
 #include "plot/frmPrompt.h"
 
 #include "platform/forms/controls.h"
+#include "plot/SHELL_MODULE.h"
 
 namespace plot {
 
@@ -37,9 +38,7 @@ void frmPrompt::createControls() {
 std::string frmPrompt::Ask(const std::string& caption, forms::Form* over) {
     frmPrompt prompt(forms::ThisModule());
     prompt.Load();
-    if (over && over->loaded())
-        prompt.Move(over->Left() + (over->Width() - prompt.Width()) / 2,
-                    over->Top() + (over->Height() - prompt.Height()) / 2);
+    if (over && over->loaded()) SHELL_MODULE::CentreForm(prompt, *over);
     prompt.setCaption(caption);
     prompt.setTag("");
     prompt.Show(forms::ShowMode::Modal, over);
