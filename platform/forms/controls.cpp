@@ -279,10 +279,17 @@ void Label::copyFrom(const Control& from) {
     copyIndexed(MouseUp, l.MouseUp);
     setAlignment(l.alignment_);
     setWordWrap(l.wordWrap_);
+    setBackStyle(l.backStyle_);
     autoSize_ = l.autoSize_;
     setCaption(l.caption_);
     // A new element takes the caption without raising Change.
     copyIndexed(Change, l.Change);
+}
+
+void Label::setBackStyle(std::int16_t s) {
+    if (s != 0 && s != 1) vb::raise(vb::err::InvalidProperty);
+    backStyle_ = s;
+    label_->setAutoFillBackground(s == 1);
 }
 
 const MemberMap& Label::classMembers() {
@@ -291,6 +298,7 @@ const MemberMap& Label::classMembers() {
         {"AutoSize", getter<&Label::AutoSize>, putter<&Label::setAutoSize>},
         {"Alignment", getter<&Label::Alignment>, putter<&Label::setAlignment>},
         {"WordWrap", getter<&Label::WordWrap>, putter<&Label::setWordWrap>},
+        {"BackStyle", getter<&Label::BackStyle>, putter<&Label::setBackStyle>},
     });
     return table;
 }
@@ -798,12 +806,18 @@ protected:
         afterDouble_ = true;
         box_.DblClick.raise(box_.indexOrNone());
     }
+    // Keys of the box itself; one a control inside it left goes on to the form (Enter and
+    // Escape for its default and cancel buttons), as it does from a frame.
     void keyPressEvent(QKeyEvent* k) override {
+        if (!hasFocus()) return k->ignore();
         key(box_.KeyDown, *k);
         std::int16_t ascii = static_cast<std::int16_t>(detail::keyAsciiOf(*k));
         if (ascii != 0) box_.KeyPress.raise(box_.indexOrNone(), ascii);
     }
-    void keyReleaseEvent(QKeyEvent* k) override { key(box_.KeyUp, *k); }
+    void keyReleaseEvent(QKeyEvent* k) override {
+        if (!hasFocus()) return k->ignore();
+        key(box_.KeyUp, *k);
+    }
     void focusInEvent(QFocusEvent*) override { box_.GotFocus.raise(box_.indexOrNone()); }
 
 private:

@@ -258,6 +258,33 @@ TEST_F(ControlsTest, CaptionsListsAndCapacity) {
     EXPECT_EQ(f.lst->Text(), "pear");
 }
 
+TEST_F(ControlsTest, ALabelOfBackStyleOneShowsItsBackColour) {
+    frmBare f(module);
+    f.Load();
+    f.Move(0, 0, 3000, 2000);
+    auto& swatch = f.add<Label>("lblSwatch");
+    swatch.Move(300, 300, 900, 600);
+    swatch.setBackColor(0x0000FF);
+    f.Show();
+    const auto centre = [&] {
+        QCoreApplication::processEvents();
+        const QImage shot = platform::testing::grabFromWidget(f.widget());
+        const QPoint at = f.clientWidget()->mapTo(f.widget(), QPoint(50, 40));
+        return shot.pixelColor(at);
+    };
+    const QColor transparent = centre();
+    EXPECT_NE(transparent, QColor(255, 0, 0)) << "transparent by default";
+    swatch.setBackStyle(1);
+    EXPECT_EQ(centre(), QColor(255, 0, 0));
+    EXPECT_EQ(fromVariant<std::int16_t>(swatch.get("BackStyle")), 1);
+    auto& copy = f.addArray<Label>("lblCell");
+    copy(0).setBackStyle(1);
+    EXPECT_EQ(copy.Load(1).BackStyle(), 1);
+    swatch.setBackStyle(0);
+    EXPECT_EQ(centre(), transparent);
+    EXPECT_EQ(errorOf([&] { swatch.setBackStyle(2); }), 380);
+}
+
 TEST_F(ControlsTest, MenusCheckedSeparatorsPopupAndControls) {
     frmAll f(module, log);
     f.Load();
