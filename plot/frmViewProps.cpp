@@ -68,13 +68,17 @@ std::uint32_t TickIconPixel(int slot, int x, int y) {
     return 0xFFFFFF;
 }
 
-// The strip as a picture object the list takes as its Icons; empty when it cannot be made.
-Variant TickIconStrip() {
+gdi::Dib TickIconStrip() {
     gdi::Dib dib = gdi::blankDib(3 * kIconWidth, -kIconHeight, 24, {});
     for (int slot = 0; slot < 3; ++slot)
         for (int y = 0; y < kIconHeight; ++y)
             for (int x = 0; x < kIconWidth; ++x)
                 gdi::putDibPixel(dib.row(y), slot * kIconWidth + x, 24, TickIconPixel(slot, x, y));
+    return dib;
+}
+
+// The strip as a picture object the list takes as its Icons; empty when it cannot be made.
+Variant PictureOf(const gdi::Dib& dib) {
     const gdi::Handle bitmap = gdi::CreateDIBitmap(dib, false);
     if (!bitmap) return Variant();
     com::PICTDESC desc;
@@ -403,8 +407,10 @@ void frmViewProps::InitialiseControls() {
         c_->cmbUnits->AddItem(e.text);
         c_->cmbUnits->setItemData(c_->cmbUnits->NewIndex(), e.tag);
     }
+    const gdi::Dib strip = TickIconStrip();
+    c_->picIcons->setPicture(gdi::dibToImage(strip));
     if (c_->lstAreas->object()) {
-        const Variant icons = TickIconStrip();
+        const Variant icons = PictureOf(strip);
         try {
             c_->lstAreas->put("IconWidth", Variant(std::int16_t(kIconWidth)));
             c_->lstAreas->put("IconHeight", Variant(std::int16_t(kIconHeight)));

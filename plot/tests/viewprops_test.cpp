@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pagecomposer/tests/engine_testing.h"
 #include "platform/com/bstr.h"
 #include "platform/com/object.h"
 #include "platform/forms/controls.h"
@@ -157,6 +158,10 @@ TEST_F(ViewProps, OpensModelessOwnedByTheMainWindowTaggedWithTheFramesName) {
     EXPECT_TRUE(d.Visible());
     EXPECT_FALSE(main.SharedGraphic) << "the opener empties the shared reference";
     EXPECT_TRUE(d.Frame());
+    // The tick icons: blank, an empty box, a crossed box; magenta is transparent.
+    EXPECT_EQ(d.picIcons().Picture().width(), 48);
+    EXPECT_EQ(d.picIcons().Picture().height(), 15);
+    EXPECT_EQ(d.picIcons().Picture().pixel(0, 0) & 0xFFFFFF, 0xFF00FFu);
     // A second open for the same frame shows the same dialog.
     EXPECT_TRUE(plot::SHELL_MODULE::ShowGraphicProperties(recorder.get()));
     EXPECT_EQ(main.PropsDialog, &d);
@@ -311,6 +316,11 @@ TEST_F(ViewProps, SizePageValidatesInOrderWithItsBoundsAndFocusesTheBox) {
     }
     EXPECT_EQ(writes.front(), "put_Name 'Main'");
     EXPECT_EQ(writes[1], "SetExtent 300 150");
+    // The name goes as typed, blanks and all.
+    d.txtName().setText(" Main ");
+    writes.clear();
+    ASSERT_TRUE(d.ApplySizePage());
+    EXPECT_EQ(writes.front(), "put_Name ' Main '");
     // The box is an information box with OK and Cancel under the program's title.
     const auto& boxes = platform::testing::scriptedPrompter().boxes();
     ASSERT_FALSE(boxes.empty());
@@ -337,6 +347,25 @@ TEST_F(ViewProps, SizePageWritesInOrderAndTheBindingRulesTheScaleBox) {
     d.cmbPlotScale().setText("2500.5");
     ASSERT_TRUE(d.ApplySizePage());
     EXPECT_EQ(Scale(), 2500);
+}
+
+TEST_F(ViewProps, AnApplyTellsAnOpenNavigationWindowToRefresh) {
+    forms::Form navigation("frmNavigate", forms::ThisModule());
+    navigation.Load();
+    frmViewProps& d = Open();
+    std::vector<std::string> written;
+    for (bool open : {false, true}) {
+        main.NavigationOpen = open;
+        navigation.Signal().setText("");
+        ASSERT_TRUE(d.ApplySizePage());
+        written.push_back(navigation.Signal().Text());
+        ASSERT_TRUE(d.ApplyGridPage());
+        ASSERT_TRUE(d.ApplyRenderingPage());
+        written.push_back(navigation.Signal().Text());
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"", "", "Refresh", "Refresh"}));
+    main.NavigationOpen = false;
+    navigation.Unload();
 }
 
 TEST_F(ViewProps, AFrameOfNoScaleOpensAt1250AndOneOfAnUnofferedBindingKeepsIt) {
@@ -646,6 +675,33 @@ TEST_F(ViewProps, RenderingNumbersAreBoundedAndRoundedWithTheirAutomaticBoxes) {
             EXPECT_EQ(writes[3].rfind("put_SelectedAreas", 0), 0u) << c.text;
         }
     }
+}
+
+// The areas of the running engine's document, through the control's own server link.
+TEST_F(ViewProps, TheRunningEnginesAreasAreListedWithoutItsSystemAreas) {
+    pagecomposer_testing::Engine engine(false);
+    ASSERT_TRUE(engine.Ready());
+    com::Ptr<IPlotServer> link;
+    ASSERT_EQ(main.View()->GetServer(link.put()), com::S_OK);
+    main.PlotServer = link;
+    VARIANT_BOOL available = com::VARIANT_FALSE;
+    for (int tries = 0; tries < 50 && !available; ++tries) {
+        link->Poll();
+        link->IsAvailable(&available);
+        if (!available) QThread::msleep(100);
+    }
+    ASSERT_TRUE(available);
+    // The sample's one area, listed and ticked for a frame showing every area.
+    frmViewProps& d = Open();
+    EXPECT_EQ(AreaTexts(), (std::vector<std::string>{"[x] Default (Vector)"}));
+    EXPECT_EQ(vb::CLng(d.lstAreas().get("ItemData", {Variant(0)})), 1);
+    ASSERT_TRUE(d.ApplyRenderingPage());
+    EXPECT_EQ(Selected(), "");
+    // An id the document has no area for ticks nothing.
+    const com::BStr other = com::BStr::from_utf8("7");
+    frame->put_SelectedAreas(other.get());
+    d.LoadAreas();
+    EXPECT_EQ(AreaTexts(), (std::vector<std::string>{"[ ] Default (Vector)"}));
 }
 
 // ---- the goldens of the tabs, under Xvfb ----
