@@ -809,14 +809,19 @@ protected:
     // Keys of the box itself; one a control inside it left goes on to the form (Enter and
     // Escape for its default and cancel buttons), as it does from a frame.
     void keyPressEvent(QKeyEvent* k) override {
-        if (!hasFocus()) return k->ignore();
+        if (fromInside()) return k->ignore();
         key(box_.KeyDown, *k);
         std::int16_t ascii = static_cast<std::int16_t>(detail::keyAsciiOf(*k));
         if (ascii != 0) box_.KeyPress.raise(box_.indexOrNone(), ascii);
     }
     void keyReleaseEvent(QKeyEvent* k) override {
-        if (!hasFocus()) return k->ignore();
+        if (fromInside()) return k->ignore();
         key(box_.KeyUp, *k);
+    }
+    // A key a focused control inside the box passed on.
+    bool fromInside() const {
+        const QWidget* focus = window()->focusWidget();
+        return focus && focus != this && isAncestorOf(focus);
     }
     void focusInEvent(QFocusEvent*) override { box_.GotFocus.raise(box_.indexOrNone()); }
 
