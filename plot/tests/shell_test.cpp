@@ -262,6 +262,29 @@ TEST_F(Designer, TheNavigationWindowHearsOfMovesToolsAndActionsWhileOpen) {
     EXPECT_FALSE(window.SharedGraphic);
 }
 
+TEST_F(Designer, SaveAsWritesTheTemplateWhereChosenAndSaveWritesItAgain) {
+    const fs::path copy = platform::testing::testHome() / "copy.lpt";
+    platform::ui::FileDialogAnswer chosen;
+    chosen.cancelled = false;
+    chosen.file = copy.string();
+    platform::testing::scriptedPrompter().expectFileDialog(chosen);
+    window.mnuFileSaveAs->click();
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(window.Caption(), "Sheetdesigner - copy.lpt");
+    fs::remove(copy);
+    window.mnuFileSave->click();
+    EXPECT_TRUE(fs::exists(copy)) << "saved under its new name";
+    platform::testing::scriptedPrompter().expectFileDialog(platform::ui::FileDialogAnswer::cancel());
+    EXPECT_FALSE(window.SaveTemplateAs());
+    // A new template has no file yet: Save asks as Save As does.
+    com::VARIANT_BOOL made = com::VARIANT_FALSE;
+    const com::BStr none = com::BStr::from_utf8("");
+    ASSERT_EQ(Tpl()->New(none.get(), &made), com::S_OK);
+    platform::testing::scriptedPrompter().expectFileDialog(platform::ui::FileDialogAnswer::cancel());
+    EXPECT_FALSE(window.SaveTemplate());
+    EXPECT_EQ(platform::testing::scriptedPrompter().pendingFileDialogs(), 0u);
+}
+
 TEST_F(Designer, TheSelectionAsTheDialogsReadIt) {
     Select({});
     EXPECT_EQ(SelectionCount(), 0);
