@@ -17,6 +17,7 @@
 #include "platform/window/application.h"
 #include "plot/PLOTCMD.h"
 #include "plot/frmMainView.h"
+#include "plot/frmViewProps.h"
 
 namespace plot {
 
@@ -53,7 +54,8 @@ std::string Fixed(double value, int decimals) {
 
 bool RegisterPlotModules(std::string* error) {
     return RegisterModule(PLOT_PAGECOMPOSER_MODULE, "the plot control", error) &&
-           RegisterModule(PLOT_STRUCTREAD_MODULE, "the template reader", error);
+           RegisterModule(PLOT_STRUCTREAD_MODULE, "the template reader", error) &&
+           RegisterModule(PLOT_FORMWIDGETS_MODULE, "the form controls", error);
 }
 
 std::string PrintResultName(PrintResult result) {
@@ -88,6 +90,8 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
         return 1;
     }
+    // The designer's dialogs, each opened by its form name.
+    frmViewProps::Register();
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;
     window->Title = title;
