@@ -16,6 +16,9 @@
 #include "platform/win/timers.h"
 #include "platform/window/application.h"
 #include "plot/PLOTCMD.h"
+#include "plot/frmColourPalette.h"
+#include "plot/frmFillPalette.h"
+#include "plot/frmLinePalette.h"
 #include "plot/frmMainView.h"
 #include "plot/frmViewProps.h"
 
@@ -90,8 +93,11 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
         return 1;
     }
-    // The designer's dialogs, each opened by its form name.
-    frmViewProps::Register();
+    // The designer's dialogs and palettes, each opened by its form name.
+    if (mode == vmDesign) {
+        frmViewProps::Register();
+        frmLinePalette::Register(), frmColourPalette::Register(), frmFillPalette::Register();
+    }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;
     window->Title = title;

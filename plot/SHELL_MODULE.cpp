@@ -1,7 +1,6 @@
 #include "plot/SHELL_MODULE.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <map>
 #include <vector>
@@ -31,11 +30,12 @@ std::map<std::string, FormMaker>& Makers() {
     return makers;
 }
 
-// The forms the shell made, with whether each has been seen loaded: one that has loaded and
-// unloaded since is let go at the next make.
+// The forms the shell made, with whether each has been seen loaded and then seen unloaded.
+// One is let go only at the sweep after the one that saw it unloaded, so that a form that
+// unloaded itself inside a handler still running is not deleted under it.
 struct MadeForm {
     std::unique_ptr<forms::Form> form;
-    bool seenLoaded = false;
+    bool seenLoaded = false, seenUnloaded = false;
 };
 std::vector<MadeForm>& Made() {
     static std::vector<MadeForm> made;
@@ -44,9 +44,15 @@ std::vector<MadeForm>& Made() {
 
 void LetGoOfUnloaded() {
     auto& made = Made();
-    for (MadeForm& entry : made)
-        if (entry.form->loaded()) entry.seenLoaded = true;
-    std::erase_if(made, [](const MadeForm& entry) { return entry.seenLoaded && !entry.form->loaded(); });
+    std::erase_if(made, [](const MadeForm& entry) { return entry.seenUnloaded && !entry.form->loaded(); });
+    for (MadeForm& entry : made) {
+        if (entry.form->loaded()) {
+            entry.seenLoaded = true;
+            entry.seenUnloaded = false;
+        } else if (entry.seenLoaded) {
+            entry.seenUnloaded = true;
+        }
+    }
 }
 
 // Unloads a form the shell made and lets it go at once (the palettes, shown modal).
@@ -122,7 +128,12 @@ bool SelectFirstLate(forms::Object& list, Matches matches) {
 
 frmMainView* MainView() { return frmMainView::Current(); }
 
-void RegisterDesignerForm(const std::string& name, FormMaker maker) { Makers()[name] = std::move(maker); }
+void RegisterDesignerForm(const std::string& name, FormMaker maker) {
+    if (maker)
+        Makers()[name] = std::move(maker);
+    else
+        Makers().erase(name);
+}
 
 bool IsDesignerFormRegistered(const std::string& name) { return Makers().count(name) != 0; }
 
@@ -254,8 +265,7 @@ bool ExecuteCommand(const std::string& command, std::int16_t flag) {
         if (word == colour.word) return ShowColourPicker(colour.mode), true;
     for (const auto& tool : kTools)
         if (word == tool.word) {
-            if (frmMainView* main = MainView())
-                if (com::Ptr<IPageshow> view = main->View()) view->InstallTool(tool.tool);
+            if (frmMainView* main = MainView()) main->InstallTool(tool.tool);
             return true;
         }
     return false;
@@ -266,18 +276,22 @@ bool IsSystemArea(std::string_view name) {
     return upper == "TOPOLOGY" || upper == "FREETEXT" || upper == "TEXTLINKS" || upper.find("-D") != std::string::npos;
 }
 
+bool ReadAreaId(std::string_view text, std::int32_t& id) {
+    const double value = com::round_half_even(vb::Val(text));
+    if (!(value >= -2147483648.0 && value <= 2147483647.0)) return false;
+    id = static_cast<std::int32_t>(value);
+    return true;
+}
+
 void AddSystemAreasOf(std::string_view areasText, std::string& selectedAreas) {
     std::string rest(areasText);
     while (!rest.empty()) {
         std::string entry = NextToken(rest, "|");
         const std::string name = NextToken(entry, ";");
-        const std::string id = NextToken(entry, ";");
-        if (!IsSystemArea(name)) continue;
-        const double value = com::round_half_even(vb::Val(id));
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%.0f", value);
+        std::int32_t id = 0;
+        if (!IsSystemArea(name) || !ReadAreaId(NextToken(entry, ";"), id)) continue;
         if (!selectedAreas.empty()) selectedAreas += ";";
-        selectedAreas += digits;
+        selectedAreas += std::to_string(id);
     }
 }
 

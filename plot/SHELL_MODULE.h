@@ -31,7 +31,8 @@ namespace SHELL_MODULE {
 frmMainView* MainView();
 
 // The designer's dialogs and palettes by form name ("frmViewProps", "frmLinePalette" ...):
-// each a maker of a new instance. A name registered again replaces the maker.
+// each a maker of a new instance. A name registered again replaces the maker; an empty
+// maker takes the name away.
 using FormMaker = std::function<std::unique_ptr<platform::forms::Form>(platform::forms::Module&)>;
 void RegisterDesignerForm(const std::string& name, FormMaker maker);
 bool IsDesignerFormRegistered(const std::string& name);
@@ -78,9 +79,13 @@ bool ExecuteCommand(const std::string& command, std::int16_t flag);
 // Whether the area is one of the engine's own: "TOPOLOGY", "FREETEXT", "TEXTLINKS" in upper
 // case, or a name holding "-D".
 bool IsSystemArea(std::string_view name);
+// An area identifier as an area text holds it: its leading number rounded half to even;
+// false for one outside the 32-bit range, which no area has.
+bool ReadAreaId(std::string_view text, std::int32_t& id);
 // Appends the identifiers of the server's system areas to an area identifier list.
 void AddSystemAreas(std::string& selectedAreas);
-// Appends the identifiers of the system areas in an area text ("name;id;type|...").
+// Appends the identifiers of the system areas in an area text ("name;id;type|..."); an entry
+// whose identifier cannot be read is passed over.
 void AddSystemAreasOf(std::string_view areasText, std::string& selectedAreas);
 
 // The main window becomes the form's owner, so that it floats above it.

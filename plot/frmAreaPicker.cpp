@@ -1,12 +1,10 @@
 #include "plot/frmAreaPicker.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/com/bstr.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
-#include "platform/vb/convert.h"
 #include "plot/SHELL_MODULE.h"
 #include "plot/frmMainView.h"
 
@@ -14,17 +12,11 @@ namespace plot {
 
 namespace com = platform::com;
 namespace forms = platform::forms;
-namespace vb = platform::vb;
 using namespace pagecomposer;
 
 namespace {
 constexpr const char* kTicked = "[x] ";
 constexpr const char* kUnticked = "[ ] ";
-
-std::int32_t WholeId(const std::string& text) {
-    const double value = com::round_half_even(vb::Val(text));
-    return value >= -2147483648.0 && value <= 2147483647.0 ? static_cast<std::int32_t>(value) : 0;
-}
 }  // namespace
 
 frmAreaPicker::frmAreaPicker(forms::Module& module) : Form("frmAreaPicker", module) {}
@@ -74,7 +66,10 @@ bool frmAreaPicker::Popup(IPlotServer* server, IPlotGraphic* frame, double x, do
         if (SUCCEEDED(frame->get_SelectedAreas(areas.receive()))) selected = areas.utf8();
     }
     std::vector<std::int32_t> chosen;
-    for (std::string rest = selected; !rest.empty();) chosen.push_back(WholeId(SHELL_MODULE::NextToken(rest, ";")));
+    for (std::string rest = selected; !rest.empty();) {
+        std::int32_t id = 0;
+        if (SHELL_MODULE::ReadAreaId(SHELL_MODULE::NextToken(rest, ";"), id)) chosen.push_back(id);
+    }
     std::string available;
     if (server) {
         com::BStr areas;
@@ -84,8 +79,7 @@ bool frmAreaPicker::Popup(IPlotServer* server, IPlotGraphic* frame, double x, do
         std::string entry = SHELL_MODULE::NextToken(rest, "|");
         Entry area;
         area.name = SHELL_MODULE::NextToken(entry, ";");
-        area.id = WholeId(SHELL_MODULE::NextToken(entry, ";"));
-        if (area.name.empty()) continue;
+        if (area.name.empty() || !SHELL_MODULE::ReadAreaId(SHELL_MODULE::NextToken(entry, ";"), area.id)) continue;
         area.ticked = std::find(chosen.begin(), chosen.end(), area.id) != chosen.end();
         Entries.push_back(area);
         lstAreas_->AddItem("");

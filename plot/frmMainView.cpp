@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <exception>
 
+#include "pagecomposer/TOOLS.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connpt.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/runtime.h"
 #include "platform/com/variant.h"
+#include "platform/forms/app.h"
 #include "platform/forms/commondialog.h"
 #include "platform/forms/controls.h"
-#include "pagecomposer/TOOLS.h"
-#include "platform/forms/app.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "platform/window/application.h"
@@ -39,6 +39,12 @@ public:
                         com::EXCEPINFO*, com::UINT*) override {
         if (!m_pOwner || !params) return com::S_OK;
         if (id == kMouseMove) return MouseMoved(*params);
+        if (id == kActionEnd) {
+            std::vector<com::Variant> none;
+            const com::Ptr<EventSink> hold = com::Ptr<EventSink>::retain_raw(this);
+            m_pOwner->pcView_ObjectEvent("ActionEnd", none);
+            return com::S_OK;
+        }
         if (id != kTranslateMetaText || params->cArgs != 2) return com::S_OK;
         // Arguments arrive last first: the translation, then the tag, each a BSTR by reference.
         com::VARIANT& translation = params->rgvarg[0];
@@ -72,7 +78,7 @@ private:
     }
 
     // The control's events of those names in its event interface.
-    static constexpr com::DISPID kMouseMove = 4, kTranslateMetaText = 9;
+    static constexpr com::DISPID kMouseMove = 4, kTranslateMetaText = 9, kActionEnd = 12;
     frmMainView* m_pOwner;
 };
 
@@ -223,8 +229,40 @@ void frmMainView::Broadcast(const std::string& message) {
     }
 }
 
-void frmMainView::InstallDefaultTool() {
-    if (com::Ptr<IPageshow> view = View()) view->InstallTool(toolSelect);
+void frmMainView::InstallDefaultTool() { InstallTool(toolSelect); }
+
+void frmMainView::InstallTool(std::int32_t tool) {
+    if (com::Ptr<IPageshow> view = View()) view->InstallTool(tool);
+    SignalNavigation("SetToolState");
+}
+
+void frmMainView::SignalNavigation(const std::string& word) {
+    if (!NavigationOpen) return;
+    forms::FormsCollection& loaded = module().Forms();
+    for (std::int16_t i = 0; i < loaded.Count(); ++i) {
+        forms::Form& form = loaded.Item(i);
+        if (form.Name() != kNavigationForm) continue;
+        try {
+            form.Signal().setText(word);
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+}
+
+void frmMainView::OpenNavigationWindow(IPlotGraphic* frame) {
+    SharedGraphic = com::Ptr<IPlotGraphic>::retain_raw(frame);
+    try {
+        if (NavigationOpen) {
+            SignalNavigation("SETTARGET");
+        } else if (forms::Form* window = SHELL_MODULE::NewDesignerForm(kNavigationForm)) {
+            window->Load();
+            window->Move(Left() + 600, Top() + 600);
+            window->Show(forms::ShowMode::Modeless, this);
+        }
+    } catch (const std::exception&) {
+    }
+    SharedGraphic.reset();
 }
 
 bool frmMainView::SaveTemplate() {
@@ -346,6 +384,11 @@ void frmMainView::pcView_ObjectEvent(const std::string& name, std::vector<com::V
             view->get_ToPaperX(x / TwipsPerPixelX, &MouseX);
             view->get_ToPaperY(y / TwipsPerPixelY, &MouseY);
         }
+        SignalNavigation("RefreshXY");
+        return;
+    }
+    if (name == "ActionEnd") {
+        SignalNavigation("Refresh");
         return;
     }
     if (name == "TranslateMetaText" && args.size() >= 2) {

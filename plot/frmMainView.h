@@ -105,6 +105,14 @@ public:
     void Broadcast(const std::string& message);
     // The tool a reset installs.
     void InstallDefaultTool();
+    // Installs a tool on the plot view and tells the navigation window.
+    void InstallTool(std::int32_t tool);
+    // The navigation window's form name.
+    static constexpr const char* kNavigationForm = "frmNavigate";
+    // Writes the word into the navigation window's signal box while it is open.
+    void SignalNavigation(const std::string& word);
+    // Opens the navigation window for the view frame, or retargets the open one.
+    void OpenNavigationWindow(pagecomposer::IPlotGraphic* frame);
 
     // The designer's menus (design only; null in the viewer).
     platform::forms::Menu* mnuFileSave = nullptr;

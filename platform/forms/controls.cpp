@@ -1237,6 +1237,64 @@ const MemberMap& ComboBox::classMembers() {
     return table;
 }
 
+// --- lightweight controls: Line and Shape ---
+
+namespace {
+gdi::Colour surfaceColour(std::int32_t c) {
+    const QColor q = oleColour(c);
+    return gdi::RGB(q.red(), q.green(), q.blue());
+}
+
+// What a lightweight control draws on a device context, each colour passed through `ink`.
+using InkedDrawing = std::function<void(gdi::DeviceContext& dc, const std::function<gdi::Colour(gdi::Colour)>& ink)>;
+
+// Paints a drawing of the drawing surface onto a widget without a background of its own: the
+// drawing runs once in its colours and once more in black on white, and only the pixels that
+// second run inks are painted, so whatever lies under the widget shows through the rest
+// (hatch gaps, dash gaps, outside an oval).
+void paintThroughSurface(QWidget& widget, const InkedDrawing& draw) {
+    const int w = widget.width(), h = widget.height();
+    if (w <= 0 || h <= 0) return;
+    QImage passes[2];
+    for (int maskPass = 0; maskPass < 2; ++maskPass) {
+        auto surface = std::make_shared<gdi::BitmapObject>();
+        QImage blank(w, h, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        qimage(surface->image) = blank;
+        {
+            auto dc = gdi::DeviceContext::onSurface(surface);
+            dc->SetBkMode(gdi::TRANSPARENT);
+            if (maskPass) draw(*dc, [](gdi::Colour) { return gdi::Colour(0); });
+            else draw(*dc, [](gdi::Colour c) { return c; });
+        }
+        passes[maskPass] = qimage(surface->image).convertToFormat(QImage::Format_RGB32);
+    }
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    for (int y = 0; y < h; ++y) {
+        const auto* colour = reinterpret_cast<const QRgb*>(passes[0].constScanLine(y));
+        const auto* mask = reinterpret_cast<const QRgb*>(passes[1].constScanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            if ((mask[x] & 0x00FFFFFFu) == 0) row[x] = colour[x] | 0xFF000000u;
+    }
+    QPainter(&widget).drawImage(0, 0, out);
+}
+
+// The pen style of a BorderStyle: 1 solid, 2 dash, 3 dot, 4 dash-dot, 5 dash-dot-dot,
+// 6 inside solid (BorderStyle 0 draws nothing and takes no pen).
+unsigned penStyleOf(std::int16_t borderStyle) {
+    switch (borderStyle) {
+        case 2: return gdi::PS_DASH;
+        case 3: return gdi::PS_DOT;
+        case 4: return gdi::PS_DASHDOT;
+        case 5: return gdi::PS_DASHDOTDOT;
+        case 6: return gdi::PS_INSIDEFRAME;
+        default: return gdi::PS_SOLID;
+    }
+}
+}  // namespace
+
 // --- LineShape ---
 
 class LineWidget : public QWidget {
@@ -1248,8 +1306,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
         const int w = line_.borderWidth_;
+        const std::int16_t style = line_.borderStyle_;
+        if (style == 0) return;
+        if (w == 1 && style >= 2 && style <= 5) {
+            // Dashes and dots are the drawing surface's, with its dash lengths.
+            const double left = std::min(line_.x1_, line_.x2_), top = std::min(line_.y1_, line_.y2_);
+            const auto px = [](double twips) { return detail::pixels(twips); };
+            paintThroughSurface(*this, [&](gdi::DeviceContext& dc, const auto& ink) {
+                const gdi::Handle pen = gdi::CreatePen(penStyleOf(style), 1, ink(surfaceColour(line_.borderColor_)));
+                const gdi::Handle old = dc.SelectObject(pen);
+                dc.MoveToEx(px(line_.x1_ - left), px(line_.y1_ - top));
+                dc.LineTo(px(line_.x2_ - left), px(line_.y2_ - top));
+                dc.SelectObject(old);
+                gdi::DeleteObject(pen);
+            });
+            return;
+        }
+        // Solid, and every style wider than a pixel.
+        QPainter p(this);
         QPen pen(oleColour(line_.borderColor_), w);
         pen.setCapStyle(Qt::SquareCap);
         p.setPen(pen);
@@ -1296,12 +1371,19 @@ void LineShape::setBorderWidth(std::int16_t w) {
     place();
 }
 
+void LineShape::setBorderStyle(std::int16_t s) {
+    if (s < 0 || s > 6) vb::raise(vb::err::InvalidProperty);
+    borderStyle_ = s;
+    if (widget()) widget()->update();
+}
+
 void LineShape::copyFrom(const Control& from) {
     Control::copyFrom(from);
     const auto& l = static_cast<const LineShape&>(from);
     x1_ = l.x1_, y1_ = l.y1_, x2_ = l.x2_, y2_ = l.y2_;
     borderColor_ = l.borderColor_;
     borderWidth_ = l.borderWidth_;
+    borderStyle_ = l.borderStyle_;
     place();
 }
 
@@ -1313,6 +1395,146 @@ const MemberMap& LineShape::classMembers() {
         {"Y2", getter<&LineShape::Y2>, putter<&LineShape::setY2>},
         {"BorderColor", getter<&LineShape::BorderColor>, putter<&LineShape::setBorderColor>},
         {"BorderWidth", getter<&LineShape::BorderWidth>, putter<&LineShape::setBorderWidth>},
+        {"BorderStyle", getter<&LineShape::BorderStyle>, putter<&LineShape::setBorderStyle>},
+    });
+    return table;
+}
+
+// --- Shape ---
+
+class ShapeWidget : public QWidget {
+public:
+    explicit ShapeWidget(Shape& shape) : shape_(shape) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        // BackColor reaches the widget as its palette.
+        if (e->type() == QEvent::PaletteChange) update();
+        QWidget::changeEvent(e);
+    }
+    void paintEvent(QPaintEvent*) override {
+        paintThroughSurface(*this, [this](gdi::DeviceContext& dc, const auto& ink) { draw(dc, ink); });
+    }
+
+private:
+    // The figure in the box [l, r) x [t, b): a rectangle, an ellipse, or a rounded rectangle
+    // as a polygon (corners of an eighth of the shorter side, at least two pixels).
+    void figure(gdi::DeviceContext& dc, int l, int t, int r, int b) const {
+        if (shape_.shape_ == 2 || shape_.shape_ == 3) {
+            dc.Ellipse(l, t, r, b);
+        } else if (shape_.shape_ == 4 || shape_.shape_ == 5) {
+            const auto corners = roundedOutline(l, t, r - 1, b - 1);
+            dc.Polygon(corners.data(), static_cast<int>(corners.size()));
+        } else {
+            dc.Rectangle(l, t, r, b);
+        }
+    }
+    static std::vector<gdi::PointL> roundedOutline(int l, int t, int r, int b) {
+        const double radius = std::max(2.0, std::min(r - l, b - t) / 8.0);
+        const double cx[4] = {r - radius, l + radius, l + radius, r - radius};
+        const double cy[4] = {t + radius, t + radius, b - radius, b - radius};
+        constexpr int kSteps = 6;
+        std::vector<gdi::PointL> points;
+        for (int corner = 0; corner < 4; ++corner)
+            for (int step = 0; step <= kSteps; ++step) {
+                const double a = (corner * 90.0 + step * 90.0 / kSteps) * 3.14159265358979323846 / 180;
+                points.push_back({static_cast<std::int32_t>(std::lround(cx[corner] + radius * std::cos(a))),
+                                  static_cast<std::int32_t>(std::lround(cy[corner] - radius * std::sin(a)))});
+            }
+        return points;
+    }
+    template <class Ink>
+    void draw(gdi::DeviceContext& dc, const Ink& ink) const {
+        int l = 0, t = 0, r = width(), b = height();
+        if (shape_.shape_ == 1 || shape_.shape_ == 3 || shape_.shape_ == 5) {
+            const int side = std::min(r, b);
+            l = (r - side) / 2, t = (b - side) / 2, r = l + side, b = t + side;
+        }
+        const auto fill = [&](gdi::Handle brush) {
+            // Without a pen the figures leave out their right and bottom pixels: one more.
+            const gdi::Handle oldBrush = dc.SelectObject(brush);
+            const gdi::Handle oldPen = dc.SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+            const bool rounded = shape_.shape_ == 4 || shape_.shape_ == 5;
+            figure(dc, l, t, rounded ? r : r + 1, rounded ? b : b + 1);
+            dc.SelectObject(oldPen);
+            dc.SelectObject(oldBrush);
+            gdi::DeleteObject(brush);
+        };
+        if (shape_.backStyle_ == 1) fill(gdi::CreateSolidBrush(ink(surfaceColour(shape_.BackColor()))));
+        const gdi::Colour fillColour = ink(surfaceColour(shape_.fillColor_));
+        if (shape_.fillStyle_ == 0) fill(gdi::CreateSolidBrush(fillColour));
+        // The hatches in the plot page's order: horizontal, vertical, the two diagonals, the crosses.
+        else if (shape_.fillStyle_ >= 2) fill(gdi::CreateHatchBrush(shape_.fillStyle_ - 2, fillColour));
+        if (shape_.borderStyle_ == 0) return;
+        const int w = shape_.borderWidth_;
+        const gdi::Colour borderColour = ink(surfaceColour(shape_.borderColor_));
+        const bool styled = w == 1 && shape_.borderStyle_ >= 2 && shape_.borderStyle_ <= 5;
+        const bool rounded = shape_.shape_ == 4 || shape_.shape_ == 5;
+        // A wide border lies inside the box, as the widget shows nothing past it.
+        const gdi::Handle pen = gdi::CreatePen(styled ? penStyleOf(shape_.borderStyle_)
+                                               : rounded ? gdi::PS_SOLID : gdi::PS_INSIDEFRAME,
+                                               w, borderColour);
+        const gdi::Handle oldPen = dc.SelectObject(pen);
+        const gdi::Handle oldBrush = dc.SelectObject(gdi::GetStockObject(gdi::NULL_BRUSH));
+        if (rounded && w > 1) {
+            // A wide pen covers half its width on either side of the outline.
+            const int in = w / 2;
+            figure(dc, l + in, t + in, r - in, b - in);
+        } else {
+            figure(dc, l, t, r, b);
+        }
+        dc.SelectObject(oldBrush);
+        dc.SelectObject(oldPen);
+        gdi::DeleteObject(pen);
+    }
+
+    Shape& shape_;
+};
+
+Shape::Shape(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
+    setWidget(new ShapeWidget(*this));
+    setBackColor(static_cast<std::int32_t>(0x80000005u));  // window background
+}
+
+void Shape::redraw() {
+    if (widget()) widget()->update();
+}
+
+namespace {
+void checkRange(std::int32_t value, std::int32_t low, std::int32_t high) {
+    if (value < low || value > high) vb::raise(vb::err::InvalidProperty);
+}
+}  // namespace
+
+void Shape::setShapeKind(std::int16_t s) { checkRange(s, 0, 5), shape_ = s, redraw(); }
+void Shape::setBackStyle(std::int16_t s) { checkRange(s, 0, 1), backStyle_ = s, redraw(); }
+void Shape::setFillStyle(std::int16_t s) { checkRange(s, 0, 7), fillStyle_ = s, redraw(); }
+void Shape::setFillColor(std::int32_t c) { fillColor_ = c, redraw(); }
+void Shape::setBorderStyle(std::int16_t s) { checkRange(s, 0, 6), borderStyle_ = s, redraw(); }
+void Shape::setBorderWidth(std::int16_t w) { checkRange(w, 1, 8192), borderWidth_ = w, redraw(); }
+void Shape::setBorderColor(std::int32_t c) { borderColor_ = c, redraw(); }
+
+void Shape::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& o = static_cast<const Shape&>(from);
+    shape_ = o.shape_, backStyle_ = o.backStyle_, fillStyle_ = o.fillStyle_;
+    borderStyle_ = o.borderStyle_, borderWidth_ = o.borderWidth_;
+    fillColor_ = o.fillColor_, borderColor_ = o.borderColor_;
+    redraw();
+}
+
+const MemberMap& Shape::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"Shape", getter<&Shape::ShapeKind>, putter<&Shape::setShapeKind>},
+        {"BackStyle", getter<&Shape::BackStyle>, putter<&Shape::setBackStyle>},
+        {"FillStyle", getter<&Shape::FillStyle>, putter<&Shape::setFillStyle>},
+        {"FillColor", getter<&Shape::FillColor>, putter<&Shape::setFillColor>},
+        {"BorderStyle", getter<&Shape::BorderStyle>, putter<&Shape::setBorderStyle>},
+        {"BorderWidth", getter<&Shape::BorderWidth>, putter<&Shape::setBorderWidth>},
+        {"BorderColor", getter<&Shape::BorderColor>, putter<&Shape::setBorderColor>},
     });
     return table;
 }

@@ -500,6 +500,9 @@ private:
 // The Line control: a segment from (X1, Y1) to (X2, Y2) in the container's scale, drawn
 // BorderWidth pixels wide in BorderColor over the container; it takes no input. Its widget
 // covers the segment's bounding box (a line cannot be moved as a box: Move places that box).
+// BorderStyle 0 transparent (nothing drawn), 1 solid, 2 dash, 3 dot, 4 dash-dot,
+// 5 dash-dot-dot, 6 inside solid: the drawing surface's styled pens, so a line wider than one
+// pixel draws solid.
 class PLATFORM_FORMS_API LineShape : public Control {
 public:
     LineShape(Form& form, std::string name, Control* container);
@@ -517,6 +520,9 @@ public:
     // 1 to 8192 pixels; others raise 380.
     std::int16_t BorderWidth() const { return borderWidth_; }
     void setBorderWidth(std::int16_t w);
+    // 0 to 6; others raise 380.
+    std::int16_t BorderStyle() const { return borderStyle_; }
+    void setBorderStyle(std::int16_t s);
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<LineShape>(index); }
     static const MemberMap& classMembers();
@@ -531,6 +537,51 @@ private:
     double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;  // twips
     std::int32_t borderColor_ = static_cast<std::int32_t>(0x80000008u);  // window text
     std::int16_t borderWidth_ = 1;
+    std::int16_t borderStyle_ = 1;
+};
+
+// The Shape control: a rectangle (0), square (1), oval (2), circle (3), rounded rectangle (4)
+// or rounded square (5) in the box Left, Top, Width, Height of the container's scale, drawn
+// over the container as the Line control is and, like it, transparent to the mouse: a press
+// on a shape is the container's. Squares and circles take the box's shorter side, centred.
+// Drawn in layers: BackColor when BackStyle is 1 (opaque), then FillStyle in FillColor
+// (0 solid, 1 transparent, 2 horizontal, 3 vertical, 4 upward diagonal, 5 downward diagonal,
+// 6 cross, 7 diagonal cross: the drawing surface's hatches, whose gaps show what lies under),
+// then the border: BorderStyle as the Line control's, BorderWidth pixels inside the box.
+// Out-of-range values of each raise 380.
+class PLATFORM_FORMS_API Shape : public Control {
+public:
+    Shape(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "Shape"; }
+    // The member "Shape".
+    std::int16_t ShapeKind() const { return shape_; }
+    void setShapeKind(std::int16_t s);
+    std::int16_t BackStyle() const { return backStyle_; }
+    void setBackStyle(std::int16_t s);
+    std::int16_t FillStyle() const { return fillStyle_; }
+    void setFillStyle(std::int16_t s);
+    std::int32_t FillColor() const { return fillColor_; }
+    void setFillColor(std::int32_t c);
+    std::int16_t BorderStyle() const { return borderStyle_; }
+    void setBorderStyle(std::int16_t s);
+    std::int16_t BorderWidth() const { return borderWidth_; }
+    void setBorderWidth(std::int16_t w);
+    std::int32_t BorderColor() const { return borderColor_; }
+    void setBorderColor(std::int32_t c);
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Shape>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    friend class ShapeWidget;
+    void redraw();
+    std::int16_t shape_ = 0, backStyle_ = 0, fillStyle_ = 1, borderStyle_ = 1, borderWidth_ = 1;
+    std::int32_t fillColor_ = 0;
+    std::int32_t borderColor_ = static_cast<std::int32_t>(0x80000008u);  // window text
 };
 
 // A menu of the form's bar (parent null) or an item of a menu. Caption "-" is a separator;

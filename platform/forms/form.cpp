@@ -169,10 +169,18 @@ CanvasScale ScaleState::canvasScale(int pixelsW, int pixelsH) const {
 // The client area: the form's drawing surface, when it has one, under the controls.
 class FormClient : public QWidget {
 public:
-    explicit FormClient(Form& form) : form_(&form) {}
+    explicit FormClient(Form& form) : form_(&form) { setMouseTracking(true); }
     void detach() { form_ = nullptr; }
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override { mouse(0, *e); }
+    void mouseMoveEvent(QMouseEvent* e) override { mouse(1, *e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { mouse(2, *e); }
+    void mouse(int kind, const QMouseEvent& m) {
+        if (!form_ || !form_->loaded()) return;
+        form_->clientMouse(kind, detail::mouseButtonOf(m), detail::shiftOf(m.modifiers()), m.position().x(),
+                           m.position().y());
+    }
     void paintEvent(QPaintEvent*) override {
         if (!form_) return;
         if (form_->surface_) {
@@ -588,6 +596,17 @@ double Form::TextHeight(std::string_view text) {
     const auto lines = static_cast<int>(linesOf(text).size());
     const CanvasScale sc = scale_.canvasScale(w_->top->client->width(), w_->top->client->height());
     return std::abs(lines * metrics.height() * sc.yUnits / sc.yPixels);
+}
+
+void Form::clientMouse(int kind, std::int16_t button, std::int16_t shift, double pixelX, double pixelY) {
+    const CanvasScale sc = scale_.canvasScale(w_->top->client->width(), w_->top->client->height());
+    const auto x = static_cast<float>(sc.left + pixelX * sc.xUnits / sc.xPixels);
+    const auto y = static_cast<float>(sc.top + pixelY * sc.yUnits / sc.yPixels);
+    guarded([&] {
+        if (kind == 0) Form_MouseDown(button, shift, x, y);
+        else if (kind == 1) Form_MouseMove(button, shift, x, y);
+        else Form_MouseUp(button, shift, x, y);
+    });
 }
 
 // --- geometry ---

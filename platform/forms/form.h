@@ -326,6 +326,12 @@ protected:
     // A key pressed (its virtual-key code) while no control has the focus, or before the
     // focused control sees it when KeyPreview is on; a key code set to 0 takes the key.
     virtual void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) { (void)keyCode, (void)shift; }
+    // The mouse over the client area where no control takes it (lightweight Line and Shape
+    // controls let it through): button, shift, and the point in the form's scale. Move comes
+    // with no button held too.
+    virtual void Form_MouseDown(std::int16_t button, std::int16_t shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
+    virtual void Form_MouseMove(std::int16_t button, std::int16_t shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
+    virtual void Form_MouseUp(std::int16_t button, std::int16_t shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
     virtual void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode) { (void)cancel, (void)unloadMode; }
     virtual void Form_Unload(std::int16_t& cancel) { (void)cancel; }
     virtual void Signal_Change() {}
@@ -363,6 +369,8 @@ private:
     // A key the form's controls left: the form's KeyPress, then Enter and Escape for the
     // default and cancel buttons; true when it was used.
     bool keyPressed(int key, int keyAscii);
+    // A mouse event of the client area (0 down, 1 move, 2 up) to the form's handler.
+    void clientMouse(int kind, std::int16_t button, std::int16_t shift, double pixelX, double pixelY);
     template <class F>
     void guarded(F&& f) {
         runGuarded(std::forward<F>(f));
