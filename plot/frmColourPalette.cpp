@@ -123,6 +123,7 @@ void frmColourPalette::Form_Activate() {
         current = main->ColourValue;
     } else if (SHELL_MODULE::SingleSelectedGraphic()) {
         current = ReadColour(main->SharedGraphic.get(), nullptr);
+        main->SharedGraphic.reset();  // read once; no later opener finds it there
     } else if (tpl && SHELL_MODULE::SelectionCount() == 0) {
         current = ReadColour(nullptr, tpl.get());
     } else {

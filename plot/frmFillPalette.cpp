@@ -94,6 +94,7 @@ void frmFillPalette::Form_Activate() {
     bool known = false;
     if (SHELL_MODULE::SingleSelectedGraphic()) {
         known = SUCCEEDED(main->SharedGraphic->get_FillStyle(&current));
+        main->SharedGraphic.reset();  // read once; no later opener finds it there
     } else if (tpl && SHELL_MODULE::SelectionCount() == 0) {
         known = SUCCEEDED(tpl->get_DefaultFillStyle(&current));
     }

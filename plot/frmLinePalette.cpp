@@ -91,6 +91,7 @@ void frmLinePalette::Form_Activate() {
     bool known = false;
     if (SHELL_MODULE::SingleSelectedGraphic()) {
         known = SUCCEEDED(main->SharedGraphic->get_LineStyle(&current));
+        main->SharedGraphic.reset();  // read once; no later opener finds it there
     } else if (tpl && SHELL_MODULE::SelectionCount() == 0) {
         known = SUCCEEDED(tpl->get_DefaultLineStyle(&current));
     }

@@ -180,6 +180,7 @@ TEST_F(Palettes, TheLinePaletteAppliesToTheSelectionOrTheDefault) {
         Release(p, 600, 2900);
     }));
     EXPECT_EQ(LineStyle("Title"), lsDashDot);
+    EXPECT_FALSE(window.SharedGraphic) << "the graphic read on activation is let go";
 }
 
 TEST_F(Palettes, AStyleNotInTheLinePaletteMarksEntryZeroAndAnEmptyPressAppliesIt) {

@@ -158,6 +158,36 @@ TEST_F(ShapeTest, OutOfRangeValuesRaise380AndLeaveTheShape) {
     EXPECT_EQ(fromVariant<std::string>(line.get("Tag")), "4");
 }
 
+// Shapes and lines stay over what their container draws, whenever it draws it.
+TEST_F(ShapeTest, ShapesAndLinesLieOverTheContainersDrawing) {
+    frmBare f(module, "frmOver");
+    f.Show();
+    auto& pic = f.add<PictureBox>("pic");
+    pic.Move(0, 0, 1500, 1500);
+    auto& s = f.add<Shape>("shp", &pic);
+    s.Move(150, 150, 375, 375);
+    s.setFillStyle(3);  // vertical hatch: the gaps show the box's drawing
+    s.setFillColor(kBlue);
+    auto& line = f.add<LineShape>("lin", &pic);
+    line.setBorderColor(kGreen);
+    line.setBorderStyle(3);
+    line.setX1(0), line.setY1(900), line.setX2(1500), line.setY2(900);
+    // Drawn after the controls were placed.
+    pic.canvas().Line(0, 0, 1485, 1485, kRed, true, true);
+    f.canvas().Line(1600, 0, 2400, 800, kRed, true, true);
+    auto& onForm = f.add<Shape>("shpOnForm");
+    onForm.Move(1700, 100, 375, 375);
+    onForm.setBackStyle(1);
+    onForm.setBackColor(kGreen);
+    const QImage image = grabClient(f);
+    EXPECT_EQ(coloursIn(image, 12, 12, 32, 32), (std::set<QRgb>{red.rgb(), blue.rgb()}));
+    EXPECT_EQ(image.pixel(10, 20) | 0xFF000000u, qRgb(0, 0, 0)) << "the border, window text";
+    EXPECT_EQ(image.pixel(5, 5) | 0xFF000000u, red.rgb());
+    // The dotted line: dots of the line's colour, gaps of the drawing's.
+    EXPECT_EQ(coloursIn(image, 40, 60, 90, 61), (std::set<QRgb>{red.rgb(), green.rgb()}));
+    EXPECT_EQ(coloursIn(image, 116, 10, 135, 29), (std::set<QRgb>{green.rgb()}));
+}
+
 TEST_F(ShapeTest, APressOnAShapeReachesTheFormAtItsCoordinates) {
     frmMouse f(module, log);
     f.Show();
