@@ -20,6 +20,7 @@
 #include "plot/frmFillPalette.h"
 #include "plot/frmLinePalette.h"
 #include "plot/frmMainView.h"
+#include "plot/frmViewProps.h"
 
 namespace plot {
 
@@ -56,7 +57,8 @@ std::string Fixed(double value, int decimals) {
 
 bool RegisterPlotModules(std::string* error) {
     return RegisterModule(PLOT_PAGECOMPOSER_MODULE, "the plot control", error) &&
-           RegisterModule(PLOT_STRUCTREAD_MODULE, "the template reader", error);
+           RegisterModule(PLOT_STRUCTREAD_MODULE, "the template reader", error) &&
+           RegisterModule(PLOT_FORMWIDGETS_MODULE, "the form controls", error);
 }
 
 std::string PrintResultName(PrintResult result) {
@@ -91,8 +93,11 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
         return 1;
     }
-    // The designer's palettes, made by name as its commands open them.
-    if (mode == vmDesign) frmLinePalette::Register(), frmColourPalette::Register(), frmFillPalette::Register();
+    // The designer's dialogs and palettes, each opened by its form name.
+    if (mode == vmDesign) {
+        frmViewProps::Register();
+        frmLinePalette::Register(), frmColourPalette::Register(), frmFillPalette::Register();
+    }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;
     window->Title = title;

@@ -9,8 +9,8 @@
 
 namespace plot {
 
-// Registers the plot control's module and the structured reader's that the program was
-// built with; false, with the reason, when either cannot be loaded or registered.
+// Registers the plot control's module, the structured reader's and the form controls' that the
+// program was built with; false, with the reason, when one cannot be loaded or registered.
 bool RegisterPlotModules(std::string* error);
 
 // The print result's name ("prOK"); "PrintResult <n>" for a value without one.

@@ -279,10 +279,17 @@ void Label::copyFrom(const Control& from) {
     copyIndexed(MouseUp, l.MouseUp);
     setAlignment(l.alignment_);
     setWordWrap(l.wordWrap_);
+    setBackStyle(l.backStyle_);
     autoSize_ = l.autoSize_;
     setCaption(l.caption_);
     // A new element takes the caption without raising Change.
     copyIndexed(Change, l.Change);
+}
+
+void Label::setBackStyle(std::int16_t s) {
+    if (s != 0 && s != 1) vb::raise(vb::err::InvalidProperty);
+    backStyle_ = s;
+    label_->setAutoFillBackground(s == 1);
 }
 
 const MemberMap& Label::classMembers() {
@@ -291,6 +298,7 @@ const MemberMap& Label::classMembers() {
         {"AutoSize", getter<&Label::AutoSize>, putter<&Label::setAutoSize>},
         {"Alignment", getter<&Label::Alignment>, putter<&Label::setAlignment>},
         {"WordWrap", getter<&Label::WordWrap>, putter<&Label::setWordWrap>},
+        {"BackStyle", getter<&Label::BackStyle>, putter<&Label::setBackStyle>},
     });
     return table;
 }
@@ -798,12 +806,23 @@ protected:
         afterDouble_ = true;
         box_.DblClick.raise(box_.indexOrNone());
     }
+    // Keys of the box itself; one a control inside it left goes on to the form (Enter and
+    // Escape for its default and cancel buttons), as it does from a frame.
     void keyPressEvent(QKeyEvent* k) override {
+        if (fromInside()) return k->ignore();
         key(box_.KeyDown, *k);
         std::int16_t ascii = static_cast<std::int16_t>(detail::keyAsciiOf(*k));
         if (ascii != 0) box_.KeyPress.raise(box_.indexOrNone(), ascii);
     }
-    void keyReleaseEvent(QKeyEvent* k) override { key(box_.KeyUp, *k); }
+    void keyReleaseEvent(QKeyEvent* k) override {
+        if (fromInside()) return k->ignore();
+        key(box_.KeyUp, *k);
+    }
+    // A key a focused control inside the box passed on.
+    bool fromInside() const {
+        const QWidget* focus = window()->focusWidget();
+        return focus && focus != this && isAncestorOf(focus);
+    }
     void focusInEvent(QFocusEvent*) override { box_.GotFocus.raise(box_.indexOrNone()); }
 
 private:
@@ -1116,6 +1135,27 @@ const MemberMap& ListBox::classMembers() {
     return table;
 }
 
+// The editable field's typed characters go through the box's KeyPress first.
+class ComboKeyFilter : public QObject {
+public:
+    ComboKeyFilter(ComboBox& box, QLineEdit* edit) : QObject(edit), box_(box), edit_(edit) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int ascii = detail::keyAsciiOf(*static_cast<QKeyEvent*>(e));
+        if (ascii == 0) return false;
+        std::int16_t keyAscii = static_cast<std::int16_t>(ascii);
+        box_.KeyPress.raise(box_.indexOrNone(), keyAscii);
+        if (keyAscii == 0) return true;
+        if (keyAscii == ascii) return false;
+        if (keyAscii >= 32) edit_->insert(QString(QChar(static_cast<char16_t>(keyAscii))));
+        return true;
+    }
+
+private:
+    ComboBox& box_;
+    QLineEdit* edit_;
+};
+
 ComboBox::ComboBox(Form& form, std::string name, Control* container, std::int16_t style)
     : ListControl(form, std::move(name), container), style_(style) {
     combo_ = new QComboBox;
@@ -1126,12 +1166,14 @@ ComboBox::ComboBox(Form& form, std::string name, Control* container, std::int16_
             userSelected(row);
         }
     });
-    if (style != 2)
+    if (style != 2) {
         QObject::connect(combo_, &QComboBox::editTextChanged, combo_, [this](const QString& t) {
             if (t.toStdString() == editText_) return;
             editText_ = t.toStdString();
             Change.raise(indexOrNone());
         });
+        combo_->lineEdit()->installEventFilter(new ComboKeyFilter(*this, combo_->lineEdit()));
+    }
     setWidget(combo_);
     useWindowColours();
 }

@@ -90,6 +90,10 @@ public:
     // Breaks the shown text at word boundaries within the label's width.
     bool WordWrap() const { return wordWrap_; }
     void setWordWrap(bool w);
+    // 1 fills the label with its BackColor (a colour swatch); 0, the default here, lets the
+    // container show through. Others raise 380.
+    std::int16_t BackStyle() const { return backStyle_; }
+    void setBackStyle(std::int16_t s);
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Label>(index); }
     static const MemberMap& classMembers();
@@ -104,6 +108,7 @@ private:
     bool autoSize_ = false;
     std::int16_t alignment_ = 0;
     bool wordWrap_ = false;
+    std::int16_t backStyle_ = 0;
 };
 
 class PLATFORM_FORMS_API CommandButton : public Control {
@@ -444,6 +449,9 @@ public:
     void setText(const std::string& t);
 
     Event<> Change;
+    // A character typed into the editable box's field, as a text box's: 0 swallows it,
+    // another code is typed in its place.
+    Event<std::int16_t&> KeyPress;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override;
     static const MemberMap& classMembers();

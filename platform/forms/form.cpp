@@ -540,7 +540,9 @@ bool Form::keyPressed(int key, int keyAscii) {
     if (!enter && key != Qt::Key_Escape) return false;
     CommandButton* target = nullptr;
     for (CommandButton* b : detail::buttonsOf(*this)) {
-        const bool usable = b->widget() && b->widget()->isVisible() && b->widget()->isEnabled();
+        // A button counts by its own Visible and Enabled, as the language has it: a default
+        // button on a hidden page of a tabbed form still takes Enter.
+        const bool usable = b->widget() && b->Visible() && b->Enabled();
         if (!usable) continue;
         // Enter on a focused button presses that one, as the system's buttons do.
         if (enter && b->widget() == focus) {

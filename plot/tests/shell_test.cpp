@@ -3,7 +3,16 @@
 // command words and the broadcast, and the area picker.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+#include <QWidget>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,10 +26,12 @@
 #include "platform/forms/controls.h"
 #include "platform/ini/ini.h"
 #include "platform/win/window.h"
+#include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "plot/SHELL_MODULE.h"
 #include "plot/frmAreaPicker.h"
 #include "plot/frmMainView.h"
+#include "plot/frmViewProps.h"
 #include "plot/tests/plot_testing.h"
 
 namespace shell_test {
@@ -260,6 +271,29 @@ TEST_F(Designer, TheNavigationWindowHearsOfMovesToolsAndActionsWhileOpen) {
     EXPECT_EQ(made.size(), count);
     EXPECT_EQ(StubForm::log, std::vector<std::string>{"frmNavigate heard SETTARGET"});
     EXPECT_FALSE(window.SharedGraphic);
+}
+
+TEST_F(Designer, SaveAsWritesTheTemplateWhereChosenAndSaveWritesItAgain) {
+    const fs::path copy = platform::testing::testHome() / "copy.lpt";
+    platform::ui::FileDialogAnswer chosen;
+    chosen.cancelled = false;
+    chosen.file = copy.string();
+    platform::testing::scriptedPrompter().expectFileDialog(chosen);
+    window.mnuFileSaveAs->click();
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(window.Caption(), "Sheetdesigner - copy.lpt");
+    fs::remove(copy);
+    window.mnuFileSave->click();
+    EXPECT_TRUE(fs::exists(copy)) << "saved under its new name";
+    platform::testing::scriptedPrompter().expectFileDialog(platform::ui::FileDialogAnswer::cancel());
+    EXPECT_FALSE(window.SaveTemplateAs());
+    // A new template has no file yet: Save asks as Save As does.
+    com::VARIANT_BOOL made = com::VARIANT_FALSE;
+    const com::BStr none = com::BStr::from_utf8("");
+    ASSERT_EQ(Tpl()->New(none.get(), &made), com::S_OK);
+    platform::testing::scriptedPrompter().expectFileDialog(platform::ui::FileDialogAnswer::cancel());
+    EXPECT_FALSE(window.SaveTemplate());
+    EXPECT_EQ(platform::testing::scriptedPrompter().pendingFileDialogs(), 0u);
 }
 
 TEST_F(Designer, TheSelectionAsTheDialogsReadIt) {
@@ -590,6 +624,55 @@ TEST_F(Designer, ListsSelectTheFirstMatchAndBoxesTakeTheFocus) {
     FocusControl(*form.box);
     FocusControl(*form.list);
     form.Unload();
+}
+
+constexpr const char* kUnderXvfb = "SHEETDESIGNER_UNDER_XVFB";
+
+// The designer's window and the dialog floating above it, as they stand on the screen.
+QImage Screen(forms::Form& main, forms::Form& dialog) {
+    for (int n = 0; n < 30; ++n) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    const QImage back = platform::testing::grabTopLevel(main.widget());
+    const QImage front = platform::testing::grabTopLevel(dialog.widget());
+    const QPoint at = dialog.widget()->geometry().topLeft() - main.widget()->geometry().topLeft();
+    const QRect all = QRect(QPoint(0, 0), back.size()).united(QRect(at, front.size()));
+    QImage screen(all.size(), QImage::Format_RGB32);
+    screen.fill(QColor(128, 128, 128));
+    QPainter painter(&screen);
+    painter.drawImage(-all.topLeft(), back);
+    painter.drawImage(at - all.topLeft(), front);
+    return screen;
+}
+
+TEST_F(Designer, ItsWindowWithASelectedViewFramesDialogEqualsTheGolden) {
+    if (!std::getenv(kUnderXvfb)) GTEST_SKIP() << "run under Xvfb by ItsWindowUnderXvfbEqualsTheGolden";
+    plot::frmViewProps::Register();
+    Select({"Main"});
+    window.mnuEditProperties->click();
+    ASSERT_NE(window.PropsDialog, nullptr);
+    EXPECT_EQ(window.PropsDialog->Name(), "frmViewProps");
+    EXPECT_EQ(window.PropsDialog->Tag(), "Props:Main");
+    window.WaitForPaint();
+    EXPECT_TRUE(platform::testing::matchesGolden(Screen(window, *window.PropsDialog), "plot-sheetdesigner-viewprops"));
+}
+
+TEST(DesignerProgram, ItsWindowUnderXvfbEqualsTheGolden) {
+    plot_testing::StartGui();
+    const std::size_t server = 300 + std::hash<std::string>{}(platform::testing::testHome().string() + "designer") % 500;
+    QStringList arguments;
+    arguments << "-u" << "QT_QPA_PLATFORM" << QString(kUnderXvfb) + "=1" << "xvfb-run" << "-a" << "-n"
+              << QString::number(server) << QCoreApplication::applicationFilePath()
+              << "--gtest_filter=Designer.ItsWindowWithASelectedViewFramesDialogEqualsTheGolden";
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("env", arguments);
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 }  // namespace shell_test

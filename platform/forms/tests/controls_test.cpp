@@ -188,6 +188,30 @@ TEST_F(ControlsTest, TextBoxKeyAsciiByReferenceAndUserEdits) {
     EXPECT_EQ(f.txt->Text(), "ab");
 }
 
+TEST_F(ControlsTest, EditableComboBoxKeyAsciiByReference) {
+    frmBare f(module);
+    f.Load();
+    auto& cbo = f.add<ComboBox>("cboScale");
+    auto& drop = f.add<ComboBox>("cboList", nullptr, std::int16_t(2));
+    f.Show();
+    cbo.KeyPress = [&](std::int16_t& k) {
+        log.push_back("KeyPress " + std::to_string(k));
+        if (k == 'x') k = 0;
+        if (k == 'b') k = 'B';
+    };
+    cbo.Change = [&] { log.push_back("Change " + cbo.Text()); };
+    QLineEdit* edit = cbo.widget()->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    for (auto [key, text] : {std::pair{Qt::Key_B, "b"}, std::pair{Qt::Key_X, "x"}, std::pair{Qt::Key_1, "1"}}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(edit, &e);
+    }
+    EXPECT_EQ(cbo.Text(), "B1");
+    EXPECT_EQ(log, (Log{"KeyPress 98", "Change B", "KeyPress 120", "KeyPress 49", "Change B1"}));
+    // A drop-down list has no field to type into.
+    EXPECT_FALSE(drop.widget()->findChild<QLineEdit*>());
+}
+
 // The box shows its own PasswordChar for each character, whatever the style's mask is, and
 // the text again once the character is cleared.
 TEST_F(ControlsTest, TextBoxMasksWithItsPasswordChar) {
@@ -232,6 +256,33 @@ TEST_F(ControlsTest, CaptionsListsAndCapacity) {
     f.lst->listWidget()->setCurrentRow(2);
     EXPECT_EQ(log, (Log{"lst Click"}));
     EXPECT_EQ(f.lst->Text(), "pear");
+}
+
+TEST_F(ControlsTest, ALabelOfBackStyleOneShowsItsBackColour) {
+    frmBare f(module);
+    f.Load();
+    f.Move(0, 0, 3000, 2000);
+    auto& swatch = f.add<Label>("lblSwatch");
+    swatch.Move(300, 300, 900, 600);
+    swatch.setBackColor(0x0000FF);
+    f.Show();
+    const auto centre = [&] {
+        QCoreApplication::processEvents();
+        const QImage shot = platform::testing::grabFromWidget(f.widget());
+        const QPoint at = f.clientWidget()->mapTo(f.widget(), QPoint(50, 40));
+        return shot.pixelColor(at);
+    };
+    const QColor transparent = centre();
+    EXPECT_NE(transparent, QColor(255, 0, 0)) << "transparent by default";
+    swatch.setBackStyle(1);
+    EXPECT_EQ(centre(), QColor(255, 0, 0));
+    EXPECT_EQ(fromVariant<std::int16_t>(swatch.get("BackStyle")), 1);
+    auto& copy = f.addArray<Label>("lblCell");
+    copy(0).setBackStyle(1);
+    EXPECT_EQ(copy.Load(1).BackStyle(), 1);
+    swatch.setBackStyle(0);
+    EXPECT_EQ(centre(), transparent);
+    EXPECT_EQ(errorOf([&] { swatch.setBackStyle(2); }), 380);
 }
 
 TEST_F(ControlsTest, MenusCheckedSeparatorsPopupAndControls) {

@@ -668,6 +668,21 @@ TEST_F(FormKeysTest, EnterAndEscapePressTheDefaultAndCancelButtonsAndKeysReachOn
     log.clear();
     pressKey(f.txt->widget(), Qt::Key_Return);
     EXPECT_TRUE(log.empty());
+    // A button counts by its own Visible: inside a hidden container it still takes Enter
+    // and Escape, as a tabbed dialog's buttons on a page not shown do; the keys of a box
+    // inside a picture box reach the form past it.
+    auto& page = f.add<PictureBox>("picPage");
+    auto& shown = f.add<PictureBox>("picShown");
+    f.txt->setContainer(shown);
+    f.other->setVisible(true);
+    f.other->setContainer(page);
+    f.cancel->setContainer(page);
+    page.setVisible(false);
+    f.txt->SetFocus();
+    pressKey(f.txt->widget(), Qt::Key_Return);
+    pressKey(f.txt->widget(), Qt::Key_Escape);
+    EXPECT_EQ(log, (Log{"cmdOther Click", "cmdCancel Click"}));
+    log.clear();
     // With no control focused the form itself takes the character.
     struct frmTyped : Form {
         frmTyped(Module& m, Log& l) : Form("frmTyped", m), log(l) {}
