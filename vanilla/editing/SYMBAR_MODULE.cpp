@@ -14,3 +14,9 @@ void ShowSymbolBar() {
 }
 
 }  // namespace SYMBAR_MODULE
+
+namespace SYMBAR_MODULE {
+
+void WriteSymbolPalette(SymbolPaletteSetup& setup) { (void)setup; }
+
+}  // namespace SYMBAR_MODULE
