@@ -14,6 +14,7 @@
 #include "platform/vb/strings.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/editing/SYMBAR_MODULE.h"
 #include "vanilla/editing/SYMBOLS_MODULE.h"
 #include "vanilla/mainwin/LISTMARKERS_MODULE.h"
 #include "vanilla/mainwin/OBCTRLS_MODULE.h"
@@ -107,11 +108,11 @@ void frmToolbarSetup::createControls() {
     label("lblLayer", "Layer:", 60);
     c_.cmbLayer = &add<forms::ComboBox>("cmbLayer", right, std::int16_t{2});
     c_.cmbLayer->setSorted(true);
-    c_.cmbLayer->Move(60, 300, 3120);
+    c_.cmbLayer->Move(60, 300, 3120, 315);
     label("lblAttrib", "Attributes:", 720);
     c_.cmbAttrib = &add<forms::ComboBox>("cmbAttrib", right, std::int16_t{2});
     c_.cmbAttrib->setSorted(true);
-    c_.cmbAttrib->Move(60, 960, 3120);
+    c_.cmbAttrib->Move(60, 960, 3120, 315);
     c_.picSymbol = &add<forms::PictureBox>("picSymbol", right);
     c_.picSymbol->Move(60, 1440, 1800, 1800);
     c_.picSymbol->setScaleMode(3);
@@ -180,13 +181,13 @@ void frmToolbarSetup::Form_Resize() {
     forms::PictureBox& right = *c_.pnlRight;
     forms::PictureBox& bottom = *c_.pnlBottom;
     bottom.Move(0, std::max(0.0, height - bottom.Height()), width);
-    right.Move(std::max(0.0, width - right.Width()), 0, forms::kOmitted, std::max(0.0, height - bottom.Height()));
+    right.Move(std::max(0.0, width - right.Width()), 0, right.Width(), std::max(0.0, height - bottom.Height()));
     forms::HostedControl& list = *c_.lstSymbol;
-    list.Move(forms::kOmitted, forms::kOmitted, std::max(0.0, width - list.Left() - right.Width()),
+    list.Move(list.Left(), list.Top(), std::max(0.0, width - list.Left() - right.Width()),
               std::max(0.0, height - bottom.Height() - list.Top() - 4 * kPixel));
-    c_.cmbLayer->Move(forms::kOmitted, forms::kOmitted,
-                      std::max(0.0, right.Width() - c_.cmbLayer->Left() - 4 * kPixel));
-    c_.cmbAttrib->Move(forms::kOmitted, forms::kOmitted, c_.cmbLayer->Width());
+    forms::ComboBox& layer = *c_.cmbLayer;
+    layer.Move(layer.Left(), layer.Top(), std::max(0.0, right.Width() - layer.Left() - 4 * kPixel), layer.Height());
+    c_.cmbAttrib->Move(c_.cmbAttrib->Left(), c_.cmbAttrib->Top(), layer.Width(), c_.cmbAttrib->Height());
     c_.pnlButtons->Move(std::max(0.0, (bottom.Width() - c_.pnlButtons->Width()) / 2));
 }
 
@@ -361,7 +362,21 @@ void frmToolbarSetup::RemapIni() {
 
 void frmToolbarSetup::WriteSymbolPalette() {
     if (!paletteBar) return;
-    // Filled in with the palette's bar writer.
+    SYMBAR_MODULE::SymbolPaletteSetup setup;
+    setup.barName = barName;
+    const std::int16_t count = SymbolCount();
+    for (std::int16_t i = 0; i < count; ++i) {
+        setup.symbolNames.push_back(SymbolName(i));
+        setup.symbolChecked.push_back(OBCTRLS_MODULE::IsListItemChecked(*c_.lstSymbol, i));
+    }
+    setup.symbolLayer = symbolLayer;
+    setup.symbolForm = symbolForm;
+    setup.hasEditButton = hasEditButton;
+    if (c_.spnSymSize->object()) setup.buttonSize = vb::CSng(c_.spnSymSize->get("Value"));
+    SYMBAR_MODULE::WriteSymbolPalette(setup);
+    // The writer empties what it wrote with MapSymbolsToLayers on; the window keeps that.
+    symbolLayer = setup.symbolLayer;
+    symbolForm = setup.symbolForm;
 }
 
 void frmToolbarSetup::ShowSymbolPicture(const std::string& name) {
