@@ -27,7 +27,9 @@ struct SymbolPaletteSetup {
 
 // Rewrites the palette's section of BARS.INI and its [Functions] entries from the set-up
 // state, then rebuilds every bar of that name. With MapSymbolsToLayers on, the layer and form
-// of every checked symbol are emptied in `setup` once its button is written.
+// of every checked symbol are emptied in `setup` once its button is written. A count of icon
+// sets that is no 16-bit number raises the library's error before anything is written; no
+// library or an empty bar name writes nothing.
 void WriteSymbolPalette(SymbolPaletteSetup& setup);
 
 }  // namespace SYMBAR_MODULE

@@ -61,13 +61,15 @@ inline std::string folderText(const std::filesystem::path& p) {
 
 // Reads an INI file with Python's configparser (names as written, no interpolation) and
 // runs `checks` on it (Python statements over `ini`); answers what failed, empty when all
-// held. The file we wrote must be one that an independent reader takes.
-inline std::string configparserCheck(const std::filesystem::path& file, const std::string& checks) {
+// held. The file we wrote must be one that an independent reader takes. `options` are more
+// arguments of the parser (", delimiters=('=',)" for keys holding a colon).
+inline std::string configparserCheck(const std::filesystem::path& file, const std::string& checks,
+                                     const std::string& options = {}) {
     const std::filesystem::path script = platform::testing::testHome() / "configparser_check.py";
     {
         std::ofstream out(script);
         out << "import configparser, sys\n"
-               "ini = configparser.ConfigParser(interpolation=None, strict=True)\n"
+               "ini = configparser.ConfigParser(interpolation=None, strict=True" << options << ")\n"
                "ini.optionxform = str\n"
                "with open(sys.argv[1], encoding='utf-8') as f:\n"
                "    ini.read_file(f)\n"
