@@ -352,6 +352,8 @@ void frmToolbarSetup::LoadSymbolList() {
 }
 
 void frmToolbarSetup::RemapIni() {
+    // Without the list control no symbol can be read, and a rewrite would empty the palette.
+    if (!c_.lstSymbol->object()) return;
     if (!FindPaletteBar()) return;
     FillAttributeFormList();
     LoadSymbolList();

@@ -68,7 +68,7 @@ public:
     void FillLayerList();
     void LoadSymbolList();
     // The palette bar found again among the main window's bars, then its definition
-    // rewritten; nothing without a "Symbols" bar.
+    // rewritten; nothing without a "Symbols" bar or without the list control.
     void RemapIni();
     // The palette's definition from the dialog's state, and its bars rebuilt; nothing while
     // no palette bar is known.

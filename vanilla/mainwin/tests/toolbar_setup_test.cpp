@@ -21,6 +21,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/mainwin/frmToolbarSetup.h"
 #include "vanilla/mainwin/tests/toolbar_setup_testing.h"
+#include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace {
@@ -171,7 +172,6 @@ TEST_F(ToolbarSetup, TheButtonSizeBox) {
     }
     S().changed = false;
     S().spnSymSize().put("Value", Variant(33.0f));
-    S().spnSymSize_Change(33.0f);
     EXPECT_EQ(S().txtButtonSize().Text(), "33");
     EXPECT_TRUE(S().changed);
 }
@@ -185,11 +185,33 @@ TEST_F(ToolbarSetup, RemapWithoutAPaletteBarWritesNothing) {
     EXPECT_EQ(Bytes(bars), before);
 }
 
+// REMAPINI with a "Symbols" bar rewrites its definition for the document: a symbol it lacks
+// goes, the others keep their layer and form, in the list's order.
+TEST_F(ToolbarSetup, RemapRewritesThePaletteForTheDocument) {
+    Start({"Bench", "Tree"}, true,
+          {"Create Symbol:Gone\\\\\\\\", "!SOFTBREAK", "Create Symbol:Tree\\\\Roads\\\\", "!SOFTBREAK",
+           "Create Symbol:Bench\\\\\\\\", "!SOFTBREAK"});
+    S().Signal().setText("REMAPINI");
+    EXPECT_EQ(S().barName, "Symbols");
+    EXPECT_FALSE(S().Visible());
+    const std::string checks =
+        "s = ini['Toolbar.Symbols']\n"
+        "b = chr(92) * 2\n"
+        "assert s['ButtonCount'] == '4', s['ButtonCount']\n"
+        "assert s['Button0'] == 'Create Symbol:Bench' + b + b, s['Button0']\n"
+        "assert s['Button2'] == 'Create Symbol:Tree' + b + 'Roads' + b, s['Button2']\n"
+        "assert s['ButtonSize'] == '24', s['ButtonSize']\n"
+        "f = ini['Functions']\n"
+        "assert not any(k.startswith('Create Symbol:Gone') for k in f), 'the missing symbol stays'\n";
+    EXPECT_EQ(vanilla_testing::configparserCheck(bars, checks, ", delimiters=('=',)"), "");
+}
+
 // REFRESH from the menu after another bar raised the last event takes the "Symbols" bar, not
 // that one, so Apply never touches the other bar's section; without a palette bar Apply
 // writes nothing at all. From the palette's own bar the current bar is taken.
 TEST_F(ToolbarSetup, RefreshFindsThePaletteBar) {
-    Start({"Bench", "Tree"});
+    // No edit button: the test application's icon for it is the control's last picture.
+    Start({"Bench", "Tree"}, true, {"Create Symbol:Bench\\\\\\\\", "!SOFTBREAK"});
     const Variant navigate = BarNamed("Navigate"), palette = BarNamed("Symbols");
     ASSERT_EQ(navigate.vt, com::VT_DISPATCH);
     ASSERT_EQ(palette.vt, com::VT_DISPATCH);
@@ -198,9 +220,10 @@ TEST_F(ToolbarSetup, RefreshFindsThePaletteBar) {
     S().Signal().setText("REFRESH");
     EXPECT_EQ(S().barName, "Symbols");
     EXPECT_EQ(S().paletteBar.object(), palette.pdispVal);
-    EXPECT_TRUE(S().hasEditButton);
+    EXPECT_EQ(Marks(), "x.");
     Click("Tree");
     Click("Tree");
+    S().txtButtonSize().setText("30");
     S().btnApply().setValue(true);
     const std::string after = Bytes(bars);
     const auto section = [](const std::string& text, const std::string& name) {
@@ -210,6 +233,8 @@ TEST_F(ToolbarSetup, RefreshFindsThePaletteBar) {
     };
     EXPECT_FALSE(section(before, "Toolbar.Navigate").empty());
     EXPECT_EQ(section(after, "Toolbar.Navigate"), section(before, "Toolbar.Navigate"));
+    EXPECT_NE(section(after, "Toolbar.Symbols").find("Button2=Create Symbol:Tree"), std::string::npos)
+        << section(after, "Toolbar.Symbols");
 
     library.putref("aBar", palette);
     S().Signal().setText("REFRESH");
@@ -244,9 +269,11 @@ TEST_F(ToolbarSetup, MappedSymbolsKeepTheLayerComboDisabled) {
     }
 }
 
-// An unknown word changes nothing and empties the box; the window keeps its minimum size.
+// Words are compared in upper case; an unknown word changes nothing and empties the box; the window keeps its minimum size.
 TEST_F(ToolbarSetup, OtherWordsAndTheMinimumSize) {
     Start({"Tree"});
+    S().Signal().setText("refresh");
+    EXPECT_TRUE(S().hasEditButton) << "words are taken whatever their case";
     S().Signal().setText("Whatever");
     EXPECT_EQ(S().Signal().Text(), "");
     EXPECT_EQ(S().LastSignal, "Whatever");

@@ -19,6 +19,9 @@
 #include "platform/vb/convert.h"
 #include "vanilla/mainwin/frmToolbarSetup.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/mainwin/tests/symbol_palette_testing.h"
+#include "panelkit/barkit/OBCTRLSLIBRARY.h"
+#include "panelkit/barkit/OBCTRLSWORKSPACE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace toolbar_setup_testing {
@@ -47,6 +50,7 @@ protected:
     void SetUp() override { ToolbarWindowTest::SetUp(); }
     void TearDown() override {
         m::MapSymbolsToLayers = false;
+        if (application_) application_->window = nullptr;
         frmToolbarSetup& setup = S();
         if (setup.loaded()) setup.Unload();
         ToolbarWindowTest::TearDown();
@@ -64,8 +68,8 @@ protected:
             WritePrivateProfileString("Capture.MainView.Toolbars", "BarCount", "6", file);
             WritePrivateProfileString("Capture.MainView.Toolbars", "Bar5", "Name=Symbols;Home=Top;Visible=Yes", file);
             WritePrivateProfileString("Toolbar.Symbols", "ButtonCount", std::to_string(buttons.size()).c_str(), file);
+            // The icons of the palette's first entries are the default set's.
             WritePrivateProfileString("Toolbar.Symbols", "ButtonSize", "24", file);
-            // The icons of the palette's entries are the default set's.
             char size[16] = {};
             for (const char* key : {"BitmapWidth", "BitmapHeight"}) {
                 platform::ini::GetPrivateProfileString("Toolbar.Navigate", key, "16", size, sizeof size, file);
@@ -80,6 +84,10 @@ protected:
                     WritePrivateProfileString("Functions", b.c_str(), "PUSH,0/0/,symbol", file);
         }
         Open(3);
+        // The library draws the palette's buttons through the application's members.
+        application_ = com::make_object<symbol_palette_testing::PaletteApplication>();
+        application_->window = &W();
+        barkit::globalLibrary().ShellApplicationObject(application_.get());
         // The document's settings turn it on by default; the cases that want it say so.
         m::MapSymbolsToLayers = false;
         library = Late(m::ObctrlsLibrary);
@@ -119,6 +127,7 @@ protected:
     std::string bars;
     Late library;
     std::vector<std::string> given;
+    com::Ptr<symbol_palette_testing::PaletteApplication> application_;
 };
 
 }  // namespace toolbar_setup_testing
