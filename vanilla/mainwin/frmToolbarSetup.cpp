@@ -63,8 +63,9 @@ Late Library() { return Late(m::ObctrlsLibrary); }
 
 std::string ConfigValue(const std::string& section, const char* key, const char* defaultValue) {
     if (!m::ObctrlsLibrary) return defaultValue;
+    const Late library = Library();
     return ENGINECALL::Engine(
-        [&] { return vb::CStr(Library().call("GetConfigValue", {Text(section), Text(key), Text(defaultValue)})); });
+        [&] { return vb::CStr(library.call("GetConfigValue", {Text(section), Text(key), Text(defaultValue)})); });
 }
 
 }  // namespace
@@ -221,7 +222,8 @@ void frmToolbarSetup::Signal_Change() {
 
 void frmToolbarSetup::TakeBar(const Variant& bar) {
     paletteBar = Late(bar);
-    barName = ENGINECALL::Engine([&] { return vb::CStr(Library().call("ObTGetProp", {bar, Text("Name"), Text("")})); });
+    const Late library = Library();
+    barName = ENGINECALL::Engine([&] { return vb::CStr(library.call("ObTGetProp", {bar, Text("Name"), Text("")})); });
 }
 
 bool frmToolbarSetup::FindPaletteBar() {
@@ -256,10 +258,11 @@ void frmToolbarSetup::LoadSymbolPaletteSetup() {
     // menu it is whichever bar was used last, whose section must never be rewritten.
     bool found = false;
     if (m::ObctrlsLibrary) {
-        const Variant bar = ENGINECALL::Engine([&] { return Library().get("aBar"); });
+        const Late library = Library();
+        const Variant bar = ENGINECALL::Engine([&] { return library.get("aBar"); });
         const bool isBar = bar.vt == com::VT_DISPATCH && bar.pdispVal;
         if (isBar &&
-            ENGINECALL::Engine([&] { return vb::CStr(Library().call("ObTBarName", {bar})); }) == kPaletteBarName) {
+            ENGINECALL::Engine([&] { return vb::CStr(library.call("ObTBarName", {bar})); }) == kPaletteBarName) {
             TakeBar(bar);
             found = true;
         }

@@ -21,7 +21,9 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/mainwin/frmToolbarSetup.h"
 #include "vanilla/mainwin/tests/toolbar_setup_testing.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/tests/vanilla_testing.h"
+#include "vanilla/editing/SYMBAR_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace {
@@ -280,6 +282,25 @@ TEST_F(ToolbarSetup, OtherWordsAndTheMinimumSize) {
     S().Move(0, 0, 3000, 2000);
     EXPECT_EQ(S().Width(), S().minimumWidth);
     EXPECT_EQ(S().Height(), S().minimumHeight);
+}
+
+// The window's placement is kept under SBSet of [Dialogs] when it unloads and taken again at
+// its load; Close only hides it.
+TEST_F(ToolbarSetup, ThePlacementIsKeptAndCloseOnlyHides) {
+    Start({"Tree"});
+    SYMBAR_MODULE::ShowSymbolBar();
+    S().btnClose().setValue(true);
+    EXPECT_FALSE(S().Visible());
+    EXPECT_TRUE(S().loaded());
+    const bool saved = m::SaveLayout;
+    m::SaveLayout = true;
+    S().Move(1500, 900);
+    S().Unload();
+    m::SaveLayout = saved;
+    EXPECT_FALSE(INIFILE_MODULE::GetINIFileString("Dialogs", "SBSet", "").empty());
+    S().Load();
+    EXPECT_EQ(S().Left(), 1500);
+    EXPECT_EQ(S().Top(), 900);
 }
 
 }  // namespace
