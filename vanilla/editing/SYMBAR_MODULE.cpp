@@ -150,10 +150,14 @@ void WriteSymbolPalette(SymbolPaletteSetup& setup) {
             }
             return bars;
         };
-        for (const Variant& bar : barsNamed()) library.call("ObTBuildBar", {bar, text(setup.barName), Variant(false)});
+        // The library lays a built bar out but leaves its old picture on the screen.
+        const auto build = [&](const Variant& bar) {
+            library.call("ObTBuildBar", {bar, text(setup.barName), Variant(false)});
+            com::Late(bar).call("Refresh");
+        };
+        for (const Variant& bar : barsNamed()) build(bar);
         for (const Variant& bar : barsNamed())
-            if (vb::UCase(vb::CStr(library.call("ObTGetProp", {bar, text("State"), text("")}))) == "FLOATING")
-                library.call("ObTBuildBar", {bar, text(setup.barName), Variant(false)});
+            if (vb::UCase(vb::CStr(library.call("ObTGetProp", {bar, text("State"), text("")}))) == "FLOATING") build(bar);
     });
 }
 

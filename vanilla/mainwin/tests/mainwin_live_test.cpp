@@ -2,11 +2,13 @@
 // at 1024 x 768 in each working mode, a floating view, CAPTURE after a scale-spin step, and
 // the File, Taps and View menus opened from the bar, each grabbed as its own window; a marquee
 // mid-drag and the magnifier moved over the sample map, the pointer moved through XTest; and
-// CAPTURE after the arrow keys and M typed on the map through XTest.
+// CAPTURE after the arrow keys and M typed on the map through XTest, and CAPTURE with a
+// rebuilt symbol palette bar.
 // ORBEL_UPDATE_GOLDEN=1 writes them afresh.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,10 @@
 #include "vanilla/docdb/BARSGEN.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/mainwin/tests/symbol_palette_testing.h"
+#include "vanilla/editing/SYMBAR_MODULE.h"
+#include "panelkit/barkit/OBCTRLSLIBRARY.h"
+#include "panelkit/barkit/OBCTRLSWORKSPACE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/clsInstanceGuard.h"
 #include "vanilla/services/frmSplash.h"
@@ -316,6 +322,29 @@ TEST_F(MainWindowOnTheServer, TheAboutBoxOverTheMainWindowLooksAsItsGolden) {
     splash.Unload();
     // The lock the splash's first load took stays with the process otherwise.
     platform::sys::releaseInstanceLock(clsInstanceGuard::kLockName);
+}
+
+// CAPTURE on the sample with a symbol palette beside its bars, rewritten for the sample's
+// "Tree" on its own layer and a symbol the document lacks, at 30-pixel buttons.
+TEST_F(MainWindowOnTheServer, TheRebuiltSymbolPaletteLooksAsItsGolden) {
+    std::ofstream(m::TrevastDir + "BARS.INI", std::ios::binary | std::ios::trunc)
+        << symbol_palette_testing::BarsWithPalette();
+    frmTrevast& window = Start(3);
+    const auto application = platform::com::make_object<symbol_palette_testing::PaletteApplication>();
+    application->window = &window;
+    barkit::globalLibrary().ShellApplicationObject(application.get());
+    SYMBAR_MODULE::SymbolPaletteSetup setup;
+    setup.barName = "Symbols";
+    setup.symbolNames = {"Post", "Tree"};
+    setup.symbolChecked = {true, true};
+    setup.symbolLayer = {"", "Trees"};
+    setup.buttonSize = 30;
+    SYMBAR_MODULE::WriteSymbolPalette(setup);
+    window.WaitForPaint();
+    const QImage server = OnTheServer(window.widget());
+    application->window = nullptr;
+    ASSERT_FALSE(server.isNull());
+    EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_capture_symbol_palette"));
 }
 
 }  // namespace

@@ -265,14 +265,8 @@ class PaletteBar : public mainwin_testing::ToolbarWindowTest {
 protected:
     void SetUp() override {
         ToolbarWindowTest::SetUp();
-        std::string bars = BARSGEN::DefaultBarsIni();
-        const std::string set = "[Capture.MainView.Toolbars]\r\nBarCount=5\r\n";
-        const std::size_t at = bars.find(set);
-        ASSERT_NE(at, std::string::npos);
-        bars.replace(at, set.size(),
-                     "[Capture.MainView.Toolbars]\r\nBarCount=6\r\nBar5=Name=Symbols;Home=Top;Visible=Yes\r\n");
-        bars += "[Toolbar.Symbols]\r\nButtonCount=0\r\n";
-        std::ofstream(m::TrevastDir + "BARS.INI", std::ios::binary | std::ios::trunc) << bars;
+        std::ofstream(m::TrevastDir + "BARS.INI", std::ios::binary | std::ios::trunc)
+            << symbol_palette_testing::BarsWithPalette();
     }
     void TearDown() override {
         if (application_) application_->window = nullptr;

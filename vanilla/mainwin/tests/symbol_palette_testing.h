@@ -1,18 +1,35 @@
-// The application object's members the toolbar library draws the symbol palette with, over a
-// real main window: its map view (the shape picture's settings), its map control (the shape
-// picture) and a picture for the edit entry (the control's last shape picture); its messages
-// go where the library's own go without an application. Without a window the members give
-// nothing, as the library is the process's and keeps the object once handed it.
+// The default toolbars with a palette bar, and the application object's members the toolbar
+// library draws the symbol palette with, over a real main window: its map view (the shape
+// picture's settings), its map control (the shape picture) and a picture for the edit entry
+// (the control's last shape picture); its messages go where the library's own go without an
+// application. Without a window the members give nothing, as the library is the process's
+// and keeps the object once handed it.
 #pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
 
 #include "panelkit/barkit/BARCONFIG.h"
 #include "platform/com/automation.h"
 #include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/vb/convert.h"
+#include "vanilla/docdb/BARSGEN.h"
 #include "vanilla/mainwin/frmTrevast.h"
 
 namespace symbol_palette_testing {
+
+// The default toolbars with an empty palette bar "Symbols" at the end of CAPTURE's set.
+inline std::string BarsWithPalette() {
+    std::string bars = BARSGEN::DefaultBarsIni();
+    const std::string set = "[Capture.MainView.Toolbars]\r\nBarCount=5\r\n";
+    const std::size_t at = bars.find(set);
+    if (at == std::string::npos) throw std::runtime_error("the default CAPTURE set has changed");
+    bars.replace(at, set.size(),
+                 "[Capture.MainView.Toolbars]\r\nBarCount=6\r\nBar5=Name=Symbols;Home=Top;Visible=Yes\r\n");
+    return bars + "[Toolbar.Symbols]\r\nButtonCount=0\r\n";
+}
 
 class PaletteApplication final
     : public platform::com::ObjectBase<PaletteApplication,
