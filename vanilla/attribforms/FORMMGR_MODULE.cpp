@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/forms/object.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 
@@ -67,6 +68,18 @@ std::string GetFormNameForLayer(const std::string& layerName) {
 std::string LayerFormName(const std::string& layerName) { return SeekText("PerLayer", "LayerNameIDX", layerName, "FormName"); }
 
 std::string FormTableName(const std::string& formName) { return SeekText("FormNames", "FormNameIDX", formName, "TableName"); }
+
+void LoadFormNameList(platform::forms::Object& list) {
+    if (!FormsDB) return;
+    const std::unique_ptr<platform::dao::Recordset> rows =
+        FormsDB->open_recordset("SELECT FormName FROM FormNames ORDER BY FormName", platform::dao::Database::Kind::Dynaset,
+                                platform::dao::Database::ReadOnlyOption);
+    for (; !rows->eof(); rows->move_next()) {
+        const platform::com::Variant name = (*rows)["FormName"].value();
+        if (name.vt == platform::com::VT_NULL) continue;
+        list.call("AddItem", {platform::com::Variant::from_utf8(platform::vb::CStr(name))});
+    }
+}
 
 void SetFormNameForFeature(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID,
                            const std::string& formName) {

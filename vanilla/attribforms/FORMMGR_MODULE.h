@@ -11,6 +11,10 @@
 #include "platform/com/late.h"
 #include "platform/dao/dao.h"
 
+namespace platform::forms {
+class Object;
+}
+
 class clsFGSchema {
 public:
     std::shared_ptr<platform::dao::Database> DB;
@@ -47,6 +51,10 @@ std::string LayerFormName(const std::string& layerName);
 // The FormNames row of the form (FormNameIDX): its TableName; "" when there is none or no
 // forms database is open.
 std::string FormTableName(const std::string& formName);
+// Adds the name of every attribute form (the FormNames rows, in name order; Null names passed
+// over) to a list or combo control, reached by member name (AddItem); nothing while no forms
+// database is open.
+void LoadFormNameList(platform::forms::Object& list);
 
 // Records the feature's form in PerFeature (FeatureUIDIDX), through the undo journal: a new row
 // comes with a "Create Object" entry of its own, an existing row is journalled as edited. A

@@ -146,6 +146,9 @@ const std::vector<OutsideReceiver>& OutsideReceivers() {
         {"button", "a toolbar button"},
         {"picture", "the map control's picture of the view, an OLE picture of the platform's"},
         {"menuEntry", "a menu entry an extension hands over for the Extensions menu (outside components)"},
+        {"lstSymbol", "the symbol palette set-up's hosted list"},
+        {"spnSymSize", "the symbol palette set-up's hosted spin control"},
+        {"spin", "a hosted spin control of the program's forms"},
     };
     return table;
 }
