@@ -254,6 +254,12 @@ void Label::setWordWrap(bool w) {
     label_->setWordWrap(w);
 }
 
+void Label::setBackStyle(std::int16_t style) {
+    if (style < 0 || style > 1) vb::raise(vb::err::InvalidProperty);
+    backStyle_ = style;
+    label_->setAutoFillBackground(style == 1);
+}
+
 void Label::setAutoSize(bool a) {
     autoSize_ = a;
     if (a) {
@@ -279,6 +285,7 @@ void Label::copyFrom(const Control& from) {
     copyIndexed(MouseUp, l.MouseUp);
     setAlignment(l.alignment_);
     setWordWrap(l.wordWrap_);
+    setBackStyle(l.backStyle_);
     autoSize_ = l.autoSize_;
     setCaption(l.caption_);
     // A new element takes the caption without raising Change.
@@ -291,6 +298,7 @@ const MemberMap& Label::classMembers() {
         {"AutoSize", getter<&Label::AutoSize>, putter<&Label::setAutoSize>},
         {"Alignment", getter<&Label::Alignment>, putter<&Label::setAlignment>},
         {"WordWrap", getter<&Label::WordWrap>, putter<&Label::setWordWrap>},
+        {"BackStyle", getter<&Label::BackStyle>, putter<&Label::setBackStyle>},
     });
     return table;
 }

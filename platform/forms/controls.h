@@ -90,6 +90,9 @@ public:
     // Breaks the shown text at word boundaries within the label's width.
     bool WordWrap() const { return wordWrap_; }
     void setWordWrap(bool w);
+    // 1 fills the label with its BackColor; 0 (as made) lets its container show through.
+    std::int16_t BackStyle() const { return backStyle_; }
+    void setBackStyle(std::int16_t style);
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Label>(index); }
     static const MemberMap& classMembers();
@@ -104,6 +107,7 @@ private:
     bool autoSize_ = false;
     std::int16_t alignment_ = 0;
     bool wordWrap_ = false;
+    std::int16_t backStyle_ = 0;
 };
 
 class PLATFORM_FORMS_API CommandButton : public Control {

@@ -1,0 +1,127 @@
+// The colour palette over a swatch of a form of the test's own: the box table as the form
+// lays it out, a box's click, the colour dialog's answer and its cancel, and the palette as
+// drawn.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/forms/app.h"
+#include "platform/forms/commondialog.h"
+#include "platform/forms/controls.h"
+#include "platform/testing/golden.h"
+#include "vanilla/mainwin/frmColorPalette.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace {
+
+namespace forms = platform::forms;
+namespace ui = platform::ui;
+
+// An opener's form with the swatch whose colour the palette edits.
+class frmSwatchOwner : public forms::Form {
+public:
+    explicit frmSwatchOwner(forms::Module& module) : Form("frmSwatchOwner", module) {}
+    forms::Label& swatch() { return touch(), *swatch_; }
+
+protected:
+    void createControls() override {
+        swatch_ = &add<forms::Label>("lblSwatch");
+        swatch_->Move(120, 120, 375, 375);
+        swatch_->setBackColor(0x123456);
+    }
+
+private:
+    forms::Label* swatch_ = nullptr;
+};
+
+class ColourPalette : public mainwin_testing::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        OpenWindowDocument();
+        owner = std::make_unique<frmSwatchOwner>(forms::ThisModule());
+        owner->Load();
+        TREVAST_MODULE::ColourTarget = &owner->swatch();
+    }
+    void TearDown() override {
+        if (Palette().loaded()) Palette().Unload();
+        TREVAST_MODULE::ColourTarget = nullptr;
+        owner->Unload();
+        owner.reset();
+        MainWindowTest::TearDown();
+    }
+    frmColorPalette& Palette() { return forms::ThisModule().instance<frmColorPalette>(); }
+    std::unique_ptr<frmSwatchOwner> owner;
+};
+
+TEST_F(ColourPalette, EachBoxGivesItsColourAndCloses) {
+    struct Case {
+        std::int16_t index;
+        double left, top;
+        std::int32_t colour;
+    } cases[] = {
+        {12, 120, 120, 0xFFFFFF}, {13, 120, 600, 0xC0C0C0}, {14, 600, 120, 0x808080}, {15, 600, 600, 0x000000},
+        {0, 1080, 120, 0x0000FF}, {1, 1080, 600, 0x000080}, {2, 1560, 120, 0x00FFFF}, {3, 1560, 600, 0x008080},
+        {4, 2040, 120, 0x00FF00}, {5, 2040, 600, 0x008000}, {6, 2520, 120, 0xFFFF00}, {7, 2520, 600, 0x808000},
+        {8, 3000, 120, 0xFF0000}, {9, 3000, 600, 0x800000}, {10, 3480, 120, 0xFF00FF}, {11, 3480, 600, 0x800080},
+    };
+    for (const Case& c : cases) {
+        owner->swatch().setBackColor(0x123456);
+        Palette().Show();
+        forms::Label& box = Palette().lblColorBox()(c.index);
+        EXPECT_EQ(box.Left(), c.left) << c.index;
+        EXPECT_EQ(box.Top(), c.top) << c.index;
+        EXPECT_EQ(box.Width(), 375) << c.index;
+        EXPECT_EQ(box.Height(), 375) << c.index;
+        EXPECT_EQ(box.BackColor(), c.colour) << c.index;
+        box.Click.raise(c.index);
+        EXPECT_EQ(owner->swatch().BackColor(), c.colour) << c.index;
+        EXPECT_FALSE(Palette().loaded()) << c.index;
+    }
+    // Close leaves the colour as it was.
+    Palette().Show();
+    EXPECT_GT(Palette().cmdClose().Left(), Palette().lblColorBox()(10).Left());
+    EXPECT_EQ(Palette().cmdCustom().Top(), 600);
+    Palette().cmdClose().setValue(true);
+    EXPECT_FALSE(Palette().loaded());
+    EXPECT_EQ(owner->swatch().BackColor(), 0x800080);
+}
+
+TEST_F(ColourPalette, TheColourDialogStartsFromTheTargetsColour) {
+    boxes().expectColorDialog(ui::ColorDialogAnswer::choose(0x3366CC));
+    Palette().Show();
+    Palette().cmdCustom().setValue(true);
+    ASSERT_EQ(boxes().colorDialogs().size(), 1u);
+    const ui::ColorDialogRequest& asked = boxes().colorDialogs()[0];
+    EXPECT_EQ(asked.title, "Extended Colours");
+    EXPECT_EQ(asked.color, 0x123456u);
+    EXPECT_TRUE(asked.startFromColor);
+    EXPECT_TRUE(asked.customOpen);
+    EXPECT_EQ(owner->swatch().BackColor(), 0x3366CC);
+    EXPECT_FALSE(Palette().loaded());
+
+    // A cancel gives the colour back as it was.
+    boxes().expectColorDialog(ui::ColorDialogAnswer::cancel());
+    Palette().Show();
+    Palette().cmdCustom().setValue(true);
+    EXPECT_EQ(boxes().pendingColorDialogs(), 0u);
+    EXPECT_EQ(owner->swatch().BackColor(), 0x3366CC);
+    EXPECT_FALSE(Palette().loaded());
+
+    // The target is taken again when the palette comes up for another opener.
+    TREVAST_MODULE::ColourTarget = nullptr;
+    Palette().Show();
+    Palette().lblColorBox()(12).Click.raise(12);
+    EXPECT_EQ(owner->swatch().BackColor(), 0x3366CC);
+}
+
+TEST_F(ColourPalette, ThePaletteAsDrawn) {
+    Palette().Show();
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(Palette().widget()),
+                                                 "colour_palette"));
+}
+
+}  // namespace
