@@ -5,11 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "platform/forms/app.h"
 #include "platform/forms/commondialog.h"
 #include "platform/forms/controls.h"
 #include "platform/testing/golden.h"
+#include "platform/com/late.h"
+#include "platform/gdi/image.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/win/resources.h"
+#include "vanilla/mainwin/frmBitmaps.h"
 #include "vanilla/mainwin/frmColorPalette.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -122,6 +130,52 @@ TEST_F(ColourPalette, ThePaletteAsDrawn) {
     forms::doEvents();
     EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(Palette().widget()),
                                                  "colour_palette"));
+}
+
+// The picture holder: every named picture, drawn, of its table's size, held as the form's
+// module resources; it is never shown.
+TEST(PictureHolder, HoldsEveryNamedPicture) {
+    const char* const names[] = {
+        "picSymPalEdit", "picRaster", "imgCheck", "picDontUseGPS", "picToggleselectionGesture", "picCards",
+        "picClosedrightangleGesture", "picTriangle", "picJoinGesture", "picArc", "imgTickBox", "imgDunnoBox",
+        "imgDragFrom", "picHelpGesture", "imgPadlockOld", "imgSrcTypes", "picDrawtools", "picUseGps",
+        "picDimension", "picMenuItem", "picLine", "picArea", "picCutGesture", "picMenu", "picFloatingviewGesture",
+        "imgAcceptBox", "imgNoDrag", "imgDimE", "imgDimD", "imgCheckBox", "picCloseGesture", "picText",
+        "imgChain", "picDeleteGesture", "picVertexfilterGesture", "imgClkFace", "picUndoGesture", "imgNone",
+        "picDimensionGesture", "imgCheckBoxOld", "picVCR", "imgDragTo", "imgRejectBox", "pictoolbar",
+        "picCopyGesture", "picPoint", "imgFeatureClasses", "picMergeGesture", "imgPadlock"};
+    frmBitmaps& holder = forms::ThisModule().instance<frmBitmaps>();
+    holder.Load();
+    EXPECT_FALSE(holder.Visible());
+    ASSERT_EQ(frmBitmaps::kHeldPictureCount, std::size(names));
+    const platform::win::HINSTANCE module = platform::win::GetModuleHandle(frmBitmaps::kResourceModule);
+    ASSERT_NE(module, 0u);
+    std::set<int> ids;
+    for (std::size_t i = 0; i < frmBitmaps::kHeldPictureCount; ++i) {
+        const frmBitmaps::HeldPicture& held = frmBitmaps::kHeldPictures[i];
+        ids.insert(held.id);
+        EXPECT_TRUE(platform::win::findBitmapResource(module, held.id).has_value()) << held.name;
+    }
+    EXPECT_EQ(ids.size(), std::size(names));
+    for (const char* name : names) {
+        const std::string n = name;
+        forms::Control& control = holder.Controls(n);
+        EXPECT_EQ(control.typeName(), n.rfind("img", 0) == 0 ? "Image" : "PictureBox") << n;
+        const platform::gdi::Image& picture = holder.Picture(n);
+        ASSERT_FALSE(picture.isNull()) << n;
+        EXPECT_GE(picture.width(), 13) << n;
+        EXPECT_GE(picture.height(), 13) << n;
+    }
+    // The strips hold their icons side by side; list controls take them as picture objects.
+    EXPECT_EQ(holder.Picture("IMGSRCTYPES").width(), 5 * 16);
+    EXPECT_EQ(holder.Picture("imgFeatureClasses").height(), 15);
+    EXPECT_EQ(holder.Picture("imgTickBox").width(), 13);
+    const platform::com::Variant strip = holder.PictureObject("imgSrcTypes");
+    ASSERT_EQ(strip.vt, platform::com::VT_DISPATCH);
+    EXPECT_EQ(platform::vb::CLng(platform::com::Late(strip.pdispVal).get("Width")), 2116);  // 80 pixels at 96 dpi
+    EXPECT_THROW(holder.Picture("picNoSuchThing"), platform::vb::VbError);
+    EXPECT_EQ(holder.PictureObject("picNoSuchThing").vt, platform::com::VT_EMPTY);
+    holder.Unload();
 }
 
 }  // namespace
