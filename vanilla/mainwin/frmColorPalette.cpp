@@ -67,29 +67,40 @@ void frmColorPalette::createControls() {
 
 void frmColorPalette::Form_Load() {
     if (TREVAST_MODULE::AppTranslator) TREVAST_MODULE::AppTranslator->TranslateForm(*this);
-    Target = TREVAST_MODULE::ColourTarget;
+    TakeTarget();
     TOPMOST_MODULE::StayOnTop(*this, nullptr);
 }
 
 void frmColorPalette::Form_Activate() {
     if (TREVAST_MODULE::AppTranslator) TREVAST_MODULE::AppTranslator->TranslateForm(*this);
+    TakeTarget();
+}
+
+void frmColorPalette::TakeTarget() {
     Target = TREVAST_MODULE::ColourTarget;
+    targetWatch_.reset();
+    if (const auto* control = dynamic_cast<const forms::Control*>(Target)) targetWatch_.emplace(*control);
+}
+
+forms::Object* frmColorPalette::LiveTarget() const {
+    if (targetWatch_ && !*targetWatch_) return nullptr;
+    return Target;
 }
 
 void frmColorPalette::Form_Unload(std::int16_t&) { TOPMOST_MODULE::HideTopmost(*this); }
 
 void frmColorPalette::lblColorBox_Click(std::int16_t index) {
-    if (Target) Target->put("BackColor", Variant((*c_.lblColorBox)(index).BackColor()));
+    if (forms::Object* target = LiveTarget()) target->put("BackColor", Variant((*c_.lblColorBox)(index).BackColor()));
     Unload();
 }
 
 void frmColorPalette::cmdCustom_Click() {
     forms::CommonDialog& dialog = *c_.comColor;
-    if (Target) dialog.setColor(vb::CLng(Target->get("BackColor")));
+    if (forms::Object* target = LiveTarget()) dialog.setColor(vb::CLng(target->get("BackColor")));
     dialog.setDialogTitle(STDFMT_MODULE::StdFmtMsg("Extended Colours"));
     dialog.setFlags(forms::CommonDialog::cdlCCRGBInit | forms::CommonDialog::cdlCCFullOpen);
     // A cancel gives the colour back as it was given.
     dialog.setAction(3);
-    if (Target) Target->put("BackColor", Variant(dialog.Color()));
+    if (forms::Object* target = LiveTarget()) target->put("BackColor", Variant(dialog.Color()));
     Unload();
 }

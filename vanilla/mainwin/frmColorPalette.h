@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "platform/forms/control.h"
 
 #include "platform/forms/form.h"
 
@@ -44,6 +47,10 @@ protected:
     void Form_Unload(std::int16_t& cancel) override;
 
 private:
+    void TakeTarget();
+    // The target when it still stands: a control whose form has gone since is none.
+    platform::forms::Object* LiveTarget() const;
+    std::optional<platform::forms::WidgetWatch> targetWatch_;
     void lblColorBox_Click(std::int16_t index);
     void cmdCustom_Click();
     struct Controls {

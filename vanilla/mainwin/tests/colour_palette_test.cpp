@@ -118,11 +118,19 @@ TEST_F(ColourPalette, TheColourDialogStartsFromTheTargetsColour) {
     EXPECT_EQ(owner->swatch().BackColor(), 0x3366CC);
     EXPECT_FALSE(Palette().loaded());
 
+    // An opener that went while the palette was up is left alone.
+    Palette().Show();
+    owner->Unload();
+    Palette().lblColorBox()(3).Click.raise(3);
+    EXPECT_FALSE(Palette().loaded());
+    owner->Load();
+    TREVAST_MODULE::ColourTarget = &owner->swatch();
+
     // The target is taken again when the palette comes up for another opener.
     TREVAST_MODULE::ColourTarget = nullptr;
     Palette().Show();
     Palette().lblColorBox()(12).Click.raise(12);
-    EXPECT_EQ(owner->swatch().BackColor(), 0x3366CC);
+    EXPECT_EQ(owner->swatch().BackColor(), 0x123456);
 }
 
 TEST_F(ColourPalette, ThePaletteAsDrawn) {
