@@ -162,7 +162,8 @@ void frmFillStyles::DrawFillStyleItem(std::int32_t hDC, std::int32_t index, std:
     // Monochrome patterns draw black on white.
     const gdi::Colour oldText = dc->SetTextColor(0x000000);
     const gdi::Colour oldBack = dc->SetBkColor(0xFFFFFF);
-    const auto style = static_cast<std::int16_t>(vb::CLng(lstFillStyles().get("ItemData", {Variant(index)})));
+    forms::HostedControl& list = lstFillStyles();
+    const auto style = static_cast<std::int16_t>(vb::CLng(list.get("ItemData", {Variant(index)})));
     if (style == kTransparent) {
         FillStyleSolid(*dc, sample, 0xFFFFFF);
     } else if (style == kSolid) {

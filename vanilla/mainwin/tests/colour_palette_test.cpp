@@ -142,7 +142,9 @@ TEST_F(ColourPalette, ThePaletteAsDrawn) {
 
 // The picture holder: every named picture, drawn, of its table's size, held as the form's
 // module resources; it is never shown.
-TEST(PictureHolder, HoldsEveryNamedPicture) {
+class PictureHolder : public mainwin_testing::MainWindowTest {};
+
+TEST_F(PictureHolder, HoldsEveryNamedPicture) {
     const char* const names[] = {
         "picSymPalEdit", "picRaster", "imgCheck", "picDontUseGPS", "picToggleselectionGesture", "picCards",
         "picClosedrightangleGesture", "picTriangle", "picJoinGesture", "picArc", "imgTickBox", "imgDunnoBox",
