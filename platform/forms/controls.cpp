@@ -254,6 +254,12 @@ void Label::setWordWrap(bool w) {
     label_->setWordWrap(w);
 }
 
+void Label::setBackStyle(std::int16_t style) {
+    if (style < 0 || style > 1) vb::raise(vb::err::InvalidProperty);
+    backStyle_ = style;
+    label_->setAutoFillBackground(style == 1);
+}
+
 void Label::setAutoSize(bool a) {
     autoSize_ = a;
     if (a) {
@@ -284,12 +290,6 @@ void Label::copyFrom(const Control& from) {
     setCaption(l.caption_);
     // A new element takes the caption without raising Change.
     copyIndexed(Change, l.Change);
-}
-
-void Label::setBackStyle(std::int16_t s) {
-    if (s != 0 && s != 1) vb::raise(vb::err::InvalidProperty);
-    backStyle_ = s;
-    label_->setAutoFillBackground(s == 1);
 }
 
 const MemberMap& Label::classMembers() {

@@ -15,6 +15,7 @@
 #include "platform/vb/strings.h"
 #include "platform/win/loop.h"
 #include "platform/win/metrics.h"
+#include "vanilla/mainwin/frmBitmaps.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
@@ -206,8 +207,11 @@ void frmConnections::Signal_Change() {
 }
 
 void frmConnections::InitConnectionList() {
-    // The icon strip of the list is the main window's picture holder's, which does not exist
-    // in this program yet; the entries carry their icon characters all the same.
+    // The list's icon strip is the picture holder's; the icon characters pick from it.
+    if (c_.lstConnections->object()) {
+        const com::Variant icons = forms::ThisModule().instance<frmBitmaps>().PictureObject("imgSrcTypes");
+        if (icons.vt == com::VT_DISPATCH) c_.lstConnections->put("Icons", icons);
+    }
     c_.lstConnections->call("Clear");
     LoadConnectionList();
 }

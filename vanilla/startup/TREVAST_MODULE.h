@@ -937,4 +937,9 @@ extern std::int16_t aCmdFlag;
 inline double TextInsertionX = 0;
 inline double TextInsertionY = 0;
 
+// ---- colour palette ----
+
+// The control whose BackColor the colour palette edits; its opener sets it before the show.
+inline platform::forms::Object* ColourTarget = nullptr;
+
 }  // namespace TREVAST_MODULE

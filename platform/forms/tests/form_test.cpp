@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QCoreApplication>
@@ -721,6 +722,36 @@ TEST_F(FormKeysTest, TextWidthAndHeightInTheFormsFontAndLabelLinesAtEveryBreak) 
         EXPECT_GT(f.lbl->Height(), 1.5 * single) << text;
         EXPECT_LT(f.lbl->Height(), 2.5 * single) << text;
     }
+}
+
+// A label fills itself with its BackColor only with BackStyle 1; as made, its container's
+// colour shows through. A new element of an array takes the style.
+TEST_F(FormKeysTest, ALabelsBackStyleDecidesWhetherItsColourShows) {
+    struct frmSwatches : Form {
+        explicit frmSwatches(Module& m) : Form("frmSwatches", m) {}
+        void createControls() override {
+            boxes = &addArray<Label>("lblBox");
+            (*boxes)(0).Move(0, 0, 300, 300);
+            (*boxes)(0).setBackColor(0x0000FF);
+        }
+        ControlArray<Label>* boxes = nullptr;
+    } f(module);
+    f.Show();
+    Label& box = (*f.boxes)(0);
+    // What the form shows there, its own background included.
+    const auto centre = [&f](Label& l) {
+        const QPoint at = l.widget()->mapTo(f.widget(), QPoint(5, 5));
+        return QColor(f.widget()->grab().toImage().pixel(at)).rgb() & 0xFFFFFFu;
+    };
+    EXPECT_EQ(box.BackStyle(), 0);
+    EXPECT_NE(centre(box), 0xFF0000u);
+    box.setBackStyle(1);
+    EXPECT_EQ(centre(box), 0xFF0000u);  // 0x0000FF is red
+    Label& next = f.boxes->Load(1);
+    EXPECT_EQ(next.BackStyle(), 1);
+    EXPECT_EQ(f.boxes->Item(1).get("BackStyle").iVal, 1);
+    EXPECT_EQ(errorOf([&] { box.setBackStyle(2); }), 380);
+    EXPECT_EQ(box.BackStyle(), 1);
 }
 
 }  // namespace

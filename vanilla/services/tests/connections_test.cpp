@@ -134,6 +134,10 @@ TEST_F(ConnectionsTest, EntriesCarryStateAndTypeIconsAndThePrivateFlags) {
     }
     EXPECT_EQ(frmConnections::SourceName("\x01"), "\x01") << "one character is always kept";
     EXPECT_EQ(frmConnections::SourceName("\x01\x02 x"), " x");
+    // The icon characters pick from the picture holder's strip of five 16-pixel icons.
+    const com::Variant icons = f.lstConnections().get("Icons");
+    ASSERT_EQ(icons.vt, com::VT_DISPATCH);
+    EXPECT_EQ(platform::vb::CLng(com::Late(icons.pdispVal).get("Width")), 2116);  // 80 pixels at 96 dpi
 }
 
 TEST_F(ConnectionsTest, ButtonsAndDoubleClickFollowStateAndFlags) {
