@@ -28,7 +28,7 @@ constexpr struct {
 void BadMode() { vb::MsgBox("Bad colour property value", 0); }
 }  // namespace
 
-frmColourPalette::frmColourPalette(forms::Module& module) : Form("frmColourPalette", module) {}
+frmColourPalette::frmColourPalette(forms::Module& module) : clsPaletteForm("frmColourPalette", module, -1) {}
 
 void frmColourPalette::Register() {
     SHELL_MODULE::RegisterDesignerForm("frmColourPalette", [](forms::Module& module) {
@@ -139,30 +139,6 @@ void frmColourPalette::Form_Activate() {
         if ((*shpFill_)(i).FillColor() == current) mark(i);
 }
 
-void frmColourPalette::Form_KeyDown(std::int16_t& keyCode, std::int16_t) {
-    if (keyCode == 27) Unload();
-}
-
-void frmColourPalette::Track(double x, double y) {
-    const std::int16_t hit = HitTest(x, y);
-    if (hit >= 0) Choose(hit);
-}
-
-void frmColourPalette::Form_MouseDown(std::int16_t, std::int16_t, float x, float y) {
-    Track(x, y);
-    tracking_ = true;
-}
-
-void frmColourPalette::Form_MouseMove(std::int16_t, std::int16_t, float x, float y) {
-    if (tracking_) Track(x, y);
-}
-
-void frmColourPalette::Form_MouseUp(std::int16_t, std::int16_t, float, float) {
-    const bool pick = tracking_ && chosen_ >= 0;
-    tracking_ = false;
-    if (pick) Apply();
-}
-
 void frmColourPalette::Apply() {
     const std::int32_t value = chosen_ == 0 ? kNoColour : (*shpFill_)(chosen_).FillColor();
     frmMainView* main = SHELL_MODULE::MainView();
@@ -170,19 +146,14 @@ void frmColourPalette::Apply() {
         main->ColourValue = value;
     } else if (main) {
         com::Ptr<IPlotTemplate> tpl = main->Template();
-        com::Ptr<IPlotGraphics> selection;
-        if (tpl) tpl->get_Selection(selection.put());
-        std::int32_t count = 0;
-        if (selection && SUCCEEDED(selection->get_Count(&count)) && count > 0) {
-            selection->First();
-            for (com::Ptr<IPlotGraphic> g; SUCCEEDED(selection->Next(g.put())) && g;) {
-                main->SharedGraphic = g;
-                WriteColour(main->SharedGraphic.get(), nullptr, value);
-            }
+        const bool selected = ForSelection(tpl.get(), [&](const com::Ptr<IPlotGraphic>& g) {
+            main->SharedGraphic = g;
+            WriteColour(main->SharedGraphic.get(), nullptr, value);
+        });
+        if (selected)
             main->SharedGraphic.reset();
-        } else if (tpl) {
+        else if (tpl)
             WriteColour(nullptr, tpl.get(), value);
-        }
     }
     Unload();
 }

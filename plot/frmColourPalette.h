@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "pagecomposer/PCLIB.h"
-#include "platform/forms/form.h"
+#include "plot/PALETTEFORM.h"
 
 namespace platform::forms {
 class LineShape;
@@ -20,7 +20,7 @@ class ControlArray;
 
 namespace plot {
 
-class frmColourPalette : public platform::forms::Form {
+class frmColourPalette : public clsPaletteForm {
 public:
     explicit frmColourPalette(platform::forms::Module& module);
     // Registers the palette with the designer's shell under its form name.
@@ -33,8 +33,6 @@ public:
     platform::forms::ControlArray<platform::forms::Shape>& shpFill();
 
     std::int16_t Mode() const { return mode_; }
-    std::int16_t Chosen() const { return chosen_; }
-    bool Tracking() const { return tracking_; }
     // The first cell holding the point strictly inside; -1 none.
     std::int16_t HitTest(double x, double y);
 
@@ -42,15 +40,11 @@ protected:
     void createControls() override;
     std::int16_t designBorderStyle() const override { return 0; }
     void Form_Activate() override;
-    void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) override;
-    void Form_MouseDown(std::int16_t button, std::int16_t shift, float x, float y) override;
-    void Form_MouseMove(std::int16_t button, std::int16_t shift, float x, float y) override;
-    void Form_MouseUp(std::int16_t button, std::int16_t shift, float x, float y) override;
 
 private:
-    void Choose(std::int16_t cell);
-    void Track(double x, double y);
-    void Apply();
+    std::int16_t HitAt(double x, double y) override { return HitTest(x, y); }
+    void Choose(std::int16_t cell) override;
+    void Apply() override;
     // The mode's colour of a graphic or of the template's defaults; a bad mode shows the
     // message and reads 0 or writes nothing.
     std::int32_t ReadColour(pagecomposer::IPlotGraphic* graphic, pagecomposer::IPlotTemplate* tpl);
@@ -58,8 +52,6 @@ private:
 
     platform::forms::ControlArray<platform::forms::Shape>* shpFill_ = nullptr;
     std::int16_t mode_ = 0;
-    std::int16_t chosen_ = -1;
-    bool tracking_ = false;
 };
 
 }  // namespace plot

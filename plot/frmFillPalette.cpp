@@ -20,7 +20,7 @@ constexpr double kFillCellSize = 375;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 }  // namespace
 
-frmFillPalette::frmFillPalette(forms::Module& module) : Form("frmFillPalette", module) {}
+frmFillPalette::frmFillPalette(forms::Module& module) : clsPaletteForm("frmFillPalette", module, -1) {}
 
 void frmFillPalette::Register() {
     SHELL_MODULE::RegisterDesignerForm("frmFillPalette", [](forms::Module& module) {
@@ -106,45 +106,12 @@ void frmFillPalette::Form_Activate() {
         }
 }
 
-void frmFillPalette::Form_KeyDown(std::int16_t& keyCode, std::int16_t) {
-    if (keyCode == 27) Unload();
-}
-
-void frmFillPalette::Track(double x, double y) {
-    const std::int16_t hit = HitTest(x, y);
-    if (hit >= 0) Choose(hit);
-}
-
-void frmFillPalette::Form_MouseDown(std::int16_t, std::int16_t, float x, float y) {
-    Track(x, y);
-    tracking_ = true;
-}
-
-void frmFillPalette::Form_MouseMove(std::int16_t, std::int16_t, float x, float y) {
-    if (tracking_) Track(x, y);
-}
-
-void frmFillPalette::Form_MouseUp(std::int16_t, std::int16_t, float, float) {
-    const bool pick = tracking_ && chosen_ >= 0;
-    tracking_ = false;
-    if (pick) Apply();
-}
-
 void frmFillPalette::Apply() {
     const auto value = static_cast<FillStyleConstants>(std::lround(vb::Val((*shpFill_)(chosen_).Tag())));
     frmMainView* main = SHELL_MODULE::MainView();
     com::Ptr<IPlotTemplate> tpl = main ? main->Template() : com::Ptr<IPlotTemplate>();
-    if (tpl) {
-        com::Ptr<IPlotGraphics> selection;
-        tpl->get_Selection(selection.put());
-        std::int32_t count = 0;
-        if (!selection || FAILED(selection->get_Count(&count)) || count == 0) {
-            tpl->put_DefaultFillStyle(value);
-        } else {
-            selection->First();
-            for (com::Ptr<IPlotGraphic> g; SUCCEEDED(selection->Next(g.put())) && g;) g->put_FillStyle(value);
-        }
-    }
+    if (!ForSelection(tpl.get(), [&](const com::Ptr<IPlotGraphic>& g) { g->put_FillStyle(value); }) && tpl)
+        tpl->put_DefaultFillStyle(value);
     Unload();
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/forms/form.h"
+#include "plot/PALETTEFORM.h"
 
 namespace platform::forms {
 class Shape;
@@ -16,7 +16,7 @@ class ControlArray;
 
 namespace plot {
 
-class frmFillPalette : public platform::forms::Form {
+class frmFillPalette : public clsPaletteForm {
 public:
     explicit frmFillPalette(platform::forms::Module& module);
     // Registers the palette with the designer's shell under its form name.
@@ -28,8 +28,6 @@ public:
 
     platform::forms::ControlArray<platform::forms::Shape>& shpFill();
 
-    std::int16_t Chosen() const { return chosen_; }
-    bool Tracking() const { return tracking_; }
     // The first cell holding the point strictly inside; -1 none.
     std::int16_t HitTest(double x, double y);
 
@@ -37,19 +35,13 @@ protected:
     void createControls() override;
     std::int16_t designBorderStyle() const override { return 0; }
     void Form_Activate() override;
-    void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) override;
-    void Form_MouseDown(std::int16_t button, std::int16_t shift, float x, float y) override;
-    void Form_MouseMove(std::int16_t button, std::int16_t shift, float x, float y) override;
-    void Form_MouseUp(std::int16_t button, std::int16_t shift, float x, float y) override;
 
 private:
-    void Choose(std::int16_t cell);
-    void Track(double x, double y);
-    void Apply();
+    std::int16_t HitAt(double x, double y) override { return HitTest(x, y); }
+    void Choose(std::int16_t cell) override;
+    void Apply() override;
 
     platform::forms::ControlArray<platform::forms::Shape>* shpFill_ = nullptr;
-    std::int16_t chosen_ = -1;
-    bool tracking_ = false;
 };
 
 }  // namespace plot

@@ -33,7 +33,7 @@ double TwipsPerPixelY() {
 }
 }  // namespace
 
-frmLinePalette::frmLinePalette(forms::Module& module) : Form("frmLinePalette", module) {}
+frmLinePalette::frmLinePalette(forms::Module& module) : clsPaletteForm("frmLinePalette", module, 0) {}
 
 void frmLinePalette::Register() {
     SHELL_MODULE::RegisterDesignerForm("frmLinePalette", [](forms::Module& module) {
@@ -100,45 +100,12 @@ void frmLinePalette::Form_Activate() {
         if (vb::Val((*lnLine_)(i).Tag()) == static_cast<double>(current)) Choose(i);
 }
 
-void frmLinePalette::Form_KeyDown(std::int16_t& keyCode, std::int16_t) {
-    if (keyCode == 27) Unload();
-}
-
-void frmLinePalette::Track(double y) {
-    const std::int16_t hit = HitTest(y);
-    if (hit >= 0) Choose(hit);
-}
-
-void frmLinePalette::Form_MouseDown(std::int16_t, std::int16_t, float, float y) {
-    Track(y);
-    tracking_ = true;
-}
-
-void frmLinePalette::Form_MouseMove(std::int16_t, std::int16_t, float, float y) {
-    if (tracking_) Track(y);
-}
-
-void frmLinePalette::Form_MouseUp(std::int16_t, std::int16_t, float, float) {
-    const bool pick = tracking_ && chosen_ >= 0;
-    tracking_ = false;
-    if (pick) Apply();
-}
-
 void frmLinePalette::Apply() {
     const auto value = static_cast<LineStyleConstants>(std::lround(vb::Val((*lnLine_)(chosen_).Tag())));
     frmMainView* main = SHELL_MODULE::MainView();
     com::Ptr<IPlotTemplate> tpl = main ? main->Template() : com::Ptr<IPlotTemplate>();
-    if (tpl) {
-        com::Ptr<IPlotGraphics> selection;
-        tpl->get_Selection(selection.put());
-        std::int32_t count = 0;
-        if (!selection || FAILED(selection->get_Count(&count)) || count == 0) {
-            tpl->put_DefaultLineStyle(value);
-        } else {
-            selection->First();
-            for (com::Ptr<IPlotGraphic> g; SUCCEEDED(selection->Next(g.put())) && g;) g->put_LineStyle(value);
-        }
-    }
+    if (!ForSelection(tpl.get(), [&](const com::Ptr<IPlotGraphic>& g) { g->put_LineStyle(value); }) && tpl)
+        tpl->put_DefaultLineStyle(value);
     Unload();
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/forms/form.h"
+#include "plot/PALETTEFORM.h"
 
 namespace platform::forms {
 class LineShape;
@@ -17,7 +17,7 @@ class ControlArray;
 
 namespace plot {
 
-class frmLinePalette : public platform::forms::Form {
+class frmLinePalette : public clsPaletteForm {
 public:
     explicit frmLinePalette(platform::forms::Module& module);
     // Registers the palette with the designer's shell under its form name.
@@ -30,9 +30,6 @@ public:
     platform::forms::ControlArray<platform::forms::LineShape>& lnLine();
     platform::forms::Shape& shpFocus();
 
-    // The chosen entry (-1 none) and whether a press inside the palette is being tracked.
-    std::int16_t Chosen() const { return chosen_; }
-    bool Tracking() const { return tracking_; }
     // The first entry whose line lies within half the focus frame's height of y; -1 none.
     std::int16_t HitTest(double y);
 
@@ -40,20 +37,14 @@ protected:
     void createControls() override;
     std::int16_t designBorderStyle() const override { return 0; }
     void Form_Activate() override;
-    void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) override;
-    void Form_MouseDown(std::int16_t button, std::int16_t shift, float x, float y) override;
-    void Form_MouseMove(std::int16_t button, std::int16_t shift, float x, float y) override;
-    void Form_MouseUp(std::int16_t button, std::int16_t shift, float x, float y) override;
 
 private:
-    void Choose(std::int16_t entry);
-    void Track(double y);
-    void Apply();
+    std::int16_t HitAt(double, double y) override { return HitTest(y); }
+    void Choose(std::int16_t cell) override;
+    void Apply() override;
 
     platform::forms::ControlArray<platform::forms::LineShape>* lnLine_ = nullptr;
     platform::forms::Shape* shpFocus_ = nullptr;
-    std::int16_t chosen_ = 0;
-    bool tracking_ = false;
 };
 
 }  // namespace plot
