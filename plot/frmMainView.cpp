@@ -15,6 +15,9 @@
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "platform/window/application.h"
+#include "panelkit/barkit/OBCTRLSLIBRARY.h"
+#include "panelkit/barkit/OBCTRLSWORKSPACE.h"
+#include "plot/CStub.h"
 #include "plot/SHELL_MODULE.h"
 
 namespace plot {
@@ -116,7 +119,7 @@ void frmMainView::StopListening() {
 }
 
 frmMainView::frmMainView(forms::Module& module)
-    : Form("frmMainView", module), RodoDadier(com::make_object<DefaultRodoDadier>()) {
+    : Form("frmMainView", module), RodoDadier(com::make_object<DefaultRodoDadier>()), Application(CStub::Make()) {
     RodoDadier->MainForm = this;
     TwipsPerPixelX = static_cast<std::int16_t>(forms::Screen().TwipsPerPixelX());
     TwipsPerPixelY = static_cast<std::int16_t>(forms::Screen().TwipsPerPixelY());
@@ -185,6 +188,12 @@ void frmMainView::CreateDesignerMenus() {
 void frmMainView::Form_Load() {
     current_ = this;
     Listen();
+    if (Mode == vmDesign) {
+        barkit::ObctrlsLibrary& library = barkit::globalLibrary();
+        // The bar sets lie in the data folder, as the settings do.
+        if (library.BarsConfigFile().empty()) library.BarsConfigFile(kBarsFile);
+        library.ShellApplicationObject(Application.get());
+    }
     if (com::Ptr<IPageshow> view = View()) {
         view->put_ViewMode(Mode);
         view->GetServer(PlotServer.put());
@@ -213,6 +222,8 @@ void frmMainView::Signal_Change() {
         SHELL_MODULE::ExecuteCommand(CommandText, CommandFlag);
     else if (word == "RESETTOOL")
         InstallDefaultTool();
+    else if (word == "REFORMAT")
+        Form_Resize();  // no bar docks on this window: its layout is the view's alone
     else
         return;
     Signal().setText("");

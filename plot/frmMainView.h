@@ -78,6 +78,9 @@ public:
     platform::com::Ptr<DefaultRodoDadier> RodoDadier;
     // The plot-server link, taken from the view when the window loads.
     platform::com::Ptr<pagecomposer::IPlotServer> PlotServer;
+    // The designer's application object (CStub), made with the window; in design it is handed
+    // to the toolbar library as the window loads, before any bar is built.
+    platform::com::Ptr<platform::com::IDispatch> Application;
 
     // The control's events, by name, with their arguments.
     void pcView_ObjectEvent(const std::string& name, std::vector<platform::com::Variant>& args);
@@ -106,6 +109,8 @@ public:
     std::int16_t TwipsPerPixelX = 15, TwipsPerPixelY = 15;
     // The settings file (named without a folder: in the data folder).
     std::string SettingsFile = "PLOTCFG.INI";
+    // The toolbar library's bar sets (named without a folder: in the data folder).
+    static constexpr const char* kBarsFile = "PLOTBARS.INI";
 
     // Writes the text into the Signal box of every loaded form that has one.
     void Broadcast(const std::string& message);
