@@ -18,6 +18,7 @@
 #include "platform/com/bstr.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
+#include "platform/testing/golden.h"
 #include "plot/SHELL_MODULE.h"
 #include "plot/frmChooseServer.h"
 #include "plot/frmMainView.h"
@@ -164,6 +165,13 @@ TEST_F(ChooseServer, ServersAreListedByBarsAndAChoiceIsPutToTheLink) {
     chooser = Open();
     ASSERT_TRUE(chooser);
     EXPECT_EQ(chooser->cmbServers().ListIndex(), 0);
+}
+
+TEST_F(ChooseServer, TheChooserMatchesItsGolden) {
+    frmChooseServer* chooser = Open();
+    ASSERT_TRUE(chooser);
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabTopLevel(chooser->widget()), "plot_choose_server"));
 }
 
 }  // namespace choose_server_test
