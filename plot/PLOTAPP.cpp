@@ -16,6 +16,7 @@
 #include "platform/win/timers.h"
 #include "platform/window/application.h"
 #include "plot/PLOTCMD.h"
+#include "plot/frmChooseServer.h"
 #include "plot/frmColourPalette.h"
 #include "plot/frmFillPalette.h"
 #include "plot/frmLinePalette.h"
@@ -97,6 +98,7 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
     if (mode == vmDesign) {
         frmViewProps::Register();
         frmLinePalette::Register(), frmColourPalette::Register(), frmFillPalette::Register();
+        frmChooseServer::Register();
     }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;

@@ -305,7 +305,12 @@ bool frmMainView::SaveTemplateAs() {
 }
 
 void frmMainView::mnuFileServer_Click() {
-    forms::Form* chooser = SHELL_MODULE::NewDesignerForm("frmChooseServer");
+    // One chooser: a loaded one is shown again as it stands (its Load does not run again).
+    forms::Form* chooser = nullptr;
+    forms::FormsCollection& loaded = module().Forms();
+    for (std::int16_t i = 0; i < loaded.Count() && !chooser; ++i)
+        if (loaded.Item(i).Name() == kServerChooserForm) chooser = &loaded.Item(i);
+    if (!chooser) chooser = SHELL_MODULE::NewDesignerForm(kServerChooserForm);
     if (!chooser) return;
     chooser->Load();
     SHELL_MODULE::CentreForm(*chooser, *this);

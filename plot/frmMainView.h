@@ -124,6 +124,8 @@ public:
     void SignalNavigation(const std::string& word);
     // Opens the navigation window for the view frame, or retargets the open one.
     void OpenNavigationWindow(pagecomposer::IPlotGraphic* frame);
+    // The map server chooser's form name (File > Server).
+    static constexpr const char* kServerChooserForm = "frmChooseServer";
 
     // The designer's menus (design only; null in the viewer).
     platform::forms::Menu* mnuFileSave = nullptr;
