@@ -30,6 +30,7 @@
 
 #include "bench/native_area.h"
 #include "bench/qt_app.h"
+#include "bench/served_run.h"
 #include "bench/timed_body.h"
 #include "core/automation/OASERVER.h"
 #include "core/automation/tests/mapserver_peer.h"
@@ -221,12 +222,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_plot_print: the template or the link to the engine failed\n");
         frame = nullptr;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    std::_Exit(0);
+    RunThenStopChild(argc, argv, child, folder);
 }

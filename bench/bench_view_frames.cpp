@@ -36,6 +36,7 @@
 
 #include "bench/native_area.h"
 #include "bench/random_polylines.h"
+#include "bench/served_run.h"
 #include "bench/timed_body.h"
 #include "core/automation/OASERVER.h"
 #include "core/automation/tests/mapserver_peer.h"
@@ -329,12 +330,5 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3000 && !CheckServer(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     gPage = new PlotPage;
     if (!gPage->ok) std::fprintf(stderr, "the page did not connect to the engine\n");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    std::_Exit(0);
+    RunThenStopChild(argc, argv, child, folder);
 }

@@ -100,7 +100,6 @@ bool clsDXFParser::Fail(const std::string& message) {
 // ---- Line level ----
 
 bool clsDXFParser::ReadLine(bool raw) {
-    m_Reader.SetMaxLineLength(m_Options.maxLineLength);
     if (m_Reader.Line() % dxfparse::PROGRESS_LINES == dxfparse::PROGRESS_LINES - 1 && m_pOutput)
         m_pOutput->Progress(m_Reader.Position(), m_Reader.Length());
     return m_Reader.ReadLine(raw);
@@ -158,6 +157,7 @@ bool clsDXFParser::FindSection() {
 bool clsDXFParser::Read(IDXFParserOutput& output) {
     m_pOutput = &output;
     m_strMessage.clear();
+    m_Reader.SetMaxLineLength(m_Options.maxLineLength);
     bool done[dxfparse::SECTION_COUNT] = {};
     int last = -1;
     if (!FindSection()) return Fail("Can't find start of section");
