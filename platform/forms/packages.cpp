@@ -382,11 +382,14 @@ ListImage& ImageList::add(const std::string& key, const gdi::Image& image, std::
     if (width_ == 0 && height_ == 0) {
         width_ = static_cast<std::int16_t>(picture.width());
         height_ = static_cast<std::int16_t>(picture.height());
-    } else if (picture.width() != width_ || picture.height() != height_) {
-        throw vb::VbError(35607, {}, "Image size differs from the list's");
     }
     auto& item = static_cast<ListImage&>(images_->Add(index, key));
-    qimage(item.picture_) = picture.convertToFormat(QImage::Format_ARGB32);
+    // A picture of another size is stretched to the list's, pixel for pixel, so that the mask
+    // colour stays exact.
+    qimage(item.picture_) = (picture.width() == width_ && picture.height() == height_
+                                 ? picture
+                                 : picture.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::FastTransformation))
+                                .convertToFormat(QImage::Format_ARGB32);
     return item;
 }
 

@@ -199,8 +199,8 @@ class PLATFORM_FORMS_API ImageList : public Control {
 public:
     ImageList(Form& form, std::string name, Control* container);
     std::string typeName() const override { return "ImageList"; }
-    // Adds a picture; the first sets the size when none was set, later ones must match it
-    // (380 otherwise).
+    // Adds a picture; the first sets the size when none was set, later ones of another size
+    // are stretched to it.
     ListImage& add(const std::string& key, const gdi::Image& picture, std::int16_t index = 0);
     PackageCollection& ListImages() { return *images_; }
     ListImage& image(const std::string& key) const { return static_cast<ListImage&>(images_->Item(key)); }

@@ -225,6 +225,9 @@ const std::vector<BarDef>& Bars() {
         {"Edit", {"UNDO", "!SEPARATOR", "CurrentLayer", "!SEPARATOR", "TAPSCLEARLAST", "TAPSTRAIL", "!SEPARATOR", "SKB"}},
         {"GPSStatus", {"USEGPS", "GPSFix"}},
         {"Status", {"Msg", "Activity", "Scale", "TapsDistance"}},
+        // The symbol palette: its edit button until its set-up adds symbols; each opening of a
+        // document rewrites it.
+        {"Symbols", {"EditSymbolPalette", "!SOFTBREAK"}},
     };
     return bars;
 }
@@ -241,7 +244,7 @@ const std::vector<SetDef>& Sets() {
         {"View.MainView", {"Navigate", "GPSStatus", "Status"}},
         {"Redline.MainView", {"Navigate", "Select", "Edit", "GPSStatus", "Status"}},
         {"Query.MainView", {"Navigate", "Select", "GPSStatus", "Status"}},
-        {"Capture.MainView", {"Navigate", "Select", "Edit", "GPSStatus", "Status"}},
+        {"Capture.MainView", {"Navigate", "Select", "Edit", "GPSStatus", "Status", "Symbols"}},
         {"SubView", {"Navigate", "Select"}},
     };
     return sets;
@@ -256,6 +259,8 @@ const std::vector<std::pair<const char*, const char*>>& OtherFunctions() {
         {"Activity", "DIP,/XX,Paging"},
         {"Scale", "DIP,/1:10000000,Scale"},
         {"TapsDistance", "DIP,/Dist: 100000.00,Distance of the taps"},
+        // The palette's own icon set, whose first picture the application object gives.
+        {"EditSymbolPalette", "PUSH,1/0,Edit symbol palette"},
     };
     return functions;
 }
@@ -317,9 +322,10 @@ std::string DefaultBarsIni() {
         for (std::size_t i = 0; i < bar.entries.size(); ++i) line("Button" + std::to_string(i) + "=" + bar.entries[i]);
     }
     line("[Functions]");
-    line("IconSetCount=0");
+    line("IconSetCount=1");
     line("IconSet0=" + std::string(kBitmapFile) + "," + std::to_string(kGlyphWidth) + "," +
          std::to_string(kGlyphHeight));
+    line("IconSet1=!SYMBOL_PALETTE");
     for (const auto& [name, painter] : Glyphs()) {
         (void)painter;
         line(std::string(name) + "=" + (IsToggle(name) ? "TOGGLE" : "PUSH") + ",0/" +

@@ -1,6 +1,7 @@
 // The default toolbar configuration: BARS.INI with the main window's five bar sets (one per
 // working mode and the floating views' "SubView") and every function the window drives by
-// name, and the button bitmap BARS16.BMP it names, each glyph drawn here pixel by pixel.
+// name, the symbol palette bar "Symbols" (its edit button) at the end of CAPTURE's set, and the button
+// bitmap BARS16.BMP it names, each glyph drawn here pixel by pixel.
 // make_runhome writes both into the program's databases folder; tests write them where
 // their toolbar library looks.
 #pragma once

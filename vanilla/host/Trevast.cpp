@@ -15,6 +15,8 @@ constexpr ParamDesc retText[] = {{"pVal", VT_BSTR, PARAM_RETVAL}};
 constexpr ParamDesc retShort[] = {{"pVal", VT_I2, PARAM_RETVAL}};
 constexpr ParamDesc inMessage[] = {{"Message", VT_BSTR}};
 constexpr ParamDesc inProperty[] = {{"Section", VT_BSTR}, {"Key", VT_BSTR}, {"Value", VT_BSTR}};
+constexpr ParamDesc retObject[] = {{"pVal", VT_DISPATCH, PARAM_RETVAL}};
+constexpr ParamDesc inMessageBox[] = {{"Prompt", VT_BSTR}, {"Buttons", VT_I2, PARAM_BYREF}};
 constexpr ParamDesc getProperty[] = {
     {"Section", VT_BSTR}, {"Key", VT_BSTR}, {"Default", VT_BSTR}, {"pVal", VT_VARIANT, PARAM_RETVAL}};
 
@@ -30,6 +32,10 @@ constexpr FuncDesc funcs[] = {
     {"SetDocumentProperty", DISPID_AUTO, INVOKE_FUNC, inProperty},
     {"SetupClassProperties", DISPID_AUTO, INVOKE_FUNC, {}},
     {"GetDocumentProperty", DISPID_AUTO, INVOKE_FUNC, getProperty},
+    {"MainView", DISPID_AUTO, INVOKE_PROPERTYGET, retObject},
+    {"tvxView", DISPID_AUTO, INVOKE_PROPERTYGET, retObject},
+    {"GetBitmap", DISPID_AUTO, INVOKE_PROPERTYGET, retObject},
+    {"MsgBoxSub", DISPID_AUTO, INVOKE_FUNC, inMessageBox},
 };
 constexpr InterfaceDesc trevastInterface{"_Trevast", IID__Trevast, InterfaceKind::Dual, funcs};
 
@@ -45,6 +51,12 @@ HRESULT giveText(void*, const Call& c) {
 }
 
 using phrasebook::textArg;
+
+// A getter of one of the main window's objects (none when it is not there).
+template <Late (*Object)()>
+HRESULT giveObject(void*, const Call& c) {
+    return run([&] { c.return_dispatch(Object().object()); });
+}
 
 constexpr Member members[] = {
     {"ExeDir", DISPID_AUTO, INVOKE_PROPERTYGET, retText, &giveText<&m::ExeDir>},
@@ -73,6 +85,14 @@ constexpr Member members[] = {
          return run([&] {
              m::GetDocumentProperty(textArg(c.arg(0)), textArg(c.arg(1)), textArg(c.arg(2))).detach(c.result);
          });
+     }},
+    {"MainView", DISPID_AUTO, INVOKE_PROPERTYGET, retObject, &giveObject<&m::MainMapView>},
+    {"tvxView", DISPID_AUTO, INVOKE_PROPERTYGET, retObject, &giveObject<&m::MainMapControl>},
+    {"GetBitmap", DISPID_AUTO, INVOKE_PROPERTYGET, retObject,
+     [](void*, const Call& c) { return run([&] { m::SymbolPaletteEditPicture().detach(c.result); }); }},
+    {"MsgBoxSub", DISPID_AUTO, INVOKE_FUNC, inMessageBox,
+     [](void*, const Call& c) {
+         return run([&] { m::MsgBoxSub(textArg(c.arg(0)), phrasebook::i2Arg(c.arg(1))); });
      }},
 };
 

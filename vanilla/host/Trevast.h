@@ -2,7 +2,8 @@
 // are handed (IOrbelGISAPI with IConfigurationAPI). So far it holds the start-up folders,
 // the separator and the working mode, and the members that forward to the main module:
 // Broadcast (the units library reports a change of units through it), GetDocumentProperty,
-// SetDocumentProperty and SetupClassProperties.
+// SetDocumentProperty and SetupClassProperties; and what the toolbar library draws the symbol
+// palette with: MainView, tvxView, GetBitmap and MsgBoxSub.
 #pragma once
 
 #include <string_view>

@@ -603,6 +603,12 @@ extern platform::com::Late ActiveMapView;
 // ActiveMapView becomes the view of the first loaded map window (in the forms' order) whose
 // caption holds "*" anywhere; none found, or no map window, empties it.
 void GetActiveView();
+// What the application object hands out of the main window: its map control tvxView, that
+// control's map view, and the symbol palette's edit picture of the picture holder. No object
+// while the main window (or its control) is not there.
+platform::com::Late MainMapControl();
+platform::com::Late MainMapView();
+platform::com::Variant SymbolPaletteEditPicture();
 // The caption of a floating view, translated: a window whose caption begins with it counts
 // as one.
 std::string FloatingViewCaption();

@@ -14,6 +14,7 @@
 #include "platform/vb/error.h"
 #include "platform/win/loop.h"
 #include "platform/window/window.h"
+#include "vanilla/mainwin/frmBitmaps.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/SCREEN_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
@@ -191,6 +192,21 @@ void SetViewClassCursor(std::uint32_t& cursor) {
 void RestoreViewClassCursor() {
     std::uint32_t arrow = SCREEN_MODULE::MapCursors[4] ? SCREEN_MODULE::MapCursors[4] : win::LoadCursor(win::IDC_ARROW);
     SetViewClassCursor(arrow);
+}
+
+com::Late MainMapControl() {
+    auto* main = dynamic_cast<frmTrevast*>(CurrentMainForm);
+    if (!main || !main->loaded()) return {};
+    return com::Late(com::Ptr<com::IDispatch>::query(main->tvxView().object(), com::IID_IDispatch));
+}
+
+com::Late MainMapView() {
+    auto* main = dynamic_cast<frmTrevast*>(CurrentMainForm);
+    return main && main->loaded() ? main->View() : com::Late();
+}
+
+com::Variant SymbolPaletteEditPicture() {
+    return forms::ThisModule().instance<frmBitmaps>().PictureObject("picSymPalEdit");
 }
 
 }  // namespace TREVAST_MODULE

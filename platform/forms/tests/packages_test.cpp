@@ -154,7 +154,16 @@ TEST_F(PackagesTest, ImageListTransparentAndDisabledDrawing) {
     EXPECT_EQ(iml.MaskColor(), 0xFF00FF);
     EXPECT_TRUE(iml.hasKey("X1.open"));
     EXPECT_FALSE(iml.hasKey("x1.open"));  // letter case counts
-    EXPECT_EQ(errorOf([&] { iml.add("big", platform::gdi::toImage(QImage(20, 20, QImage::Format_RGB32))); }), 35607);
+    // A picture of another size is stretched to the list's size, its mask colour kept exact.
+    QImage big(32, 30, QImage::Format_RGB32);
+    big.fill(qRgb(255, 0, 255));
+    big.setPixel(0, 0, qRgb(0, 0, 0));
+    big.setPixel(1, 1, qRgb(0, 0, 0));
+    iml.add("big", platform::gdi::toImage(big));
+    const QImage& stretched = platform::gdi::qimage(iml.image("big").Picture());
+    EXPECT_EQ(stretched.size(), QSize(16, 15));
+    EXPECT_EQ(stretched.pixel(0, 0) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(stretched.pixel(8, 8) & 0xFFFFFF, 0xFF00FFu) << "no blend of the mask colour";
     EXPECT_EQ(errorOf([&] { iml.setImageWidth(8); }), 380);
 
     // Into a device context on a grey picture: as it is, transparent, disabled.

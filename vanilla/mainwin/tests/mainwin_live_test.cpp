@@ -29,6 +29,7 @@
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/mainwin/tests/symbol_palette_testing.h"
 #include "vanilla/editing/SYMBAR_MODULE.h"
+#include "vanilla/host/Trevast.h"
 #include "panelkit/barkit/OBCTRLSLIBRARY.h"
 #include "panelkit/barkit/OBCTRLSWORKSPACE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
@@ -325,13 +326,13 @@ TEST_F(MainWindowOnTheServer, TheAboutBoxOverTheMainWindowLooksAsItsGolden) {
 }
 
 // CAPTURE on the sample with a symbol palette beside its bars, rewritten for the sample's
-// "Tree" on its own layer and a symbol the document lacks, at 30-pixel buttons.
+// "Tree" on its own layer and a symbol the document lacks, at 30-pixel buttons, drawn
+// through the program's own application object.
 TEST_F(MainWindowOnTheServer, TheRebuiltSymbolPaletteLooksAsItsGolden) {
     std::ofstream(m::TrevastDir + "BARS.INI", std::ios::binary | std::ios::trunc)
-        << symbol_palette_testing::BarsWithPalette();
+        << BARSGEN::DefaultBarsIni();
     frmTrevast& window = Start(3);
-    const auto application = platform::com::make_object<symbol_palette_testing::PaletteApplication>();
-    application->window = &window;
+    const auto application = platform::com::make_object<Trevast>();
     barkit::globalLibrary().ShellApplicationObject(application.get());
     SYMBAR_MODULE::SymbolPaletteSetup setup;
     setup.barName = "Symbols";
@@ -342,7 +343,6 @@ TEST_F(MainWindowOnTheServer, TheRebuiltSymbolPaletteLooksAsItsGolden) {
     SYMBAR_MODULE::WriteSymbolPalette(setup);
     window.WaitForPaint();
     const QImage server = OnTheServer(window.widget());
-    application->window = nullptr;
     ASSERT_FALSE(server.isNull());
     EXPECT_TRUE(platform::testing::matchesGolden(server, "mainwin_capture_symbol_palette"));
 }

@@ -21,6 +21,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/MDBGEN.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/host/Trevast.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -85,6 +86,9 @@ protected:
     ASSERT_EQ(OrbelRegisterEngine(), platform::com::S_OK);
     // The taps' distance read-out opens the units library at the first tap or zoom.
     makeUnitsLibraryOnce();
+    // As at start-up: the toolbar library draws the symbol palette through it.
+    TREVAST_MODULE::TrevastApp = platform::com::Ptr<platform::com::IDispatch>::query(
+        platform::com::make_object<Trevast>().get(), platform::com::IID_IDispatch);
   }
   void TearDown() override {
     if (window_) {

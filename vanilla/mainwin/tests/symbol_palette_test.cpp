@@ -266,7 +266,7 @@ protected:
     void SetUp() override {
         ToolbarWindowTest::SetUp();
         std::ofstream(m::TrevastDir + "BARS.INI", std::ios::binary | std::ios::trunc)
-            << symbol_palette_testing::BarsWithPalette();
+            << BARSGEN::DefaultBarsIni();
     }
     void TearDown() override {
         if (application_) application_->window = nullptr;
@@ -298,7 +298,8 @@ TEST_F(PaletteBar, TheWindowsPaletteIsRebuiltWithItsButtons) {
     OpenWithPalette(3);
     panelkit::ObToolbar* bar = SymbolsBar();
     ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->buttonCount(), 0);
+    // The default palette holds its edit button alone.
+    ASSERT_EQ(Commands(*bar), (std::vector<std::string>{"EditSymbolPalette", ""}));
     SymbolPaletteSetup setup;
     setup.barName = "Symbols";
     setup.symbolNames = {"Oak", "Pine", "Yew"};

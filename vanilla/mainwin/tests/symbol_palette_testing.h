@@ -20,17 +20,6 @@
 
 namespace symbol_palette_testing {
 
-// The default toolbars with an empty palette bar "Symbols" at the end of CAPTURE's set.
-inline std::string BarsWithPalette() {
-    std::string bars = BARSGEN::DefaultBarsIni();
-    const std::string set = "[Capture.MainView.Toolbars]\r\nBarCount=5\r\n";
-    const std::size_t at = bars.find(set);
-    if (at == std::string::npos) throw std::runtime_error("the default CAPTURE set has changed");
-    bars.replace(at, set.size(),
-                 "[Capture.MainView.Toolbars]\r\nBarCount=6\r\nBar5=Name=Symbols;Home=Top;Visible=Yes\r\n");
-    return bars + "[Toolbar.Symbols]\r\nButtonCount=0\r\n";
-}
-
 class PaletteApplication final
     : public platform::com::ObjectBase<PaletteApplication,
                                        platform::com::DispatchImpl<PaletteApplication, platform::com::IDispatch>> {

@@ -19,6 +19,10 @@
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/host/Trevast.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/startup/ENGINECALL.h"
+#include "panelkit/barkit/OBCTRLSLIBRARY.h"
 #include "vanilla/mainwin/frmToolbarSetup.h"
 #include "vanilla/mainwin/tests/toolbar_setup_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
@@ -301,6 +305,49 @@ TEST_F(ToolbarSetup, ThePlacementIsKeptAndCloseOnlyHides) {
     S().Load();
     EXPECT_EQ(S().Left(), 1500);
     EXPECT_EQ(S().Top(), 900);
+}
+
+}  // namespace
+
+namespace {
+
+// From the menu to the map, through the program's own application object: the palette set up
+// in Edit > Symbol Palette gets the checked symbol's button, and that button places the symbol
+// at the tap, its row written to the document's area table.
+TEST_F(ToolbarSetup, ThePaletteSetUpFromTheMenuPlacesItsSymbolAtTheTap) {
+    Start({"Bench", "Tree"});
+    const auto application = com::make_object<Trevast>();
+    barkit::globalLibrary().ShellApplicationObject(application.get());
+    W().MenuEntry("mnuEditSymbolPalette").click();
+    ASSERT_TRUE(S().Visible());
+    Click("Tree");
+    Click("Tree");
+    S().Command1().setValue(true);
+    ASSERT_FALSE(S().Visible());
+
+    std::string entry;
+    auto& bars = W().bar();
+    for (std::int16_t i = bars.LBound(); i <= bars.UBound(); ++i)
+        if (bars.exists(i) && bars(i).Tag().starts_with("Name=Symbols"))
+            for (const auto& b : bars(i).buttons()->entries())
+                if (b->Command().starts_with("Create Symbol:Tree")) entry = b->Command();
+    ASSERT_FALSE(entry.empty()) << "the palette has the symbol's button";
+
+    // As the program's configuration has it: a result of 0 reports nothing.
+    DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
+    const Late document(m::MapDocument);
+    document.call("TapAt", {Variant(120.0), Variant(80.0), Variant(0.0)});
+    std::int16_t down = 0;
+    W().RunToolbarCommand(entry, down);
+
+    const Late found = ENGINECALL::ObjectOf(document.call(
+        "FeaturesIntersecting", {Variant(119.0), Variant(79.0), Variant(2.0), Variant(2.0), Variant(2)}));
+    found.call("First");
+    const Late symbol = ENGINECALL::ObjectOf(found.call("Next"));
+    ASSERT_TRUE(symbol) << "a symbol at the tap";
+    EXPECT_EQ(vb::CStr(symbol.get("ShapeName")), "Tree");
+    EXPECT_GT(FEATURES_MODULE::GetFeatureLayer(symbol, vb::CLng(symbol.get("ID")), vb::CLng(symbol.get("AreaID"))), 0)
+        << "its row with its layer in the area table";
 }
 
 }  // namespace

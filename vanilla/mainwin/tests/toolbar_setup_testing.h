@@ -63,8 +63,13 @@ protected:
         sym.close();
         given = symbols;
         bars = m::TrevastDir + "BARS.INI";
-        if (withPalette) {
-            const char* file = bars.c_str();
+        const char* file = bars.c_str();
+        if (!withPalette) {
+            // The default toolbars end CAPTURE's set with the palette bar: take it out.
+            WritePrivateProfileString("Capture.MainView.Toolbars", "BarCount", "5", file);
+            WritePrivateProfileString("Capture.MainView.Toolbars", "Bar5", nullptr, file);
+            WritePrivateProfileString("Toolbar.Symbols", nullptr, nullptr, file);
+        } else {
             WritePrivateProfileString("Capture.MainView.Toolbars", "BarCount", "6", file);
             WritePrivateProfileString("Capture.MainView.Toolbars", "Bar5", "Name=Symbols;Home=Top;Visible=Yes", file);
             WritePrivateProfileString("Toolbar.Symbols", "ButtonCount", std::to_string(buttons.size()).c_str(), file);

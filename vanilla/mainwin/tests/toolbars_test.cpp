@@ -604,7 +604,7 @@ TEST_F(DefaultToolbars, TheConfigurationHasTheFiveSetsAndEveryFunctionTheWindowN
 
 TEST_F(DefaultToolbars, CaptureBuildsItsBarsAndTheMapLiesBelowThem) {
     frmTrevast& window = Open(3);
-    EXPECT_EQ(BarNames(window), (Words{"Navigate", "Select", "Edit", "Status"}));
+    EXPECT_EQ(BarNames(window), (Words{"Navigate", "Select", "Edit", "Status", "Symbols"}));
     EXPECT_TRUE(window.mnuViewToolbarsList(0).Checked());
     EXPECT_FALSE(window.mnuViewToolbarsList(3).Checked()) << "the status row shows the status";
     panelkit::ObToolbar& first = window.bar()(0);
@@ -622,7 +622,7 @@ TEST_F(DefaultToolbars, CaptureBuildsItsBarsAndTheMapLiesBelowThem) {
 TEST_F(DefaultToolbars, ADisabledBarIsLeftOutOfTheWindowAndItsMenu) {
     std::ofstream(m::MainIniPath) << "[General]\nDisabledToolbars=[Select][Nowhere]\n";
     frmTrevast& window = Open(3);
-    EXPECT_EQ(BarNames(window), (Words{"Navigate", "Edit", "Status"}));
+    EXPECT_EQ(BarNames(window), (Words{"Navigate", "Edit", "Status", "Symbols"}));
 }
 
 TEST_F(DefaultToolbars, GPSShowsItsStatusBarAndAFloatingViewHasTheSubViewSet) {
@@ -772,7 +772,7 @@ TEST_F(DefaultToolbars, ASecondWindowShowsItsBarsAfterTheFirstClosed) {
     DBMGR_MODULE::CloseDocumentTables();
     std::filesystem::remove_all(m::HomeDir + "docs/core.doc");
     frmTrevast& second = Open(3);
-    EXPECT_EQ(BarNames(second), (Words{"Navigate", "Select", "Edit", "Status"}));
+    EXPECT_EQ(BarNames(second), (Words{"Navigate", "Select", "Edit", "Status", "Symbols"}));
     ASSERT_GT(second.bar().Count(), 0);
     EXPECT_TRUE(second.bar()(0).Visible());
     EXPECT_EQ(second.bar()(0).Tag(), "Name=Navigate;Home=Top;Visible=Yes");

@@ -183,7 +183,7 @@ TEST_F(ViewMenu, TheGazetteerIsSentItsTableWordWithTheCurrentDataSource) {
     const auto gazetteer = host_testing::LoadFake("Gazetteer");
     Click("mnuViewGazetteer");
     EXPECT_EQ(gazetteer->calls.back(), "Signal GAZTAB:Map|");
-    EXPECT_EQ(gazetteer->calls.front(), "ShellApplicationObject Nothing");
+    EXPECT_EQ(gazetteer->calls.front(), "ShellApplicationObject object");
 }
 
 // An extension that runs out of memory as it starts is told in the menu's words, and it
