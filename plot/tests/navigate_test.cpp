@@ -502,6 +502,10 @@ TEST_F(Navigator, ZoomsHalvingAndDoublingWithinTheLimits) {
         Click(*nav, c.command);
         EXPECT_EQ(Scale(frame.get()), c.to) << c.command << " from " << c.from;
     }
+    nav->RunNavigationCommand("debugzoom", 0);
+    EXPECT_EQ(Scale(frame.get()), 2000) << "1000, 500, then 2000";
+    frame->put_ViewScale(105);
+    Click(*nav, "ZOOMIN");
     // The scroll step follows the scale: two pixels of the main view on the map.
     double at0 = 0, at2 = 0;
     window.View()->get_ToPaperX(0.0, &at0);
@@ -553,6 +557,10 @@ TEST_F(Navigator, ScrollsOneStepAndWithoutACentreOnlyShowsThePosition) {
     }
     // The panel shows the centre it moved to, in metres.
     EXPECT_EQ(Panel(*nav, "MapPos"), Pictured(plot::frmCoords::MetresText(1000000 + step) + "E 2000.00N ", "4.5"));
+    // From the server: the centre goes back to the engine's (none here).
+    nav->RunNavigationCommand("FromServer", 0);
+    EXPECT_EQ(Centre(frame.get()), std::make_pair(frmNavigate::kNoValue, frmNavigate::kNoValue));
+    EXPECT_EQ(Panel(*nav, "MapPos"), Pictured("------ ------ ", "4.5"));
 }
 
 TEST_F(Navigator, ModesSwitchTheirButtonsTipsAndPanelAndLockGridFreesTheGrid) {
