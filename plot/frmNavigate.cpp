@@ -291,8 +291,16 @@ void frmNavigate::SetScale(double scale) {
 
 void frmNavigate::SetRotation(double angle) {
     if (!Target || !std::isfinite(angle)) return;
-    while (angle < 0) angle += 360;
-    while (angle > 360) angle -= 360;
+    // The remainder at once: a frame's rotation may be too large for steps of 360 to move.
+    if (angle < 0) {
+        angle = std::fmod(angle, 360.0);
+        if (angle < 0) angle += 360;
+        angle += 0.0;  // no negative zero
+    }
+    if (angle > 360) {
+        angle = std::fmod(angle, 360.0);
+        if (angle == 0) angle = 360;
+    }
     Target->put_ViewRotation(angle);
     RefreshNavigator();
 }

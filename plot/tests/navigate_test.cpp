@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <set>
 #include <memory>
@@ -214,6 +215,12 @@ TEST(CoordsDialog, MetresAreWrittenWithTwoDecimalsInTheUsersSeparator) {
         const vbt::PinnedLocale comma(vbt::commaLocale());
         EXPECT_EQ(plot::frmCoords::MetresText(c.mapUnits), c.comma);
     }
+    // A frame's ordinate of any size is written whole, never cut short.
+    const vbt::PinnedLocale comma(vbt::commaLocale());
+    const std::string huge = plot::frmCoords::MetresText(-1.7e308);
+    EXPECT_EQ(huge.size(), 1 + 306 + 3) << huge;
+    EXPECT_TRUE(huge.ends_with(",00"));
+    EXPECT_EQ(plot::frmCoords::MetresText(std::numeric_limits<double>::infinity()), "inf");
 }
 
 // What MetresText wrote reads back to the same map units under either record, and "." is
@@ -523,15 +530,22 @@ TEST_F(Navigator, RotatesBy5DegreesInto0To360) {
         double to;
         const char* panel;
     } cases[] = {{358, "ROTATELEFT", 3, "3 degs"},        {2, "ROTATERIGHT", 357, "357 degs"},
+                 {715, "ROTATELEFT", 360, "360 degs"},     {-725, "ROTATELEFT", 0, "0 degs"},
+                 {1e300, "ROTATIONZERO", 0, "0 degs"},
                  {45, "ROTATIONNINETY", 90, "90 degs"},    {355, "ROTATELEFT", 360, "360 degs"},
                  {87.5, "ROTATELEFT", 92.5, "92.5 degs"}, {0, "ROTATERIGHT", 355, "355 degs"}};
     const vbt::PinnedLocale point(vbt::dotLocale());
     for (const Case& c : cases) {
         frame->put_ViewRotation(c.from);
-        Click(*nav, c.command);
+        nav->RunNavigationCommand(c.command, 0);
         EXPECT_DOUBLE_EQ(Rotation(frame.get()), c.to) << c.command << " from " << c.from;
         EXPECT_EQ(Panel(*nav, "MapRotation"), c.panel);
     }
+    // A rotation too large for steps of 360 is brought into range at once.
+    frame->put_ViewRotation(1e300);
+    Click(*nav, "ROTATELEFT");
+    EXPECT_GE(Rotation(frame.get()), 0);
+    EXPECT_LE(Rotation(frame.get()), 360);
 }
 
 TEST_F(Navigator, ScrollsOneStepAndWithoutACentreOnlyShowsThePosition) {
