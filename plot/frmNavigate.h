@@ -4,7 +4,8 @@
 // rotation, centre, origin and grid origin), hand the view-frame tools to the main window and
 // open the frame's properties; its panels show the scale, the rotation, the position of the
 // current mode and the map position under the mouse. It hears the signal words "RefreshXY",
-// "Refresh", "SetToolState" and "SETTARGET"; with no frame held, clicks and words are ignored.
+// "Refresh", "SetToolState" and "SETTARGET"; with no frame held, clicks and every word but
+// "SETTARGET" are ignored.
 #pragma once
 
 #include <cstdint>
