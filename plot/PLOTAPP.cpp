@@ -17,6 +17,7 @@
 #include "platform/window/application.h"
 #include "plot/PLOTCMD.h"
 #include "plot/frmChooseServer.h"
+#include "plot/frmNavigate.h"
 #include "plot/frmColourPalette.h"
 #include "plot/frmFillPalette.h"
 #include "plot/frmLinePalette.h"
@@ -99,6 +100,7 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         frmViewProps::Register();
         frmLinePalette::Register(), frmColourPalette::Register(), frmFillPalette::Register();
         frmChooseServer::Register();
+        frmNavigate::Register();
     }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;

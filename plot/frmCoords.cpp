@@ -44,14 +44,16 @@ forms::CommandButton& frmCoords::cmdOK() { return touch(), *cmdOK_; }
 forms::CommandButton& frmCoords::cmdCancel() { return touch(), *cmdCancel_; }
 
 std::string frmCoords::MetresText(double mapUnits) {
-    char text[64];
+    // Room for the longest double written in full.
+    char text[400];
     std::snprintf(text, sizeof text, "%.2f", mapUnits / 1000.0);
     std::string out = text;
     if (out == "-0.00") out = "0.00";
     if (out.starts_with("0.")) out.erase(0, 1);
     else if (out.starts_with("-0.")) out.erase(1, 1);
     const std::string& separator = vb::userLocale().decimalSeparator;
-    if (!separator.empty() && separator != ".") out.replace(out.find('.'), 1, separator);
+    const std::size_t point = out.find('.');
+    if (!separator.empty() && separator != "." && point != std::string::npos) out.replace(point, 1, separator);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "pagecomposer/GRAPHIC.h"
 #include "pagecomposer/TOOLS.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connpt.h"
@@ -17,7 +18,10 @@
 #include "platform/window/application.h"
 #include "panelkit/barkit/OBCTRLSLIBRARY.h"
 #include "panelkit/barkit/OBCTRLSWORKSPACE.h"
+#include "panelkit/OBTOOLBARMANAGER.h"
+#include "platform/sys/sys.h"
 #include "plot/CStub.h"
+#include "plot/PLOTBARS.h"
 #include "plot/SHELL_MODULE.h"
 
 namespace plot {
@@ -144,6 +148,8 @@ forms::CommonDialog& frmMainView::dlgFile() { return touch(), *dlgFile_; }
 
 void frmMainView::createControls() {
     mnuFileSave = mnuFileSaveAs = mnuFileServer = mnuEdit = mnuEditProperties = mnuFormat = nullptr;
+    mnuEditNavigate = nullptr;
+    tbmToolbars_ = nullptr;
     std::fill(std::begin(mnuFormatItems), std::end(mnuFormatItems), nullptr);
     Move(forms::kOmitted, forms::kOmitted, 12000, 9000);
     pcView_ = &add<forms::HostedControl>("pcView", nullptr, NewPlotControl);
@@ -166,6 +172,7 @@ void frmMainView::createControls() {
     mnuFilePrint_->Click = [this] { mnuFilePrint_Click(); };
     dlgFile_ = &add<forms::CommonDialog>("dlgFile");
     if (designer) CreateDesignerMenus();
+    if (designer) tbmToolbars_ = &add<panelkit::ObToolbarManager>("TBM");
 }
 
 void frmMainView::CreateDesignerMenus() {
@@ -174,6 +181,8 @@ void frmMainView::CreateDesignerMenus() {
     mnuEdit = &addMenu("mnuEdit", "&Edit");
     mnuEditProperties = &addMenu("mnuEditProperties", "P&roperties...", mnuEdit);
     mnuEditProperties->Click = [this] { mnuEditProperties_Click(); };
+    mnuEditNavigate = &addMenu("mnuEditNavigate", "&Navigate...", mnuEdit);
+    mnuEditNavigate->Click = [this] { mnuEditNavigate_Click(); };
     mnuFormat = &addMenu("mnuFormat", "F&ormat");
     static constexpr const char* kCaptions[7] = {"&Line Style...",  "&Fill Style...",    "&Text Colour...",
                                                  "Li&ne Colour...", "&Shadow Colour...", "&Back Colour...",
@@ -192,6 +201,7 @@ void frmMainView::Form_Load() {
         barkit::ObctrlsLibrary& library = barkit::globalLibrary();
         // The bar sets lie in the data folder, as the settings do.
         if (library.BarsConfigFile().empty()) library.BarsConfigFile(kBarsFile);
+        InitialiseBars();
         library.ShellApplicationObject(Application.get());
     }
     if (com::Ptr<IPageshow> view = View()) {
@@ -440,6 +450,28 @@ void frmMainView::ShowCaption() {
     }
     const std::size_t slash = file.find_last_of('/');
     setCaption(file.empty() ? Title : Title + " - " + file.substr(slash == std::string::npos ? 0 : slash + 1));
+}
+
+void frmMainView::InitialiseBars() {
+    barkit::ObctrlsLibrary& library = barkit::globalLibrary();
+    // The shipped bar sets and their pictures go where the library reads them; what a user
+    // has there already stays.
+    if (library.BarsBitmapsDir().empty()) {
+        PLOTBARS::InstallBarSets(platform::sys::dataFolder());
+        library.BarsBitmapsDir((platform::sys::dataFolder() / "").string());
+    }
+    // The bars of this window's forms are listed in its own manager.
+    if (tbmToolbars_)
+        library.InitialiseBARKIT(tbmToolbars_->dispatch().get(), library.BarsConfigFile(), library.BarsBitmapsDir());
+}
+
+void frmMainView::mnuEditNavigate_Click() {
+    if (!SHELL_MODULE::SingleSelectedGraphic()) return;
+    const com::Ptr<IPlotGraphic> graphic = SharedGraphic;
+    SharedGraphic.reset();
+    std::int32_t classId = 0;
+    if (graphic && SUCCEEDED(graphic->get_ClassID(&classId)) && classId == cidViewFrame)
+        OpenNavigationWindow(graphic.get());
 }
 
 }  // namespace plot

@@ -18,6 +18,9 @@
 namespace platform::com {
 class IConnectionPoint;
 }
+namespace panelkit {
+class ObToolbarManager;
+}
 namespace platform::forms {
 class CommonDialog;
 class Menu;
@@ -142,6 +145,11 @@ public:
     // File > Save and Save As: false when the template was not written.
     bool SaveTemplate();
     bool SaveTemplateAs();
+    // Edit > Navigate: the navigation window for the only selected graphic, a view frame.
+    platform::forms::Menu* mnuEditNavigate = nullptr;
+    // Hands the toolbar library this window's manager, the bar sets and their pictures (the
+    // shipped ones written into the data folder unless the library was given others).
+    void InitialiseBars();
 
 protected:
     void createControls() override;
@@ -151,6 +159,8 @@ protected:
     void Signal_Change() override;
 
 private:
+    void mnuEditNavigate_Click();
+    panelkit::ObToolbarManager* tbmToolbars_ = nullptr;
     void CreateDesignerMenus();
     void mnuFileServer_Click();
     void mnuEditProperties_Click();

@@ -38,18 +38,18 @@ void frmScale::createControls() {
 
 void frmScale::Form_Load() { setTag("CANCEL"); }
 
-void frmScale::txtScale_Change() {
-    const com::Variant text = com::Variant::from_utf8(txtScale_->Text());
-    bool fits = false;
+std::optional<double> frmScale::ScaleValue(const std::string& text) {
+    const com::Variant value = com::Variant::from_utf8(text);
     try {
-        if (platform::vb::IsNumeric(text)) {
-            const double scale = platform::vb::CDbl(text);
-            fits = scale >= kLeast && scale <= kMost;
+        if (platform::vb::IsNumeric(value)) {
+            const double scale = platform::vb::CDbl(value);
+            if (scale >= kLeast && scale <= kMost) return scale;
         }
     } catch (const std::exception&) {
-        fits = false;
     }
-    cmdOK_->setEnabled(fits);
+    return std::nullopt;
 }
+
+void frmScale::txtScale_Change() { cmdOK_->setEnabled(ScaleValue(txtScale_->Text()).has_value()); }
 
 }  // namespace plot

@@ -3,6 +3,9 @@
 // box holds a number from 50 to 1000000.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/forms/form.h"
 
 namespace platform::forms {
@@ -18,6 +21,9 @@ public:
     explicit frmScale(platform::forms::Module& module);
 
     static constexpr double kLeast = 50, kMost = 1000000;
+    // The box's scale as OK is enabled for it: a number of the user's locale from 50 to
+    // 1000000; nothing otherwise. The navigation window reads the box with it too.
+    static std::optional<double> ScaleValue(const std::string& text);
 
     platform::forms::Label& lblScale();
     platform::forms::TextBox& txtScale();
