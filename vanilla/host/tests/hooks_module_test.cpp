@@ -364,7 +364,8 @@ TEST_F(HostTapCommands, ScribbleEndsTheCapture) {
         SCOPED_TRACE(mode);
         view.put("PenMode", Variant(std::int32_t{1}));
         frmTrevast::InkMode = mode;
-        vb::resumeNext([&] { HOOKS_MODULE::HookScribble(view, 0); });
+        std::int32_t ink = 0;
+        vb::resumeNext([&] { HOOKS_MODULE::HookScribble(view, ink); });
         EXPECT_EQ(vb::CLng(view.get("PenMode")), 0);
         EXPECT_EQ(frmTrevast::InkMode, 0);
     }
