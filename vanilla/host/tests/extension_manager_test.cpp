@@ -232,3 +232,48 @@ TEST_F(ExtensionLoad, UnloadOfAnInactiveToolExtensionLeavesTheToolWindow) {
     EXPECT_EQ(TREVAST_MODULE::CurrentToolForm, &laser);
     EXPECT_EQ(laserFake->calls, (Calls{"IsActive", "Deactivate", "Terminate"}));
 }
+
+// The scripted sinks that other tests drive the hooks with: rules by sink and event, answers,
+// values handed back, results, raised errors and the shared log.
+TEST_F(ExtensionLoad, ScriptedSinksAnswerFromTheirScript) {
+    host_testing::RegisterScriptedSinks({"DocSink", "AttribSink"}, R"(
+        # the first use only
+        DocSink.UndoTagToText answer=3 a1="by the ""sink""" result=Object("tag") once
+        DocSink.UndoTagToText answer=4 result=2.5
+        *.UpdateTrigger answer=0 resultraise=5
+        AttribSink.* raise=380
+    )");
+    int hooked = 0;
+    host_testing::SetSinkHook([&](std::string_view sink, std::string_view event, com::VARIANT*[5]) {
+        if (sink == "DocSink" && event == "UndoTagToText") ++hooked;
+    });
+    Variant values[2] = {Variant::from_utf8("in"), Variant(std::int32_t{9})};
+    EXPECT_EQ(manager().Fire("DocSink", "UndoTagToText", values, 2), 3);
+    EXPECT_EQ(vb::CStr(values[0]), "by the \"sink\"");
+    EXPECT_EQ(vb::CStr(com::Late(manager().GetResult("DocSink")).get("Name")), "tag");
+    EXPECT_EQ(manager().Fire("DocSink", "UndoTagToText", values, 2), 4);
+    EXPECT_EQ(vb::CDbl(manager().GetResult("DocSink")), 2.5);
+    EXPECT_EQ(manager().Fire("DocSink", "HookOpenDatabase"), -1) << "no rule: declined";
+    EXPECT_EQ(manager().GetResult("DocSink").vt, com::VT_EMPTY);
+    EXPECT_EQ(manager().Fire("DocSink", "UpdateTrigger"), 0);
+    boxes().expect(1, "Error in GetReturn.");
+    EXPECT_EQ(manager().GetResult("DocSink").vt, com::VT_EMPTY);
+    EXPECT_NE(manager().Fire("AttribSink", "FindEnquiry"), 0);
+    EXPECT_EQ(hooked, 2);
+    EXPECT_EQ(host_testing::SinkLog(),
+              "DocSink Fire UndoTagToText \"in\" 9\nDocSink GetResult\n"
+              "DocSink Fire UndoTagToText \"by the \"sink\"\" 9\nDocSink GetResult\n"
+              "DocSink Fire HookOpenDatabase\nDocSink GetResult\n"
+              "DocSink Fire UpdateTrigger\nDocSink GetResult\nAttribSink Fire FindEnquiry\n");
+    host_testing::SetSinkHook({});
+    EXPECT_EQ(boxes().pending(), 0u);
+}
+
+// The raising extension fails every member; the manager's callers go on.
+TEST_F(ExtensionLoad, TheRaisingExtensionRaisesOnEveryMember) {
+    host_testing::RegisterRaisingExtension({"Gps"});
+    manager().Broadcast("REFRESH");
+    manager().sendMsg("Gps", "INIT");
+    EXPECT_THROW(com::Late(manager().GetInstance("Gps")).call("ConnectToDB"), com::ComError);
+    EXPECT_EQ(host_testing::RaisingLog(), "Signal\nIsActive\nConnectToDB\n");
+}
