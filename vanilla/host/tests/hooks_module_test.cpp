@@ -684,3 +684,122 @@ TEST_F(HostTapCommands, IntersectionsLieWhereGeosCrossesTheLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of the sinks' log that start with the text.
+std::size_t LogLinesStarting(const std::string& log, const std::string& start) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = log.find('\n', at);
+        if (log.compare(at, start.size(), start) == 0) ++count;
+        at = end == std::string::npos ? log.size() : end + 1;
+    }
+    return count;
+}
+
+// A sink whose UpdateTrigger changes the feature again, 600 deep through the registered
+// sink: asked at 250 and 500 (No both times), every level tells the sink with the area and
+// feature, and the depth is 0 again when the chain has unwound.
+TEST_F(Hooks, UpdateTriggerRuns600DeepThroughTheSink) {
+    OpenDocumentWithFeature();
+    host_testing::RegisterScriptedSinks({"AttribSink"}, "AttribSink.UpdateTrigger answer=0");
+    std::int32_t deepest = 0;
+    host_testing::SetSinkHook([&](std::string_view, std::string_view event, com::VARIANT*[5]) {
+        deepest = std::max(deepest, HOOKS_MODULE::UpdateTriggerDepth);
+        if (event != "UpdateTrigger" || HOOKS_MODULE::UpdateTriggerDepth >= 600) return;
+        std::int32_t a = area, f = id, layer = 0;
+        HOOKS_MODULE::HookUpdateTrigger(a, f, layer);
+    });
+    for (const char* depth : {"250", "500"})
+        boxes().expect(7, std::string("Possible infinite loop in HookUpdateTrigger (current depth ") + depth +
+                              "). Do you want to break out of loop?");
+    std::int32_t layer = 0;
+    HOOKS_MODULE::HookUpdateTrigger(area, id, layer);
+    host_testing::SetSinkHook({});
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_EQ(deepest, 600);
+    EXPECT_EQ(HOOKS_MODULE::UpdateTriggerDepth, 0);
+    const std::string log = host_testing::SinkLog();
+    EXPECT_EQ(LogLinesStarting(log, "AttribSink Fire UpdateTrigger 1 " + std::to_string(id) + "\n"), 600u);
+    EXPECT_EQ(LogLinesStarting(log, "AttribSink Fire "), 600u);
+}
+
+// A sink that raises declines: every hook goes on as without a sink, GetResult is not asked
+// and nothing is shown.
+TEST_F(Hooks, ARaisingSinkIsDeclinedByEveryHook) {
+    OpenDocumentWithFeature();
+    MakeFormsDatabase({});
+    host_testing::RegisterRaisingExtension({"DocSink", "AttribSink"});
+    const std::size_t shown = boxes().boxes().size();
+
+    EXPECT_TRUE(HOOKS_MODULE::HookClearDatabases());
+    UNDO_MODULE::UndoDatabase = {};
+    std::string name = "forms.mdb";
+    HOOKS_MODULE::HookDatabaseNameToHandle(name);
+    EXPECT_EQ(UNDO_MODULE::UndoDatabase, FORMMGR_MODULE::FormsDB);
+    const std::string d = DBMGR_MODULE::DocDBPath;
+    std::string list = d + "TREVAST.MDB;";
+    EXPECT_TRUE(HOOKS_MODULE::HookBeginCheckPointDatabases(list));
+    EXPECT_EQ(list, d + "TREVAST.MDB;" + d + "FORMS.MDB");
+    HOOKS_MODULE::HookUnloadArea(9);
+    HOOKS_MODULE::HookInitialise();
+    HOOKS_MODULE::HookOpenDatabase();
+    std::int32_t layer = 0;
+    HOOKS_MODULE::HookUpdateTrigger(area, id, layer);
+    EXPECT_EQ(HOOKS_MODULE::UpdateTriggerDepth, 0);
+    HOOKS_MODULE::HookCloseDatabases();
+
+    EXPECT_EQ(boxes().boxes().size(), shown);
+    EXPECT_EQ(host_testing::RaisingLog(), "Fire raised\nFire raised\nFire raised\nFire raised\nFire raised\n"
+                                          "Fire raised\nFire raised\nFire raised\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Each hook's event to its sink, as the sink takes it: the name and the values in order.
+TEST_F(Hooks, EachHookFiresItsEventWithItsValues) {
+    OpenDocumentWithFeature();
+    MakeFormsDatabase({});
+    host_testing::RegisterScriptedSinks({"DocSink", "AttribSink"}, "* answer=-1");
+    const std::string d = DBMGR_MODULE::DocDBPath;
+    struct Case {
+        const char* name;
+        std::function<void()> hook;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"HookInitialise", [] { HOOKS_MODULE::HookInitialise(); }, "DocSink Fire HookInitialise\n"},
+        {"HookOpenDatabase", [] { HOOKS_MODULE::HookOpenDatabase(); }, "DocSink Fire HookOpenDatabase\n"},
+        {"HookUnloadArea", [] { HOOKS_MODULE::HookUnloadArea(12); }, "DocSink Fire HookUnloadArea 12\n"},
+        {"HookBeginCheckPointDatabases",
+         [&] {
+             std::string list = d + "TREVAST.MDB;";
+             HOOKS_MODULE::HookBeginCheckPointDatabases(list);
+         },
+         "DocSink Fire HookBeginCheckPointDatabases \"" + d + "TREVAST.MDB;" + d + "FORMS.MDB\"\n"},
+        {"HookClearDatabases", [] { HOOKS_MODULE::HookClearDatabases(); }, "DocSink Fire HookClearDatabases\n"},
+        {"HookDatabaseNameToHandle",
+         [] {
+             std::string name = "Other.mdb";
+             HOOKS_MODULE::HookDatabaseNameToHandle(name);
+         },
+         "DocSink Fire HookDatabaseNameToHandle \"Other.mdb\"\n"},
+        {"HookUpdateTrigger",
+         [&] {
+             std::int32_t layer = 3;
+             HOOKS_MODULE::HookUpdateTrigger(area, id, layer);
+         },
+         "AttribSink Fire UpdateTrigger 1 " + std::to_string(id) + "\n"},
+        {"HookCloseDatabases", [] { HOOKS_MODULE::HookCloseDatabases(); }, "DocSink Fire HookCloseDatabases\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hook();
+        EXPECT_EQ(host_testing::SinkLog(), c.log);
+    }
+}
+
+}  // namespace
