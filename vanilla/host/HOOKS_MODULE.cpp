@@ -27,6 +27,7 @@
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/shapefile/ARCVIEW_MODULE.h"
+#include "vanilla/shapefile/DGNINFO_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -42,11 +43,18 @@ void HookOpenDatabase() {
     // A checkpoint closed them: they open again with the document tables.
     FORMMGR_MODULE::InitFormsDatabase();
     ATTRMGR_MODULE::InitAttribDatabase();
+    const std::string link = DGNINFO_MODULE::ExtAttrDBPath;
+    if (!link.empty() && !(DGNINFO_MODULE::ExtAttrDB && DGNINFO_MODULE::ExtAttrDB->is_open()))
+        DGNINFO_MODULE::OpenExtAttrDB(link);
     ShellExtensionManager().Fire("DocSink", "HookOpenDatabase");
 }
 
 void HookCloseDatabases() {
     FORMMGR_MODULE::CloseCustomDatabases();
+    // Closed with the others; its path stays, so that the next opening brings it back.
+    const std::string link = DGNINFO_MODULE::ExtAttrDBPath;
+    DGNINFO_MODULE::CloseExtAttrDB();
+    DGNINFO_MODULE::ExtAttrDBPath = link;
     ShellExtensionManager().Fire("DocSink", "HookCloseDatabases");
 }
 
@@ -171,6 +179,30 @@ bool CheckNTFLayerCodes(std::int32_t areaID) {
                                  {Variant::from_utf8(list)}),
         64);
     return true;
+}
+
+bool HookExportAllowed(std::int32_t, std::string_view) { return true; }
+
+void HookChainAndOffset(double chain, double offset, double, std::int16_t side, std::int16_t startAt,
+                        const std::string& shapeName, const platform::com::Late& feature) {
+    namespace vb = platform::vb;
+    using platform::com::Variant;
+    if (!feature) return;
+    double x = 0, y = 0, z = 0;
+    ENGINECALL::Engine([&] {
+        const platform::com::Late point = ENGINECALL::ObjectOf(feature.call(
+            "ChainAndOffset", {Variant(chain), Variant(offset), Variant(std::int32_t{side}),
+                               Variant(std::int32_t{startAt}), Variant::from_utf8(shapeName), Variant::missing()}));
+        x = vb::CDbl(point.get("X"));
+        y = vb::CDbl(point.get("Y"));
+        z = vb::CDbl(point.get("Z"));
+    });
+    if (shapeName == "Tap") {
+        const platform::com::Late document(TREVAST_MODULE::MapDocument);
+        ENGINECALL::Engine([&] { document.call("TapAt", {Variant(x), Variant(y), Variant(z)}); });
+        return;
+    }
+    TREVAST_MODULE::CreateInstrumentSymbol(shapeName, 1.0, 1.0, 0.0, x, y);
 }
 
 void HookInitialise() { ShellExtensionManager().Fire("DocSink", "HookInitialise"); }

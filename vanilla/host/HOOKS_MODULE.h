@@ -18,9 +18,11 @@ namespace HOOKS_MODULE {
 
 // Opens the document's forms and attribute databases.
 void InitCustomDatabases();
-// Opens the form and attribute tables; tells DocSink (HookOpenDatabase).
+// Opens the form and attribute tables, then the external attribute-link database again when
+// one was open; tells DocSink (HookOpenDatabase).
 void HookOpenDatabase();
-// Closes the forms and attribute databases; tells DocSink (HookCloseDatabases).
+// Closes the forms and attribute databases and the external attribute-link database (whose
+// path is kept for the next opening); tells DocSink (HookCloseDatabases).
 void HookCloseDatabases();
 // A new document's application databases reset: FORMS.MDB, ATTRIBS.MDB and RTFORMS.LFS, each
 // that the folder [Paths] InitialCustomDBs (default the home folder) has, copied into the
@@ -51,6 +53,13 @@ bool HookExportFile(std::int32_t& areaID, std::string_view fileName);
 // Before an NTF export of the area: true (after naming them) when a layer of its features that
 // is not Pseudo has a Code above 9999, which NTF cannot hold; the export is then cancelled.
 bool CheckNTFLayerCodes(std::int32_t areaID);
+// Before the export list writes an area out (the area and the list's entry): always True.
+bool HookExportAllowed(std::int32_t areaID, std::string_view entry);
+// The dimension form's point at the chain and offset along the feature (the third value is not
+// used): a tap there for the shape "Tap", else the instrument symbol of that kind
+// (TREVAST_MODULE::CreateInstrumentSymbol) at its X and Y, scale 1 by 1, no rotation.
+void HookChainAndOffset(double chain, double offset, double unused, std::int16_t side, std::int16_t startAt,
+                        const std::string& shapeName, const platform::com::Late& feature);
 // After a document's settings: DocSink told (HookInitialise); annotation and the theme
 // palette come with their subsystems.
 void HookInitialise();

@@ -25,6 +25,7 @@
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/INIFILE_MODULE.h"
+#include "vanilla/shapefile/DGNINFO_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -800,6 +801,61 @@ TEST_F(Hooks, EachHookFiresItsEventWithItsValues) {
         c.hook();
         EXPECT_EQ(host_testing::SinkLog(), c.log);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A point by chain and offset along a dimension: tapped for "Tap", else a symbol of that
+// shape made there; either way where the dimension's own ChainAndOffset puts it.
+TEST_F(HostTapCommands, ChainAndOffsetTapsOrPlacesASymbolAtThePoint) {
+    TapAt(0, 0);
+    TapAt(1000, 0);
+    const Late dimension = ENGINECALL::ObjectOf(Document().call("CreateDimension", {Variant(std::int32_t{0})}));
+    ASSERT_TRUE(dimension);
+    Document().call("TapsClear");
+    const Late expected = ENGINECALL::ObjectOf(dimension.call(
+        "ChainAndOffset", {Variant(300.0), Variant(50.0), Variant(std::int32_t{0}), Variant(std::int32_t{0}),
+                           Variant::from_utf8("Tap"), Variant::missing()}));
+    const double x = vb::CDbl(expected.get("X")), y = vb::CDbl(expected.get("Y"));
+    ASSERT_NEAR(std::hypot(x - 300, y), 50, 1);
+
+    HOOKS_MODULE::HookChainAndOffset(300, 50, 0, 0, 0, "Tap", dimension);
+    ASSERT_EQ(TapCount(), 1);
+    const Late tap = ENGINECALL::ObjectOf(Document().call("TapsRetrieve", {Variant(std::int32_t{0})}));
+    EXPECT_EQ(vb::CDbl(tap.get("X")), x);
+    EXPECT_EQ(vb::CDbl(tap.get("Y")), y);
+    EXPECT_TRUE(SymbolsAt().empty());
+
+    Document().call("TapsClear");
+    HOOKS_MODULE::HookChainAndOffset(300, 50, 0, 0, 0, "Seed", dimension);
+    EXPECT_EQ(SymbolsAt(), (std::vector<std::array<double, 2>>{{x, y}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The external attribute-link database closes with the document's databases and opens again
+// with them; none opened before, none after.
+TEST_F(Hooks, TheAttributeLinkDatabaseClosesAndOpensWithTheOthers) {
+    OpenNewDocumentTables();
+    MakeFormsDatabase({});
+    HOOKS_MODULE::HookCloseDatabases();
+    HOOKS_MODULE::HookOpenDatabase();
+    EXPECT_FALSE(DGNINFO_MODULE::ExtAttrDB);
+    const std::string link = TREVAST_MODULE::HomeDir + "LINKS.MDB";
+    dao::Engine::instance().create(link)->close();
+    ASSERT_TRUE(DGNINFO_MODULE::OpenExtAttrDB(link));
+    HOOKS_MODULE::HookCloseDatabases();
+    EXPECT_FALSE(DGNINFO_MODULE::ExtAttrDB && DGNINFO_MODULE::ExtAttrDB->is_open());
+    EXPECT_FALSE(FORMMGR_MODULE::FormsDB && FORMMGR_MODULE::FormsDB->is_open());
+    HOOKS_MODULE::HookOpenDatabase();
+    ASSERT_TRUE(DGNINFO_MODULE::ExtAttrDB);
+    EXPECT_TRUE(DGNINFO_MODULE::ExtAttrDB->is_open());
+    EXPECT_EQ(DGNINFO_MODULE::ExtAttrDBPath, link);
+    DGNINFO_MODULE::CloseExtAttrDB();
 }
 
 }  // namespace
