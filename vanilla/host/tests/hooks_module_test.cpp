@@ -24,6 +24,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/shapefile/DGNINFO_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -856,6 +857,48 @@ TEST_F(Hooks, TheAttributeLinkDatabaseClosesAndOpensWithTheOthers) {
     EXPECT_TRUE(DGNINFO_MODULE::ExtAttrDB->is_open());
     EXPECT_EQ(DGNINFO_MODULE::ExtAttrDBPath, link);
     DGNINFO_MODULE::CloseExtAttrDB();
+}
+
+}  // namespace
+
+namespace {
+
+// The sink's events and the databases' broadcasts in a log, the other signals left out.
+std::string DatabaseEvents(const std::string& log) {
+    std::string kept;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        if (line.find(" Fire ") != std::string::npos || line.find("DATABASES") != std::string::npos)
+            kept += line + "\n";
+        at = end + 1;
+    }
+    return kept;
+}
+
+// A document's databases open with their hook before the document's initialisation is told,
+// and close with theirs before the broadcast that they closed.
+TEST_F(Hooks, TheDocumentDatabasesOpenAndCloseInTheirOrder) {
+    WithMapDocument();
+    docdb_testing::CreateMapDocument(map->Document());
+    for (const char* file : {"TREVAST.MDB", "CONFIG.MDB"})
+        std::filesystem::copy_file(TREVAST_MODULE::TrevastDir + file, TREVAST_MODULE::StatePath + file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    for (const char* file : {"FORMS.MDB", "TMP_FORM.MDB", "ATTRIBS.MDB"})
+        std::filesystem::copy_file(TREVAST_MODULE::TrevastDir + "EMPTY.MDB", TREVAST_MODULE::StatePath + file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    CONFIG_MODULE::SetConfigLoaded();
+    makeUnitsLibraryOnce();
+    host_testing::RegisterScriptedSinks({"DocSink"}, "* answer=-1");
+    TREVAST_MODULE::LoadViewSettings();
+    EXPECT_EQ(DatabaseEvents(host_testing::SinkLog()), "DocSink Fire HookInitialiseDocument\n");
+    TREVAST_MODULE::LoadDocumentSettings();
+    EXPECT_EQ(DatabaseEvents(host_testing::SinkLog()), "DocSink Fire HookOpenDatabase\nDocSink Fire HookInitialise\n");
+    DBMGR_MODULE::CloseDocumentDatabases();
+    EXPECT_EQ(DatabaseEvents(host_testing::SinkLog()),
+              "DocSink Fire HookCloseDatabases\nDocSink Signal \"CLOSEDATABASES\" \"\"\n");
+    TREVAST_MODULE::MonitorResources(false);
+    FORMMGR_MODULE::CloseFormSchema();
 }
 
 }  // namespace
