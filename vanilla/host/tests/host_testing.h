@@ -205,16 +205,21 @@ inline void UnloadAll(std::initializer_list<const char*> names) {
 #ifdef HOST_TEST_EXTENSION_MODULE
 // The test module registered in this test's registry (the test extension and the stand-in
 // library below), the extension listed in [Shell Extensions] under each name given. `window` is the handle its objects made from now on answer as
-// their MainForm's (0: none); `activateFailure` what their Activate fails with.
+// their MainForm's (0: none); `activateFailure` what their Activate fails with; `active` what
+// their IsActive answers (-1 as Activate and Deactivate left it, 0 False, 1 True).
 inline void RegisterTestExtension(std::initializer_list<const char*> names, std::uint32_t window = 0,
-                                  com::HRESULT activateFailure = com::S_OK) {
+                                  com::HRESULT activateFailure = com::S_OK, int active = -1) {
     std::string error;
     auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE, &error);
     ASSERT_NE(module, nullptr) << error;
     ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
     module->function<void (*)(std::uint32_t)>("HostTestExtensionWindow")(window);
     module->function<void (*)(com::HRESULT)>("HostTestExtensionActivateFailure")(activateFailure);
-    for (const char* name : names) INIFILE_MODULE::SetINIFileString("Shell Extensions", name, "HostTest.Extension, test");
+    module->function<void (*)(int)>("HostTestExtensionActive")(active);
+    for (const char* name : names) {
+        INIFILE_MODULE::SetINIFileString("Shell Extensions", name, "HostTest.Extension, test");
+        ShellExtensionManager().Configure(name, "HostTest.Extension");
+    }
 }
 
 // The test module's stand-in for the layer dialog's library object, registered under that
@@ -243,6 +248,12 @@ inline void ForgetTestStyleLibraryShell() {
         module->function<void (*)()>("HostTestStyleLibraryForget")();
 }
 
+// The calls every object of the test extension took since the last look (loaded or let go),
+// one line each; the log starts again.
+inline std::string TestExtensionLog() {
+    auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE);
+    return module ? module->function<const char* (*)()>("HostTestExtensionLog")() : "";
+}
 // The calls the test extension loaded under the name took, ";" between.
 inline std::string TestExtensionCalls(std::string_view name) {
     const com::Ptr<com::IDispatch> instance = ShellExtensionManager().GetInstance(name);
@@ -279,6 +290,7 @@ inline void ListAndAttach(std::initializer_list<const char*> names,
                   com::S_OK)
             << id;
         ShellExtensionManager().Attach(name, object);
+        ShellExtensionManager().Configure(name, id);
     }
 }
 #endif
