@@ -735,6 +735,7 @@ TEST_F(Hooks, ARaisingSinkIsDeclinedByEveryHook) {
     host_testing::RegisterRaisingExtension({"DocSink", "AttribSink"});
     const std::size_t shown = boxes().boxes().size();
 
+    // The home's initial ATTRIBS.MDB is copied in.
     EXPECT_TRUE(HOOKS_MODULE::HookClearDatabases());
     UNDO_MODULE::UndoDatabase = {};
     std::string name = "forms.mdb";
@@ -743,7 +744,7 @@ TEST_F(Hooks, ARaisingSinkIsDeclinedByEveryHook) {
     const std::string d = DBMGR_MODULE::DocDBPath;
     std::string list = d + "TREVAST.MDB;";
     EXPECT_TRUE(HOOKS_MODULE::HookBeginCheckPointDatabases(list));
-    EXPECT_EQ(list, d + "TREVAST.MDB;" + d + "FORMS.MDB");
+    EXPECT_EQ(list, d + "TREVAST.MDB;" + d + "FORMS.MDB;" + d + "ATTRIBS.MDB");
     HOOKS_MODULE::HookUnloadArea(9);
     HOOKS_MODULE::HookInitialise();
     HOOKS_MODULE::HookOpenDatabase();
@@ -753,8 +754,9 @@ TEST_F(Hooks, ARaisingSinkIsDeclinedByEveryHook) {
     HOOKS_MODULE::HookCloseDatabases();
 
     EXPECT_EQ(boxes().boxes().size(), shown);
-    EXPECT_EQ(host_testing::RaisingLog(), "Fire raised\nFire raised\nFire raised\nFire raised\nFire raised\n"
-                                          "Fire raised\nFire raised\nFire raised\n");
+    std::string fired;
+    for (int i = 0; i < 8; ++i) fired += "Fire\n";
+    EXPECT_EQ(host_testing::RaisingLog(), fired);
 }
 
 }  // namespace
