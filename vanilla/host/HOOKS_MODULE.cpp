@@ -8,6 +8,7 @@
 #include "platform/dao/dao.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "platform/vb/files.h"
 #include "platform/vb/strings.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
@@ -26,6 +27,7 @@
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/shapefile/ARCVIEW_MODULE.h"
+#include "vanilla/shapefile/DGNINFO_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -41,17 +43,46 @@ void HookOpenDatabase() {
     // A checkpoint closed them: they open again with the document tables.
     FORMMGR_MODULE::InitFormsDatabase();
     ATTRMGR_MODULE::InitAttribDatabase();
+    const std::string link = DGNINFO_MODULE::ExtAttrDBPath;
+    if (!link.empty() && !(DGNINFO_MODULE::ExtAttrDB && DGNINFO_MODULE::ExtAttrDB->is_open()))
+        DGNINFO_MODULE::OpenExtAttrDB(link);
     ShellExtensionManager().Fire("DocSink", "HookOpenDatabase");
 }
 
 void HookCloseDatabases() {
     FORMMGR_MODULE::CloseCustomDatabases();
+    // Closed with the others; its path stays, so that the next opening brings it back.
+    const std::string link = DGNINFO_MODULE::ExtAttrDBPath;
+    DGNINFO_MODULE::CloseExtAttrDB();
+    DGNINFO_MODULE::ExtAttrDBPath = link;
     ShellExtensionManager().Fire("DocSink", "HookCloseDatabases");
 }
 
 bool HookClearDatabases() {
-    ShellExtensionManager().Fire("DocSink", "HookClearDatabases");
-    return true;
+    namespace vb = platform::vb;
+    using platform::com::Variant;
+    std::string source = INIFILE_MODULE::GetINIFileString("Paths", "InitialCustomDBs", TREVAST_MODULE::HomeDir);
+    if (!source.empty() && !FILEPATH_MODULE::IsSeparator(source.back())) source += '/';
+    for (const char* name : {"FORMS.MDB", "ATTRIBS.MDB", "RTFORMS.LFS"}) {
+        const std::string from = source + name;
+        // An installation without forms or attributes ships no such database: the document
+        // goes without, as its checkpoint does.
+        if (!FILEPATH_MODULE::FileExists(from)) continue;
+        const std::string to = DBMGR_MODULE::DocDBPath + name;
+        try {
+            vb::FileCopy(from, to);
+        } catch (const vb::VbError& e) {
+            vb::Err().Clear();
+            TREVAST_MODULE::MsgBoxSub(
+                STDFMT_MODULE::StdFmtMsg("^1^ncopying ^2^nto ^3", {Variant::from_utf8(e.description()),
+                                                                    Variant::from_utf8(from), Variant::from_utf8(to)}),
+                48);
+            return false;
+        }
+    }
+    // A sink that answers 1 or more made its own databases and reports the standard reset
+    // as not done.
+    return ShellExtensionManager().Fire("DocSink", "HookClearDatabases") < 1;
 }
 
 bool HookBeginCheckPointDatabases(std::string& files) {
@@ -150,6 +181,30 @@ bool CheckNTFLayerCodes(std::int32_t areaID) {
     return true;
 }
 
+bool HookExportAllowed(std::int32_t, std::string_view) { return true; }
+
+void HookChainAndOffset(double chain, double offset, double, std::int16_t side, std::int16_t startAt,
+                        const std::string& shapeName, const platform::com::Late& feature) {
+    namespace vb = platform::vb;
+    using platform::com::Variant;
+    if (!feature) return;
+    double x = 0, y = 0, z = 0;
+    ENGINECALL::Engine([&] {
+        const platform::com::Late point = ENGINECALL::ObjectOf(feature.call(
+            "ChainAndOffset", {Variant(chain), Variant(offset), Variant(std::int32_t{side}),
+                               Variant(std::int32_t{startAt}), Variant::from_utf8(shapeName), Variant::missing()}));
+        x = vb::CDbl(point.get("X"));
+        y = vb::CDbl(point.get("Y"));
+        z = vb::CDbl(point.get("Z"));
+    });
+    if (shapeName == "Tap") {
+        const platform::com::Late document(TREVAST_MODULE::MapDocument);
+        ENGINECALL::Engine([&] { document.call("TapAt", {Variant(x), Variant(y), Variant(z)}); });
+        return;
+    }
+    TREVAST_MODULE::CreateInstrumentSymbol(shapeName, 1.0, 1.0, 0.0, x, y);
+}
+
 void HookInitialise() { ShellExtensionManager().Fire("DocSink", "HookInitialise"); }
 
 void EmptyHook0() {}
@@ -176,25 +231,80 @@ void SetWritableRegion() {
 }
 
 void HookUnloadArea(std::int32_t areaID) {
+    namespace dao = platform::dao;
+    namespace vb = platform::vb;
     // The sketches first: their rows name the packed files that go with them.
     TREVAST_MODULE::DeleteAreaSketches(areaID);
-    platform::dao::Database* attributes = ATTRMGR_MODULE::AttribsDB.get();
+    dao::Database* attributes = ATTRMGR_MODULE::AttribsDB.get();
     if (attributes && attributes->is_open()) {
-        platform::dao::TableList tables = attributes->tables();
+        dao::TableList tables = attributes->tables();
+        std::vector<std::string> keyed;
         for (int i = 0; i < tables.count(); ++i) {
-            const platform::dao::TableDef table = tables.at(i);
-            const bool keyed = std::any_of(table.fields.begin(), table.fields.end(), [](const auto& field) {
-                return platform::vb::StrComp(field.name, "AreaID", platform::vb::CompareMethod::Text) == 0;
-            });
-            if (keyed)
-                attributes->execute("DELETE FROM [" + table.name + "] WHERE AreaID = " + std::to_string(areaID));
+            const dao::TableDef table = tables.at(i);
+            if (std::any_of(table.fields.begin(), table.fields.end(), [](const auto& field) {
+                    return vb::StrComp(field.name, "AreaID", vb::CompareMethod::Text) == 0;
+                }))
+                keyed.push_back(table.name);
+        }
+        // Table names come from the file: quoted as names, the area bound as a value.
+        for (const std::string& name : keyed) {
+            std::string quoted;
+            try {
+                quoted = dao::quote_name(name);
+            } catch (const vb::VbError&) {
+                // No statement can name it; its rows stay rather than the unload stopping.
+                vb::Err().Clear();
+                continue;
+            }
+            const auto remove = attributes->query("PARAMETERS [UnloadedArea] Long; DELETE FROM " + quoted +
+                                                  " WHERE AreaID = [UnloadedArea]");
+            remove->set_param("UnloadedArea", platform::com::Variant(areaID));
+            remove->execute();
         }
     }
     platform::com::Variant area(areaID);
     ShellExtensionManager().Fire("DocSink", "HookUnloadArea", &area, 1);
 }
 
-void HookAssignFeature(std::int32_t& areaID, const platform::com::Late& feature) {
+void HookAssignFeature(const platform::com::Late& areas, const platform::com::Late& feature,
+                       const platform::com::Late& parent) {
+    namespace vb = platform::vb;
+    using platform::com::Variant;
+    if (!areas || !feature) return;
+    const auto empty = [&] {
+        ENGINECALL::Engine([&] {
+            areas.call("First");
+            while (vb::CLng(areas.call("Next")) != -1) areas.call("Remove");
+        });
+    };
+    // Left empty, the engine refuses the feature as one without an area.
+    if (TREVAST_MODULE::DocumentReadOnly) {
+        empty();
+        return;
+    }
+    std::int32_t areaID = kNoArea;
+    bool dimension = false;
+    ENGINECALL::Engine([&] {
+        areaID = vb::CLng(feature.get("AreaID"));
+        if (parent && areaID == kNoArea) areaID = vb::CLng(parent.get("AreaID"));
+        dimension = vb::CLng(feature.get("ClassID")) == kDimensionClassID;
+    });
+    if (dimension) areaID = kSystemArea;
+    empty();
+    if (areaID == kNoArea) {
+        areaID = AREAS_MODULE::GetCurrentArea();
+        // An area the document does not hold cannot take it.
+        const platform::com::Late document(TREVAST_MODULE::MapDocument);
+        if (!document ||
+            !ENGINECALL::Engine([&] { return bool(ENGINECALL::ObjectOf(document.get("Area", {Variant(areaID)}))); }))
+            areaID = kSystemArea;
+    }
+    ENGINECALL::Engine([&] {
+        areas.call("Add", {Variant(areaID)});
+        // Given its area, the engine takes the feature as assigned: its own check of a listed
+        // area asks for a writable region that it keeps for no native document's source.
+        feature.put("AreaID", Variant(areaID));
+    });
     TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
 }
 
@@ -210,6 +320,7 @@ void MarkFeatureModified(const platform::com::Late& feature) {
 
 void HookFeatureTransformed(std::int32_t& areaID, const platform::com::Late& feature, std::int32_t, std::int32_t) {
     MarkFeatureModified(feature);
+    TREVAST_MODULE::RefreshCalcArea();
     TREVAST_MODULE::ExpandSheetToFeature(areaID, feature);
 }
 
@@ -235,7 +346,11 @@ void HookFeaturePointsAddedFrom(const platform::com::Late& feature, std::int32_t
 
 void HookFeatureClosedFlagChanged(const platform::com::Late& feature, bool) { MarkFeatureModified(feature); }
 
-void HookFeaturePropertyChanged(const platform::com::Late&) {}
+void HookFeaturePropertyChanged(const platform::com::Late& feature) {
+    if (!feature) return;
+    // Property set 3: the feature's own drawing properties.
+    ENGINECALL::Engine([&] { feature.call("PropertyChanged", {platform::com::Variant(std::int32_t{3})}); });
+}
 
 void HookPolygonBooleanOperation() {}
 
@@ -309,6 +424,14 @@ void HookFeatureStateChanged(const com::Late& feature, const com::Late&) {
     const std::int16_t flags = FEATURES_MODULE::GetFeatureFlags(feature, areaID, featureID);
     FEATURES_MODULE::SetFeatureFlags(feature, areaID, featureID,
                                      static_cast<std::int16_t>(flags | FEATURES_MODULE::FlagNew));
+    // In the selection mode that edits one object at a time the new feature becomes it.
+    const com::Late document(TREVAST_MODULE::MapDocument);
+    if (!document) return;
+    ENGINECALL::Engine([&] {
+        if (vb::CLng(document.get("NewSelectMode")) != 2) return;
+        if (ENGINECALL::ObjectOf(document.get("ModObj"))) document.call("ClearModObj");
+        document.call("SetModObj", {Variant(areaID), Variant(featureID)});
+    });
 }
 
 void HookDatabaseNameToHandle(std::string& name) {
@@ -333,7 +456,7 @@ void HookFeaturePointsReversed(const com::Late& feature) {
     FEATURES_MODULE::UpdateFeatureRecord(feature, 0, 0, true);
 }
 
-void HookScribble(const com::Late& view, std::int32_t ink) {
+void HookScribble(const com::Late& view, std::int32_t& ink) {
     if (!view) return;
     // The capture ends also when the engine refuses the ink.
     struct Ended {
@@ -351,6 +474,10 @@ void HookScribble(const com::Late& view, std::int32_t ink) {
             view.call("InkToSelectionLasso", {Variant(ink)});
         else if (frmTrevast::InkMode == 1)
             view.call("InkToPolylines", {Variant(ink), Variant(false)});
+        else
+            return;
+        // The view has taken the ink.
+        ink = 0;
     });
 }
 

@@ -18,12 +18,16 @@ namespace HOOKS_MODULE {
 
 // Opens the document's forms and attribute databases.
 void InitCustomDatabases();
-// Opens the form and attribute tables; tells DocSink (HookOpenDatabase).
+// Opens the form and attribute tables, then the external attribute-link database again when
+// one was open; tells DocSink (HookOpenDatabase).
 void HookOpenDatabase();
-// Closes the forms and attribute databases; tells DocSink (HookCloseDatabases).
+// Closes the forms and attribute databases and the external attribute-link database (whose
+// path is kept for the next opening); tells DocSink (HookCloseDatabases).
 void HookCloseDatabases();
-// A new document's application databases reset: tells DocSink (HookClearDatabases); the
-// program keeps none of its own beside the standard ones, so True.
+// A new document's application databases reset: FORMS.MDB, ATTRIBS.MDB and RTFORMS.LFS, each
+// that the folder [Paths] InitialCustomDBs (default the home folder) has, copied into the
+// document database folder, then DocSink told (HookClearDatabases). True, unless the sink
+// answers 1 or more, or a copy fails ("^1^ncopying ^2^nto ^3" shown): False.
 bool HookClearDatabases();
 // Appends the forms and attribute databases to a checkpoint list, tells DocSink (which may
 // hand back a list of its own); True.
@@ -49,6 +53,13 @@ bool HookExportFile(std::int32_t& areaID, std::string_view fileName);
 // Before an NTF export of the area: true (after naming them) when a layer of its features that
 // is not Pseudo has a Code above 9999, which NTF cannot hold; the export is then cancelled.
 bool CheckNTFLayerCodes(std::int32_t areaID);
+// Before the export list writes an area out (the area and the list's entry): always True.
+bool HookExportAllowed(std::int32_t areaID, std::string_view entry);
+// The dimension form's point at the chain and offset along the feature (the third value is not
+// used): a tap there for the shape "Tap", else the instrument symbol of that kind
+// (TREVAST_MODULE::CreateInstrumentSymbol) at its X and Y, scale 1 by 1, no rotation.
+void HookChainAndOffset(double chain, double offset, double unused, std::int16_t side, std::int16_t startAt,
+                        const std::string& shapeName, const platform::com::Late& feature);
 // After a document's settings: DocSink told (HookInitialise); annotation and the theme
 // palette come with their subsystems.
 void HookInitialise();
@@ -70,17 +81,29 @@ void SetWritableRegion();
 
 // The map engine removed the area: its sketches go (TREVAST_MODULE::DeleteAreaSketches, their
 // packed files with them), then its rows from every table of the attribute database that has
-// an AreaID column, then DocSink is told (HookUnloadArea). Nothing of the database while it
-// is not open.
+// an AreaID column (the table name quoted, the area bound), then DocSink is told
+// (HookUnloadArea). Nothing of the database while it is not open.
 void HookUnloadArea(std::int32_t areaID);
 
 // ---- hooks around features and layers ----
 
-// The engine assigns a new feature to the area, has transformed a feature, or has changed a
-// feature's extent: the area's sheet grows to enclose the feature (ExpandSheetToFeature).
-// A transformed feature's row and a moved feature's row are marked modified first; the code
-// and point index of the change are the engine's (0 for a transformation of the whole).
-void HookAssignFeature(std::int32_t& areaID, const platform::com::Late& feature);
+// A feature without an area, as the engine's area ids name it, and the engine's system area.
+inline constexpr std::int32_t kNoArea = 0x7FFFFFFF;
+inline constexpr std::int32_t kSystemArea = 1;
+inline constexpr std::int32_t kDimensionClassID = 0x290000;
+
+// The engine asks which area a new feature goes into: the area list (the engine's own, read
+// back) is left holding exactly one area id: the feature's own, else its parent's, else the
+// current area (the system area when the document does not hold that); a dimension always
+// goes into the system area. That area's sheet then grows to enclose the feature. While the
+// document is read-only the list is only emptied, so the engine refuses the feature.
+void HookAssignFeature(const platform::com::Late& areas, const platform::com::Late& feature,
+                       const platform::com::Late& parent);
+// The engine has transformed a feature, or has changed a feature's extent: the area's sheet
+// grows to enclose the feature (ExpandSheetToFeature). A transformed feature's row and a
+// moved feature's row are marked modified first, and a transformation refreshes the area
+// calculator while it is open; the code and point index of the change are the engine's (0 for
+// a transformation of the whole).
 void HookFeatureTransformed(std::int32_t& areaID, const platform::com::Late& feature, std::int32_t code = 0,
                             std::int32_t pointIndex = 0);
 void HookFeatureExtentChanged(std::int32_t& areaID, const platform::com::Late& feature);
@@ -94,8 +117,9 @@ void HookFeaturePointsCycled(const platform::com::Late& feature, std::int32_t sh
 void HookFeaturePointsAddedFrom(const platform::com::Late& feature, std::int32_t index, std::int32_t count,
                                 const platform::com::Late& parent);
 void HookFeatureClosedFlagChanged(const platform::com::Late& feature, bool closed);
-// An undo gave a feature back its properties: its windows and the area calculator are told by
-// the caller, so the hook point adds nothing. A boolean operation of polygons likewise.
+// An undo gave a feature back its properties: the feature is told its property set 3 changed
+// (its windows and the area calculator are told by the caller). A boolean operation of
+// polygons adds nothing.
 void HookFeaturePropertyChanged(const platform::com::Late& feature);
 void HookPolygonBooleanOperation();
 
@@ -108,7 +132,8 @@ void HookUpdateTrigger(std::int32_t& areaID, std::int32_t& featureID, std::int32
 // A feature moves from one layer to another; may refuse by setting the new layer to the old.
 void HookLayerChange(std::int32_t& areaID, std::int32_t& featureID, std::int32_t& oldLayerID,
                      std::int32_t& newLayerID);
-// After a created feature's row: marks it new, outside an import.
+// After a created feature's row: marks it new, outside an import; in the document's selection
+// mode 2 it then becomes the document's modified object (one set before is cleared).
 void HookFeatureStateChanged(const platform::com::Late& feature, const platform::com::Late& parent);
 // Sets the journal's database for a file name the journal itself does not know.
 void HookDatabaseNameToHandle(std::string& name);
@@ -120,8 +145,8 @@ void HookDatabaseNameToHandle(std::string& name);
 void HookFeaturePointsReversed(const platform::com::Late& feature);
 // The ink of a pen stroke on the view: a selection lasso in the lasso ink mode, polylines in
 // the annotate mode (none in any other); the capture then ends (the view's pen mode and the
-// ink mode back to 0).
-void HookScribble(const platform::com::Late& view, std::int32_t ink);
+// ink mode back to 0). The handle becomes 0 when the view took the ink.
+void HookScribble(const platform::com::Late& view, std::int32_t& ink);
 // The engine's question before an operation on the features: the operation code it is to go
 // on with, the one asked.
 std::int32_t HookValidation(std::int32_t operation, const platform::com::Late& features);

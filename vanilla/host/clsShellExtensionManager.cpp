@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
+#include <memory>
 
 #include "platform/com/late.h"
-#include "platform/com/runtime.h"
 #include "platform/forms/form.h"
+#include "platform/vb/collection.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "vanilla/services/INIFILE_MODULE.h"
@@ -20,55 +20,175 @@ using com::Variant;
 
 namespace {
 
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
 // The extensions whose main window is an instrument's tool window: one open at a time.
 bool IsToolExtension(std::string_view extension) {
-    const auto same = [&](std::string_view name) {
-        return std::equal(extension.begin(), extension.end(), name.begin(), name.end(),
-                          [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
-    };
-    return same("TotalStation") || same("Laser");
+    return SameName(extension, "TotalStation") || SameName(extension, "Laser");
 }
 
-// The class's program name of the extension's [Shell Extensions] line, trimmed; "" unlisted.
-std::string ProgIDOf(std::string_view extension) {
-    std::string value = INIFILE_MODULE::GetINIFileString("Shell Extensions", extension, "");
-    value = value.substr(0, value.find(','));
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!value.empty() && blank(static_cast<unsigned char>(value.back()))) value.pop_back();
-    std::size_t first = 0;
-    while (first < value.size() && blank(static_cast<unsigned char>(value[first]))) ++first;
-    return value.substr(first);
-}
-
-// A new object of the class, or none when the runtime cannot make it.
-com::Ptr<com::IDispatch> Create(const std::string& progID) {
-    if (progID.empty()) return {};
-    com::CLSID clsid{};
-    const std::u16string name = com::utf16_from_utf8(progID);
-    if (com::CLSIDFromProgID(name.c_str(), &clsid) != com::S_OK) return {};
-    com::Ptr<com::IDispatch> object;
-    if (com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IDispatch,
-                              reinterpret_cast<void**>(object.put())) != com::S_OK)
-        return {};
-    return object;
+void Message(std::string_view text, std::string_view name) {
+    TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(text, {Variant::from_utf8(name)}), 0);
 }
 
 }  // namespace
 
-bool clsShellExtensionManager::NoCase::operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) < std::tolower(y);
-    });
+clsShellExtensionManager::clsShellExtensionManager() {
+    const std::unique_ptr<vb::Collection> keys = INIFILE_MODULE::GetINISectionKeys("Shell Extensions", "");
+    if (!keys) return;
+    for (const Variant& item : *keys) {
+        const std::string key = vb::CStr(item);
+        const std::string value = INIFILE_MODULE::GetINIFileString("Shell Extensions", key, "");
+        if (value.empty()) {
+            Message("Incomplete shell module configuration for module ^1", key);
+            continue;
+        }
+        // The table's names are unique: the first line of a key holds.
+        if (Entry(key)) {
+            Message("Duplicate shell module configuration for module ^1", key);
+            continue;
+        }
+        com::Ptr<ShellExtensionInfo> entry = com::make_object<ShellExtensionInfo>();
+        entry->Name = key;
+        entry->ProgID = value.substr(0, value.find(','));
+        table_.push_back(std::move(entry));
+    }
 }
 
-com::IDispatch* clsShellExtensionManager::Instance(std::string_view extension) const {
-    const auto it = loaded_.find(extension);
-    return it == loaded_.end() ? nullptr : it->second.get();
+clsShellExtensionManager::~clsShellExtensionManager() { UnloadAll(); }
+
+ShellExtensionInfo* clsShellExtensionManager::Entry(std::string_view extension) const {
+    for (const com::Ptr<ShellExtensionInfo>& entry : table_)
+        if (SameName(entry->Name, extension)) return entry.get();
+    return nullptr;
+}
+
+void clsShellExtensionManager::AppResume() {
+    // Copies: a load may reach the manager again.
+    const auto table = table_;
+    for (const com::Ptr<ShellExtensionInfo>& entry : table) {
+        if (!entry->ReloadOnResume) continue;
+        entry->Load(false);
+        entry->ReloadOnResume = false;
+    }
+}
+
+void clsShellExtensionManager::UnloadAll() {
+    const auto table = table_;
+    for (const com::Ptr<ShellExtensionInfo>& entry : table) {
+        const bool active = entry->IsActive();
+        entry->Unload();
+        entry->ReloadOnResume = active;
+    }
+}
+
+com::Ptr<com::IDispatch> clsShellExtensionManager::Load(std::string_view extension, bool quiet) {
+    const com::Ptr<ShellExtensionInfo> entry = GetFullInstance(extension);
+    if (!entry) {
+        if (!quiet) Message("Shell module ^1 could not be loaded.", extension);
+        return {};
+    }
+    if (entry->IsActive()) {
+        if (SameName(extension, "Photo"))
+            TREVAST_MODULE::MsgBoxSub(
+                STDFMT_MODULE::StdFmtMsg("The Image Interface form is already active (Perhaps minimised?)."), 0);
+        else if (SameName(extension, "Laser"))
+            TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Only one laser interface can be active at one time."),
+                                      0);
+    }
+    com::Ptr<com::IDispatch> object = entry->isLoaded() ? entry->Instance : entry->Load(quiet);
+    if (!object || !IsToolExtension(extension) || !entry->IsActive()) return object;
+    bool allowed = false;
+    try {
+        forms::Form* window = MainFormOf(object.get());
+        allowed = window && TREVAST_MODULE::CheckToolFormClosed(*window);
+        if (allowed && entry->isLoaded()) window->Show();
+    } catch (const vb::VbError&) {
+        if (!quiet) Message("Shell module ^1 could not be loaded.", extension);
+        allowed = false;
+    }
+    if (allowed) return object;
+    entry->Unload();
+    return {};
+}
+
+bool clsShellExtensionManager::isLoaded(std::string_view extension) const {
+    const ShellExtensionInfo* entry = Entry(extension);
+    return entry && entry->isLoaded();
+}
+
+bool clsShellExtensionManager::IsAvailable(std::string_view extension) const { return Entry(extension) != nullptr; }
+
+com::Ptr<com::IDispatch> clsShellExtensionManager::GetInstance(std::string_view extension) const {
+    const ShellExtensionInfo* entry = Entry(extension);
+    return entry ? entry->Instance : com::Ptr<com::IDispatch>();
+}
+
+void clsShellExtensionManager::Broadcast(std::string_view message, std::string_view parameters) {
+    const auto table = table_;
+    for (const com::Ptr<ShellExtensionInfo>& entry : table) {
+        // Read now: an earlier Signal may have unloaded it.
+        const com::Ptr<com::IDispatch> object = entry->Instance;
+        if (!object) continue;
+        com::failure_of([&] {
+            com::Late(object).call("Signal", {Variant::from_utf8(message), Variant::from_utf8(parameters)});
+        });
+    }
+}
+
+void clsShellExtensionManager::DeactivateAll() {
+    const auto table = table_;
+    for (const com::Ptr<ShellExtensionInfo>& entry : table) {
+        const com::Ptr<com::IDispatch> object = entry->Instance;
+        if (!object) continue;
+        com::failure_of([&] { com::Late(object).call("Deactivate"); });
+        entry->Instance = {};
+    }
+}
+
+void clsShellExtensionManager::AppSuspend() {
+    const auto table = table_;
+    for (const com::Ptr<ShellExtensionInfo>& entry : table)
+        if (entry->isLoaded()) entry->Unload();
+}
+
+void clsShellExtensionManager::sendMsg(std::string_view extension, std::string_view message) {
+    const com::Ptr<ShellExtensionInfo> entry = GetFullInstance(extension);
+    if (!entry || !entry->IsActive()) return;
+    const com::Ptr<com::IDispatch> object = entry->Instance;
+    com::failure_of(
+        [&] { com::Late(object).call("Signal", {Variant::from_utf8(message), Variant::from_utf8("")}); });
+}
+
+void clsShellExtensionManager::Unload(std::string_view extension) {
+    const com::Ptr<ShellExtensionInfo> entry = GetFullInstance(extension);
+    if (!entry) return;
+    if (IsToolExtension(extension) && entry->IsActive()) {
+        try {
+            TREVAST_MODULE::ToolFormUnloaded(MainFormOf(entry->Instance.get()));
+        } catch (const vb::VbError&) {
+            // The extension goes all the same.
+        }
+    }
+    entry->Unload();
+}
+
+com::Ptr<ShellExtensionInfo> clsShellExtensionManager::GetFullInstance(std::string_view extension) const {
+    ShellExtensionInfo* entry = Entry(extension);
+    return entry ? com::Ptr<ShellExtensionInfo>::retain_raw(entry) : com::Ptr<ShellExtensionInfo>();
+}
+
+com::Ptr<com::IDispatch> clsShellExtensionManager::SetupFire(std::string_view extension) {
+    if (!isLoaded(extension)) Load(extension, true);
+    return GetInstance(extension);
 }
 
 std::int32_t clsShellExtensionManager::Fire(std::string_view extension, std::string_view event, Variant* values,
                                             int count) {
-    com::IDispatch* instance = Instance(extension);
+    const com::Ptr<com::IDispatch> instance = SetupFire(extension);
     if (!instance) return -1;
     constexpr int kValues = 5;
     Variant missing[kValues];
@@ -79,18 +199,27 @@ std::int32_t clsShellExtensionManager::Fire(std::string_view extension, std::str
         args[1 + i].vt = VT_BYREF | VT_VARIANT;
         args[1 + i].pvarVal = &target;
     }
+    std::int32_t number = 0;
+    std::string text;
     try {
         const Variant answer = com::Late(instance).call("Fire", com::Late::Args(args, 1 + kValues));
         return vb::CLng(answer);
     } catch (const com::ComError& e) {
-        return vb::numberOf(e.hr());
+        number = vb::numberOf(e.hr());
+        text = e.description();
     } catch (const vb::VbError& e) {
-        return e.number();
+        number = e.number();
+        text = e.description();
     }
+    // A sink's failure is no answer: it declines, and the failure is kept for whoever looks.
+    std::string trace = "SINKS.TXT";
+    TREVAST_MODULE::WriteTraceLine(trace, std::string(extension) + " Fire " + std::string(event) + ": error " +
+                                              std::to_string(number) + " " + text);
+    return -1;
 }
 
 Variant clsShellExtensionManager::GetResult(std::string_view extension) {
-    com::IDispatch* instance = Instance(extension);
+    const com::Ptr<com::IDispatch> instance = GetInstance(extension);
     if (!instance) return Variant();
     try {
         return com::Late(instance).call("GetResult");
@@ -101,41 +230,8 @@ Variant clsShellExtensionManager::GetResult(std::string_view extension) {
     }
 }
 
-void clsShellExtensionManager::sendMsg(std::string_view extension, std::string_view message) {
-    com::IDispatch* instance = Instance(extension);
-    if (!instance) return;
-    try {
-        const com::Late object(instance);
-        if (!vb::CBool(object.get("IsActive"))) return;
-        object.call("Signal", {Variant::from_utf8(message), Variant::from_utf8("")});
-    } catch (const com::ComError&) {
-    } catch (const vb::VbError&) {
-    }
-}
-
-com::Ptr<com::IDispatch> clsShellExtensionManager::Load(std::string_view extension) {
-    if (com::IDispatch* instance = Instance(extension)) return com::Ptr<com::IDispatch>::retain_raw(instance);
-    com::Ptr<com::IDispatch> made = Create(ProgIDOf(extension));
-    if (!made) return {};
-    const com::Late object(made);
-    // The application object, or Nothing while there is none.
-    const Variant application = Variant::adopt(com::Ptr<com::IDispatch>(TREVAST_MODULE::TrevastApp).detach());
-    if (FAILED(com::failure_of([&] {
-            object.put("ShellApplicationObject", application);
-            object.call("Activate");
-        }))) {
-        com::failure_of([&] { object.call("Terminate"); });
-        return {};
-    }
-    loaded_[std::string(extension)] = made;
-    if (!IsToolExtension(extension)) return made;
-    forms::Form* window = MainFormOf(made.get());
-    if (window && TREVAST_MODULE::CheckToolFormClosed(*window)) {
-        window->Show();
-        return made;
-    }
-    Unload(extension);
-    return {};
+bool clsShellExtensionManager::CanBeLoaded(std::string_view extension) {
+    return static_cast<bool>(Load(extension, true));
 }
 
 forms::Form* clsShellExtensionManager::MainFormOf(com::IDispatch* instance) {
@@ -157,73 +253,61 @@ forms::Form* clsShellExtensionManager::MainFormOf(com::IDispatch* instance) {
     return nullptr;
 }
 
-void clsShellExtensionManager::UnloadAll() {
-    // An unload may unload another extension: take the first that is left each time.
-    while (!loaded_.empty()) {
-        const std::string name = loaded_.begin()->first;
-        Unload(name);
-        loaded_.erase(name);
-    }
-}
-
-void clsShellExtensionManager::Unload(std::string_view extension) {
-    const auto it = loaded_.find(extension);
-    if (it == loaded_.end()) return;
-    const com::Late object(it->second);
-    if (IsToolExtension(extension)) {
-        bool active = false;
-        try {
-            active = vb::CBool(object.get("IsActive"));
-        } catch (const com::ComError&) {
-        } catch (const vb::VbError&) {
-        }
-        if (active) TREVAST_MODULE::ToolFormUnloaded(MainFormOf(it->second.get()));
-    }
-    for (const char* member : {"Deactivate", "Terminate"}) com::failure_of([&] { object.call(member); });
-    loaded_.erase(it);
-}
-
-void clsShellExtensionManager::AppSuspend() {
-    // Names first: an extension's Terminate may unload others.
-    std::vector<std::string> names;
-    for (const auto& entry : loaded_) names.push_back(entry.first);
-    for (const std::string& name : names) Unload(name);
-}
-
-void clsShellExtensionManager::AppResume() {}
-
-void clsShellExtensionManager::Broadcast(std::string_view message, std::string_view parameters) {
-    // A copy: an extension's Signal may unload extensions.
-    const auto loaded = loaded_;
-    for (const auto& entry : loaded) {
-        // One that an earlier Signal unloaded is passed over.
-        const auto& object = entry.second;
-        if (Instance(entry.first) != object.get()) continue;
-        com::failure_of([&] {
-            com::Late(object).call("Signal", {Variant::from_utf8(message), Variant::from_utf8(parameters)});
-        });
-    }
-}
-
-com::Ptr<com::IDispatch> clsShellExtensionManager::GetInstance(std::string_view extension) const {
-    com::IDispatch* instance = Instance(extension);
-    return instance ? com::Ptr<com::IDispatch>::retain_raw(instance) : com::Ptr<com::IDispatch>();
-}
-
-bool clsShellExtensionManager::isLoaded(std::string_view extension) const { return Instance(extension) != nullptr; }
-
-bool clsShellExtensionManager::CanBeLoaded(std::string_view extension) const {
-    return isLoaded(extension) || static_cast<bool>(Create(ProgIDOf(extension)));
+int clsShellExtensionManager::LoadedCount() const {
+    return static_cast<int>(std::count_if(table_.begin(), table_.end(), [](const auto& e) { return e->isLoaded(); }));
 }
 
 void clsShellExtensionManager::Attach(std::string_view extension, com::Ptr<com::IDispatch> object) {
-    if (object)
-        loaded_[std::string(extension)] = std::move(object);
-    else if (const auto it = loaded_.find(extension); it != loaded_.end())
-        loaded_.erase(it);
+    ShellExtensionInfo* entry = Entry(extension);
+    if (!entry) {
+        if (!object) return;
+        com::Ptr<ShellExtensionInfo> made = com::make_object<ShellExtensionInfo>();
+        made->Name = std::string(extension);
+        entry = made.get();
+        attachedOnly_.push_back(entry);
+        table_.push_back(std::move(made));
+    }
+    entry->Instance = std::move(object);
+    if (entry->Instance) return;
+    entry->ReloadOnResume = false;
+    const auto own = std::find(attachedOnly_.begin(), attachedOnly_.end(), entry);
+    if (own == attachedOnly_.end()) return;
+    attachedOnly_.erase(own);
+    table_.erase(std::find_if(table_.begin(), table_.end(), [&](const auto& e) { return e.get() == entry; }));
 }
 
-clsShellExtensionManager& ShellExtensionManager() {
-    static clsShellExtensionManager manager;
+void clsShellExtensionManager::Configure(std::string_view extension, std::string_view progID) {
+    ShellExtensionInfo* entry = Entry(extension);
+    if (!entry) {
+        com::Ptr<ShellExtensionInfo> made = com::make_object<ShellExtensionInfo>();
+        made->Name = std::string(extension);
+        entry = made.get();
+        table_.push_back(std::move(made));
+    }
+    entry->ProgID = std::string(progID);
+    // Configured now: Attach's letting go keeps it.
+    attachedOnly_.erase(std::remove(attachedOnly_.begin(), attachedOnly_.end(), entry), attachedOnly_.end());
+}
+
+namespace {
+
+std::unique_ptr<clsShellExtensionManager>& TheManager() {
+    static std::unique_ptr<clsShellExtensionManager> manager;
     return manager;
+}
+
+}  // namespace
+
+clsShellExtensionManager& ShellExtensionManager() {
+    std::unique_ptr<clsShellExtensionManager>& manager = TheManager();
+    if (!manager) manager = std::make_unique<clsShellExtensionManager>();
+    return *manager;
+}
+
+clsShellExtensionManager& NewShellExtensionManager() {
+    std::unique_ptr<clsShellExtensionManager>& manager = TheManager();
+    // The old one unloads its extensions as it goes, before the settings are read again.
+    manager.reset();
+    manager = std::make_unique<clsShellExtensionManager>();
+    return *manager;
 }

@@ -1318,24 +1318,13 @@ void frmTrevast::mnuFileReadonly_Click() {
 
 // ---- sheets that grow with their features ----
 
-void frmTrevast::tvxView_AssignFeature(std::int32_t&, std::int32_t& lpFeature, std::int32_t& lpParent) {
+void frmTrevast::tvxView_AssignFeature(std::int32_t& lpAreasList, std::int32_t& lpFeature, std::int32_t& lpParent) {
     namespace m = TREVAST_MODULE;
     const com::Late feature = EventObject(lpFeature);
     if (!feature) return;
-    // Left to itself the engine puts every new feature into its system area.
-    std::int32_t areaID = kSystemAreaID;
-    const bool dimension = vb::CLng(feature.get("ClassID")) == kDimensionClassID;
     // An import's features go where the engine puts them, as they always have.
-    if (!dimension && lpParent == 0 && !m::DocumentReadOnly && !m::ImportRunning && !m::DemandLoadRunning) {
-        const std::int32_t current = AREAS_MODULE::GetCurrentArea();
-        const com::Late document(m::MapDocument);
-        if (current != kSystemAreaID && com::Late(ENGINECALL::ObjectOf(document.get("Area", {Variant(current)})))) {
-            // Given its area here, the feature goes straight into it; its sheet grows below.
-            feature.put("AreaID", Variant(current));
-            areaID = current;
-        }
-    }
-    HOOKS_MODULE::HookAssignFeature(areaID, feature);
+    if (m::ImportRunning || m::DemandLoadRunning) return;
+    HOOKS_MODULE::HookAssignFeature(EventObject(lpAreasList), feature, EventObject(lpParent));
 }
 
 void frmTrevast::tvxView_FeatureTransformed(std::int32_t& lpFeature) {

@@ -466,10 +466,9 @@ public:
     // The last area report was the system area's removal.
     bool SystemAreaRemoved = false;
 
-    // The engine assigns a new feature: one of the user's (no dimension, no parent) goes into
-    // the current area while the document is writable and no import runs, other features
-    // where the engine puts them (its system area); the area's sheet then grows to enclose
-    // it (HookAssignFeature).
+    // The engine assigns a new feature: outside imports HookAssignFeature chooses its area
+    // (the current one for the user's own features) and grows that area's sheet; an import's
+    // features go where the engine puts them.
     void tvxView_AssignFeature(std::int32_t& lpAreasList, std::int32_t& lpFeature, std::int32_t& lpParent);
     // A transformed feature: its text row and windows follow (OnFeatureChanged), its row is
     // marked modified and its area grows its sheet to enclose it (HookFeatureTransformed).

@@ -261,7 +261,8 @@ void frmTrevast::ShowOptionsPage(const std::string& word) {
     if (TREVAST_MODULE::MapDocument)
         ENGINECALL::Engine([] { com::Late(TREVAST_MODULE::MapDocument).call("Busy", {Variant(true)}); });
     com::Ptr<com::IDispatch> options = ShellExtensionManager().GetInstance("Options");
-    if (!options) options = ShellExtensionManager().Load("Options");
+    // Quietly: without the extension the page is not opened, and nothing said.
+    if (!options) options = ShellExtensionManager().Load("Options", true);
     if (!options) return;
     com::Late(options).call("Activate", {Variant::from_utf8(word)});
 }

@@ -954,7 +954,7 @@ void Main() {
     ReadWorkingMode();
     TrevastApp = com::Ptr<com::IDispatch>::query(com::make_object<Trevast>().get(), com::IID_IDispatch);
     INewApp = com::Ptr<com::IDispatch>::query(com::make_object<INew>().get(), com::IID_IDispatch);
-    ShellExtensionManager();
+    NewShellExtensionManager();
     StatePath = INIFILE_MODULE::GetINIFileString("Paths", "State", TrevastDir + "TVXSTATE");
     if (!FILEPATH_MODULE::MakePath(StatePath)) {
         MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Unable to create state directory^n^1", {com::Variant::from_utf8(StatePath)}),

@@ -99,8 +99,9 @@ void LoadDocumentSettings() {
     SetDatabasesOpen(true);
     InitConfiguration();
     LISTMARKERS_MODULE::InitListMarkers();
-    // The forms and attribute databases, then the form schema.
+    // The forms and attribute databases, their tables and DocSink told, then the form schema.
     HOOKS_MODULE::InitCustomDatabases();
+    HOOKS_MODULE::HookOpenDatabase();
     FORMMGR_MODULE::OpenFormSchema();
     GRIDREF_MODULE::LoadGridOrigin();
     REFPROPS_MODULE::CreateLayerReferenceProperties();

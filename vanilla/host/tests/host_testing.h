@@ -18,12 +18,14 @@
 #include "platform/com/variant.h"
 #include "platform/vb/convert.h"
 #include "vanilla/host/clsShellExtensionManager.h"
-#ifdef HOST_TEST_EXTENSION_MODULE
+#if defined(HOST_TEST_EXTENSION_MODULE) || defined(HOST_TEST_SINK_MODULE) || defined(HOST_TEST_RAISING_MODULE)
 #include <gtest/gtest.h>
 
 #include "ifaces/LAYERDLG.h"
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
+#include "platform/com/runtime.h"
+#include "platform/sys/library.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #endif
 
@@ -203,16 +205,21 @@ inline void UnloadAll(std::initializer_list<const char*> names) {
 #ifdef HOST_TEST_EXTENSION_MODULE
 // The test module registered in this test's registry (the test extension and the stand-in
 // library below), the extension listed in [Shell Extensions] under each name given. `window` is the handle its objects made from now on answer as
-// their MainForm's (0: none); `activateFailure` what their Activate fails with.
+// their MainForm's (0: none); `activateFailure` what their Activate fails with; `active` what
+// their IsActive answers (-1 as Activate and Deactivate left it, 0 False, 1 True).
 inline void RegisterTestExtension(std::initializer_list<const char*> names, std::uint32_t window = 0,
-                                  com::HRESULT activateFailure = com::S_OK) {
+                                  com::HRESULT activateFailure = com::S_OK, int active = -1) {
     std::string error;
     auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE, &error);
     ASSERT_NE(module, nullptr) << error;
     ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
     module->function<void (*)(std::uint32_t)>("HostTestExtensionWindow")(window);
     module->function<void (*)(com::HRESULT)>("HostTestExtensionActivateFailure")(activateFailure);
-    for (const char* name : names) INIFILE_MODULE::SetINIFileString("Shell Extensions", name, "HostTest.Extension, test");
+    module->function<void (*)(int)>("HostTestExtensionActive")(active);
+    for (const char* name : names) {
+        INIFILE_MODULE::SetINIFileString("Shell Extensions", name, "HostTest.Extension, test");
+        ShellExtensionManager().Configure(name, "HostTest.Extension");
+    }
 }
 
 // The test module's stand-in for the layer dialog's library object, registered under that
@@ -241,10 +248,120 @@ inline void ForgetTestStyleLibraryShell() {
         module->function<void (*)()>("HostTestStyleLibraryForget")();
 }
 
+// The calls every object of the test extension took since the last look (loaded or let go),
+// one line each; the log starts again.
+inline std::string TestExtensionLog() {
+    auto* module = com::ModuleLoader::load(HOST_TEST_EXTENSION_MODULE);
+    return module ? module->function<const char* (*)()>("HostTestExtensionLog")() : "";
+}
 // The calls the test extension loaded under the name took, ";" between.
 inline std::string TestExtensionCalls(std::string_view name) {
     const com::Ptr<com::IDispatch> instance = ShellExtensionManager().GetInstance(name);
     return instance ? platform::vb::CStr(com::Late(instance).get("Calls")) : "(not loaded)";
+}
+#endif
+
+#if defined(HOST_TEST_SINK_MODULE) || defined(HOST_TEST_RAISING_MODULE)
+// The test module at the path, loaded once; null (and a failure) when it does not load.
+inline platform::sys::NativeLibrary* TestModule(const char* path) {
+    std::string error;
+    platform::sys::NativeLibrary* module = com::ModuleLoader::load(path, &error);
+    EXPECT_NE(module, nullptr) << error;
+    return module;
+}
+// The module's classes registered in this test's registry.
+inline void RegisterModule(platform::sys::NativeLibrary* module) {
+    if (module) {
+        EXPECT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    }
+}
+// Each name listed in [Shell Extensions] with the program name, and a new object of the class
+// made by the component runtime attached under it (what was loaded under it before is let go).
+inline void ListAndAttach(std::initializer_list<const char*> names,
+                          const std::function<std::string(const char*)>& progID) {
+    for (const char* name : names) {
+        const std::string id = progID(name);
+        INIFILE_MODULE::SetINIFileString("Shell Extensions", name, id);
+        com::CLSID clsid{};
+        com::Ptr<com::IDispatch> object;
+        ASSERT_EQ(com::CLSIDFromProgID(com::utf16_from_utf8(id).c_str(), &clsid), com::S_OK) << id;
+        ASSERT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IDispatch,
+                                        reinterpret_cast<void**>(object.put())),
+                  com::S_OK)
+            << id;
+        ShellExtensionManager().Attach(name, object);
+        ShellExtensionManager().Configure(name, id);
+    }
+}
+#endif
+
+#ifdef HOST_TEST_SINK_MODULE
+// The scripted sinks (tests/test_sink_module.cpp says what a script holds): DocSink,
+// AttribSink, GeomSink and LayerSink have classes of their own that know their names; any
+// other name is listed with the class "HostTest.Sink" (named "Sink" in the log).
+inline platform::sys::NativeLibrary* SinkModule() {
+    static platform::sys::NativeLibrary* module = TestModule(HOST_TEST_SINK_MODULE);
+    return module;
+}
+// The sinks answer from the script from now on; a script that does not read fails the test.
+inline void SetSinkScript(std::string_view script) {
+    if (platform::sys::NativeLibrary* module = SinkModule()) {
+        const std::string text(script);
+        const std::string error = module->function<const char* (*)(const char*)>("HostTestSinkScript")(text.c_str());
+        EXPECT_EQ(error, "") << "in the sink script";
+    }
+}
+// The calls the sinks took since the last look, one line each: "<sink> <member> <values>"
+// (texts quoted, missing values left out), e.g. `DocSink Fire HookReadFile "a.cli" ""`.
+inline std::string SinkLog() {
+    platform::sys::NativeLibrary* module = SinkModule();
+    return module ? module->function<const char* (*)()>("HostTestSinkLog")() : "";
+}
+// Runs in every sink's Fire before its rule answers, with the sink's name, the event and
+// Fire's five values (by reference: it may change them or call back into the host). An
+// empty function: no hook.
+using SinkHook = std::function<void(std::string_view sink, std::string_view event, com::VARIANT* values[5])>;
+inline void SetSinkHook(SinkHook hook) {
+    static SinkHook current;
+    current = std::move(hook);
+    using Raw = void (*)(void*, const char*, const char*, com::VARIANT**);
+    const Raw trampoline = [](void* context, const char* sink, const char* event, com::VARIANT** values) {
+        (*static_cast<SinkHook*>(context))(sink, event, values);
+    };
+    if (platform::sys::NativeLibrary* module = SinkModule())
+        module->function<void (*)(Raw, void*)>("HostTestSinkHook")(current ? trampoline : nullptr, &current);
+}
+// The sinks listed under the names and attached, answering from the script; no hook, the log
+// empty.
+inline void RegisterScriptedSinks(std::initializer_list<const char*> names, std::string_view script = "") {
+    RegisterModule(SinkModule());
+    SetSinkScript(script);
+    SetSinkHook({});
+    ListAndAttach(names, [](const char* name) {
+        for (const char* own : {"DocSink", "AttribSink", "GeomSink", "LayerSink"})
+            if (std::string_view(name) == own) return std::string("HostTest.") + own;
+        return std::string("HostTest.Sink");
+    });
+    SinkLog();
+}
+#endif
+
+#ifdef HOST_TEST_RAISING_MODULE
+// The extension that raises error 5 on every member ("<member> raised"), listed under the
+// names as "HostTest.Raising" and attached.
+inline platform::sys::NativeLibrary* RaisingModule() {
+    static platform::sys::NativeLibrary* module = TestModule(HOST_TEST_RAISING_MODULE);
+    return module;
+}
+// The members it was called on since the last look, one line each.
+inline std::string RaisingLog() {
+    platform::sys::NativeLibrary* module = RaisingModule();
+    return module ? module->function<const char* (*)()>("HostTestRaisingLog")() : "";
+}
+inline void RegisterRaisingExtension(std::initializer_list<const char*> names) {
+    RegisterModule(RaisingModule());
+    ListAndAttach(names, [](const char*) { return std::string("HostTest.Raising"); });
+    RaisingLog();
 }
 #endif
 

@@ -1,8 +1,10 @@
 // A shell extension built as an in-process server of its own ("HostTest.Extension"), for the
-// tests of loading by [Shell Extensions]: it records every call it takes (its Calls member
-// reads them back) and answers as its MainForm a window object whose hWnd the test gives
-// through an entry point before the load. Beside it, a stand-in for the layer dialog's
-// library object under that class's program name, which counts what it is made and handed.
+// tests of loading by [Shell Extensions]: it records every call it takes with its arguments
+// (its Calls member reads them back, ";" between, the arguments after a " " each) and answers
+// as its MainForm a window object whose hWnd the test gives through an entry point before
+// the load; its IsActive follows Activate and Deactivate unless the test fixes it. Beside it,
+// a stand-in for the layer dialog's library object under that class's program name, which
+// counts what it is made and handed.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -25,6 +27,34 @@ constexpr CLSID kExtensionClass{0x7A3C1E52, 0x4B8D, 0x4F60, {0x9E, 0x21, 0x5C, 0
 // What the next objects made answer: their window's handle, and whether Activate fails.
 std::uint32_t g_windowHandle = 0;
 HRESULT g_activateFailure = S_OK;
+// What IsActive answers: -1 as Activate and Deactivate left it, 0 False, 1 True.
+int g_activeMode = -1;
+
+// An argument as the calls show it: a text or number as it reads, "object", "Nothing".
+std::string ArgText(const VARIANT& given) {
+    const VARIANT& v = (given.vt & VT_BYREF) && (given.vt & VT_TYPEMASK) == VT_VARIANT ? *given.pvarVal : given;
+    if ((v.vt & VT_TYPEMASK) == VT_DISPATCH || (v.vt & VT_TYPEMASK) == VT_UNKNOWN)
+        return ((v.vt & VT_BYREF) ? *v.ppdispVal : v.pdispVal) ? "object" : "Nothing";
+    if (v.vt == (VT_BSTR | VT_BYREF)) return bstr_to_utf8(*v.pbstrVal);
+    if (v.vt == (VT_I4 | VT_BYREF)) return std::to_string(*v.plVal);
+    Variant text;
+    if (FAILED(VariantChangeType(&text, &v, 0, VT_BSTR))) return "?";
+    return bstr_to_utf8(text.bstrVal);
+}
+// The call with the arguments given, "|" between (missing ones left out).
+std::string CallText(const char* member, const Call& c) {
+    std::string line = member;
+    const char* between = " ";
+    for (UINT i = 0; i < c.count; ++i) {
+        if (c.missing(i)) continue;
+        line += between + ArgText(c.arg(i));
+        between = "|";
+    }
+    return line;
+}
+
+// Every object's calls in one log, one line each, in the order taken.
+std::string g_log;
 
 // A window as the extension's form answers it: its handle, and nothing more.
 class TestWindow final : public ObjectBase<TestWindow, DispatchImpl<TestWindow, IDispatch>> {
@@ -63,8 +93,12 @@ public:
     bool active = false;
     std::uint32_t window = g_windowHandle;
     HRESULT activateFailure = g_activateFailure;
+    int activeMode = g_activeMode;
 
-    void record(const std::string& call) { calls += (calls.empty() ? "" : ";") + call; }
+    void record(const std::string& call) {
+        calls += (calls.empty() ? "" : ";") + call;
+        g_log += call + "\n";
+    }
 };
 
 const MemberTable& TestExtension::member_table() {
@@ -74,6 +108,16 @@ const MemberTable& TestExtension::member_table() {
     static constexpr ParamDesc objectValue[] = {{"value", VT_DISPATCH}};
     static constexpr ParamDesc optional[] = {{"message", VT_VARIANT, PARAM_OPTIONAL}};
     static constexpr ParamDesc signal[] = {{"msg", VT_BSTR, PARAM_BYREF}, {"Params", VT_BSTR, PARAM_BYREF}};
+    static constexpr ParamDesc fire[] = {{"event", VT_BSTR, PARAM_BYREF},
+                                         {"a1", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                         {"a2", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                         {"a3", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                         {"a4", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                         {"a5", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                         {"result", VT_I4, PARAM_RETVAL}};
+    static constexpr ParamDesc variantResult[] = {{"result", VT_VARIANT, PARAM_RETVAL}};
+    static constexpr ParamDesc target[] = {{"AreaID", VT_I4, PARAM_BYREF}, {"FeatureID", VT_I4, PARAM_BYREF}};
+    static constexpr ParamDesc textValue[] = {{"value", VT_BSTR}};
     static const Member members[] = {
         {"ShellApplicationObject", DISPID_AUTO, INVOKE_PROPERTYPUT, objectValue,
          [](void* s, const Call& c) {
@@ -116,12 +160,44 @@ const MemberTable& TestExtension::member_table() {
          [](void* s, const Call& c) {
              auto& e = *static_cast<TestExtension*>(s);
              e.record("IsActive");
-             c.return_bool(e.active);
+             c.return_bool(e.activeMode < 0 ? e.active : e.activeMode == 1);
              return S_OK;
          }},
         {"Signal", DISPID_AUTO, INVOKE_FUNC, signal,
+         [](void* s, const Call& c) {
+             static_cast<TestExtension*>(s)->record(CallText("Signal", c));
+             return S_OK;
+         }},
+        // A sink's members too: Fire answers 0, GetResult Empty.
+        {"Fire", DISPID_AUTO, INVOKE_FUNC, fire,
+         [](void* s, const Call& c) {
+             static_cast<TestExtension*>(s)->record(CallText("Fire", c));
+             c.return_i4(0);
+             return S_OK;
+         }},
+        {"GetResult", DISPID_AUTO, INVOKE_FUNC, variantResult,
          [](void* s, const Call&) {
-             static_cast<TestExtension*>(s)->record("Signal");
+             static_cast<TestExtension*>(s)->record("GetResult");
+             return S_OK;
+         }},
+        {"SetTargetFeature", DISPID_AUTO, INVOKE_FUNC, target,
+         [](void* s, const Call& c) {
+             static_cast<TestExtension*>(s)->record(CallText("SetTargetFeature", c));
+             return S_OK;
+         }},
+        {"LaserType", DISPID_AUTO, INVOKE_PROPERTYPUT, textValue,
+         [](void* s, const Call& c) {
+             static_cast<TestExtension*>(s)->record(CallText("LaserType", c));
+             return S_OK;
+         }},
+        {"ConnectToDB", DISPID_AUTO, INVOKE_FUNC, {},
+         [](void* s, const Call&) {
+             static_cast<TestExtension*>(s)->record("ConnectToDB");
+             return S_OK;
+         }},
+        {"Refresh", DISPID_AUTO, INVOKE_FUNC, {},
+         [](void* s, const Call&) {
+             static_cast<TestExtension*>(s)->record("Refresh");
              return S_OK;
          }},
         {"MainForm", DISPID_AUTO, INVOKE_PROPERTYGET, objectResult,
@@ -287,6 +363,15 @@ ORB_COM_MODULE(classes)
 PLATFORM_MODULE_ENTRY void HostTestExtensionWindow(std::uint32_t handle) { g_windowHandle = handle; }
 // What Activate fails with in the objects made from now on (S_OK: it does not).
 PLATFORM_MODULE_ENTRY void HostTestExtensionActivateFailure(HRESULT failure) { g_activateFailure = failure; }
+// The calls every object took since the last look, one line each; the log starts again.
+PLATFORM_MODULE_ENTRY const char* HostTestExtensionLog() {
+    static std::string taken;
+    taken = std::exchange(g_log, std::string());
+    return taken.c_str();
+}
+// What IsActive answers in the objects made from now on: -1 as Activate and Deactivate left
+// it, 0 False, 1 True.
+PLATFORM_MODULE_ENTRY void HostTestExtensionActive(int mode) { g_activeMode = mode; }
 // The stand-in library objects' counts since the last call (made, initialised), and the
 // shell the last Initialise took (borrowed; null none). The counts and the shell start again.
 PLATFORM_MODULE_ENTRY void HostTestStyleLibraries(int* made, int* initialised, IOrbelShell** lastShell) {

@@ -161,9 +161,9 @@ TEST_F(FeatureReports, EachFeatureReportKeepsTheRowsItsCodeNames) {
     };
     const Case cases[] = {
         {"PointMoved", frmTrevast::kFeaturePointMoved, true, true, false},
-        {"Changed", frmTrevast::kFeatureChanged, true, true, false},
+        {"Changed", frmTrevast::kFeatureChanged, true, true, true},
         {"Moved", frmTrevast::kFeatureMoved, true, true, false},
-        {"CrossEdge", frmTrevast::kFeatureCrossEdge, true, false, false},
+        {"CrossEdge", frmTrevast::kFeatureCrossEdge, true, false, true},
         {"Created (By Undo)", frmTrevast::kFeatureCreatedByUndo, false, false, false},
         {"Changed (By Undo)", frmTrevast::kFeatureChangedByUndo, false, true, true},
         {"an unknown code", 0x60003, false, false, false},

@@ -227,12 +227,15 @@ TEST_F(GpsHelpMenus, EachOptionsEntryOpensItsPage) {
     EXPECT_EQ(options->calls[0].rfind("ShellApplicationObject", 0), 0u);
     EXPECT_EQ(options->calls[1], "Activate");
     EXPECT_EQ(options->calls[2], "Activate AUTOSAVE");
-    // Without the extension the pages are silent; Autosave too (nothing ran short).
+    // Without the extension the pages are silent; Autosave's activation, which loads with
+    // messages allowed, says it could not load it (nothing ran short).
     host_testing::UnloadAll({"Options"});
     const std::size_t shown = boxes().boxes().size();
     Click("mnuOptionsGeneral");
+    boxes().expect(1, "Shell module Options could not be loaded.");
     Click("mnuOptionsAutosave");
-    EXPECT_EQ(boxes().boxes().size(), shown);
+    EXPECT_EQ(boxes().boxes().size(), shown + 1);
+    EXPECT_EQ(boxes().pending(), 0u);
 }
 
 TEST_F(GpsHelpMenus, AutosaveTellsTheResourcesMessageAndStillOpensThePage) {

@@ -303,6 +303,7 @@ TEST_F(WindowServices, TheOptionsExtensionKeepsThePageItIsOpenedOn) {
     ASSERT_NE(module, nullptr) << error;
     ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
     INIFILE_MODULE::SetINIFileString("Shell Extensions", "Options", "Orbel.Options, options");
+    ShellExtensionManager().Configure("Options", "Orbel.Options");
     host_testing::UnloadAll({"Options"});
     for (const char* word : {"GRID", "AUTOSAVE", "UNI"}) {
         SCOPED_TRACE(word);

@@ -93,7 +93,7 @@ TEST_F(SheetGrowth, TheUsersNewFeatureGoesIntoTheCurrentAreaWhoseSheetGrows) {
         {"inside the current area's sheet", true, false, false, 1200, 1200, true, false},
         {"across its edge", true, false, false, 1490, 1200, true, true},
         {"far from it", true, false, false, 8000, -3000, true, true},
-        {"a read-only document", true, true, false, 8000, 8000, false, false},
+        {"a read-only document refuses it", true, true, false, 8000, 8000, false, false},
         {"an import running", true, false, true, 8000, 8000, false, false},
     };
     for (const Case& c : cases) {
@@ -103,9 +103,21 @@ TEST_F(SheetGrowth, TheUsersNewFeatureGoesIntoTheCurrentAreaWhoseSheetGrows) {
         m::SetReadOnlyFlag(m::ReadOnlyReasonDocument, c.readOnly ? -1 : 0);
         SetSheet(kSheet);
         m::ImportRunning = c.importing;
+        // With no area the engine refuses the feature and the window says why; AddFeature
+        // tries a refused feature once more.
+        for (int time = 0; c.readOnly && time < 2; ++time)
+            boxes().expect(1, "The document is currently read only. Clear the Read-Only item on the File menu to "
+                              "allow changes to be made.");
         const Late line = NewLine(c.x, c.y);
         m::ImportRunning = false;
         const std::int32_t landed = vb::CLng(line.get("AreaID"));
+        if (c.readOnly) {
+            EXPECT_EQ(boxes().pending(), 0u);
+            EXPECT_FALSE(InDocument(1, line));
+            EXPECT_EQ(Sheet(), kSheet);
+            shownBefore += 2;
+            continue;
+        }
         EXPECT_EQ(landed, c.intoArea ? area : 1);
         EXPECT_TRUE(InDocument(landed, line));
         if (c.grows) {

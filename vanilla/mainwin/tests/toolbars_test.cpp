@@ -627,6 +627,8 @@ TEST_F(DefaultToolbars, ADisabledBarIsLeftOutOfTheWindowAndItsMenu) {
 
 TEST_F(DefaultToolbars, GPSShowsItsStatusBarAndAFloatingViewHasTheSubViewSet) {
     m::GPSEnabled = true;
+    // The window's GPS messages find an extension to take them.
+    const auto gps = host_testing::LoadFake("Gps");
     frmTrevast& window = Open(0);
     EXPECT_EQ(BarNames(window), (Words{"Navigate", "GPSStatus", "Status"}));
     // A floating view's load sets up its interface, toolbars included.
@@ -636,6 +638,7 @@ TEST_F(DefaultToolbars, GPSShowsItsStatusBarAndAFloatingViewHasTheSubViewSet) {
     // The main window's bars are its own.
     EXPECT_EQ(BarNames(window), (Words{"Navigate", "GPSStatus", "Status"}));
     floating.Unload();
+    host_testing::UnloadAll({"Gps"});
 }
 
 // The layer list the toolbars' "CurrentLayer" entry carries.

@@ -213,9 +213,11 @@ TEST_F(ViewMenu, AnExtensionOutOfMemoryIsToldAsNotEnoughResources) {
 TEST_F(ViewMenu, TheDatabaseViewerIsActivatedOnceMoreAfterItsStart) {
     const auto viewer = host_testing::LoadFake("Tablebrowse");
     Click("mnuViewDatabase");
-    ASSERT_EQ(viewer->calls.size(), 3u);
+    // The manager's Load asks whether it is active before handing the loaded one out.
+    ASSERT_EQ(viewer->calls.size(), 4u);
     EXPECT_EQ(viewer->calls[1], "Activate");
-    EXPECT_EQ(viewer->calls[2], "Activate");
+    EXPECT_EQ(viewer->calls[2], "IsActive");
+    EXPECT_EQ(viewer->calls[3], "Activate");
 }
 
 // The real extensions, made by their [Shell Extensions] lines from the libraries beside the
@@ -229,6 +231,8 @@ TEST_F(ViewMenu, TheRealGazetteerAndViewerTakeTheMenusCalls) {
     }
     INIFILE_MODULE::SetINIFileString("Shell Extensions", "Gazetteer", "Orbel.Gazetteer");
     INIFILE_MODULE::SetINIFileString("Shell Extensions", "Tablebrowse", "Orbel.Tablebrowse");
+    ShellExtensionManager().Configure("Gazetteer", "Orbel.Gazetteer");
+    ShellExtensionManager().Configure("Tablebrowse", "Orbel.Tablebrowse");
     m::CurrentDatasourceGroup = "Map";
     Click("mnuViewGazetteer");
     const com::Ptr<com::IDispatch> gazetteer = ShellExtensionManager().GetInstance("Gazetteer");

@@ -330,6 +330,7 @@ TEST_F(DocSettingsTest, TheDocumentSinkHearsOfEachLoadOnceTheEngineAndTheDatabas
     m::LoadDocumentSettings();
     // The [General] settings are read after the document hook.
     EXPECT_EQ(seen, (std::vector<std::string>{"HookInitialiseDocument hit 7 databases closed forms closed zoom 50",
+                                              "HookOpenDatabase hit 7 databases open forms open zoom 50",
                                               "HookInitialise hit 7 databases open forms open zoom 50"}));
     EXPECT_DOUBLE_EQ(m::MinZoomScale, 20);
     host_testing::UnloadAll({"DocSink"});

@@ -99,10 +99,11 @@ TEST_F(ExtensionsTest, ActivateExtensionLoadsOrActivatesAgainAndSaysFalseOnlyFor
     } cases[] = {
         {"a loaded one is fetched, given the application again and activated", "Options",
          [] { LoadFake("Options"); }, true, "", "ShellApplicationObject object;Activate"},
-        {"one the host cannot load: nothing is called", "Gazetteer", [] {}, true, "", "(not loaded)"},
+        {"one the host cannot load: told, nothing is called", "Gazetteer", [] {}, true,
+         "Shell module Gazetteer could not be loaded.", "(not loaded)"},
         {"one the host loads is activated by the host alone", "Tablebrowse",
          [] { host_testing::RegisterTestExtension({"Tablebrowse"}); }, true, "",
-         "ShellApplicationObject object;Activate;ShellApplicationObject object"},
+         "ShellApplicationObject object;Initialize;Activate;ShellApplicationObject object"},
         {"out of memory: false, no message", "Options",
          [] { LoadFake("Options")->activateFailure = com::E_OUTOFMEMORY; }, false, "",
          "ShellApplicationObject object;Activate"},
@@ -188,14 +189,16 @@ TEST_F(ExtensionsTest, TheFirstGpsMessageLoadsAndInitialisesTheExtensionOnce) {
     m::GPSMessage("INIT");
     EXPECT_FALSE(m::IsExtensionLoaded("Gps")) << "GPS is not enabled";
     m::GPSEnabled = true;
+    answerNextMessage(1, "Shell module Gps could not be loaded.");
     m::GPSMessage("INIT");
-    EXPECT_FALSE(m::IsExtensionLoaded("Gps")) << "not listed: the message is dropped";
+    EXPECT_FALSE(m::IsExtensionLoaded("Gps")) << "not listed: told, and the message is dropped";
+    EXPECT_EQ(boxes().pending(), 0u);
 
     host_testing::RegisterTestExtension({"Gps"});
     m::GPSMessage("INIT");
     m::GPSMessage("RESET");
     EXPECT_EQ(host_testing::TestExtensionCalls("Gps"),
-              "ShellApplicationObject object;Activate;Initialize;Activate INIT;Activate RESET");
+              "ShellApplicationObject object;Initialize;Activate;Initialize;Activate INIT;Activate RESET");
 }
 
 // Over the test module's stand-in, registered under the library's program name.

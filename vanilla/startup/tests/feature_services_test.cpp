@@ -351,6 +351,8 @@ TEST_F(FeatureServices, GPSMessagesReachTheGpsExtensionWhileEnabled) {
     m::GPSMessage("UNDOGPSCREATE;1;5");
     EXPECT_EQ(gps->calls, (Calls{"Activate UNDOGPSCREATE;1;5"}));
     host_testing::UnloadAll({"Gps"});
+    // Loaded with messages allowed: a Gps not configured is told.
+    answerNextMessage(1, "Shell module Gps could not be loaded.");
     m::GPSMessage("INIT");
 }
 

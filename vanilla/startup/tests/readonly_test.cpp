@@ -60,9 +60,10 @@ protected:
         return docdb_testing::sqlite3_cli(DBMGR_MODULE::ConfigPath,
                                           "SELECT ReadOnly FROM UserPrefs WHERE Name = '" + CONFIG_MODULE::CurrentConfigSet + "'");
     }
-    // One feature selected and one tap made.
+    // One feature selected and one tap made; the feature is given its area, since a read-only
+    // document refuses the user's new ones.
     void SelectAndTap() {
-        const Late feature = host_testing::NewSymbol(document, 0, 100, 100);
+        const Late feature = host_testing::NewSymbol(document, 1, 100, 100);
         ASSERT_TRUE(feature);
         document.call("SelectFeature", {feature.get("AreaID"), feature.get("ID")});
         document.call("TapAt", {Variant(10.0), Variant(20.0), Variant(0.0)});
