@@ -25,7 +25,6 @@ namespace {
 
 namespace com = platform::com;
 namespace fs = std::filesystem;
-using com::Variant;
 
 constexpr int kNoSink = -2, kFailingSink = -3;
 constexpr const char* kNoAscii = "No ASCII definition is registered for this kind of file.";
@@ -56,15 +55,9 @@ protected:
     }
     void Check(const FileCase& c);
     static std::size_t Shown() { return platform::testing::scriptedPrompter().boxes().size(); }
-    static std::vector<std::string> Texts(std::size_t from) {
-        std::vector<std::string> texts;
-        const auto& boxes = platform::testing::scriptedPrompter().boxes();
-        for (std::size_t i = from; i < boxes.size(); ++i) texts.push_back(boxes[i].text);
-        return texts;
-    }
 };
 
-// Modules in the registry with their formats, and the main INI file's text.
+// The modules' file formats in the registry, as the module registry gives them.
 void RegisterModuleFormats(const std::vector<std::pair<const char*, const char*>>& modules) {
     for (const auto& [module, formats] : modules) {
         auto key = platform::registry::Key::create(
