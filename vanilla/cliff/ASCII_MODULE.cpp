@@ -18,4 +18,6 @@ std::int32_t importASCIIFile(std::string_view filePath) {
 
 bool exportASCIIFile(std::int32_t, std::string_view) { return false; }
 
+void RegisterASCIIFilters() {}
+
 }  // namespace ASCII_MODULE

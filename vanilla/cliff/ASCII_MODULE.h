@@ -17,4 +17,8 @@ std::int32_t importASCIIFile(std::string_view filePath);
 // took the file. The writer is not here yet: it takes none and writes nothing.
 bool exportASCIIFile(std::int32_t areaID, std::string_view filePath);
 
+// Enters the filters of the ASCII definitions in the file dialogs' lists. The definitions come
+// with the reader: until then there are none to enter.
+void RegisterASCIIFilters();
+
 }  // namespace ASCII_MODULE

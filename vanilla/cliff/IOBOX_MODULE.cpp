@@ -7,6 +7,7 @@
 #include "platform/vb/strings.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
+#include "vanilla/startup/EXPORT_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace IOBOX_MODULE {
@@ -103,9 +104,34 @@ void CloseIOBoxTables() {
 
 namespace {
 
+namespace vb = platform::vb;
+
+// The 1-based position of the first pair whose patterns (its second part) are these, whatever
+// their case: the file dialogs match patterns so, "*.dxf" and "*.DXF" are one entry. 0: none.
+std::int16_t PairOf(std::string_view list, std::string_view patterns) {
+    if (list.empty()) return 0;
+    const std::string wanted = vb::UCase(patterns);
+    // Parts alternate, description then patterns.
+    std::int32_t part = 0;
+    for (std::size_t start = 0;; ++part) {
+        const std::size_t bar = list.find('|', start);
+        if (part % 2 == 1 && vb::UCase(list.substr(start, bar - start)) == wanted)
+            return static_cast<std::int16_t>(part / 2 + 1);
+        if (bar == std::string_view::npos) return 0;
+        start = bar + 1;
+    }
+}
+
 void AddFilter(std::string& list, std::string_view description, std::string_view patterns) {
+    if (PairOf(list, patterns) != 0) return;
     if (!list.empty()) list += '|';
     list.append(description).append("|").append(patterns);
+}
+
+// The first pair whose patterns are exactly "*." and the extension; 0 for none or an empty
+// extension.
+std::int16_t PairOfExtension(std::string_view list, std::string_view extension) {
+    return extension.empty() ? std::int16_t{0} : PairOf(list, "*." + std::string(extension));
 }
 
 }  // namespace
@@ -118,22 +144,21 @@ void RegisterExportFilter(std::string_view description, std::string_view pattern
     AddFilter(ExportFilterList, description, patterns);
 }
 
+void RegisterImpExpFilter(std::string_view description, std::string_view patterns) {
+    RegisterImportFilter(description, patterns);
+    RegisterExportFilter(description, patterns);
+}
+
 void SetDefaultImportFilter(std::string_view extension) {
-    if (extension.empty() || ImportFilterList.empty()) return;
-    const std::string wanted = platform::vb::UCase("*." + std::string(extension));
-    // Parts alternate, description then patterns; pairs count from 1.
-    std::int32_t part = 0;
-    for (std::size_t start = 0;; ++part) {
-        const std::size_t bar = ImportFilterList.find('|', start);
-        const std::string_view text = std::string_view(ImportFilterList).substr(start, bar - start);
-        if (part % 2 == 1 && platform::vb::UCase(text) == wanted) {
-            DefaultImportFilterIndex = static_cast<std::int16_t>(part / 2 + 1);
-            TREVAST_MODULE::IDFilterIndex = DefaultImportFilterIndex;
-            return;
-        }
-        if (bar == std::string::npos) return;
-        start = bar + 1;
-    }
+    const std::int16_t pair = PairOfExtension(ImportFilterList, extension);
+    if (pair == 0) return;
+    DefaultImportFilterIndex = pair;
+    TREVAST_MODULE::IDFilterIndex = DefaultImportFilterIndex;
+}
+
+void SetDefaultExportFilter(std::string_view extension) {
+    const std::int16_t pair = PairOfExtension(ExportFilterList, extension);
+    if (pair != 0) EXPORT_MODULE::ExportFilterIndex = pair;
 }
 
 }  // namespace IOBOX_MODULE

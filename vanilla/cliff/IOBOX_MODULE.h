@@ -50,11 +50,17 @@ extern std::string ExportFilterList;
 // The import dialog's first filter: a 1-based pair position of ImportFilterList; 1 at start.
 extern std::int16_t DefaultImportFilterIndex;
 
-// Adds a pair (the text the dialog shows, the patterns it filters by) at the list's end.
+// Adds a pair (the text the dialog shows, the patterns it filters by) at the list's end, or to
+// the end of both lists; a list that has those patterns already (whatever their case) stays
+// as it is.
 void RegisterImportFilter(std::string_view description, std::string_view patterns);
 void RegisterExportFilter(std::string_view description, std::string_view patterns);
+void RegisterImpExpFilter(std::string_view description, std::string_view patterns);
 // The first import pair whose patterns are "*." and the extension (whatever its case) becomes
 // the default, and the import dialog's filter; with none, or an empty extension, both stay.
 void SetDefaultImportFilter(std::string_view extension);
+// The same for the export list: the pair becomes the export dialog's filter
+// (EXPORT_MODULE::ExportFilterIndex).
+void SetDefaultExportFilter(std::string_view extension);
 
 }  // namespace IOBOX_MODULE

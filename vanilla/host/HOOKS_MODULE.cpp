@@ -12,17 +12,12 @@
 #include "platform/vb/strings.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
-#include "vanilla/cliff/ASCII_MODULE.h"
-#include "vanilla/cliff/CLIFF_MODULE.h"
-#include "vanilla/cliff/IOBOX_MODULE.h"
-#include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/mainwin/frmTrevast.h"
-#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/FILEPATH_MODULE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
@@ -109,76 +104,6 @@ void BroadcastOpenDatabases() {
 void BroadcastCloseDatabases() {
     TREVAST_MODULE::Broadcast("CLOSEDATABASES");
     TREVAST_MODULE::SetDatabasesOpen(false);
-}
-
-void HookInitialiseDocument() {
-    // Rebuilt for each document, so that a second opening does not offer every filter twice.
-    IOBOX_MODULE::ImportFilterList.clear();
-    IOBOX_MODULE::ExportFilterList.clear();
-    TREVAST_MODULE::RegisterModules();
-    IOBOX_MODULE::SetDefaultImportFilter(INIFILE_MODULE::GetINIFileString("General", "DefaultImportFilter", "ntf"));
-    ShellExtensionManager().Fire("DocSink", "HookInitialiseDocument");
-}
-
-std::int32_t HookReadFile(std::string_view fileName, std::string_view options, std::string_view importSource) {
-    if (platform::vb::UCase(platform::vb::Right(fileName, 4)) == ".CLI")
-        return CLIFF_MODULE::ImportCLIFF(fileName, false, importSource);
-    platform::com::Variant values[2] = {platform::com::Variant::from_utf8(fileName),
-                                        platform::com::Variant::from_utf8(options)};
-    if (ShellExtensionManager().Fire("DocSink", "HookReadFile", values, 2) != -1) return 0;
-    return ASCII_MODULE::importASCIIFile(fileName);
-}
-
-bool HookExportFile(std::int32_t& areaID, std::string_view fileName) {
-    namespace vb = platform::vb;
-    using platform::com::Variant;
-    const Variant changes = CONFIG_MODULE::GetConfigProperty("ExportChangesOnly");
-    const bool changesOnly = changes.vt != platform::com::VT_EMPTY && changes.vt != platform::com::VT_NULL &&
-                             vb::CBool(changes);
-    bool written = false;
-    if (vb::UCase(vb::Right(fileName, 4)) == ".CLI") {
-        written = CLIFF_MODULE::ExportCLIFF(areaID, fileName, changesOnly);
-    } else {
-        Variant values[2] = {Variant(areaID), Variant::from_utf8(fileName)};
-        written = ShellExtensionManager().Fire("DocSink", "HookExportFile", values, 2) != -1 ||
-                  ARCVIEW_MODULE::aiExportFile(areaID, fileName) || ASCII_MODULE::exportASCIIFile(areaID, fileName);
-    }
-    if (!written)
-        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Sorry, unrecognised file format. Can't export."), 4160);
-    return written;
-}
-
-bool CheckNTFLayerCodes(std::int32_t areaID) {
-    namespace vb = platform::vb;
-    namespace dao = platform::dao;
-    using platform::com::Variant;
-    const auto isNull = [](const Variant& v) { return v.vt == platform::com::VT_NULL || v.vt == platform::com::VT_EMPTY; };
-    // The table name is made of the id's hex digits alone.
-    auto used = AREAS_MODULE::AreaTableDatabase(areaID).open_recordset(
-        "SELECT DISTINCT LayerID FROM " + AREAS_MODULE::AreaTableName(areaID), dao::Database::Kind::Snapshot);
-    dao::Recordset& layers = DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable);
-    layers.set_index("LayerIDIDX");
-    std::vector<std::string> names;
-    for (; !used->eof(); used->move_next()) {
-        const Variant id = (*used)["LayerID"].value();
-        if (isNull(id) || !layers.seek("=", Variant(vb::CLng(id)))) continue;
-        const Variant code = layers["Code"].value();
-        const Variant pseudo = layers["Pseudo"].value();
-        if (isNull(code) || vb::CLng(code) <= 9999 || (!isNull(pseudo) && vb::CBool(pseudo))) continue;
-        const Variant name = layers["Name"].value();
-        const std::string text = isNull(name) ? std::string() : vb::CStr(name);
-        if (std::find(names.begin(), names.end(), text) == names.end()) names.push_back(text);
-    }
-    if (names.empty()) return false;
-    std::string list;
-    for (const std::string& name : names) list += name + "\r";
-    TREVAST_MODULE::MsgBoxSub(
-        STDFMT_MODULE::StdFmtMsg("The following layers have Layer Codes greater than 9999:\r^1For NTF export to "
-                                 "function correctly, these should be changed via the Layer Control. Cancelling "
-                                 "export.",
-                                 {Variant::from_utf8(list)}),
-        64);
-    return true;
 }
 
 bool HookExportAllowed(std::int32_t, std::string_view) { return true; }

@@ -35,9 +35,11 @@ bool HookBeginCheckPointDatabases(std::string& files);
 // Broadcast OPENDATABASES or CLOSEDATABASES and mark the databases open or closed.
 void BroadcastOpenDatabases();
 void BroadcastCloseDatabases();
-// A document's initialisation: the built-in import and export filters (none yet) and the
-// modules' (RegisterModules) entered, [General] DefaultImportFilter ("ntf") made the default
-// import filter; DocSink told (HookInitialiseDocument).
+// A document's initialisation: the file dialogs' lists rebuilt: the built-in import filters
+// (DXF, ICF, ZIP, DWG), those of both lists (NTF, DXF, SHP, CLI, DGN), the modules'
+// (RegisterModules), the ASCII definitions', then whatever DocSink adds when it is told
+// (HookInitialiseDocument), then "All Files (*.*)" last in the import list; [General]
+// DefaultImportFilter and DefaultExportFilter ("ntf") chosen as the lists' defaults.
 void HookInitialiseDocument();
 // Reads a file the map engine does not read itself: ".CLI" (any case) goes to the CLIFF
 // import, any other file to DocSink (HookReadFile with the name and the options), whose

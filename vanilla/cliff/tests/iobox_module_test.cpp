@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+
+#include "vanilla/startup/EXPORT_MODULE.h"
 
 namespace {
 
@@ -25,6 +28,31 @@ TEST_F(FilterLists, EachRegistrationAddsAPairAtItsListsEnd) {
     io::RegisterExportFilter("Text (*.TXT)", "*.TXT");
     EXPECT_EQ(io::ImportFilterList, "CLIFF files (*.CLI)|*.CLI|Design files (*.DGN;*.DWG)|*.DGN;*.DWG");
     EXPECT_EQ(io::ExportFilterList, "Text (*.TXT)|*.TXT");
+}
+
+// A pair whose patterns a list has already, whatever their case, is not added again; a pair
+// for both lists is judged in each.
+TEST_F(FilterLists, APatternIsListedOnce) {
+    io::RegisterImportFilter("DXF Files (*.dxf)", "*.dxf");
+    io::RegisterImpExpFilter("Drawings (*.DXF)", "*.DXF");
+    io::RegisterImpExpFilter("Text (*.txt)", "*.txt");
+    io::RegisterExportFilter("Text again (*.TXT)", "*.TXT");
+    io::RegisterImportFilter("Two (*.a;*.b)", "*.a;*.b");
+    io::RegisterImportFilter("One of them (*.a)", "*.a");
+    EXPECT_EQ(io::ImportFilterList, "DXF Files (*.dxf)|*.dxf|Text (*.txt)|*.txt|Two (*.a;*.b)|*.a;*.b|One of them (*.a)|*.a");
+    EXPECT_EQ(io::ExportFilterList, "Drawings (*.DXF)|*.DXF|Text (*.txt)|*.txt");
+}
+
+// The export list's default is the export dialog's filter; no match leaves it as it was.
+TEST_F(FilterLists, TheDefaultExportFilterIsTheExportDialogsFilter) {
+    io::RegisterExportFilter("NTF (*.ntf)", "*.ntf");
+    io::RegisterExportFilter("CLIFF (*.cli)", "*.cli");
+    for (const auto& [extension, index] : {std::pair{"CLI", 2}, std::pair{"ntf", 1}, std::pair{"dxf", 1}, std::pair{"", 1}}) {
+        SCOPED_TRACE(extension);
+        io::SetDefaultExportFilter(extension);
+        EXPECT_EQ(EXPORT_MODULE::ExportFilterIndex, index);
+    }
+    EXPORT_MODULE::ExportFilterIndex = 1;
 }
 
 // The default is the first pair whose patterns are exactly "*." and the extension; a

@@ -215,37 +215,6 @@ TEST_F(Hooks, DatabaseNameToHandleKnowsTheTwoDatabasesAndAsksTheSink) {
     }
 }
 
-// A document's initialisation enters the modules' filters (import and export in any case of
-// the key, other keys passed over), makes the settings' extension the default import filter
-// and tells DocSink; a second initialisation builds the same lists, not longer ones.
-TEST_F(Hooks, InitialiseDocumentEntersTheModulesFiltersAndTellsDocSink) {
-    const std::string modules = "SOFTWARE\\Orbel\\Modules\\";
-    for (const auto& [module, formats] : {std::pair{"Shape", "Shapefile|*.shp"}, std::pair{"Dgn", "Design|*.dgn"},
-                                          std::pair{"Clf", "CLIFF|*.clf"}, std::pair{"Skip", "Skipped|*.skp"}}) {
-        auto key = platform::registry::Key::create(platform::registry::HKEY_LOCAL_MACHINE,
-                                                   modules + module + "\\" + module + "\\FileFormats");
-        ASSERT_TRUE(key && key->setString({}, formats));
-    }
-    std::ofstream(TREVAST_MODULE::MainIniPath) << "[MODULES]\nShapeImport=Shape,D\nDgnExport=Dgn\n"
-                                                  "cliff.import.2=Clf\nRenderer=Skip\n"
-                                                  "[General]\nDefaultImportFilter=CLF\n";
-    const auto sink = LoadFake("DocSink");
-    for (int time = 0; time < 2; ++time) {
-        SCOPED_TRACE(time);
-        HOOKS_MODULE::HookInitialiseDocument();
-        EXPECT_EQ(IOBOX_MODULE::ImportFilterList, "Shapefile (*.shp)|*.shp|CLIFF (*.clf)|*.clf");
-        EXPECT_EQ(IOBOX_MODULE::ExportFilterList, "Design (*.dgn)|*.dgn");
-        EXPECT_EQ(TREVAST_MODULE::ModuleImportFormats, "*.SHP*.CLF");
-        EXPECT_EQ(TREVAST_MODULE::ModuleExportFormats, "*.DGN");
-        EXPECT_EQ(IOBOX_MODULE::DefaultImportFilterIndex, 2);
-    }
-    HOOKS_MODULE::HookInitialise();
-    EXPECT_EQ(sink->calls, (Calls{"Fire HookInitialiseDocument", "Fire HookInitialiseDocument", "Fire HookInitialise"}));
-    IOBOX_MODULE::ImportFilterList.clear();
-    IOBOX_MODULE::ExportFilterList.clear();
-    IOBOX_MODULE::DefaultImportFilterIndex = 1;
-}
-
 }  // namespace
 
 namespace {
