@@ -175,6 +175,8 @@ void FileHooks::Check(const FileCase& c) {
         EXPECT_EQ(host_testing::SinkLog(), c.sinkTold ? told : "");
     }
     host_testing::UnloadAll({"DocSink"});
+    // Listed no more, so that the next case's "no sink" finds none to load again.
+    ShellExtensionManager().Configure("DocSink", "");
 }
 
 // Who reads or writes a file the engine does not: ".CLI" in any case goes to the CLIFF
@@ -205,10 +207,6 @@ TEST_F(FileHooks, TheFileNameChoosesWhoReadsOrWritesIt) {
 // exchanges as when it declines (its error number is no answer).
 TEST_F(FileHooks, AFailingDocSinkLeavesTheFileToTheBuiltInExchanges) {
     OpenNewDocumentTables();
-    host_testing::RegisterRaisingExtension({"DocSink"});
-    if (ShellExtensionManager().Fire("DocSink", "Probe") != -1)
-        GTEST_SKIP() << "the extension manager still answers a failing sink's error number";
-    host_testing::UnloadAll({"DocSink"});
     const FileCase cases[] = {
         {"read", false, "notes.txt", kFailingSink, -1, kNoAscii, true},
         {"read CLIFF", false, "notes.cli", kFailingSink, -1, kNoCliff, false},
