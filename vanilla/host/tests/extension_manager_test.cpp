@@ -430,6 +430,24 @@ TEST_F(ExtensionLoad, AnExtensionThatRaisesEverywhereIsLoadedAndIgnored) {
     EXPECT_EQ(boxes().pending(), 0u);
 }
 
+// A member the extension lacks is a failure like any other: ignored, False for IsActive, a
+// declined and traced event.
+TEST_F(ExtensionManager, MembersAnExtensionLacksAreIgnored) {
+    // A window object has hWnd alone.
+    const auto window = com::make_object<host_testing::WindowObject>(7u);
+    manager().Attach("Gazetteer", com::Ptr<com::IDispatch>::retain_raw(window.get()));
+    manager().Configure("Gazetteer", "HostTest.Unregistered");
+    EXPECT_TRUE(manager().Load("Gazetteer"));
+    manager().sendMsg("Gazetteer", "GAZTAB:Map");
+    manager().Broadcast("REFRESH");
+    EXPECT_EQ(manager().Fire("Gazetteer", "Anything"), -1);
+    EXPECT_EQ(FileText(platform::testing::testHome() / "SINKS.TXT"),
+              "\"Gazetteer Fire Anything: error 438 Object doesn't support this property or method: Fire\"\r\n");
+    manager().Unload("Gazetteer");
+    EXPECT_FALSE(manager().isLoaded("Gazetteer"));
+    EXPECT_TRUE(boxes().boxes().empty());
+}
+
 // The entry's members by name, as the application object's callers read them.
 TEST_F(ExtensionLoad, TheEntryAnswersByName) {
     host_testing::RegisterTestExtension({});
