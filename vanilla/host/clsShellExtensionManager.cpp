@@ -257,36 +257,26 @@ int clsShellExtensionManager::LoadedCount() const {
     return static_cast<int>(std::count_if(table_.begin(), table_.end(), [](const auto& e) { return e->isLoaded(); }));
 }
 
+ShellExtensionInfo& clsShellExtensionManager::EntryOrNew(std::string_view extension) {
+    if (ShellExtensionInfo* entry = Entry(extension)) return *entry;
+    com::Ptr<ShellExtensionInfo> made = com::make_object<ShellExtensionInfo>();
+    made->Name = std::string(extension);
+    table_.push_back(made);
+    return *made;
+}
+
 void clsShellExtensionManager::Attach(std::string_view extension, com::Ptr<com::IDispatch> object) {
-    ShellExtensionInfo* entry = Entry(extension);
-    if (!entry) {
-        if (!object) return;
-        com::Ptr<ShellExtensionInfo> made = com::make_object<ShellExtensionInfo>();
-        made->Name = std::string(extension);
-        entry = made.get();
-        attachedOnly_.push_back(entry);
-        table_.push_back(std::move(made));
+    if (object) {
+        EntryOrNew(extension).Instance = std::move(object);
+        return;
     }
-    entry->Instance = std::move(object);
-    if (entry->Instance) return;
-    entry->ReloadOnResume = false;
-    const auto own = std::find(attachedOnly_.begin(), attachedOnly_.end(), entry);
-    if (own == attachedOnly_.end()) return;
-    attachedOnly_.erase(own);
-    table_.erase(std::find_if(table_.begin(), table_.end(), [&](const auto& e) { return e.get() == entry; }));
+    const ShellExtensionInfo* entry = Entry(extension);
+    table_.erase(std::remove_if(table_.begin(), table_.end(), [&](const auto& e) { return e.get() == entry; }),
+                 table_.end());
 }
 
 void clsShellExtensionManager::Configure(std::string_view extension, std::string_view progID) {
-    ShellExtensionInfo* entry = Entry(extension);
-    if (!entry) {
-        com::Ptr<ShellExtensionInfo> made = com::make_object<ShellExtensionInfo>();
-        made->Name = std::string(extension);
-        entry = made.get();
-        table_.push_back(std::move(made));
-    }
-    entry->ProgID = std::string(progID);
-    // Configured now: Attach's letting go keeps it.
-    attachedOnly_.erase(std::remove(attachedOnly_.begin(), attachedOnly_.end(), entry), attachedOnly_.end());
+    EntryOrNew(extension).ProgID = std::string(progID);
 }
 
 namespace {

@@ -85,7 +85,8 @@ public:
     // The number of extensions loaded.
     int LoadedCount() const;
     // The object becomes the loaded extension of that name, an entry of its own made for a
-    // name not configured; none lets the object go uncalled (and drops such an entry).
+    // name not configured; none lets the object go uncalled and drops the entry, so that the
+    // name is unknown until it is configured again (tests leave nothing for the next).
     void Attach(std::string_view extension, platform::com::Ptr<platform::com::IDispatch> object);
     // The entry of the name takes the program name, as if its line had been read at the
     // manager's making (an entry made for a name not there, unloaded); for tests that list an
@@ -94,9 +95,9 @@ public:
 
 private:
     ShellExtensionInfo* Entry(std::string_view extension) const;
+    // The name's entry, a new unloaded one at the table's end when there is none.
+    ShellExtensionInfo& EntryOrNew(std::string_view extension);
     std::vector<platform::com::Ptr<ShellExtensionInfo>> table_;
-    // The entries Attach made for names not configured.
-    std::vector<const ShellExtensionInfo*> attachedOnly_;
 };
 
 // The manager of the process, made on first use when start-up has not made one.

@@ -268,7 +268,7 @@ TEST_F(ExtensionLoad, LoadingUnloadingAndMessagesFollowTheExtensionsState) {
              const std::string made = manager().Load("Photo") ? "made; " : "none; ";
              return made + TestLog();
          },
-         "made; ShellApplicationObject object;Initialize;Activate"},
+         "made; Set ShellApplicationObject object;Initialize;Activate"},
         {"an empty Photo line is told and Photo is not available", "Photo=",
          {"Incomplete shell module configuration for module Photo"},
          [&] { return std::string(manager().IsAvailable("Photo") ? "available" : "not available"); }, "not available"},
@@ -299,7 +299,7 @@ TEST_F(ExtensionLoad, LoadingUnloadingAndMessagesFollowTheExtensionsState) {
              const std::string state = loaded("TotalStation");
              return made + state + "; " + TestLog();
          },
-         "none; not loaded; ShellApplicationObject object;Initialize;Activate;IsActive;MainForm;Deactivate;Terminate"},
+         "none; not loaded; Set ShellApplicationObject object;Initialize;Activate;IsActive;MainForm;Deactivate;Terminate"},
         {"the laser asked for again while active: told, and its window comes up again", "Laser=HostTest.Extension",
          {"Only one laser interface can be active at one time."},
          [&] {
@@ -350,8 +350,8 @@ TEST_F(ExtensionLoad, LoadingUnloadingAndMessagesFollowTheExtensionsState) {
              return std::string(loaded("Options")) + ", " + loaded("Gazetteer") + ", " + loaded("Tablebrowse") + "; " +
                     calls;
          },
-         "loaded, loaded, not loaded; ShellApplicationObject object;Initialize;Activate;"
-         "ShellApplicationObject object;Initialize;Activate"},
+         "loaded, loaded, not loaded; Set ShellApplicationObject object;Initialize;Activate;"
+         "Set ShellApplicationObject object;Initialize;Activate"},
         {"AppSuspend unloads and remembers nothing", "Options=HostTest.Extension", {},
          [&] {
              manager().Load("Options");
@@ -360,14 +360,14 @@ TEST_F(ExtensionLoad, LoadingUnloadingAndMessagesFollowTheExtensionsState) {
              const std::string calls = TestLog();
              return std::string(loaded("Options")) + "; " + calls;
          },
-         "not loaded; ShellApplicationObject object;Initialize;Activate;Deactivate;Terminate"},
+         "not loaded; Set ShellApplicationObject object;Initialize;Activate;Deactivate;Terminate"},
         {"CanBeLoaded leaves Gps loaded and activated", "Gps=HostTest.Extension, gps", {},
          [&] {
              const std::string can = manager().CanBeLoaded("Gps") ? "can; " : "cannot; ";
              const std::string calls = TestLog();
              return can + loaded("Gps") + "; " + calls;
          },
-         "can; loaded; ShellApplicationObject object;Initialize;Activate"},
+         "can; loaded; Set ShellApplicationObject object;Initialize;Activate"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,6 +430,24 @@ TEST_F(ExtensionLoad, AnExtensionThatRaisesEverywhereIsLoadedAndIgnored) {
     EXPECT_EQ(boxes().pending(), 0u);
 }
 
+// A member the extension lacks is a failure like any other: ignored, False for IsActive, a
+// declined and traced event.
+TEST_F(ExtensionManager, MembersAnExtensionLacksAreIgnored) {
+    // A window object has hWnd alone.
+    const auto window = com::make_object<host_testing::WindowObject>(7u);
+    manager().Attach("Gazetteer", com::Ptr<com::IDispatch>::retain_raw(window.get()));
+    manager().Configure("Gazetteer", "HostTest.Unregistered");
+    EXPECT_TRUE(manager().Load("Gazetteer"));
+    manager().sendMsg("Gazetteer", "GAZTAB:Map");
+    manager().Broadcast("REFRESH");
+    EXPECT_EQ(manager().Fire("Gazetteer", "Anything"), -1);
+    EXPECT_EQ(FileText(platform::testing::testHome() / "SINKS.TXT"),
+              "\"Gazetteer Fire Anything: error 438 Object doesn't support this property or method: Fire\"\r\n");
+    manager().Unload("Gazetteer");
+    EXPECT_FALSE(manager().isLoaded("Gazetteer"));
+    EXPECT_TRUE(boxes().boxes().empty());
+}
+
 // The entry's members by name, as the application object's callers read them.
 TEST_F(ExtensionLoad, TheEntryAnswersByName) {
     host_testing::RegisterTestExtension({});
@@ -448,7 +466,7 @@ TEST_F(ExtensionLoad, TheEntryAnswersByName) {
     info.call("Unload");
     EXPECT_FALSE(manager().isLoaded("Photo"));
     EXPECT_EQ(info.get("Instance").pdispVal, nullptr);
-    EXPECT_EQ(TestLog(), "ShellApplicationObject object;Initialize;Activate;IsActive;Deactivate;Terminate");
+    EXPECT_EQ(TestLog(), "Set ShellApplicationObject object;Initialize;Activate;IsActive;Deactivate;Terminate");
     EXPECT_FALSE(manager().GetFullInstance("Gps"));
 }
 

@@ -1,8 +1,9 @@
 // What the tests of the extension host and its callers share: a shell extension made in the
 // test, loaded into the extension manager under any name, that records every call it takes
-// and answers as the test says; the test extension built as an in-process server, which
-// Load makes by its [Shell Extensions] line; and a map feature made in the open document as
-// the user makes one.
+// and answers as the test says; the three test extensions built as in-process servers of
+// their own (the recording one, which Load makes by its [Shell Extensions] line, the
+// scripted sinks and the one that raises on every member); and a map feature made in the
+// open document as the user makes one.
 #pragma once
 
 #include <cstdint>

@@ -127,6 +127,15 @@ const MemberTable& TestExtension::member_table() {
                                                          : "ShellApplicationObject Nothing");
              return S_OK;
          }},
+        // Set by reference, as the manager's loading hands it.
+        {"ShellApplicationObject", DISPID_AUTO, INVOKE_PROPERTYPUTREF, objectValue,
+         [](void* s, const Call& c) {
+             auto& e = *static_cast<TestExtension*>(s);
+             const VARIANT& v = c.arg(0);
+             e.record(v.vt == VT_DISPATCH && v.pdispVal ? "Set ShellApplicationObject object"
+                                                         : "Set ShellApplicationObject Nothing");
+             return S_OK;
+         }},
         {"Activate", DISPID_AUTO, INVOKE_FUNC, optional,
          [](void* s, const Call& c) {
              auto& e = *static_cast<TestExtension*>(s);

@@ -18,10 +18,13 @@
 //
 // Before a rule answers, the test's hook (if it set one) runs with the sink, the event and
 // Fire's five values: it may call back into the host or change the values.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/com/automation.h"
@@ -114,10 +117,22 @@ bool ParseValue(std::string_view text, Variant& out) {
         out = Variant::from_utf8(value);
         return true;
     }
-    if (text == "Empty") return out = Variant(), true;
-    if (text == "Null") return out = Variant::null(), true;
-    if (text == "Nothing") return out = Variant::adopt(static_cast<IDispatch*>(nullptr)), true;
-    if (text == "True" || text == "False") return out = Variant(text == "True"), true;
+    if (text == "Empty") {
+        out = Variant();
+        return true;
+    }
+    if (text == "Null") {
+        out = Variant::null();
+        return true;
+    }
+    if (text == "Nothing") {
+        out = Variant::adopt(static_cast<IDispatch*>(nullptr));
+        return true;
+    }
+    if (text == "True" || text == "False") {
+        out = Variant(text == "True");
+        return true;
+    }
     if (text.starts_with("Object(") && text.ends_with(")")) {
         Variant name;
         if (!ParseValue(text.substr(7, text.size() - 8), name) || name.vt != VT_BSTR) return false;

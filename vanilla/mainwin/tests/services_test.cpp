@@ -302,9 +302,9 @@ TEST_F(WindowServices, TheOptionsExtensionKeepsThePageItIsOpenedOn) {
     auto* module = com::ModuleLoader::load(OPTIONS_MODULE_FILE, &error);
     ASSERT_NE(module, nullptr) << error;
     ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    host_testing::UnloadAll({"Options"});
     INIFILE_MODULE::SetINIFileString("Shell Extensions", "Options", "Orbel.Options, options");
     ShellExtensionManager().Configure("Options", "Orbel.Options");
-    host_testing::UnloadAll({"Options"});
     for (const char* word : {"GRID", "AUTOSAVE", "UNI"}) {
         SCOPED_TRACE(word);
         W().ShowOptionsPage(word);

@@ -103,7 +103,7 @@ TEST_F(ExtensionsTest, ActivateExtensionLoadsOrActivatesAgainAndSaysFalseOnlyFor
          "Shell module Gazetteer could not be loaded.", "(not loaded)"},
         {"one the host loads is activated by the host alone", "Tablebrowse",
          [] { host_testing::RegisterTestExtension({"Tablebrowse"}); }, true, "",
-         "ShellApplicationObject object;Initialize;Activate;ShellApplicationObject object"},
+         "Set ShellApplicationObject object;Initialize;Activate;ShellApplicationObject object"},
         {"out of memory: false, no message", "Options",
          [] { LoadFake("Options")->activateFailure = com::E_OUTOFMEMORY; }, false, "",
          "ShellApplicationObject object;Activate"},
@@ -198,7 +198,7 @@ TEST_F(ExtensionsTest, TheFirstGpsMessageLoadsAndInitialisesTheExtensionOnce) {
     m::GPSMessage("INIT");
     m::GPSMessage("RESET");
     EXPECT_EQ(host_testing::TestExtensionCalls("Gps"),
-              "ShellApplicationObject object;Initialize;Activate;Initialize;Activate INIT;Activate RESET");
+              "Set ShellApplicationObject object;Initialize;Activate;Initialize;Activate INIT;Activate RESET");
 }
 
 // Over the test module's stand-in, registered under the library's program name.
