@@ -683,7 +683,7 @@ TEST_F(TemplateFile, EmbeddedFilesStayInTheReadsOwnFolder) {
         EXPECT_EQ(find<clsPictureGraphic>(*tpl, "P")->GetImage(), nullptr);
         EXPECT_FALSE(fs::exists(outside));
         EXPECT_FALSE(fs::exists(tmp / "x"));  // beside the read's folder
-        EXPECT_FALSE(fs::exists(fs::path("/tmp/x")) && fs::file_size("/tmp/x") == 6);
+        EXPECT_FALSE(fs::is_regular_file(fs::path("/tmp/x")) && fs::file_size("/tmp/x") == 6);
     }
     // A picture line pulls in nothing from elsewhere, whatever it names.
     auto tpl = read("Begin Picture 'P'\nPicture 0 '/etc/hostname'\nEnd\nBegin Picture 'Q'\nPicture 0 '" +
