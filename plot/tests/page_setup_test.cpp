@@ -296,6 +296,9 @@ TEST_F(SetupDialogs, LandscapeForA4WritesTheCodeAndOrientationNotAnExtent) {
     EXPECT_TRUE(d.optLandscape().Value());
     EXPECT_EQ(d.txtWidth().Text(), "297");
     EXPECT_EQ(d.txtHeight().Text(), "210");
+    // A click on the option already chosen swaps nothing.
+    Click(d.optLandscape().widget());
+    EXPECT_EQ(d.txtWidth().Text(), "297");
     d.cmdOK().Click.raise(-1);
     EXPECT_EQ(writes, (Writes{"put_PaperType 9", "put_IsPortrait 0", "put_LeftMargin 12.5", "put_TopMargin 15",
                               "put_RightMargin 10", "put_BottomMargin 20"}));
