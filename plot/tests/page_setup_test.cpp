@@ -420,6 +420,10 @@ TEST_F(SetupDialogs, GridValuesShowInTheStyleListsAndBoxes) {
     EXPECT_EQ(d.cmbMinor().Text(), "Dotted");
     EXPECT_EQ(d.cmbMajor().Text(), "Points");
     EXPECT_EQ(d.lblColour().BackColor(), 0x00FF00);
+    // Up to 15 significant digits.
+    grid->put_Interval(10.0 / 3);
+    d.Unload();
+    EXPECT_EQ(OpenGrid().txtInterval().Text(), "3.33333333333333");
 }
 
 TEST_F(SetupDialogs, GridValidationAndWritesInOrder) {
