@@ -20,8 +20,10 @@
 #include "plot/frmNavigate.h"
 #include "plot/frmColourPalette.h"
 #include "plot/frmFillPalette.h"
+#include "plot/frmGridSetup.h"
 #include "plot/frmLinePalette.h"
 #include "plot/frmMainView.h"
+#include "plot/frmPageSetup.h"
 #include "plot/frmViewProps.h"
 
 namespace plot {
@@ -101,6 +103,7 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         frmLinePalette::Register(), frmColourPalette::Register(), frmFillPalette::Register();
         frmChooseServer::Register();
         frmNavigate::Register();
+        frmPageSetup::Register(), frmGridSetup::Register();
     }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;

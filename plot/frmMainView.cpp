@@ -23,6 +23,8 @@
 #include "plot/CStub.h"
 #include "plot/PLOTBARS.h"
 #include "plot/SHELL_MODULE.h"
+#include "plot/frmGridSetup.h"
+#include "plot/frmPageSetup.h"
 
 namespace plot {
 
@@ -149,6 +151,7 @@ forms::CommonDialog& frmMainView::dlgFile() { return touch(), *dlgFile_; }
 void frmMainView::createControls() {
     mnuFileSave = mnuFileSaveAs = mnuFileServer = mnuEdit = mnuEditProperties = mnuFormat = nullptr;
     mnuEditNavigate = nullptr;
+    mnuFilePageSetup = mnuFileGridSetup = nullptr;
     tbmToolbars_ = nullptr;
     std::fill(std::begin(mnuFormatItems), std::end(mnuFormatItems), nullptr);
     Move(forms::kOmitted, forms::kOmitted, 12000, 9000);
@@ -192,6 +195,10 @@ void frmMainView::CreateDesignerMenus() {
         const std::string command = kFormatCommands[i];
         mnuFormatItems[i]->Click = [command] { SHELL_MODULE::ExecuteCommand(command, 0); };
     }
+    mnuFilePageSetup = &addMenu("mnuFilePageSetup", "Page Set&up...", mnuFile_);
+    mnuFilePageSetup->Click = [this] { ShowPageSetup(); };
+    mnuFileGridSetup = &addMenu("mnuFileGridSetup", "&Grid Setup...", mnuFile_);
+    mnuFileGridSetup->Click = [this] { ShowGridSetup(); };
 }
 
 void frmMainView::Form_Load() {
@@ -472,6 +479,30 @@ void frmMainView::mnuEditNavigate_Click() {
     std::int32_t classId = 0;
     if (graphic && SUCCEEDED(graphic->get_ClassID(&classId)) && classId == cidViewFrame)
         OpenNavigationWindow(graphic.get());
+}
+
+void frmMainView::ShowPageSetup() {
+    com::Ptr<IPlotTemplate> tpl = Template();
+    com::Ptr<IPlotPage> page;
+    if (!tpl || FAILED(tpl->get_Page(page.put())) || !page) return;
+    auto* dialog = dynamic_cast<frmPageSetup*>(SHELL_MODULE::NewDesignerForm(frmPageSetup::kFormName));
+    if (!dialog) return;
+    dialog->Load();
+    dialog->Target(page.get());
+    SHELL_MODULE::CentreForm(*dialog, *this);
+    dialog->Show(forms::ShowMode::Modal, this);
+}
+
+void frmMainView::ShowGridSetup() {
+    com::Ptr<IPlotTemplate> tpl = Template();
+    com::Ptr<IPlotGrid> grid;
+    if (!tpl || FAILED(tpl->get_Grid(grid.put())) || !grid) return;
+    auto* dialog = dynamic_cast<frmGridSetup*>(SHELL_MODULE::NewDesignerForm(frmGridSetup::kFormName));
+    if (!dialog) return;
+    dialog->Load();
+    dialog->Target(grid.get());
+    SHELL_MODULE::CentreForm(*dialog, *this);
+    dialog->Show(forms::ShowMode::Modal, this);
 }
 
 }  // namespace plot

@@ -150,6 +150,12 @@ public:
     // Hands the toolbar library this window's manager, the bar sets and their pictures (the
     // shipped ones written into the data folder unless the library was given others).
     void InitialiseBars();
+    // File > Page Setup and Grid Setup: the set-up dialog for the open template's page or
+    // grid, centred over this window and shown modal.
+    platform::forms::Menu* mnuFilePageSetup = nullptr;
+    platform::forms::Menu* mnuFileGridSetup = nullptr;
+    void ShowPageSetup();
+    void ShowGridSetup();
 
 protected:
     void createControls() override;

@@ -1,6 +1,6 @@
-// A view frame seen through a recorder: every member reaches the real frame of the plot
-// control, and each write (a put or a Set, and those of the frame's grid) is logged with its
-// values first, so a test reads the order in which a dialog writes.
+// A view frame, a grid or a page seen through a recorder: every member reaches the real
+// object of the plot control, and each write (a put or a Set, and those of the frame's grid)
+// is logged with its values first, so a test reads the order in which a dialog writes.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +69,73 @@ public:
 
 private:
     platform::com::Ptr<pagecomposer::IPlotGrid> real_;
+    Writes* log_;
+};
+
+class RecordingPage final : public platform::com::ObjectBase<RecordingPage, pagecomposer::IPlotPage> {
+public:
+    RecordingPage(platform::com::Ptr<pagecomposer::IPlotPage> real, Writes& log) : real_(std::move(real)), log_(&log) {}
+    static platform::com::InterfaceMap interface_map() {
+        static constexpr platform::com::InterfaceEntry map[] = {
+            platform::com::own<RecordingPage, pagecomposer::IPlotPage>(pagecomposer::IID_IPlotPage)};
+        return map;
+    }
+
+    HRESULT SetPaperExtent(double w, double h) override {
+        log_->push_back("SetPaperExtent " + Shown(w) + " " + Shown(h));
+        return real_->SetPaperExtent(w, h);
+    }
+    HRESULT get_PaperWidth(double* out) override { return real_->get_PaperWidth(out); }
+    HRESULT get_PaperHeight(double* out) override { return real_->get_PaperHeight(out); }
+    HRESULT get_IsPortrait(VARIANT_BOOL* out) override { return real_->get_IsPortrait(out); }
+    HRESULT put_IsPortrait(VARIANT_BOOL value) override {
+        log_->push_back("put_IsPortrait " + Shown(value));
+        return real_->put_IsPortrait(value);
+    }
+    HRESULT get_AvailablePaperSizes(BSTR* out) override { return real_->get_AvailablePaperSizes(out); }
+    HRESULT get_PaperColour(std::int32_t* out) override { return real_->get_PaperColour(out); }
+    HRESULT put_PaperColour(std::int32_t value) override {
+        log_->push_back("put_PaperColour " + Shown(value));
+        return real_->put_PaperColour(value);
+    }
+    HRESULT get_ShowMargins(VARIANT_BOOL* out) override { return real_->get_ShowMargins(out); }
+    HRESULT put_ShowMargins(VARIANT_BOOL value) override {
+        log_->push_back("put_ShowMargins " + Shown(value));
+        return real_->put_ShowMargins(value);
+    }
+    HRESULT get_LeftMargin(double* out) override { return real_->get_LeftMargin(out); }
+    HRESULT put_LeftMargin(double value) override {
+        log_->push_back("put_LeftMargin " + Shown(value));
+        return real_->put_LeftMargin(value);
+    }
+    HRESULT get_RightMargin(double* out) override { return real_->get_RightMargin(out); }
+    HRESULT put_RightMargin(double value) override {
+        log_->push_back("put_RightMargin " + Shown(value));
+        return real_->put_RightMargin(value);
+    }
+    HRESULT get_TopMargin(double* out) override { return real_->get_TopMargin(out); }
+    HRESULT put_TopMargin(double value) override {
+        log_->push_back("put_TopMargin " + Shown(value));
+        return real_->put_TopMargin(value);
+    }
+    HRESULT get_BottomMargin(double* out) override { return real_->get_BottomMargin(out); }
+    HRESULT put_BottomMargin(double value) override {
+        log_->push_back("put_BottomMargin " + Shown(value));
+        return real_->put_BottomMargin(value);
+    }
+    HRESULT SetPaperSizes(BSTR folder) override {
+        log_->push_back("SetPaperSizes " + Shown(folder));
+        return real_->SetPaperSizes(folder);
+    }
+    HRESULT get_StandardPaperSizes(BSTR* out) override { return real_->get_StandardPaperSizes(out); }
+    HRESULT get_PaperType(std::int16_t* out) override { return real_->get_PaperType(out); }
+    HRESULT put_PaperType(std::int16_t value) override {
+        log_->push_back("put_PaperType " + Shown(value));
+        return real_->put_PaperType(value);
+    }
+
+private:
+    platform::com::Ptr<pagecomposer::IPlotPage> real_;
     Writes* log_;
 };
 
@@ -285,6 +352,8 @@ inline platform::com::HRESULT RecordingFrame::GetViewGrid(pagecomposer::IPlotGri
 }  // namespace recording
 
 using recording::RecordingFrame;
+using recording::RecordingGrid;
+using recording::RecordingPage;
 using recording::Writes;
 
 }  // namespace plot_testing
