@@ -22,6 +22,7 @@
 #include "plot/frmFillPalette.h"
 #include "plot/frmLinePalette.h"
 #include "plot/frmMainView.h"
+#include "plot/frmMetaProps.h"
 #include "plot/frmViewProps.h"
 
 namespace plot {
@@ -101,6 +102,7 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         frmLinePalette::Register(), frmColourPalette::Register(), frmFillPalette::Register();
         frmChooseServer::Register();
         frmNavigate::Register();
+        frmMetaProps::Register();
     }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;
