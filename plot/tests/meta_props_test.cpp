@@ -186,6 +186,15 @@ TEST_F(MetaProps, ChoosingAServerRefillsTheTagsFromAServerMadeForTheCallAlone) {
     frmMetaProps* d = Open();
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->txtPrompt().Enabled());
+    // The user steps down the server list to the three tags' server; each step is a choice.
+    std::int16_t three = 0;
+    while (three < d->cmbRodoDadier().ListCount() && d->cmbRodoDadier().List(three) != kThree) ++three;
+    ASSERT_LT(three, d->cmbRodoDadier().ListCount());
+    d->cmbRodoDadier().SetFocus();
+    for (std::int16_t i = 0; i < three; ++i) Key(d->cmbRodoDadier().widget(), Qt::Key_Down);
+    EXPECT_EQ(d->cmbRodoDadier().ListIndex(), three);
+    servers.clear();
+    ASSERT_TRUE(plot::SHELL_MODULE::SelectByText(d->cmbRodoDadier(), kNone));
     ASSERT_TRUE(plot::SHELL_MODULE::SelectByText(d->cmbRodoDadier(), kThree));
     EXPECT_EQ(Entries(d->cmbMetaTag()), (std::vector<std::string>{"<DRAWING>/0", "<SHEET>/0", "Input/0"}))
         << "only the built-in server's Input prompts";
@@ -193,7 +202,7 @@ TEST_F(MetaProps, ChoosingAServerRefillsTheTagsFromAServerMadeForTheCallAlone) {
     EXPECT_FALSE(d->txtPrompt().Enabled());
     EXPECT_FALSE(d->lblPrompt().Enabled());
     EXPECT_EQ(d->txtPrompt().Text(), "Drawing number") << "the prompt box keeps its text";
-    EXPECT_EQ(Log(), "three made; three freed");
+    EXPECT_EQ(Log(), "none made; none freed; three made; three freed");
 
     // A server without tags: the one disabled entry.
     ASSERT_TRUE(plot::SHELL_MODULE::SelectByText(d->cmbRodoDadier(), kNone));
