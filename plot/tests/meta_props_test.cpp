@@ -181,6 +181,16 @@ TEST_F(MetaProps, OpensThroughTheShellWithTheCategorysServersAsTheViewListsThem)
     EXPECT_EQ(Text(), "User");
 }
 
+TEST_F(MetaProps, EditPropertiesOpensItForTheOnlySelectedMetaTextFrame) {
+    ASSERT_EQ(main.Template()->Select(meta.get(), smReplace), com::S_OK);
+    main.mnuEditProperties->Click.raise(-1);
+    auto* d = dynamic_cast<frmMetaProps*>(main.PropsDialog);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->Visible());
+    EXPECT_EQ(d->Tag(), "Props:Surveyor");
+    EXPECT_TRUE(d->Graphic());
+}
+
 TEST_F(MetaProps, ChoosingAServerRefillsTheTagsFromAServerMadeForTheCallAlone) {
     Give("", "Input: Drawing number");
     frmMetaProps* d = Open();
