@@ -24,6 +24,7 @@
 #include "plot/frmLinePalette.h"
 #include "plot/frmMainView.h"
 #include "plot/frmPageSetup.h"
+#include "plot/frmMetaProps.h"
 #include "plot/frmViewProps.h"
 
 namespace plot {
@@ -104,6 +105,7 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         frmChooseServer::Register();
         frmNavigate::Register();
         frmPageSetup::Register(), frmGridSetup::Register();
+        frmMetaProps::Register();
     }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include "platform/forms/forms_internal.h"
 #include "platform/gdi/image_qt.h"
@@ -1156,9 +1158,26 @@ private:
     QLineEdit* edit_;
 };
 
+// The language's drop-down list opens as wide as its box and clips what does not fit, so an
+// entry that hides its end behind blanks keeps it out of sight (Qt widens the list to its
+// longest entry, and its menu-like rows elide in the middle).
+class BoxWideCombo final : public QComboBox {
+public:
+    BoxWideCombo() {
+        setItemDelegate(new QStyledItemDelegate(this));
+        view()->setTextElideMode(Qt::ElideNone);
+    }
+    void showPopup() override {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        if (!popup || popup == window() || popup->width() <= width()) return;
+        popup->setGeometry(mapToGlobal(QPoint(0, 0)).x(), popup->y(), width(), popup->height());
+    }
+};
+
 ComboBox::ComboBox(Form& form, std::string name, Control* container, std::int16_t style)
     : ListControl(form, std::move(name), container), style_(style) {
-    combo_ = new QComboBox;
+    combo_ = new BoxWideCombo;
     combo_->setEditable(style != 2);
     QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int row) {
         if (row >= 0) {

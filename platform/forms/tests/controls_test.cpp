@@ -1,6 +1,8 @@
 // The intrinsic controls: events from code in one table, keys, captions, lists, timers,
 // menus, control arrays, late binding and the picture box's drawing.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -635,6 +637,35 @@ TEST_F(ControlsTest, PictureBoxHearsThePointerPassingOver) {
                   Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(f.pic->widget(), &e);
     EXPECT_EQ(moves, std::vector<std::string>{"0 7,5"});
+}
+
+// A drop-down list opens as wide as its box, clipping a long entry, so a part of an entry
+// pushed out of sight behind blanks stays out of sight.
+TEST_F(ControlsTest, DropDownListOpensAsWideAsItsBox) {
+    frmBare f(module);
+    f.Load();
+    auto& drop = f.add<ComboBox>("cboServers", nullptr, std::int16_t(2));
+    drop.Move(120, 120, 2400, 315);
+    drop.AddItem("Short");
+    drop.AddItem("Name" + std::string(500, ' ') + "~Hidden.Id");
+    f.Show();
+    auto* combo = static_cast<QComboBox*>(drop.widget());
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    ASSERT_NE(popup, f.widget());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->width(), combo->width());
+    EXPECT_EQ(popup->mapToGlobal(QPoint(0, 0)).x(), combo->mapToGlobal(QPoint(0, 0)).x());
+    // Nothing of the long entry is drawn past its name: no ellipsis, no hidden end.
+    const QImage rows = combo->view()->grab().toImage();
+    const QRect row = combo->view()->visualRect(combo->model()->index(1, 0));
+    int inked = 0;
+    for (int y = row.top() + 1; y < row.bottom(); ++y)
+        for (int x = rows.width() / 2; x < rows.width() - 2; ++x)
+            if (qGray(rows.pixel(x, y)) < 128) ++inked;
+    EXPECT_EQ(inked, 0);
+    combo->hidePopup();
+    EXPECT_EQ(drop.List(1), "Name" + std::string(500, ' ') + "~Hidden.Id") << "the entry keeps its text";
 }
 
 }  // namespace
