@@ -406,20 +406,7 @@ TEST_F(MetaProps, TheDialogOverAMetaTextFrameEqualsItsGolden) {
 }
 
 TEST(MetaPropsProgram, TheDialogUnderXvfbEqualsItsGolden) {
-    plot_testing::StartGui();
-    const std::size_t server = 300 + std::hash<std::string>{}(platform::testing::testHome().string()) % 500;
-    QStringList arguments;
-    arguments << "-u" << "QT_QPA_PLATFORM" << QString(kUnderXvfb) + "=1" << "xvfb-run" << "-a" << "-n"
-              << QString::number(server) << QCoreApplication::applicationFilePath()
-              << "--gtest_filter=MetaProps.TheDialogOverAMetaTextFrameEqualsItsGolden";
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start("env", arguments);
-    ASSERT_TRUE(child.waitForFinished(180000));
-    const std::string output = child.readAll().toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    plot_testing::ExpectPassesUnderXvfb(kUnderXvfb, "MetaProps.TheDialogOverAMetaTextFrameEqualsItsGolden", "");
 }
 
 }  // namespace meta_props_test
