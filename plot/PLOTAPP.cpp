@@ -23,6 +23,9 @@
 #include "plot/frmLinePalette.h"
 #include "plot/frmMainView.h"
 #include "plot/frmViewProps.h"
+#include "plot/frmTransform.h"
+#include "plot/frmGeneralProps.h"
+#include "plot/frmWarning.h"
 
 namespace plot {
 
@@ -101,6 +104,7 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         frmLinePalette::Register(), frmColourPalette::Register(), frmFillPalette::Register();
         frmChooseServer::Register();
         frmNavigate::Register();
+        frmTransform::Register(), frmGeneralProps::Register(), frmWarning::Register();
     }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;

@@ -13,6 +13,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/commondialog.h"
 #include "platform/forms/controls.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "platform/window/application.h"
@@ -149,6 +150,7 @@ forms::CommonDialog& frmMainView::dlgFile() { return touch(), *dlgFile_; }
 void frmMainView::createControls() {
     mnuFileSave = mnuFileSaveAs = mnuFileServer = mnuEdit = mnuEditProperties = mnuFormat = nullptr;
     mnuEditNavigate = nullptr;
+    mnuEditTransform = mnuFilePrintSetup = nullptr;
     tbmToolbars_ = nullptr;
     std::fill(std::begin(mnuFormatItems), std::end(mnuFormatItems), nullptr);
     Move(forms::kOmitted, forms::kOmitted, 12000, 9000);
@@ -172,6 +174,7 @@ void frmMainView::createControls() {
     mnuFilePrint_->Click = [this] { mnuFilePrint_Click(); };
     dlgFile_ = &add<forms::CommonDialog>("dlgFile");
     if (designer) CreateDesignerMenus();
+    if (designer) CreateTransformAndPrinterMenus();
     if (designer) tbmToolbars_ = &add<panelkit::ObToolbarManager>("TBM");
 }
 
@@ -472,6 +475,40 @@ void frmMainView::mnuEditNavigate_Click() {
     std::int32_t classId = 0;
     if (graphic && SUCCEEDED(graphic->get_ClassID(&classId)) && classId == cidViewFrame)
         OpenNavigationWindow(graphic.get());
+}
+
+void frmMainView::CreateTransformAndPrinterMenus() {
+    mnuFilePrintSetup = &addMenu("mnuFilePrintSetup", "Print Set&up...", mnuFile_);
+    mnuFilePrintSetup->Click = [this] { ShowPrinterSetup(); };
+    mnuEditTransform = &addMenu("mnuEditTransform", "&Transform...", mnuEdit);
+    mnuEditTransform->Click = [this] { ShowTransform(); };
+}
+
+void frmMainView::ShowTransform() {
+    try {
+        if (forms::Form* dialog = SHELL_MODULE::NewDesignerForm(kTransformForm)) {
+            dialog->Load();
+            SHELL_MODULE::CentreForm(*dialog, *this);
+            dialog->Show(forms::ShowMode::Modal, this);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void frmMainView::ShowPrinterSetup() {
+    try {
+        if (platform::vb::Val(SHELL_MODULE::ReadDesignerSetting("WarningDontShowAgain", "0")) == 0)
+            if (forms::Form* notice = SHELL_MODULE::NewDesignerForm(kWarningForm)) {
+                notice->Load();
+                SHELL_MODULE::CentreForm(*notice, *this);
+                notice->Show(forms::ShowMode::Modal, this);
+            }
+    } catch (const std::exception&) {
+    }
+    try {
+        dlgFile().ShowPrinter();
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace plot

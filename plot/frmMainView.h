@@ -150,6 +150,15 @@ public:
     // Hands the toolbar library this window's manager, the bar sets and their pictures (the
     // shipped ones written into the data folder unless the library was given others).
     void InitialiseBars();
+    // Edit > Transform: the transform dialog, centred and modal. File > Print Setup: the
+    // printer notice (modal) while "WarningDontShowAgain" reads 0, then the platform's
+    // printer set-up; errors on the way are passed over.
+    platform::forms::Menu* mnuEditTransform = nullptr;
+    platform::forms::Menu* mnuFilePrintSetup = nullptr;
+    static constexpr const char* kTransformForm = "frmTransform";
+    static constexpr const char* kWarningForm = "frmWarning";
+    void ShowTransform();
+    void ShowPrinterSetup();
 
 protected:
     void createControls() override;
@@ -160,6 +169,7 @@ protected:
 
 private:
     void mnuEditNavigate_Click();
+    void CreateTransformAndPrinterMenus();
     panelkit::ObToolbarManager* tbmToolbars_ = nullptr;
     void CreateDesignerMenus();
     void mnuFileServer_Click();

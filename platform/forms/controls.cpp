@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -62,6 +63,10 @@ public:
     TextKeyFilter(TextBox& box, QObject* parent) : QObject(parent), box_(box) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::FocusIn) box_.GotFocus.raise(box_.indexOrNone());
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) box_.LostFocus.raise(box_.indexOrNone());
+        }
         // The second press of a double click; the line edit still selects its word.
         if (e->type() == QEvent::MouseButtonDblClick) box_.DblClick.raise(box_.indexOrNone());
         if (e->type() != QEvent::KeyPress) return false;
@@ -170,6 +175,7 @@ void TextBox::copyFrom(const Control& from) {
     copyIndexed(KeyPress, t.KeyPress);
     copyIndexed(GotFocus, t.GotFocus);
     copyIndexed(DblClick, t.DblClick);
+    copyIndexed(LostFocus, t.LostFocus);
     maxLength_ = t.maxLength_;
     setPasswordChar(t.passwordChar_);
     text_ = t.text_;

@@ -52,6 +52,9 @@ public:
     Event<> GotFocus;
     // A double click on the text.
     Event<> DblClick;
+    // The focus left the box for another control of its form (not when its window loses
+    // the activation or a pop-up opens).
+    Event<> LostFocus;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<TextBox>(index); }
     static const MemberMap& classMembers();
