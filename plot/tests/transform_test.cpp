@@ -337,6 +337,7 @@ TEST_F(Transform, TheDialogOverASelectionEqualsItsGolden) {
     WithDialog([&](frmTransform& d) {
         d.txtRotation().setText("45");
         d.chkLeave().setValue(1);
+        d.cmdOK().SetFocus();  // no caret to blink in the picture
         forms::doEvents();
         EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabTopLevel(d.widget()), "plot-transform"));
     });
