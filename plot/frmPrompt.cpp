@@ -16,6 +16,8 @@ void frmPrompt::createControls() {
     setCaption(kUnsetCaption);
     Move(forms::kOmitted, forms::kOmitted, 4800, 2100);
     txtText_ = &add<forms::TextBox>("txtText");
+    txtText_->setMultiLine(true);
+    txtText_->setScrollBars(2);  // vertical
     txtText_->Move(120, 120, 4440, 915);
     cmdOK_ = &add<forms::CommandButton>("cmdOK");
     cmdOK_->setCaption("OK");
