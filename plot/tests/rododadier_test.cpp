@@ -2,6 +2,8 @@
 // face as the plot control calls it, and the main window answering the control's event.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <string>
@@ -96,6 +98,18 @@ TEST(DefaultRodoDadier, AnInputTagIsAskedThroughTheModalPromptOverTheMainWindow)
         EXPECT_NEAR(left, 1500 + 9000 / 2, 15) << "centred over the main window";
         EXPECT_NEAR(top, 1200 + 6000 / 2, 15);
     }
+    // Enter in the box of several lines presses OK; the answer keeps its line breaks.
+    const auto previous = forms::setModalShowHook([&](forms::Form& shown) {
+        auto& prompt = dynamic_cast<plot::frmPrompt&>(shown);
+        QApplication::setActiveWindow(prompt.widget());
+        prompt.txtText().SetFocus();
+        prompt.txtText().setText("Survey Office\r\nHarbour Road");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(prompt.txtText().widget(), &enter);
+    });
+    auto server = com::make_object<plot::DefaultRodoDadier>();
+    EXPECT_EQ(server->TranslateTag("Input: Address"), "Survey Office\r\nHarbour Road");
+    forms::setModalShowHook(previous);
     // Until its opener gives it one, the prompt's caption is dashes.
     plot::frmPrompt prompt(forms::ThisModule());
     EXPECT_EQ(prompt.Caption(), "--------");
