@@ -165,7 +165,7 @@ float frmTransform::SpinValue(forms::HostedControl& spin) {
 }
 
 double frmTransform::GetScaleValue() {
-    const std::string text = txtScale_ ? txtScale().Text() : std::string();
+    const std::string text = txtScale().Text();
     if (!text.empty() && text.back() == '%') return vb::Val(text.substr(0, text.size() - 1));
     return vb::Val(text);
 }
