@@ -26,6 +26,9 @@
 #include "plot/frmPageSetup.h"
 #include "plot/frmMetaProps.h"
 #include "plot/frmViewProps.h"
+#include "plot/frmTransform.h"
+#include "plot/frmGeneralProps.h"
+#include "plot/frmWarning.h"
 
 namespace plot {
 
@@ -106,6 +109,7 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         frmNavigate::Register();
         frmPageSetup::Register(), frmGridSetup::Register();
         frmMetaProps::Register();
+        frmTransform::Register(), frmGeneralProps::Register(), frmWarning::Register();
     }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;

@@ -13,6 +13,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/commondialog.h"
 #include "platform/forms/controls.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "platform/window/application.h"
@@ -152,6 +153,7 @@ void frmMainView::createControls() {
     mnuFileSave = mnuFileSaveAs = mnuFileServer = mnuEdit = mnuEditProperties = mnuFormat = nullptr;
     mnuEditNavigate = nullptr;
     mnuFilePageSetup = mnuFileGridSetup = nullptr;
+    mnuEditTransform = mnuFilePrintSetup = nullptr;
     tbmToolbars_ = nullptr;
     std::fill(std::begin(mnuFormatItems), std::end(mnuFormatItems), nullptr);
     Move(forms::kOmitted, forms::kOmitted, 12000, 9000);
@@ -175,6 +177,7 @@ void frmMainView::createControls() {
     mnuFilePrint_->Click = [this] { mnuFilePrint_Click(); };
     dlgFile_ = &add<forms::CommonDialog>("dlgFile");
     if (designer) CreateDesignerMenus();
+    if (designer) CreateTransformAndPrinterMenus();
     if (designer) tbmToolbars_ = &add<panelkit::ObToolbarManager>("TBM");
 }
 
@@ -503,6 +506,40 @@ void frmMainView::ShowGridSetup() {
     dialog->Target(grid.get());
     SHELL_MODULE::CentreForm(*dialog, *this);
     dialog->Show(forms::ShowMode::Modal, this);
+}
+
+void frmMainView::CreateTransformAndPrinterMenus() {
+    mnuFilePrintSetup = &addMenu("mnuFilePrintSetup", "Print Set&up...", mnuFile_);
+    mnuFilePrintSetup->Click = [this] { ShowPrinterSetup(); };
+    mnuEditTransform = &addMenu("mnuEditTransform", "&Transform...", mnuEdit);
+    mnuEditTransform->Click = [this] { ShowTransform(); };
+}
+
+void frmMainView::ShowTransform() {
+    try {
+        if (forms::Form* dialog = SHELL_MODULE::NewDesignerForm(kTransformForm)) {
+            dialog->Load();
+            SHELL_MODULE::CentreForm(*dialog, *this);
+            dialog->Show(forms::ShowMode::Modal, this);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void frmMainView::ShowPrinterSetup() {
+    try {
+        if (platform::vb::Val(SHELL_MODULE::ReadDesignerSetting("WarningDontShowAgain", "0")) == 0)
+            if (forms::Form* notice = SHELL_MODULE::NewDesignerForm(kWarningForm)) {
+                notice->Load();
+                SHELL_MODULE::CentreForm(*notice, *this);
+                notice->Show(forms::ShowMode::Modal, this);
+            }
+    } catch (const std::exception&) {
+    }
+    try {
+        dlgFile().ShowPrinter();
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace plot

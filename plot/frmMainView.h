@@ -156,6 +156,15 @@ public:
     platform::forms::Menu* mnuFileGridSetup = nullptr;
     void ShowPageSetup();
     void ShowGridSetup();
+    // Edit > Transform: the transform dialog, centred and modal. File > Print Setup: the
+    // printer notice (modal) while "WarningDontShowAgain" reads 0, then the platform's
+    // printer set-up; errors on the way are passed over.
+    platform::forms::Menu* mnuEditTransform = nullptr;
+    platform::forms::Menu* mnuFilePrintSetup = nullptr;
+    static constexpr const char* kTransformForm = "frmTransform";
+    static constexpr const char* kWarningForm = "frmWarning";
+    void ShowTransform();
+    void ShowPrinterSetup();
 
 protected:
     void createControls() override;
@@ -166,6 +175,7 @@ protected:
 
 private:
     void mnuEditNavigate_Click();
+    void CreateTransformAndPrinterMenus();
     panelkit::ObToolbarManager* tbmToolbars_ = nullptr;
     void CreateDesignerMenus();
     void mnuFileServer_Click();

@@ -9,28 +9,22 @@ namespace forms = platform::forms;
 
 frmPrompt::frmPrompt(forms::Module& module) : Form("frmPrompt", module) {}
 
-forms::TextBox& frmPrompt::txtInput() { return touch(), *txtInput_; }
+forms::TextBox& frmPrompt::txtText() { return touch(), *txtText_; }
 forms::CommandButton& frmPrompt::cmdOK() { return touch(), *cmdOK_; }
-forms::CommandButton& frmPrompt::cmdCancel() { return touch(), *cmdCancel_; }
 
 void frmPrompt::createControls() {
-    Move(forms::kOmitted, forms::kOmitted, 4800, 1500);
-    txtInput_ = &add<forms::TextBox>("txtInput");
-    txtInput_->Move(120, 120, 4440, 315);
+    setCaption(kUnsetCaption);
+    Move(forms::kOmitted, forms::kOmitted, 4800, 2100);
+    txtText_ = &add<forms::TextBox>("txtText");
+    txtText_->setMultiLine(true);
+    txtText_->setScrollBars(2);  // vertical
+    txtText_->Move(120, 120, 4440, 915);
     cmdOK_ = &add<forms::CommandButton>("cmdOK");
     cmdOK_->setCaption("OK");
     cmdOK_->setDefault(true);
-    cmdOK_->Move(2280, 600, 1080, 375);
+    cmdOK_->Move(3480, 1200, 1080, 375);
     cmdOK_->Click = [this] {
-        setTag(txtInput_->Text());
-        Hide();
-    };
-    cmdCancel_ = &add<forms::CommandButton>("cmdCancel");
-    cmdCancel_->setCaption("Cancel");
-    cmdCancel_->setCancel(true);
-    cmdCancel_->Move(3480, 600, 1080, 375);
-    cmdCancel_->Click = [this] {
-        setTag("");
+        setTag(txtText_->Text());
         Hide();
     };
 }
@@ -42,7 +36,8 @@ std::string frmPrompt::Ask(const std::string& caption, forms::Form* over) {
     prompt.setCaption(caption);
     prompt.setTag("");
     prompt.Show(forms::ShowMode::Modal, over);
-    std::string answer = prompt.Tag();
+    // The close box unloads the prompt: its answer is the empty text.
+    std::string answer = prompt.loaded() ? prompt.Tag() : std::string();
     prompt.Unload();
     return answer;
 }

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -64,10 +67,15 @@ public:
     TextKeyFilter(TextBox& box, QObject* parent) : QObject(parent), box_(box) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::FocusIn) box_.GotFocus.raise(box_.indexOrNone());
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) box_.LostFocus.raise(box_.indexOrNone());
+        }
         // The second press of a double click; the line edit still selects its word.
         if (e->type() == QEvent::MouseButtonDblClick) box_.DblClick.raise(box_.indexOrNone());
         if (e->type() != QEvent::KeyPress) return false;
         auto* k = static_cast<QKeyEvent*>(e);
+        if (box_.area_ && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) return lineKey(*k);
         const int ascii = detail::keyAsciiOf(*k);
         if (ascii == 0) return false;
         std::int16_t keyAscii = static_cast<std::int16_t>(ascii);
@@ -75,9 +83,32 @@ public:
         if (keyAscii == 0) return true;  // swallowed
         if (keyAscii == ascii) return false;
         // The handler gave another character: type that one instead.
-        if (keyAscii >= 32) box_.edit_->insert(QString(QChar(static_cast<char16_t>(keyAscii))));
+        if (keyAscii >= 32) {
+            const QString typed(QChar(static_cast<char16_t>(keyAscii)));
+            if (box_.area_)
+                box_.area_->insertPlainText(typed);
+            else
+                box_.edit_->insert(typed);
+        }
         return true;
     }
+
+private:
+    // Enter in a box of several lines goes to the form first (its default button); where
+    // nothing takes it, and for Ctrl+Enter, it breaks the line.
+    bool lineKey(QKeyEvent& k) {
+        if (!(k.modifiers() & Qt::ControlModifier)) {
+            // The form's window answers it as it answers a key no control took: accepted
+            // when a button took it.
+            QKeyEvent forwarded(QEvent::KeyPress, k.key(), k.modifiers(), k.text());
+            QCoreApplication::sendEvent(box_.area_->window(), &forwarded);
+            if (forwarded.isAccepted()) return true;
+        }
+        box_.area_->insertPlainText(QStringLiteral("\n"));
+        return true;
+    }
+
+public:
 
 private:
     TextBox& box_;
@@ -91,8 +122,58 @@ TextBox::TextBox(Form& form, std::string name, Control* container) : Control(for
     useWindowColours();
 }
 
+namespace {
+// A box of several lines holds its breaks as LF; its Text has them as CR LF.
+QString areaText(const std::string& text) {
+    QString t = QString::fromStdString(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+std::string boxText(const QString& shown) {
+    QString t = shown;
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t.toStdString();
+}
+}  // namespace
+
+void TextBox::setMultiLine(bool multiLine) {
+    if (multiLine == MultiLine()) return;
+    QWidget* old = multiLine ? static_cast<QWidget*>(edit_) : static_cast<QWidget*>(area_);
+    if (multiLine) {
+        area_ = new QPlainTextEdit;
+        area_->setTabChangesFocus(true);
+        area_->installEventFilter(new TextKeyFilter(*this, area_));
+        area_->viewport()->installEventFilter(new TextKeyFilter(*this, area_));
+        QObject::connect(area_, &QPlainTextEdit::textChanged, area_, [this] { userEdited(); });
+        {
+            QSignalBlocker block(area_);
+            area_->setPlainText(areaText(text_));
+        }
+        setWidget(area_);
+        setScrollBars(scrollBars_);
+    } else {
+        area_ = nullptr;
+        setWidget(edit_);
+    }
+    old->hide();
+    // The one-line box waits inside the other, and goes with it.
+    old->setParent(multiLine ? static_cast<QWidget*>(area_) : nullptr);
+    if (!multiLine) old->deleteLater();
+    useWindowColours();
+}
+
+void TextBox::setScrollBars(std::int16_t bars) {
+    if (bars < 0 || bars > 3) vb::raise(vb::err::InvalidProperty);
+    scrollBars_ = bars;
+    if (!area_) return;
+    area_->setHorizontalScrollBarPolicy((bars & 1) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    area_->setVerticalScrollBarPolicy((bars & 2) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    area_->setLineWrapMode((bars & 1) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+}
+
 void TextBox::userEdited() {
-    std::string now = edit_->text().toStdString();
+    std::string now = area_ ? boxText(area_->toPlainText()) : edit_->text().toStdString();
     if (now == text_) return;
     text_ = std::move(now);
     Change.raise(indexOrNone());
@@ -106,7 +187,10 @@ void TextBox::setText(const std::string& text) {
     }
     if (t == text_) return;
     text_ = t;
-    {
+    if (area_) {
+        QSignalBlocker block(area_);
+        area_->setPlainText(areaText(text_));
+    } else {
         QSignalBlocker block(edit_);
         edit_->setText(q(text_));
     }
@@ -154,14 +238,34 @@ void TextBox::setPasswordChar(const std::string& c) {
     }
 }
 
-std::int32_t TextBox::SelStart() const { return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition(); }
+std::int32_t TextBox::SelStart() const {
+    if (area_) return area_->textCursor().selectionStart();
+    return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+}
 void TextBox::setSelStart(std::int32_t s) {
     if (s < 0) vb::raise(vb::err::InvalidProperty);
+    if (area_) {
+        QTextCursor cursor = area_->textCursor();
+        cursor.setPosition(std::min<int>(s, static_cast<int>(area_->toPlainText().size())));
+        area_->setTextCursor(cursor);
+        return;
+    }
     edit_->setCursorPosition(std::min<int>(s, static_cast<int>(edit_->text().size())));
 }
-std::int32_t TextBox::SelLength() const { return static_cast<std::int32_t>(edit_->selectedText().size()); }
+std::int32_t TextBox::SelLength() const {
+    if (area_) return static_cast<std::int32_t>(area_->textCursor().selectedText().size());
+    return static_cast<std::int32_t>(edit_->selectedText().size());
+}
 void TextBox::setSelLength(std::int32_t n) {
     if (n < 0) vb::raise(vb::err::InvalidProperty);
+    if (area_) {
+        QTextCursor cursor = area_->textCursor();
+        const int from = cursor.selectionStart();
+        cursor.setPosition(from);
+        cursor.setPosition(std::min<int>(from + n, static_cast<int>(area_->toPlainText().size())), QTextCursor::KeepAnchor);
+        area_->setTextCursor(cursor);
+        return;
+    }
     edit_->setSelection(edit_->cursorPosition(), n);
 }
 
@@ -172,9 +276,16 @@ void TextBox::copyFrom(const Control& from) {
     copyIndexed(KeyPress, t.KeyPress);
     copyIndexed(GotFocus, t.GotFocus);
     copyIndexed(DblClick, t.DblClick);
+    copyIndexed(LostFocus, t.LostFocus);
     maxLength_ = t.maxLength_;
     setPasswordChar(t.passwordChar_);
     text_ = t.text_;
+    scrollBars_ = t.scrollBars_;
+    setMultiLine(t.MultiLine());
+    if (area_) {
+        QSignalBlocker block(area_);
+        area_->setPlainText(areaText(text_));
+    }
     QSignalBlocker block(edit_);
     edit_->setText(q(text_));
 }
@@ -186,6 +297,8 @@ const MemberMap& TextBox::classMembers() {
         {"PasswordChar", getter<&TextBox::PasswordChar>, putter<&TextBox::setPasswordChar>},
         {"SelStart", getter<&TextBox::SelStart>, putter<&TextBox::setSelStart>},
         {"SelLength", getter<&TextBox::SelLength>, putter<&TextBox::setSelLength>},
+        {"MultiLine", getter<&TextBox::MultiLine>, putter<&TextBox::setMultiLine>},
+        {"ScrollBars", getter<&TextBox::ScrollBars>, putter<&TextBox::setScrollBars>},
     });
     return table;
 }

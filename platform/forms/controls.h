@@ -14,6 +14,7 @@
 #include "platform/gdi/image.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 class QLabel;
 class QPushButton;
 class QCheckBox;
@@ -52,6 +53,17 @@ public:
     Event<> GotFocus;
     // A double click on the text.
     Event<> DblClick;
+    // The focus left the box for another control of its form (not when its window loses
+    // the activation or a pop-up opens).
+    Event<> LostFocus;
+    // Several lines (set as the form's controls are made, before the text): line breaks are
+    // CR LF in Text; Enter still presses the form's default button, Ctrl+Enter breaks the
+    // line. ScrollBars 0 none, 1 horizontal, 2 vertical, 3 both (others 380); a box of one
+    // line shows none.
+    bool MultiLine() const { return area_ != nullptr; }
+    void setMultiLine(bool multiLine);
+    std::int16_t ScrollBars() const { return scrollBars_; }
+    void setScrollBars(std::int16_t bars);
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<TextBox>(index); }
     static const MemberMap& classMembers();
@@ -64,8 +76,10 @@ private:
     friend class TextKeyFilter;
     void userEdited();
     QLineEdit* edit_;
+    QPlainTextEdit* area_ = nullptr;
     std::string text_, passwordChar_;
     std::int32_t maxLength_ = 0;
+    std::int16_t scrollBars_ = 0;
 };
 
 class PLATFORM_FORMS_API Label : public Control {

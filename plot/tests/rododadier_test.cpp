@@ -2,6 +2,10 @@
 // face as the plot control calls it, and the main window answering the control's event.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -66,20 +70,25 @@ TEST(DefaultRodoDadier, AnInputTagIsAskedThroughTheModalPromptOverTheMainWindow)
     forms::Form over("frmOver", forms::ThisModule());
     over.Load();
     over.Move(1500, 1200, 9000, 6000);
+    // OK answers the box's text; the close box the empty text, whatever the box holds.
     struct Case {
         bool ok;
         const char* expected;
     };
     for (const Case& c : {Case{true, "R. Jones"}, Case{false, ""}}) {
-        std::string caption;
+        std::string caption, unset;
         double left = 0, top = 0;
         const auto previous = forms::setModalShowHook([&](forms::Form& shown) {
             auto& prompt = dynamic_cast<plot::frmPrompt&>(shown);
             caption = prompt.Caption();
             left = prompt.Left() + prompt.Width() / 2;
             top = prompt.Top() + prompt.Height() / 2;
-            prompt.txtInput().setText("R. Jones");
-            (c.ok ? prompt.cmdOK() : prompt.cmdCancel()).setValue(true);
+            EXPECT_EQ(prompt.txtText().Text(), "") << "each prompt starts empty";
+            prompt.txtText().setText("R. Jones");
+            if (c.ok)
+                prompt.cmdOK().setValue(true);
+            else
+                prompt.widget()->close();
         });
         auto server = com::make_object<plot::DefaultRodoDadier>();
         server->MainForm = &over;
@@ -89,6 +98,23 @@ TEST(DefaultRodoDadier, AnInputTagIsAskedThroughTheModalPromptOverTheMainWindow)
         EXPECT_NEAR(left, 1500 + 9000 / 2, 15) << "centred over the main window";
         EXPECT_NEAR(top, 1200 + 6000 / 2, 15);
     }
+    // Enter in the box of several lines presses OK; the answer keeps its line breaks.
+    const auto previous = forms::setModalShowHook([&](forms::Form& shown) {
+        auto& prompt = dynamic_cast<plot::frmPrompt&>(shown);
+        QApplication::setActiveWindow(prompt.widget());
+        prompt.txtText().SetFocus();
+        prompt.txtText().setText("Survey Office\r\nHarbour Road");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(prompt.txtText().widget(), &enter);
+    });
+    auto server = com::make_object<plot::DefaultRodoDadier>();
+    EXPECT_EQ(server->TranslateTag("Input: Address"), "Survey Office\r\nHarbour Road");
+    forms::setModalShowHook(previous);
+    // Until its opener gives it one, the prompt's caption is dashes.
+    plot::frmPrompt prompt(forms::ThisModule());
+    EXPECT_EQ(prompt.Caption(), "--------");
+    EXPECT_TRUE(prompt.cmdOK().Default());
+    prompt.Unload();
     over.Unload();
 }
 
