@@ -4,7 +4,11 @@
 // the name dialog, the notice and the input prompt under Xvfb.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QStringList>
@@ -246,10 +250,19 @@ constexpr const char* kUnderXvfb = "GENERALPROPS_UNDER_XVFB";
 
 TEST_F(GeneralProps, TheDialogsEqualTheirGoldens) {
     if (!std::getenv(kUnderXvfb)) GTEST_SKIP() << "run under Xvfb by TheDialogsUnderXvfbEqualTheirGoldens";
+    // The server shows the window once two grabs in a row agree (a window closed just before
+    // may still stand there for a moment).
     const auto settle = [](forms::Form& form, forms::Control& focus) {
         focus.SetFocus();  // no caret to blink in the picture
-        forms::doEvents();
-        return platform::testing::grabTopLevel(form.widget());
+        QImage last;
+        for (int i = 0; i < 100; ++i) {
+            forms::doEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QImage next = platform::testing::grabTopLevel(form.widget());
+            if (i >= 3 && !last.isNull() && platform::testing::imagesMatch(last, next)) return next;
+            last = std::move(next);
+        }
+        return last;
     };
     window.Template()->Select(Graphic("Box").get(), smReplace);
     frmGeneralProps* d = Open("Box");
