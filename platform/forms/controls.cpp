@@ -16,10 +16,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextCursor>
 
 #include "platform/forms/forms_internal.h"
 #include "platform/gdi/image_qt.h"
@@ -73,7 +75,11 @@ public:
         if (keyAscii == 0) return true;  // swallowed
         if (keyAscii == ascii) return false;
         // The handler gave another character: type that one instead.
-        if (keyAscii >= 32) box_.edit_->insert(QString(QChar(static_cast<char16_t>(keyAscii))));
+        if (keyAscii >= 32) {
+            const QString typed(QChar(static_cast<char16_t>(keyAscii)));
+            if (box_.memo_) box_.memo_->insertPlainText(typed);
+            else box_.edit_->insert(typed);
+        }
         return true;
     }
 
@@ -81,19 +87,61 @@ private:
     TextBox& box_;
 };
 
-TextBox::TextBox(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
-    edit_ = new QLineEdit;
-    edit_->installEventFilter(new TextKeyFilter(*this, edit_));
-    QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { userEdited(); });
-    setWidget(edit_);
+namespace {
+
+// A multi-line box's text as the widget holds it (LF) and as the language gives it (CR LF).
+QString lineFeedsOnly(const std::string& text) {
+    QString t = q(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+std::string withCrLf(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString(); }
+
+}  // namespace
+
+TextBox::TextBox(Form& form, std::string name, Control* container, bool multiLine, std::int16_t scrollBars)
+    : Control(form, std::move(name), container), multiLine_(multiLine), scrollBars_(scrollBars) {
+    if (scrollBars < 0 || scrollBars > 3) vb::raise(vb::err::InvalidProperty);
+    QWidget* widget = nullptr;
+    if (multiLine) {
+        memo_ = new QPlainTextEdit;
+        const bool horizontal = scrollBars & 1, vertical = scrollBars & 2;
+        memo_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        memo_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        memo_->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        memo_->setTabChangesFocus(true);
+        QObject::connect(memo_, &QPlainTextEdit::textChanged, memo_, [this] { userEdited(); });
+        widget = memo_;
+    } else {
+        edit_ = new QLineEdit;
+        QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { userEdited(); });
+        widget = edit_;
+    }
+    widget->installEventFilter(new TextKeyFilter(*this, widget));
+    setWidget(widget);
     useWindowColours();
 }
 
 void TextBox::userEdited() {
-    std::string now = edit_->text().toStdString();
-    if (now == text_) return;
+    std::string now = memo_ ? withCrLf(memo_->toPlainText()) : edit_->text().toStdString();
+    // The multi-line box takes no more than MaxLength characters, as the line edit does.
+    const bool cut = memo_ && maxLength_ > 0 && q(now).size() > maxLength_;
+    if (cut) now = q(now).left(maxLength_).toStdString();
+    const bool changed = now != text_;
     text_ = std::move(now);
-    Change.raise(indexOrNone());
+    if (cut) showText();
+    if (changed) Change.raise(indexOrNone());
+}
+
+void TextBox::showText() {
+    if (memo_) {
+        QSignalBlocker block(memo_);
+        memo_->setPlainText(lineFeedsOnly(text_));
+    } else {
+        QSignalBlocker block(edit_);
+        edit_->setText(q(text_));
+    }
 }
 
 void TextBox::setText(const std::string& text) {
@@ -104,10 +152,7 @@ void TextBox::setText(const std::string& text) {
     }
     if (t == text_) return;
     text_ = t;
-    {
-        QSignalBlocker block(edit_);
-        edit_->setText(q(text_));
-    }
+    showText();
     // Before the write returns, on this thread; a nested write inside runs its own Change.
     Change.raise(indexOrNone());
 }
@@ -115,7 +160,7 @@ void TextBox::setText(const std::string& text) {
 void TextBox::setMaxLength(std::int32_t n) {
     if (n < 0) vb::raise(vb::err::InvalidProperty);
     maxLength_ = n;
-    edit_->setMaxLength(n > 0 ? n : 32767);
+    if (edit_) edit_->setMaxLength(n > 0 ? n : 32767);
 }
 
 namespace {
@@ -139,6 +184,8 @@ public:
 
 void TextBox::setPasswordChar(const std::string& c) {
     passwordChar_ = c;
+    // A multi-line box shows its text whatever the character.
+    if (!edit_) return;
     edit_->setEchoMode(c.empty() ? QLineEdit::Normal : QLineEdit::Password);
     if (c.empty()) return;
     // The line edit reads its mask from its style when the style changes.
@@ -152,14 +199,34 @@ void TextBox::setPasswordChar(const std::string& c) {
     }
 }
 
-std::int32_t TextBox::SelStart() const { return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition(); }
+std::int32_t TextBox::SelStart() const {
+    if (memo_) return memo_->textCursor().selectionStart();
+    return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+}
 void TextBox::setSelStart(std::int32_t s) {
     if (s < 0) vb::raise(vb::err::InvalidProperty);
+    if (memo_) {
+        QTextCursor cursor = memo_->textCursor();
+        cursor.setPosition(std::min<int>(s, static_cast<int>(memo_->toPlainText().size())));
+        memo_->setTextCursor(cursor);
+        return;
+    }
     edit_->setCursorPosition(std::min<int>(s, static_cast<int>(edit_->text().size())));
 }
-std::int32_t TextBox::SelLength() const { return static_cast<std::int32_t>(edit_->selectedText().size()); }
+std::int32_t TextBox::SelLength() const {
+    if (memo_) return static_cast<std::int32_t>(memo_->textCursor().selectedText().size());
+    return static_cast<std::int32_t>(edit_->selectedText().size());
+}
 void TextBox::setSelLength(std::int32_t n) {
     if (n < 0) vb::raise(vb::err::InvalidProperty);
+    if (memo_) {
+        QTextCursor cursor = memo_->textCursor();
+        const int from = cursor.selectionStart();
+        cursor.setPosition(from);
+        cursor.setPosition(std::min<int>(from + n, static_cast<int>(memo_->toPlainText().size())), QTextCursor::KeepAnchor);
+        memo_->setTextCursor(cursor);
+        return;
+    }
     edit_->setSelection(edit_->cursorPosition(), n);
 }
 
@@ -173,8 +240,7 @@ void TextBox::copyFrom(const Control& from) {
     maxLength_ = t.maxLength_;
     setPasswordChar(t.passwordChar_);
     text_ = t.text_;
-    QSignalBlocker block(edit_);
-    edit_->setText(q(text_));
+    showText();
 }
 
 const MemberMap& TextBox::classMembers() {
@@ -184,6 +250,8 @@ const MemberMap& TextBox::classMembers() {
         {"PasswordChar", getter<&TextBox::PasswordChar>, putter<&TextBox::setPasswordChar>},
         {"SelStart", getter<&TextBox::SelStart>, putter<&TextBox::setSelStart>},
         {"SelLength", getter<&TextBox::SelLength>, putter<&TextBox::setSelLength>},
+        {"MultiLine", getter<&TextBox::MultiLine>},
+        {"ScrollBars", getter<&TextBox::ScrollBars>},
     });
     return table;
 }

@@ -14,6 +14,7 @@
 #include "platform/gdi/image.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 class QLabel;
 class QPushButton;
 class QCheckBox;
@@ -34,8 +35,14 @@ namespace platform::forms {
 
 class PLATFORM_FORMS_API TextBox : public Control {
 public:
-    TextBox(Form& form, std::string name, Control* container);
+    // MultiLine and ScrollBars are the design's (read-only at run time): a multi-line box
+    // breaks its text at CR LF, CR or LF and gives it back with CR LF; Enter types a line
+    // break there. ScrollBars 0 none, 1 horizontal, 2 vertical, 3 both (a multi-line box
+    // with a horizontal bar does not wrap); others raise 380.
+    TextBox(Form& form, std::string name, Control* container, bool multiLine = false, std::int16_t scrollBars = 0);
     std::string typeName() const override { return "TextBox"; }
+    bool MultiLine() const { return multiLine_; }
+    std::int16_t ScrollBars() const { return scrollBars_; }
     std::string Text() const { return text_; }
     void setText(const std::string& text);
     std::int32_t MaxLength() const { return maxLength_; }
@@ -53,7 +60,9 @@ public:
     // A double click on the text.
     Event<> DblClick;
 
-    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<TextBox>(index); }
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override {
+        return cloneAs<TextBox>(index, multiLine_, scrollBars_);
+    }
     static const MemberMap& classMembers();
 
 protected:
@@ -63,9 +72,15 @@ protected:
 private:
     friend class TextKeyFilter;
     void userEdited();
-    QLineEdit* edit_;
+    // The widget's text set without raising Change.
+    void showText();
+    // One of the two, by MultiLine.
+    QLineEdit* edit_ = nullptr;
+    QPlainTextEdit* memo_ = nullptr;
     std::string text_, passwordChar_;
     std::int32_t maxLength_ = 0;
+    bool multiLine_ = false;
+    std::int16_t scrollBars_ = 0;
 };
 
 class PLATFORM_FORMS_API Label : public Control {

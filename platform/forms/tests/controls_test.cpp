@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "forms_testing.h"
@@ -186,6 +187,44 @@ TEST_F(ControlsTest, TextBoxKeyAsciiByReferenceAndUserEdits) {
     f.txt->setMaxLength(2);
     f.txt->setText("abcdef");
     EXPECT_EQ(f.txt->Text(), "ab");
+}
+
+// A multi-line box: its lines come back with CR LF whatever break they were set with, Enter
+// types a break there rather than pressing the default button, and its bars are the design's.
+TEST_F(ControlsTest, MultiLineTextBoxBreaksLinesAndTakesEnter) {
+    frmBare f(module);
+    f.Load();
+    auto& memo = f.add<TextBox>("txtText", nullptr, true, std::int16_t(2));
+    auto& ok = f.add<CommandButton>("cmdOK");
+    ok.setDefault(true);
+    int pressed = 0;
+    ok.Click = [&] { ++pressed; };
+    memo.Change = [&] { log.push_back("Change"); };
+    f.Show();
+    auto* edit = qobject_cast<QPlainTextEdit*>(memo.widget());
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(memo.MultiLine());
+    EXPECT_EQ(memo.ScrollBars(), 2);
+    EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    memo.setText("one\ntwo\rthree\r\nfour");
+    EXPECT_EQ(edit->toPlainText().toStdString(), "one\ntwo\nthree\nfour");
+    EXPECT_EQ(memo.Text(), "one\ntwo\rthree\r\nfour") << "the text as set until the user edits it";
+    memo.SetFocus();
+    edit->moveCursor(QTextCursor::End);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(edit, &enter);
+    QKeyEvent five(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QCoreApplication::sendEvent(edit, &five);
+    EXPECT_EQ(memo.Text(), "one\r\ntwo\r\nthree\r\nfour\r\n5");
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(log, (Log{"Change", "Change", "Change"}));
+    memo.setMaxLength(3);
+    memo.setText("abcdef");
+    EXPECT_EQ(edit->toPlainText().toStdString(), "abc");
+    // A single-line box is a line edit; a bar code outside 0-3 is refused.
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(f.add<TextBox>("txtOne").widget()));
+    EXPECT_THROW(f.add<TextBox>("txtBad", nullptr, true, std::int16_t(4)), VbError);
 }
 
 TEST_F(ControlsTest, EditableComboBoxKeyAsciiByReference) {
