@@ -23,6 +23,10 @@
 #include "plot/frmLinePalette.h"
 #include "plot/frmMainView.h"
 #include "plot/frmViewProps.h"
+#include "plot/frmNorthArrowProps.h"
+#include "plot/frmPictureProps.h"
+#include "plot/frmScalebarProps.h"
+#include "plot/frmTextProps.h"
 
 namespace plot {
 
@@ -101,6 +105,8 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         frmLinePalette::Register(), frmColourPalette::Register(), frmFillPalette::Register();
         frmChooseServer::Register();
         frmNavigate::Register();
+        frmTextProps::Register(), frmPictureProps::Register(), frmScalebarProps::Register();
+        frmNorthArrowProps::Register();
     }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;
