@@ -22,8 +22,7 @@ constexpr struct {
     ScaleModeConstants mode;
 } kScalings[] = {{"To Fit", smAnisotropic}, {"Regular", smIsotropic}, {"Clip", smClip}};
 
-// What a cancelled dialog raises with CancelError set.
-constexpr std::int32_t kCancelled = 32755;
+constexpr std::int16_t kLongestPath = 4096;
 
 }  // namespace
 
@@ -89,13 +88,15 @@ void frmPictureProps::Browse() {
     com_->setFilter(kBrowseFilter);
     com_->setFilterIndex(1);
     com_->setFlags(forms::CommonDialog::cdlOFNFileMustExist | forms::CommonDialog::cdlOFNPathMustExist);
-    // A cancel raises, so a name left from an earlier browse is never loaded again.
+    // A cancel raises, so a name left from an earlier browse is never loaded again; a path
+    // of any length the system allows fits.
     com_->setCancelError(true);
+    com_->setMaxFileSize(kLongestPath);
     try {
         com_->ShowOpen();
-    } catch (const vb::VbError& e) {
-        if (e.number() == kCancelled) return;
-        throw;
+    } catch (const vb::VbError&) {
+        // Cancelled, or no file to take: the picture stays as it is.
+        return;
     }
     const std::string file = com_->FileName();
     if (file.empty()) return;

@@ -265,8 +265,13 @@ TEST_F(GraphicProps, ThePictureDialogBrowsesLoadsAtOnceAndShowsTheImagesType) {
     EXPECT_EQ(d.txtName().Text(), "Edited");
     EXPECT_EQ(d.lblType().Caption(), "None");
 
-    // A metafile loads before OK; the values are shown again from the graphic.
-    const std::string wmf = (platform::testing::testData() / "wmf" / "lines.wmf").string();
+    // A metafile loads before OK, from a path longer than the dialog's usual 260; the
+    // values are shown again from the graphic.
+    const fs::path deep = platform::testing::testHome() / std::string(120, 'a') / std::string(120, 'b');
+    fs::create_directories(deep);
+    fs::copy_file(platform::testing::testData() / "wmf" / "lines.wmf", deep / "lines.wmf");
+    const std::string wmf = (deep / "lines.wmf").string();
+    ASSERT_GT(wmf.size(), 260u);
     Prompter().expectFileDialog([&](const ui::FileDialogRequest& r) { return ui::FileDialogAnswer::choose(r, wmf); });
     Click(d.cmdBrowse());
     EXPECT_EQ(d.lblType().Caption(), "Placeable Metafile");
