@@ -118,7 +118,10 @@ TextBox::TextBox(Form& form, std::string name, Control* container, bool multiLin
         QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { userEdited(); });
         widget = edit_;
     }
-    widget->installEventFilter(new TextKeyFilter(*this, widget));
+    auto* filter = new TextKeyFilter(*this, widget);
+    widget->installEventFilter(filter);
+    // The text edit's mouse goes to its viewport: the double click is heard there.
+    if (memo_) memo_->viewport()->installEventFilter(filter);
     setWidget(widget);
     useWindowColours();
 }

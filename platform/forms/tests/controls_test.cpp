@@ -219,6 +219,12 @@ TEST_F(ControlsTest, MultiLineTextBoxBreaksLinesAndTakesEnter) {
     EXPECT_EQ(memo.Text(), "one\r\ntwo\r\nthree\r\nfour\r\n5");
     EXPECT_EQ(pressed, 0);
     EXPECT_EQ(log, (Log{"Change", "Change", "Change"}));
+    int doubled = 0;
+    memo.DblClick = [&] { ++doubled; };
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(edit->viewport(), &twice);
+    EXPECT_EQ(doubled, 1);
     memo.setMaxLength(3);
     memo.setText("abcdef");
     EXPECT_EQ(edit->toPlainText().toStdString(), "abc");
