@@ -29,6 +29,10 @@
 #include "plot/frmTransform.h"
 #include "plot/frmGeneralProps.h"
 #include "plot/frmWarning.h"
+#include "plot/frmNorthArrowProps.h"
+#include "plot/frmPictureProps.h"
+#include "plot/frmScalebarProps.h"
+#include "plot/frmTextProps.h"
 
 namespace plot {
 
@@ -110,6 +114,8 @@ int RunViewer(int& argc, char** argv, ViewMode mode, const char* title) {
         frmPageSetup::Register(), frmGridSetup::Register();
         frmMetaProps::Register();
         frmTransform::Register(), frmGeneralProps::Register(), frmWarning::Register();
+        frmTextProps::Register(), frmPictureProps::Register(), frmScalebarProps::Register();
+        frmNorthArrowProps::Register();
     }
     auto window = std::make_unique<frmMainView>(forms::ThisModule());
     window->Mode = mode;

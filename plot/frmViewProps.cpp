@@ -20,6 +20,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/interaction.h"
 #include "platform/vb/strings.h"
+#include "plot/GRAPHICPROPS.h"
 #include "plot/SHELL_MODULE.h"
 #include "plot/frmMainView.h"
 
@@ -564,19 +565,7 @@ void frmViewProps::BindingChanged() {
 int frmViewProps::Message(const std::string& text) { return vb::MsgBox(text, kValidationBox); }
 
 bool frmViewProps::ValidateSizePage() {
-    const std::string name = c_->txtName->Text();
-    if (Trimmed(name).empty()) {
-        Message("A non-blank name must be supplied");
-        shell::FocusControl(*c_->txtName);
-        return false;
-    }
-    com::BStr current;
-    if (m_pFrame) m_pFrame->get_Name(current.receive());
-    if (vb::StrComp(name, current.utf8(), vb::CompareMethod::Text) != 0 && shell::GraphicNameExists(name)) {
-        Message("A graphic with the given name already exists.");
-        shell::FocusControl(*c_->txtName);
-        return false;
-    }
+    if (!clsGraphicProps::CheckGraphicName(c_->txtName->Text(), m_pFrame.get(), *c_->txtName)) return false;
     const double scale = PlotScale();
     if (scale < kMinScale || scale > kMaxScale) {
         Message("Scale value must be in range " + NumberText(kMinScale) + " to " + NumberText(kMaxScale));

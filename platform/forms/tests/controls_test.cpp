@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "forms_testing.h"
@@ -188,6 +189,53 @@ TEST_F(ControlsTest, TextBoxKeyAsciiByReferenceAndUserEdits) {
     f.txt->setMaxLength(2);
     f.txt->setText("abcdef");
     EXPECT_EQ(f.txt->Text(), "ab");
+}
+
+// A multi-line box: its lines come back with CR LF whatever break they were set with; Enter
+// presses the form's default button and Ctrl+Enter types a break; its bars are as set.
+TEST_F(ControlsTest, MultiLineTextBoxBreaksLinesAndLeavesEnterToTheDefaultButton) {
+    frmBare f(module);
+    f.Load();
+    auto& memo = f.add<TextBox>("txtText");
+    memo.setMultiLine(true);
+    memo.setScrollBars(2);
+    auto& ok = f.add<CommandButton>("cmdOK");
+    ok.setDefault(true);
+    int pressed = 0;
+    ok.Click = [&] { ++pressed; };
+    memo.Change = [&] { log.push_back("Change"); };
+    f.Show();
+    auto* edit = qobject_cast<QPlainTextEdit*>(memo.widget());
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(memo.MultiLine());
+    EXPECT_EQ(memo.ScrollBars(), 2);
+    EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    memo.setText("one\ntwo\rthree\r\nfour");
+    EXPECT_EQ(edit->toPlainText().toStdString(), "one\ntwo\nthree\nfour");
+    memo.SetFocus();
+    edit->moveCursor(QTextCursor::End);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(pressed, 1) << "Enter is the default button's";
+    QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(edit, &ctrlEnter);
+    QKeyEvent five(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QCoreApplication::sendEvent(edit, &five);
+    EXPECT_EQ(memo.Text(), "one\r\ntwo\r\nthree\r\nfour\r\n5");
+    EXPECT_EQ(pressed, 1);
+    int doubled = 0;
+    memo.DblClick = [&] { ++doubled; };
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(edit->viewport(), &twice);
+    EXPECT_EQ(doubled, 1);
+    memo.setMaxLength(3);
+    memo.setText("abcdef");
+    EXPECT_EQ(edit->toPlainText().toStdString(), "abc");
+    // A single-line box is a line edit; a bar code outside 0-3 is refused.
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(f.add<TextBox>("txtOne").widget()));
+    EXPECT_THROW(memo.setScrollBars(4), VbError);
 }
 
 TEST_F(ControlsTest, EditableComboBoxKeyAsciiByReference) {
