@@ -9,6 +9,7 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/interaction.h"
 #include "platform/vb/strings.h"
+#include "plot/GRAPHICPROPS.h"
 #include "plot/SHELL_MODULE.h"
 #include "plot/frmMainView.h"
 
@@ -26,8 +27,7 @@ namespace {
 constexpr const char* kMetaServersCategory = "{00CDEE6C-7C24-819E-5ED4-9506B60F48E6}";
 // The short user type name.
 constexpr std::int32_t kMetaShortUserType = 2;
-// OK and Cancel with the information icon; OK with the exclamation icon.
-constexpr unsigned kMetaNameBox = 1 | 64;
+// OK with the exclamation icon.
 constexpr unsigned kMetaWarningBox = 0 | 48;
 
 // The pieces of a text between its commas; the empty text has none.
@@ -247,18 +247,7 @@ void frmMetaProps::ShowMetaValues() {
 }
 
 bool frmMetaProps::ValidateName(const std::string& name) {
-    if (vb::Trim(name).empty()) {
-        vb::MsgBox("A non-blank name must be supplied", kMetaNameBox);
-        shell::FocusControl(*txtName_);
-        return false;
-    }
-    const std::string current = MetaProperty(m_pGraphic.get(), &IPlotGraphic::get_Name);
-    if (vb::StrComp(name, current, vb::CompareMethod::Text) != 0 && shell::GraphicNameExists(name)) {
-        vb::MsgBox("A graphic with the given name already exists.", kMetaNameBox);
-        shell::FocusControl(*txtName_);
-        return false;
-    }
-    return true;
+    return clsGraphicProps::CheckGraphicName(name, m_pGraphic.get(), *txtName_);
 }
 
 bool frmMetaProps::ApplyMetaValues() {
