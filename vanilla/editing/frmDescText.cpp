@@ -174,7 +174,7 @@ void frmDescText::Form_Activate() {
     }
     std::string editorText;
     try {
-        editorText = vb::CStr(forms::ThisModule().instance<frmTextCreateEdit>().Controls("lblText").get("Caption"));
+        editorText = vb::CStr(forms::ThisModule().instance<frmTextCreateEdit>().lblText().get("Caption"));
     } catch (const vb::VbError&) {
         editorText.clear();
     }

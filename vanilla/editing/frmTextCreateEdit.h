@@ -123,4 +123,33 @@ private:
         platform::forms::CommandButton* cmdClose = nullptr;
         platform::forms::Frame* pnlLower = nullptr;
     } c_;
+
+public:
+    // ---- the style controls' own side (frmTextCreateEdit_CONTROLS.cpp) ----
+    // The nine alignment points in picAlign's pixels (y down), and the marker's colours.
+    static constexpr int kAlignX(std::int16_t index) { return 5 + 33 * (index / 3); }
+    static constexpr int kAlignY(std::int16_t index) { return 23 - 9 * (index % 3); }
+    static constexpr std::int32_t kMarkColour = 0xFF;
+    static constexpr std::int32_t kEraseColour = 0xC0C0C0;
+    // The messages of the style controls.
+    static constexpr const char* kTwoTapsMessage = "Two taps are needed to define an^norientation base-line";
+    // The 21 pixels around an alignment point in a colour.
+    void MarkAlignPoint(std::int16_t index, std::int32_t colour);
+    // The angle's step in degrees: 0.02 radian in radians, else one unit (degree or gon).
+    static double AngleStep();
+    // The events of the style controls, as the controls raise them.
+    void picAlign_MouseDown(float x, float y);
+    void picAlign_Paint();
+    void picRotate_MouseDown(float x, float y);
+    void picRotate_MouseMove(float x, float y);
+    void picRotate_MouseUp();
+    void picRotate_DblClick();
+    void spnRotate_Spin(bool up);
+    void cmdToTaps_Click();
+    void txtHeight_Change();
+    void txtHeight_DblClick();
+    void spnHeight_Spin(std::int16_t index, bool up);
+
+private:
+    void wireStyleControls();
 };

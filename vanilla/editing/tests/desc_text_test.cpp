@@ -16,6 +16,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/editing/frmDescText.h"
+#include "vanilla/editing/frmTextCreateEdit.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
 
 namespace {
@@ -139,16 +140,25 @@ TEST_F(DescTextTest, AMissingTableListsNoMatches) {
     EXPECT_EQ(Listed(), (Entries{{"<No Matches>", -999}}));
 }
 
-// The editor's exchange: shown modally, the prefix box typed into, an entry clicked; the
-// show returns with that entry selected.
+// The editor's exchange: shown modally with the prefix of the editor's text, the prefix box
+// typed into (each change lists anew), an entry clicked; the show returns with it selected.
 TEST_F(DescTextTest, AClickOnAnEntryEndsTheModalShowWithItSelected) {
-    forms::ModalShowHook previous = forms::setModalShowHook([](forms::Form& form) {
+    forms::ThisModule().instance<frmTextCreateEdit>().lblText().setCaption("Hill Road");
+    std::string prefixAtOpen;
+    Entries listedAtOpen;
+    forms::ModalShowHook previous = forms::setModalShowHook([&](forms::Form& form) {
         auto& picker = dynamic_cast<frmDescText&>(form);
+        prefixAtOpen = picker.PrefixText();
+        listedAtOpen = Listed();
+        picker.setPrefixText("ab");
         picker.setPrefixText("hi");
         picker.lbDescText().setListIndex(1);
     });
     TOPMOST_MODULE::ShowTopmostModal(Picker());
     forms::setModalShowHook(std::move(previous));
+    forms::ThisModule().instance<frmTextCreateEdit>().Unload();
+    EXPECT_EQ(prefixAtOpen, "Hi");
+    EXPECT_EQ(listedAtOpen.size(), 2u);
     forms::ListBox& list = Picker().lbDescText();
     ASSERT_EQ(list.ListIndex(), 1);
     std::string text, abbreviation;
