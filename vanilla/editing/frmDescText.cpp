@@ -172,17 +172,16 @@ void frmDescText::Form_Activate() {
             // Not yet able to take the focus: the user clicks into it.
         }
     }
+    // The editor that opened the picker is loaded; one that is not has no text to offer.
     std::string editorText;
-    try {
-        editorText = vb::CStr(forms::ThisModule().instance<frmTextCreateEdit>().lblText().get("Caption"));
-    } catch (const vb::VbError&) {
-        editorText.clear();
-    }
+    frmTextCreateEdit& editor = forms::ThisModule().instance<frmTextCreateEdit>();
+    if (editor.loaded()) editorText = editor.lblText().Caption();
     setPrefixText(PrefixFromEditorText(editorText));
     FillList();
 }
 
 void frmDescText::Form_Resize() {
+    if (!c_.bedPrefix || !c_.lbDescText) return;
     forms::HostedControl& box = *c_.bedPrefix;
     forms::ListBox& list = *c_.lbDescText;
     const double m = list.Left() - ScaleLeft();
