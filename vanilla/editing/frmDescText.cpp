@@ -187,8 +187,8 @@ void frmDescText::Form_Resize() {
     const double m = list.Left() - ScaleLeft();
     double cell = box.Height();
     try {
-        if (box.object()) {
-            const double h = vb::CLng(box.get("CellHeight"));
+        if (c_.bedPrefix->object()) {
+            const double h = vb::CLng(c_.bedPrefix->get("CellHeight"));
             if (h > 0) cell = h;
         }
     } catch (const vb::VbError&) {
