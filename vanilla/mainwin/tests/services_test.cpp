@@ -220,15 +220,15 @@ TEST_F(WindowServices, EditTextAtOpensTheOneTextUnderThePoint) {
     // The editor takes the text it was handed and shows what it says.
     ASSERT_TRUE(editor.Feature);
     EXPECT_EQ(vb::CLng(editor.Feature.get("ID")), vb::CLng(one.get("ID")));
-    EXPECT_EQ(editor.txtText().Text(), "A");
+    EXPECT_EQ(editor.lblText().Caption(), "A");
     W().ShowTextCreate(W(), false);
     EXPECT_FALSE(editor.Feature) << "a new text edits nothing";
-    EXPECT_EQ(editor.txtText().Text(), "");
+    EXPECT_EQ(editor.lblText().Caption(), "A") << "the text stays for the next one";
     // A feature handed over that has no text shows none.
     m::TargetFeature = host_testing::NewSymbol(document, 0, 3000, 3000);
     W().ShowTextEdit(W());
     EXPECT_TRUE(editor.Feature);
-    EXPECT_EQ(editor.txtText().Text(), "");
+    EXPECT_EQ(editor.lblText().Caption(), "");
     m::TargetFeature = {};
 }
 

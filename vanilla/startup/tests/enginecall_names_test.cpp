@@ -148,6 +148,7 @@ const std::vector<OutsideReceiver>& OutsideReceivers() {
         {"menuEntry", "a menu entry an extension hands over for the Extensions menu (outside components)"},
         {"lstSymbol", "the symbol palette set-up's hosted list"},
         {"spnSymSize", "the symbol palette set-up's hosted spin control"},
+        {"bedPrefix", "the standard text picker's hosted edit box"},
         {"spin", "a hosted spin control of the program's forms"},
     };
     return table;
