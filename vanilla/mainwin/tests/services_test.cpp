@@ -223,7 +223,7 @@ TEST_F(WindowServices, EditTextAtOpensTheOneTextUnderThePoint) {
     EXPECT_EQ(editor.lblText().Caption(), "A");
     W().ShowTextCreate(W(), false);
     EXPECT_FALSE(editor.Feature) << "a new text edits nothing";
-    EXPECT_EQ(editor.lblText().Caption(), "");
+    EXPECT_EQ(editor.lblText().Caption(), "A") << "the text stays for the next one";
     // A feature handed over that has no text shows none.
     m::TargetFeature = host_testing::NewSymbol(document, 0, 3000, 3000);
     W().ShowTextEdit(W());
