@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/com/late.h"
@@ -91,6 +92,36 @@ public:
     void DrawDial();
     void RefreshStyleUnits();
 
+    // What Apply reads from the form: the text (the abbreviation when one is shown and not
+    // ignored), its style, and whether every check passed.
+    struct TextSettings {
+        std::string text;
+        std::string fontName;
+        double fontSize = 0;
+        bool upperCase = false;
+        double angle = 0;
+        std::int16_t hAlign = 0;
+        std::int16_t vAlign = 0;
+        bool ok = false;
+    };
+    TextSettings GatherSettings();
+    // Apply: creates a text at the tap in the create modes (then closes in one-shot mode),
+    // writes the settings into the edited feature in edit mode while there are changes.
+    void cmdApply_Click();
+    bool CreateFeature();
+    void UpdateFeature();
+    // A picked standard text entry ("text", TAB, "[abbreviation]" ...) and its category; an
+    // empty entry or the no-match line (-999) changes nothing.
+    void TakeStandardText(const std::string& entry, std::int32_t category);
+    // Fills a category's font, height and upper case from TextCategories (-1: nothing).
+    void ApplyCategory(std::int32_t category);
+    // The Name of the first category of the font and size; "Miscellaneous" for none.
+    static std::string CategoryForFont(const std::string& fontName, double fontSize, bool hasFeature);
+    // Opens the standard text picker with the text as prefix and answers the entry chosen
+    // (empty for none) and its category; unset, a double-click on a standard text does nothing.
+    inline static std::function<void(frmTextCreateEdit&, std::string& entry, std::int32_t& category)>
+        PickStandardText;
+
 protected:
     void createControls() override;
     void Form_Load() override;
@@ -98,6 +129,16 @@ protected:
     void Signal_Change() override;
 
 private:
+    void wireControls();
+    void CommitPrompt();
+    void ApplyReadOnlyState();
+    void lblText_DblClick();
+    void chkRetainStyle_Click();
+    void FillCategories();
+    void ResetForNext();
+    void BeginEdit();
+    void LoadFeatureStyle();
+
     struct Controls {
         platform::forms::Label* lblText = nullptr;
         platform::forms::Label* Label1 = nullptr;

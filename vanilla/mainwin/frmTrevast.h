@@ -1315,4 +1315,9 @@ public:
 
 private:
     void createViewMenuControls();
+
+public:
+    // The one-shot text request that carries a map position (millimetres): the editor places
+    // its text there when no tap is on the stack.
+    void ShowTextCreateAt(platform::forms::Form& owner, double x, double y);
 };

@@ -146,13 +146,16 @@ void frmTrevast::ShowSymbolCreate(forms::Form& owner) {
 
 void frmTrevast::ShowTextCreate(forms::Form& owner, bool oneShot) {
     TextFormOwner = &owner;
+    TREVAST_MODULE::TextEditorOpener = &owner;
     frmTextCreateEdit& form = forms::ThisModule().instance<frmTextCreateEdit>();
     TOPMOST_MODULE::ShowTopmost(form);
+    form.HasOneShotPosition = false;
     form.Signal().setText(oneShot ? "CreateOneShot" : "Create");
 }
 
 void frmTrevast::ShowTextEdit(forms::Form& owner) {
     TextFormOwner = &owner;
+    TREVAST_MODULE::TextEditorOpener = &owner;
     frmTextCreateEdit& form = forms::ThisModule().instance<frmTextCreateEdit>();
     TOPMOST_MODULE::ShowTopmost(form);
     form.Signal().setText("Edit");
@@ -412,4 +415,12 @@ void frmTrevast::AddGazetteerRecord(std::string& fields, bool& ok) {
         return;
     }
     ok = true;
+}
+
+void frmTrevast::ShowTextCreateAt(forms::Form& owner, double x, double y) {
+    ShowTextCreate(owner, true);
+    frmTextCreateEdit& form = forms::ThisModule().instance<frmTextCreateEdit>();
+    form.HasOneShotPosition = true;
+    form.OneShotX = x;
+    form.OneShotY = y;
 }

@@ -839,6 +839,9 @@ void RefreshCalcArea();
 // The feature a form is to work on: set by the caller, which writes "Target" into the form's
 // Signal and clears it afterwards.
 extern platform::com::Late TargetFeature;
+// The form that opened the text editor (the main window or a text enquiry); set before it
+// writes its word, cleared when the editor unloads.
+extern platform::forms::Form* TextEditorOpener;
 // A symbol button's tag ("Create Symbol:" and the entry; the caller's text loses the prefix):
 // the symbol at every tap ([General] MultiSymbolCreate "1"), or at the single one; a station
 // or the laser handed to the instrument services, the built-in kinds SKETCH, PHOTO and IMAGE

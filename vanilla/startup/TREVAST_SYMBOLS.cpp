@@ -36,6 +36,7 @@
 namespace TREVAST_MODULE {
 
 platform::com::Late TargetFeature;
+platform::forms::Form* TextEditorOpener = nullptr;
 
 namespace {
 

@@ -167,6 +167,7 @@ const std::vector<Forwarder>& Forwarders() {
         {"vanilla/services/CONFIG_MODULE.cpp", "Member", 1, "get"},
         {"vanilla/docdb/RECODE_MODULE.cpp", "RecodeUndoCall", 1, "call"},
         {"vanilla/startup/TREVAST_FEATURES.cpp", "FeaturesUndoCall", 1, "call"},
+        {"vanilla/editing/frmTextCreateEdit.cpp", "FeatureValue", 1, "get"},
     };
     return table;
 }
@@ -187,6 +188,7 @@ const std::vector<KnownComputed>& KnownComputedNames() {
         {"vanilla/services/TEXTIP_MODULE.cpp", "c", "name", "a form control's Value, Text or Caption"},
         {"vanilla/host/clsShellExtensionManager.cpp", "object", "member", "an extension's Deactivate and Terminate"},
         {"vanilla/services/frmResources.cpp", "p", "x", "a picture's pixel, not a late-bound call"},
+        {"vanilla/editing/frmTextCreateEdit.cpp", "feature", "name", "inside FeatureValue, a forwarder"},
     };
     return table;
 }
