@@ -15,6 +15,7 @@
 #include "platform/vb/strings.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/RECODE_MODULE.h"
+#include "vanilla/editing/frmDescText.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/NUMCHECK_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
@@ -391,12 +392,13 @@ void frmTextCreateEdit::UpdateFeature() {
 void frmTextCreateEdit::lblText_DblClick() {
     TextEntered = true;
     if ((*c_.optTextType)(0).Value()) {
-        if (PickStandardText) {
-            std::string entry;
-            std::int32_t category = -1;
+        std::string entry;
+        std::int32_t category = -1;
+        if (PickStandardText)
             PickStandardText(*this, entry, category);
-            TakeStandardText(entry, category);
-        }
+        else
+            OpenStandardTextPicker(entry, category);
+        TakeStandardText(entry, category);
         return;
     }
     std::string format = "M";
@@ -410,8 +412,21 @@ void frmTextCreateEdit::lblText_DblClick() {
     Dirty = true;
 }
 
+void frmTextCreateEdit::OpenStandardTextPicker(std::string& entry, std::int32_t& category) {
+    // The picker takes its prefix from this editor's text and hides itself at a choice.
+    frmDescText& picker = forms::ThisModule().instance<frmDescText>();
+    TOPMOST_MODULE::ShowTopmostModal(picker);
+    if (!picker.loaded()) return;
+    forms::ListBox& list = picker.lbDescText();
+    const std::int16_t chosen = list.ListIndex();
+    if (chosen < 0) return;
+    entry = list.List(chosen);
+    category = list.ItemData(chosen);
+}
+
 void frmTextCreateEdit::TakeStandardText(const std::string& entry, std::int32_t category) {
-    if (entry.empty() || category == -999) return;
+    if (entry.empty() || category == frmDescText::kNoMatchData) return;
+    // The abbreviation counts only with its closing bracket.
     std::string rest = entry;
     const std::string text = stringlib::token(rest);
     std::string abbreviation;

@@ -118,7 +118,8 @@ public:
     // The Name of the first category of the font and size; "Miscellaneous" for none.
     static std::string CategoryForFont(const std::string& fontName, double fontSize, bool hasFeature);
     // Opens the standard text picker with the text as prefix and answers the entry chosen
-    // (empty for none) and its category; unset, a double-click on a standard text does nothing.
+    // (empty for none) and its category: the picker frmDescText unless a test sets another.
+    void OpenStandardTextPicker(std::string& entry, std::int32_t& category);
     inline static std::function<void(frmTextCreateEdit&, std::string& entry, std::int32_t& category)>
         PickStandardText;
 

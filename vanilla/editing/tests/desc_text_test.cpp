@@ -15,6 +15,7 @@
 #include "platform/forms/controls.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/editing/frmDescText.h"
 #include "vanilla/editing/frmTextCreateEdit.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
@@ -26,15 +27,16 @@ namespace dao = platform::dao;
 namespace forms = platform::forms;
 using Entries = std::vector<std::pair<std::string, std::int32_t>>;
 
-class DescTextTest : public docdb_testing::DocDbTest {
+// Over the real main window and document: the picker reads its prefix from the text editor.
+class DescTextTest : public mainwin_testing::MainWindowTest {
 protected:
     void SetUp() override {
-        DocDbTest::SetUp();
+        MainWindowTest::SetUp();
         std::string error;
         auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
         ASSERT_NE(library, nullptr) << error;
         ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
-        OpenNewDocumentTables();
+        OpenWindowDocument();
         DBMGR_MODULE::ConfigDB->tables().append(dao::TableDef("StandardText")
                                                     .add_field("Text", dao::FieldType::Text, 255)
                                                     .add_field("Abbreviation", dao::FieldType::Text, 50)
@@ -48,7 +50,7 @@ protected:
     }
     void TearDown() override {
         if (picker_) picker_->Unload();
-        DocDbTest::TearDown();
+        MainWindowTest::TearDown();
     }
     frmDescText& Picker() {
         if (!picker_) picker_ = &forms::ThisModule().instance<frmDescText>();

@@ -21,6 +21,7 @@
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/frmPopupIP.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/editing/frmTextCreateEdit.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -32,15 +33,16 @@ namespace forms = platform::forms;
 namespace vb = platform::vb;
 using com::Variant;
 
-class TextControls : public docdb_testing::DocDbTest {
+// Over the real main window and document, as the editor opens in the program.
+class TextControls : public mainwin_testing::MainWindowTest {
 protected:
     void SetUp() override {
-        DocDbTest::SetUp();
+        MainWindowTest::SetUp();
+        OpenWindowDocument();
         std::string error;
         auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
         ASSERT_NE(library, nullptr) << error;
         ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
-        makeUnitsLibraryOnce();
         Units().setCurrentDistanceUnits(units::DISTANCE_MILLIMETERS);
         Units().setCurrentAngleUnits(units::ANGLE_DEGREES);
         editor_ = &forms::ThisModule().instance<frmTextCreateEdit>();
@@ -52,7 +54,7 @@ protected:
         if (editor_) editor_->Unload();
         Units().setCurrentDistanceUnits(units::DISTANCE_METERS);
         Units().setCurrentAngleUnits(units::ANGLE_DEGREES);
-        DocDbTest::TearDown();
+        MainWindowTest::TearDown();
     }
     static units::cUnitsFunctions& Units() { return CONFIG_MODULE::UnitsLibrary(); }
     frmTextCreateEdit& E() { return *editor_; }
@@ -247,8 +249,7 @@ TEST_F(TextControls, ADoubleClickOnTheHeightTakesATypedHeight) {
 }
 
 TEST_F(TextControls, OrientateToTapsTakesTheLastTwoTapsOrSaysTwoAreNeeded) {
-    OpenDocumentWithLayers();
-    const com::Late document = map->Document();
+    const com::Late document(TREVAST_MODULE::MapDocument);
     answerNextMessage(1, "Two taps are needed");
     E().cmdToTaps().setValue(true);
     EXPECT_EQ(E().Angle, 0);

@@ -11,6 +11,9 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "platform/com/factory.h"
+#include "platform/com/loader.h"
+#include "vanilla/editing/frmDescText.h"
 #include "vanilla/editing/frmTextCreateEdit.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
@@ -42,8 +45,10 @@ protected:
             "INSERT INTO TextCategories VALUES ('Miscellaneous', 0, 'Roman', 250, 0);"
             "INSERT INTO TextCategories VALUES ('Streets', 3, 'Roman', 500, 1);"
             "INSERT INTO TextCategories VALUES ('Owners', 5, 'Roman', 300, 0);"
-            "CREATE TABLE StandardText (Text TEXT, Category INTEGER, Abbreviation TEXT);"
-            "INSERT INTO StandardText VALUES ('O''Brien Lane', 5, 'OBL');");
+            "CREATE TABLE StandardText (Text TEXT, Category INTEGER, Abbreviation TEXT, Prefix INTEGER);"
+            "INSERT INTO StandardText VALUES ('O''Brien Lane', 5, 'OBL', 20290);"
+            // "MA" is 77 * 256 + 65: the key reads the prefix in capitals.
+            "INSERT INTO StandardText VALUES ('Market Street', 3, 'MKT', 19777);");
         OpenWindowDocument();
         CONFIG_MODULE::UnitsLibrary().SetDistanceUnits(units::DISTANCE_MILLIMETERS);
     }
@@ -365,6 +370,26 @@ TEST_F(TextEditor, CategoriesAndStandardTexts) {
         EXPECT_EQ(e.chkNoAbbr().Enabled(), *c.abbreviation != '\0');
     }
     EXPECT_EQ(e.cboCategory().Text(), "Streets");
+
+    // Without a stand-in the standard text picker opens on the text's first two letters, and
+    // the entry clicked there is taken.
+    frmTextCreateEdit::PickStandardText = {};
+    std::string error;
+    auto* widgets = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);  // the prefix box
+    ASSERT_NE(widgets, nullptr) << error;
+    ASSERT_EQ(widgets->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    e.lblText().setCaption("Ma");
+    std::string listed;
+    auto previous = platform::forms::setModalShowHook([&](platform::forms::Form& form) {
+        auto& picker = dynamic_cast<frmDescText&>(form);
+        listed = picker.lbDescText().List(0);
+        picker.lbDescText().setListIndex(0);
+    });
+    e.lblText().DblClick.raise(-1);
+    platform::forms::setModalShowHook(std::move(previous));
+    EXPECT_EQ(listed, "Market Street\t[MKT]");
+    EXPECT_EQ(e.lblText().Caption(), "Market Street");
+    EXPECT_EQ(e.lblAbbr().Caption(), "MKT");
 }
 
 }  // namespace
