@@ -134,6 +134,11 @@ private:
         platform::forms::CommandButton* cmdApply = nullptr;
         platform::forms::CommandButton* cmdClose = nullptr;
     } c_;
-    // The scale and orientation controls' events, wired in createControls.
+    // The scale and orientation controls' events, wired at load.
     void wireScaleControls();
+    // Pending edit changes offered for Apply before the mode changes.
+    void OfferCommit();
+    // Both percentages numbers ("H. Scale", "V. Scale"), then both non-zero.
+    bool ScalesValid();
+    bool ScalesNonZero();
 };
