@@ -43,7 +43,8 @@ protected:
         std::filesystem::create_directories(symbols);
         std::ofstream(symbols / "orbelgis.sym", std::ios::binary)
             << "DEFINE VECTOR Station\r\nCIRCLE 0,0 1\r\nEND\r\nDEFINE VECTOR LASER\r\nCIRCLE 0,0 1\r\nEND\r\n"
-               "DEFINE VECTOR Tree\r\nCIRCLE 0,0 1\r\nEND\r\nDEFINE VECTOR Bush\r\nCIRCLE 0,0 2\r\nEND\r\n";
+               "DEFINE VECTOR Tree\r\nCIRCLE 0,0 1\r\nEND\r\nDEFINE VECTOR Bush\r\nCIRCLE 0,0 2\r\nEND\r\n"
+            << extraShapes;
         MainWindowTest::SetUp();
         std::string error;
         auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
@@ -60,6 +61,8 @@ protected:
         if (form.loaded()) form.Unload();
         MainWindowTest::TearDown();
     }
+    // More definitions for the symbol file.
+    std::string extraShapes;
     static frmSymbolCreateEdit& Form() { return forms::ThisModule().instance<frmSymbolCreateEdit>(); }
     static Late Document() { return Late(m::MapDocument); }
     void TapAt(double x, double y) { Document().call("TapAt", {Variant(x), Variant(y), Variant(0.0)}); }
@@ -139,6 +142,40 @@ TEST_F(SymbolEditor, ShapeListFiltersAndReservedNames) {
     // on either side.
     EXPECT_FALSE(form.picSymbol().Picture().isNull());
     EXPECT_EQ(form.picSymbol().Picture().width(), static_cast<int>(form.picSymbol().ScaleWidth()));
+}
+
+class SymbolEditorWithBitmap : public SymbolEditor {
+protected:
+    SymbolEditorWithBitmap() { extraShapes = "DEFINE BITMAP Pic\r\nEND\r\n"; }
+};
+
+// A bitmap shape is placed unscaled and unrotated: choosing it turns the scale and
+// orientation area off and the angle back to 0; an outline shape turns it on again.
+TEST_F(SymbolEditorWithBitmap, ABitmapShapeTurnsTheScaleAreaOff) {
+    frmSymbolCreateEdit& form = Open();
+    form.optBitmap().setValue(true);
+    EXPECT_EQ(Listed(form), std::vector<std::string>{"Pic"});
+    EXPECT_TRUE(form.cmdApply().Enabled());
+    form.optShowAll().setValue(true);
+    const auto areaOn = [&] {
+        const std::vector<forms::Control*> area = {
+            &form.picRotate(),         &form.spnRotate(),     &form.cmdOrientate(), &form.cmdOrientateScale(),
+            &form.txtHorizontal(),     &form.txtVertical(),   &form.spnHoriz(),     &form.spnVert(),
+            &form.chkUniform(),        &form.txtHeight(),     &form.txtWidth()};
+        int on = 0;
+        for (forms::Control* c : area) on += c->Enabled();
+        return on;
+    };
+    VALUE_MODULE::SelectListText(form.cmbShapes(), "Tree");
+    EXPECT_TRUE(form.ShapeIsOutline);
+    EXPECT_EQ(areaOn(), 11);
+    form.SymbolAngle = 30;
+    VALUE_MODULE::SelectListText(form.cmbShapes(), "Pic");
+    EXPECT_FALSE(form.ShapeIsOutline);
+    EXPECT_EQ(areaOn(), 0);
+    EXPECT_DOUBLE_EQ(form.SymbolAngle, 0);
+    VALUE_MODULE::SelectListText(form.cmbShapes(), "Bush");
+    EXPECT_EQ(areaOn(), 11);
 }
 
 // Three taps get three symbols with the form's scales and angle; the taps go, and a second
@@ -252,6 +289,13 @@ TEST_F(SymbolEditor, EditsUnderOneUndoItem) {
     EXPECT_DOUBLE_EQ(Number(symbol, "ScaleX"), 1.5);
     EXPECT_DOUBLE_EQ(Number(symbol, "ScaleY"), 2);
     EXPECT_NEAR(Number(symbol, "Angle"), 45, 1e-6);
+    // REFRESH shows the symbol as the undo left it.
+    EXPECT_EQ(form.txtHorizontal().Text(), "80");
+    form.Signal().setText("Refresh");
+    EXPECT_EQ(form.cmbShapes().Text(), "Tree");
+    EXPECT_EQ(form.txtHorizontal().Text(), "150");
+    EXPECT_NEAR(form.SymbolAngle, 45, 1e-6);
+    EXPECT_FALSE(form.ChangedFlag);
 }
 
 // A new EDIT with changes pending asks once; No discards them and loads the new symbol.
