@@ -48,11 +48,15 @@ com::Late Shapes() {
     return com::Late(ENGINECALL::Engine([] { return com::Late(m::MapDocument).call("ShapeDictionary", {Variant(std::int32_t{1})}); }));
 }
 
-// A shape member asked by name; a shape the dictionary does not know answers False.
-bool ShapeIs(const char* member, const std::string& name) {
+// Whether the dictionary holds the name as an outline (else as a bitmap) shape; a shape the
+// dictionary does not know is neither.
+bool ShapeIs(bool outline, const std::string& name) {
     try {
         const com::Late shapes = Shapes();
-        return shapes && vb::CBool(ENGINECALL::Engine([&] { return shapes.call(member, {Text(name)}); }));
+        if (!shapes) return false;
+        return vb::CBool(ENGINECALL::Engine([&] {
+            return outline ? shapes.call("IsOutline", {Text(name)}) : shapes.call("IsBitmap", {Text(name)});
+        }));
     } catch (const vb::VbError&) {
         return false;
     }
@@ -292,15 +296,15 @@ void frmSymbolCreateEdit::AddShapeIfShown(const std::string& name) {
     if (c_.optShowAll->Value())
         shown = true;
     else if (c_.optBitmap->Value())
-        shown = ShapeIs("IsBitmap", name);
+        shown = ShapeIs(false, name);
     else if (c_.optOutline->Value())
-        shown = ShapeIs("IsOutline", name);
+        shown = ShapeIs(true, name);
     if (shown && !ReservedShape(name)) c_.cmbShapes->AddItem(name);
 }
 
 void frmSymbolCreateEdit::cmbShapes_Click() {
     const std::string name = c_.cmbShapes->Text();
-    ShapeIsOutline = ShapeIs("IsOutline", name);
+    ShapeIsOutline = ShapeIs(true, name);
     for (forms::Control* control :
          {static_cast<forms::Control*>(c_.picRotate), static_cast<forms::Control*>(c_.spnRotate),
           static_cast<forms::Control*>(c_.cmdOrientate), static_cast<forms::Control*>(c_.cmdOrientateScale),
