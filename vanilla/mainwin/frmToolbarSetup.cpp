@@ -48,17 +48,6 @@ Variant I4(std::int32_t v) { return Variant(v); }
 // The symbols whose layer the program fixes.
 bool FixedLayerSymbol(const std::string& name) { return name == "Photo" || name == "Sketch" || name == "Station"; }
 
-// The pixels of a picture object the engine hands out (a bitmap picture); none for anything else.
-gdi::Image ImageOfPicture(const Variant& picture) {
-    if (picture.vt != com::VT_DISPATCH || !picture.pdispVal) return {};
-    const auto face = com::Ptr<com::IPicture>::query(picture.pdispVal, com::IID_IPicture);
-    if (!face) return {};
-    com::OLE_HANDLE handle = 0;
-    if (face->get_Handle(&handle) != com::S_OK) return {};
-    const auto bitmap = gdi::objectAs<gdi::BitmapObject>(static_cast<gdi::Handle>(handle), gdi::OBJ_BITMAP);
-    return bitmap ? bitmap->image : gdi::Image();
-}
-
 Late Library() { return Late(m::ObctrlsLibrary); }
 
 std::string ConfigValue(const std::string& section, const char* key, const char* defaultValue) {
@@ -397,7 +386,7 @@ void frmToolbarSetup::ShowSymbolPicture(const std::string& name) {
                       {I4(static_cast<std::int32_t>(box.ScaleWidth() - 20)),
                        I4(static_cast<std::int32_t>(box.ScaleHeight() - 20)), I2(10), I4(background), Text(name),
                        I4(1)});
-            box.setPicture(ImageOfPicture(main->tvxView().get("ShapePicture")));
+            box.setPicture(m::ImageOfPicture(main->tvxView().get("ShapePicture")));
         });
     } catch (const vb::VbError&) {
         // A shape the engine cannot draw leaves the box empty.

@@ -17,6 +17,10 @@
 #include "vanilla/startup/IMPORT_MODULE.h"
 #include "vanilla/startup/clsDetailSheet.h"
 
+namespace platform::gdi {
+class Image;
+}
+
 namespace phrasebook {
 class Translator;
 }
@@ -609,6 +613,9 @@ void GetActiveView();
 platform::com::Late MainMapControl();
 platform::com::Late MainMapView();
 platform::com::Variant SymbolPaletteEditPicture();
+// The pixels of a picture object the engine hands out (a bitmap picture, such as the map
+// control's ShapePicture); none for anything else.
+platform::gdi::Image ImageOfPicture(const platform::com::Variant& picture);
 // The caption of a floating view, translated: a window whose caption begins with it counts
 // as one.
 std::string FloatingViewCaption();

@@ -10,6 +10,8 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/hosted.h"
+#include "platform/gdi/objects.h"
+#include "platform/ole/picture.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/win/loop.h"
@@ -26,6 +28,7 @@ namespace TREVAST_MODULE {
 
 namespace forms = platform::forms;
 namespace com = platform::com;
+namespace gdi = platform::gdi;
 namespace vb = platform::vb;
 namespace win = platform::win;
 using com::Variant;
@@ -203,6 +206,16 @@ com::Late MainMapControl() {
 com::Late MainMapView() {
     auto* main = dynamic_cast<frmTrevast*>(CurrentMainForm);
     return main && main->loaded() ? main->View() : com::Late();
+}
+
+gdi::Image ImageOfPicture(const com::Variant& picture) {
+    if (picture.vt != com::VT_DISPATCH || !picture.pdispVal) return {};
+    const auto face = com::Ptr<com::IPicture>::query(picture.pdispVal, com::IID_IPicture);
+    if (!face) return {};
+    com::OLE_HANDLE handle = 0;
+    if (face->get_Handle(&handle) != com::S_OK) return {};
+    const auto bitmap = gdi::objectAs<gdi::BitmapObject>(static_cast<gdi::Handle>(handle), gdi::OBJ_BITMAP);
+    return bitmap ? bitmap->image : gdi::Image();
 }
 
 com::Variant SymbolPaletteEditPicture() {

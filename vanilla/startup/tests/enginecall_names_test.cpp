@@ -128,6 +128,8 @@ const std::vector<OutsideReceiver>& OutsideReceivers() {
         {"lstAreas", "the current area's window's hosted list"},
         {"lstAreaNames", "the zoom-to-areas dialog's hosted list"},
         {"spnCopies", "the print template dialog's hosted spin control"},
+        {"spnHoriz", "the symbol dialog's hosted spin control"},
+        {"spnVert", "the symbol dialog's hosted spin control"},
         {"cmbDatasource", "the current area's window's hosted combo"},
         {"combo", "a combo control of the program's forms"},
         {"Signal", "a form's Signal box, which takes words"},
