@@ -117,6 +117,7 @@ void frmSymbolCreateEdit::createControls() {
     c_.cmdClose = &add<forms::CommandButton>("cmdClose");
     c_.cmdClose->setCaption("Close");
     c_.cmdClose->Move(4980, 4800, 1200, 375);
+    wireScaleControls();
 }
 
 void frmSymbolCreateEdit::Form_Load() {}
