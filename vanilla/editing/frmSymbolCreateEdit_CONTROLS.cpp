@@ -34,6 +34,7 @@ namespace {
 constexpr double kOutlineHalf = 70;
 constexpr std::int32_t kBlack = 0x000000;
 constexpr std::int32_t kLightGrey = 0xC0C0C0;
+constexpr std::int32_t kWindowBackground = static_cast<std::int32_t>(0x80000005u);
 // Presses left of this are on the dial; right of it is the angle text.
 constexpr double kDialEdge = 160;
 constexpr double kAngleTextX = 150, kAngleTextY = 40;
@@ -96,6 +97,9 @@ void frmSymbolCreateEdit::InitSymbolForm() {
     dial.setFontSize(8.5);
     dial.setFontBold(false);
     dial.Scale(-100, 100, 358, -100);
+    // The window background, on which the light grey lines show.
+    dial.setBackColor(kWindowBackground);
+    dial.canvas().setBackColor(kWindowBackground);
     SymbolAngle = 0;
     RefreshSymbolUnits();
     ApplyReadOnlyState();
@@ -406,4 +410,15 @@ void frmSymbolCreateEdit::wireScaleControls() {
     c_.chkUniform->Click = [this] { chkUniform_Click(); };
     c_.cmdOrientate->Click = [this] { cmdOrientate_Click(); };
     c_.cmdOrientateScale->Click = [this] { cmdOrientateScale_Click(); };
+}
+
+// ---- the shape list, the read-only state and the number test ----
+// The dialog's own definitions (frmSymbolCreateEdit.cpp) take the place of these weak ones
+// wherever both are linked: until then the list stays as it is, Apply keeps its state and a
+// number is a numeric text of at least 0.
+
+[[gnu::weak]] void frmSymbolCreateEdit::FillShapeList() {}
+[[gnu::weak]] void frmSymbolCreateEdit::ApplyReadOnlyState() {}
+[[gnu::weak]] bool frmSymbolCreateEdit::IsNonNegativeNumber(const std::string& text) {
+    return IsNumber(text) && Xval(text) >= 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/ini/ini.h"
+#include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/frmPopupIP.h"
 #include "vanilla/editing/frmSymbolCreateEdit.h"
@@ -20,15 +21,6 @@
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
-
-// The shape list and the read-only state are the dialog's own; where they are not linked in,
-// these stand in for them (an empty list, Apply as it is).
-[[gnu::weak]] void frmSymbolCreateEdit::FillShapeList() {}
-[[gnu::weak]] void frmSymbolCreateEdit::ApplyReadOnlyState() {}
-[[gnu::weak]] bool frmSymbolCreateEdit::IsNonNegativeNumber(const std::string& text) {
-    return platform::vb::IsNumeric(platform::com::Variant::from_utf8(text)) &&
-           platform::vb::Val(text) >= 0;
-}
 
 namespace {
 
@@ -156,6 +148,10 @@ TEST_F(SymbolControls, TheDialDrawsTheBottomEdgeBlackAndTurnsWithTheAngle) {
     // Turned a quarter counter-clockwise the bottom edge runs up the right side.
     EXPECT_EQ(colourAt(35, 0), 0x000000u);
     EXPECT_EQ(colourAt(-35, 0), 0xC0C0C0u);
+
+    S().SymbolAngle = 30;
+    S().DrawRotationIndicator();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(dial.widget()), "symbol_dial_30"));
 }
 
 // The pointer's direction from the dial's centre, snapped to one unit of the angle unit (a
