@@ -216,7 +216,7 @@ TEST_F(SymbolControls, TheRotationSpinnerStepsWithoutWrappingAtTheTop) {
 }
 
 // A double click on the angle text asks for the angle in the current unit; Cancel keeps it.
-TEST_F(SymbolControls, TheAngleTextTakesATypedAngle) {
+TEST_F(SymbolControls, TypedValuesComeThroughTheInputPad) {
     Choose("Wide");
     Units().SetAngleUnits(units::ANGLE_GONS);
     std::string title;
@@ -236,6 +236,17 @@ TEST_F(SymbolControls, TheAngleTextTakesATypedAngle) {
     answerModal<frmPopupIP>([&](frmPopupIP& panel) { panel.cmdCancel().setValue(true); });
     dial.DblClick.raise(-1);
     EXPECT_NEAR(S().SymbolAngle, 45, 1e-9);
+
+    // A box's double click writes the typed value into the box, which runs its handler.
+    Uniform(true);
+    answerModal<frmPopupIP>([&](frmPopupIP& panel) {
+        title = panel.Caption();
+        panel.bedIP().put("Text", Variant::from_utf8("30"));
+        panel.cmdOK().setValue(true);
+    });
+    S().txtWidth().DblClick.raise(-1);
+    EXPECT_EQ(title, "Enter Width");
+    EXPECT_EQ(Read(), (Boxes{"150", "150", "30", "015"}));
 }
 
 // Typing into the boxes: with uniform scaling a percentage sets the other and both sizes,
