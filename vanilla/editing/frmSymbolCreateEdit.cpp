@@ -211,11 +211,11 @@ void frmSymbolCreateEdit::createControls() {
     c_.cmbShapes->Click = [this] { cmbShapes_Click(); };
     c_.cmdApply->Click = [this] { cmdApply_Click(); };
     c_.cmdClose->Click = [this] { cmdClose_Click(); };
+    wireScaleControls();
 }
 
 void frmSymbolCreateEdit::Form_Load() {
     if (m::AppTranslator) m::AppTranslator->TranslateForm(*this);
-    wireScaleControls();
     InitSymbolForm();
     TOPMOST_MODULE::StayOnTop(*this, nullptr);
     std::string further;

@@ -141,4 +141,36 @@ private:
     // Both percentages numbers ("H. Scale", "V. Scale"), then both non-zero.
     bool ScalesValid();
     bool ScalesNonZero();
+
+public:
+    // The scale and orientation controls' handlers (wired by wireScaleControls).
+    void picRotate_MouseDown(std::int16_t button, std::int16_t shift, float x, float y);
+    void picRotate_MouseMove(std::int16_t button, std::int16_t shift, float x, float y);
+    void picRotate_MouseUp(std::int16_t button, std::int16_t shift, float x, float y);
+    // On the angle text: the angle typed in the current angle unit.
+    void picRotate_DblClick();
+    // A step of the rotation spinner by its change amount (negative for down).
+    void spnRotate_Spin(bool up, float change);
+    void txtHorizontal_Change();
+    void txtVertical_Change();
+    void txtWidth_Change();
+    void txtHeight_Change();
+    // Leaving a percentage box: the spinner takes its number, clamped into its bounds.
+    void txtHorizontal_LostFocus();
+    void txtVertical_LostFocus();
+    void txtHorizontal_DblClick();
+    void txtVertical_DblClick();
+    void txtWidth_DblClick();
+    void txtHeight_DblClick();
+    void spnHoriz_Change(float value);
+    void spnVert_Change(float value);
+    void chkUniform_Click();
+    // The angle (and with Scale the width) from the last two taps.
+    void cmdOrientate_Click();
+    void cmdOrientateScale_Click();
+
+private:
+    void PercentageChanged(platform::forms::TextBox& box, std::int16_t invalidMode, std::int16_t validMode);
+    void SizeChanged(platform::forms::TextBox& box, std::int16_t invalidMode, std::int16_t validMode);
+    void AskIntoBox(platform::forms::TextBox& box, const char* title);
 };
