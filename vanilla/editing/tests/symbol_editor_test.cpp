@@ -183,6 +183,7 @@ TEST_F(SymbolEditorWithBitmap, ABitmapShapeTurnsTheScaleAreaOff) {
 TEST_F(SymbolEditor, CreatesAtEveryTapWithTheFormsValues) {
     frmSymbolCreateEdit& form = Open();
     VALUE_MODULE::SelectListText(form.cmbShapes(), "Tree");
+    form.chkUniform().setValue(0);  // the two percentages of their own
     form.txtHorizontal().setText("150");
     form.txtVertical().setText("50");
     form.SymbolAngle = 30;
@@ -208,6 +209,7 @@ TEST_F(SymbolEditor, CreationChecks) {
     INIFILE_MODULE::SetINIFileString("General", "MaxSymbolScale", "200");
     frmSymbolCreateEdit& form = Open();
     VALUE_MODULE::SelectListText(form.cmbShapes(), "Tree");
+    form.chkUniform().setValue(0);
     struct Case {
         const char* horizontal;
         const char* vertical;
@@ -227,6 +229,10 @@ TEST_F(SymbolEditor, CreationChecks) {
         Document().call("TapsClear");
         const std::size_t before = Symbols().size();
         TapAt(3000, 3000);
+        // Apply's own checks, on what the boxes hold: their change handlers (which cap and
+        // cut what is typed) are silenced here.
+        form.txtHorizontal().Change = [] {};
+        form.txtVertical().Change = [] {};
         form.txtHorizontal().setText(c.horizontal);
         form.txtVertical().setText(c.vertical);
         const std::size_t shown = BoxCount();

@@ -159,6 +159,11 @@ TEST_F(WindowServices, AMouseUpNearTheTapSelectsThereAndAFurtherOneDoesNot) {
 }
 
 TEST_F(WindowServices, TheCreateAndEditFormsGetTheirWordAndTheirOwner) {
+    // The symbol dialog's spinners are the form controls' spin.
+    std::string error;
+    auto* widgets = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
+    ASSERT_NE(widgets, nullptr) << error;
+    ASSERT_EQ(widgets->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
     W().ShowTextCreate(W(), false);
     EXPECT_EQ(forms::ThisModule().instance<frmTextCreateEdit>().LastSignal, "Create");
     W().ShowTextCreate(W(), true);
