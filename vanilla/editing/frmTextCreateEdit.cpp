@@ -65,6 +65,8 @@ frmTextCreateEdit::frmTextCreateEdit(forms::Module& module) : Form("frmTextCreat
 
 void frmTextCreateEdit::createControls() {
     setCaption("Create Text");
+    // Room for the text and the lower panel below it.
+    Move(forms::kOmitted, forms::kOmitted, 4560, 5400);
     auto& label = add<forms::Label>("Label2");
     label.setCaption("Text:");
     label.Move(120, 120, 1000, 255);
@@ -82,24 +84,24 @@ void frmTextCreateEdit::createControls() {
     c_.lblAbbr->Move(1260, 60, 1500, 255);
     c_.chkNoAbbr = &add<forms::CheckBox>("chkNoAbbr", lower);
     c_.chkNoAbbr->setCaption("Ignore Abbreviation");
-    c_.chkNoAbbr->Move(2820, 40, 1560, 255);
+    c_.chkNoAbbr->Move(2400, 40, 1980, 255);
     c_.Frame3D1 = &add<forms::Frame>("Frame3D1", lower);
     c_.Frame3D1->setCaption("Text Type");
-    c_.Frame3D1->Move(120, 360, 2040, 600);
+    c_.Frame3D1->Move(120, 360, 2160, 600);
     c_.optTextType = &addArray<forms::OptionButton>("optTextType", c_.Frame3D1);
     (*c_.optTextType)(0).setCaption("Standard");
-    (*c_.optTextType)(0).Move(90, 240, 900, 255);
+    (*c_.optTextType)(0).Move(90, 240, 1020, 255);
     (*c_.optTextType)(0).setValue(true);
     forms::OptionButton& free = c_.optTextType->Load(1);
     free.setCaption("Free-Form");
-    free.Move(1020, 240, 960, 255);
+    free.Move(1110, 240, 1020, 255);
     free.setVisible(true);
     c_.chkRetainStyle = &add<forms::CheckBox>("chkRetainStyle", lower);
     c_.chkRetainStyle->setCaption("Retain Style");
-    c_.chkRetainStyle->Move(2280, 420, 1300, 255);
+    c_.chkRetainStyle->Move(2400, 420, 1300, 255);
     c_.chkUCase = &add<forms::CheckBox>("chkUCase", lower);
     c_.chkUCase->setCaption("Upper Case");
-    c_.chkUCase->Move(2280, 700, 1300, 255);
+    c_.chkUCase->Move(2400, 700, 1300, 255);
     c_.frmCategory = &add<forms::Frame>("frmCategory", lower);
     c_.frmCategory->setCaption("Category");
     c_.frmCategory->Move(120, 1020, 4200, 1320);

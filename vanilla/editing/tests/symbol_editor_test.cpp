@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/golden.h"
 #include "platform/com/loader.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
@@ -348,6 +349,19 @@ TEST(SymbolEditorNumbers, NonNegativeNumbers) {
     for (const Case& c : {Case{"0", true}, Case{"12.5", true}, Case{"-1", false}, Case{"", false}, Case{"1a", false},
                           Case{"1e3", true}})
         EXPECT_EQ(frmSymbolCreateEdit::IsNonNegativeNumber(c.text), c.expected) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog as Taps > Add Symbols opens it, over an outline shape.
+TEST_F(SymbolEditor, TheDialogLooksAsItsGolden) {
+    frmSymbolCreateEdit& form = Open();
+    VALUE_MODULE::SelectListText(form.cmbShapes(), "Tree");
+    form.cmdClose().SetFocus();  // no caret to blink in the picture
+    platform::forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(form.widget()), "symbol_dialog"));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "lib/units/UNITS.h"
+#include "platform/forms/app.h"
+#include "platform/testing/golden.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -390,6 +392,20 @@ TEST_F(TextEditor, CategoriesAndStandardTexts) {
     EXPECT_EQ(listed, "Market Street\t[MKT]");
     EXPECT_EQ(e.lblText().Caption(), "Market Street");
     EXPECT_EQ(e.lblAbbr().Caption(), "MKT");
+}
+
+}  // namespace
+
+namespace {
+
+// The editor as Taps > Add Text opens it.
+TEST_F(TextEditor, TheEditorLooksAsItsGolden) {
+    Click("mnuTapsAddText");
+    frmTextCreateEdit& e = Editor();
+    ASSERT_TRUE(e.Visible());
+    e.cmdClose().SetFocus();  // no caret to blink in the picture
+    platform::forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(e.widget()), "text_editor"));
 }
 
 }  // namespace
