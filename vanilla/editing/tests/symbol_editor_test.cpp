@@ -359,6 +359,12 @@ namespace {
 TEST_F(SymbolEditor, TheDialogLooksAsItsGolden) {
     frmSymbolCreateEdit& form = Open();
     VALUE_MODULE::SelectListText(form.cmbShapes(), "Tree");
+    // The same values whatever the earlier tests left.
+    form.chkUniform().setValue(1);
+    form.txtHorizontal().setText("100");
+    form.txtVertical().setText("100");
+    form.SymbolAngle = 0;
+    form.DrawRotationIndicator();
     form.cmdClose().SetFocus();  // no caret to blink in the picture
     platform::forms::doEvents();
     EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(form.widget()), "symbol_dialog"));
