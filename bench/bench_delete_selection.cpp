@@ -67,16 +67,6 @@ void OpenDocument() {
     (void)opened;
 }
 
-long CountOf(const char* sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(DBMGR_MODULE::TrevastPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    const long n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return n;
-}
 long DeletedRows() { return CountOf("SELECT COUNT(*) FROM Area0x00000001 WHERE StateFlags < 0"); }
 
 void SelectAll() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/docdb_bench.h"
 #include "bench/mainwin_bench.h"
 #include "bench/scratch_folder.h"
 #include "platform/com/factory.h"
@@ -58,16 +59,6 @@ platform::sys::NativeLibrary*& SinkModule() {
 
 std::int64_t SinkFires() { return SinkModule()->function<std::int64_t (*)()>("BenchNoOpSinkFires")(); }
 
-long CountOf(const char* sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(DBMGR_MODULE::TrevastPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    const long n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return n;
-}
 long Rows() { return CountOf("SELECT COUNT(*) FROM Area0x00000001"); }
 long ModifiedRows() { return CountOf("SELECT COUNT(*) FROM Area0x00000001 WHERE (StateFlags & 2) <> 0"); }
 

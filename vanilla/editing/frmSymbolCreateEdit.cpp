@@ -1,7 +1,5 @@
 #include "vanilla/editing/frmSymbolCreateEdit.h"
 
-#include <cctype>
-#include <charconv>
 #include <string>
 #include <system_error>
 
@@ -43,16 +41,11 @@ bool ReservedShape(const std::string& name) {
     return false;
 }
 
-com::Late Shapes() {
-    if (!m::MapDocument) return {};
-    return com::Late(ENGINECALL::Engine([] { return com::Late(m::MapDocument).call("ShapeDictionary", {Variant(std::int32_t{1})}); }));
-}
-
 // Whether the dictionary holds the name as an outline (else as a bitmap) shape; a shape the
 // dictionary does not know is neither.
 bool ShapeIs(bool outline, const std::string& name) {
     try {
-        const com::Late shapes = Shapes();
+        const com::Late shapes = frmSymbolCreateEdit::ShapeDictionary();
         if (!shapes) return false;
         return vb::CBool(ENGINECALL::Engine([&] {
             return outline ? shapes.call("IsOutline", {Text(name)}) : shapes.call("IsBitmap", {Text(name)});
@@ -64,31 +57,16 @@ bool ShapeIs(bool outline, const std::string& name) {
 
 double XVal(const std::string& text) { return phrasebook::TypeConversion().xval(Text(text)); }
 
-// The number at the front of the text: a sign, digits and a point, reading stops at the first
-// other character; read without regard to the locale.
-double LeadingNumber(const std::string& text) {
-    std::size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos) return 0;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-    const std::size_t start = i;
-    bool point = false;
-    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || (text[i] == '.' && !point))) {
-        point = point || text[i] == '.';
-        ++i;
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data() + start, text.data() + i, value);
-    (void)end;
-    if (error != std::errc()) return 0;
-    return negative ? -value : value;
+}  // namespace
+
+com::Late frmSymbolCreateEdit::ShapeDictionary() {
+    if (!m::MapDocument) return {};
+    return com::Late(ENGINECALL::Engine([] { return com::Late(m::MapDocument).call("ShapeDictionary", {Variant(std::int32_t{1})}); }));
 }
 
-float SpinMaximum(forms::HostedControl& spin) {
+float frmSymbolCreateEdit::SpinMaximum(forms::HostedControl& spin) {
     return spin.object() ? vb::CSng(spin.get("MaxValue")) : 0;
 }
-
-}  // namespace
 
 frmSymbolCreateEdit::frmSymbolCreateEdit(forms::Module& module) : Form("frmSymbolCreateEdit", module) {}
 
@@ -275,7 +253,7 @@ void frmSymbolCreateEdit::FillShapeList() {
     const std::string shown = list.Text();
     list.Clear();
     try {
-        const com::Late shapes = Shapes();
+        const com::Late shapes = frmSymbolCreateEdit::ShapeDictionary();
         if (shapes) {
             const std::int32_t count = vb::CLng(ENGINECALL::Engine([&] { return shapes.get("Count"); }));
             for (std::int32_t i = 0; i < count; ++i)
@@ -383,7 +361,7 @@ bool frmSymbolCreateEdit::ScalesValid() {
 }
 
 bool frmSymbolCreateEdit::ScalesNonZero() {
-    if (XVal(c_.txtHorizontal->Text()) != 0 && LeadingNumber(c_.txtVertical->Text()) != 0) return true;
+    if (XVal(c_.txtHorizontal->Text()) != 0 && vb::Val(c_.txtVertical->Text()) != 0) return true;
     m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Scale values must be non-zero!"), 48);
     return false;
 }

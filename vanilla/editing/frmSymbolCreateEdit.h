@@ -104,6 +104,11 @@ public:
     // 0 horizontal box, 1 vertical box, 2 width box, 3 height box, 4 a new shape.
     void SyncScaleFields(std::int16_t mode);
 
+    // The open document's vector shape dictionary (none without a document).
+    static platform::com::Late ShapeDictionary();
+    // A spinner's MaxValue (0 without its control).
+    static float SpinMaximum(platform::forms::HostedControl& spin);
+
 protected:
     void createControls() override;
     void Form_Load() override;

@@ -72,18 +72,11 @@ double RoundHalfEven(double value) { return std::nearbyint(value); }
 
 std::string SizeText(double millimetres) { return Units().FromMillimetersTxt(millimetres); }
 
-float SpinMaximum(forms::HostedControl& spin) { return vb::CSng(spin.get("MaxValue")); }
-
 void SetSpinTo(forms::HostedControl& spin, const std::string& text) {
     spin.put("Value", Variant(XSng(text)));
 }
 
 Late Document() { return Late(m::MapDocument); }
-
-// The vector shape dictionary of the open document.
-Late Shapes() {
-    return ENGINECALL::Engine([] { return ENGINECALL::ObjectOf(Document().get("ShapeDictionary", {Variant(1)})); });
-}
 
 std::int32_t TapCount() {
     return ENGINECALL::Engine([] { return vb::CLng(Document().get("TapCount")); });
@@ -124,7 +117,7 @@ void frmSymbolCreateEdit::RefreshSymbolUnits() {
 void frmSymbolCreateEdit::BuildShapeOutline(const std::string& name) {
     double w = 0, h = 0;
     ENGINECALL::Engine([&] {
-        const Late bounds = ENGINECALL::ObjectOf(Shapes().call("ShapeBounds", {Variant::from_utf8(name)}));
+        const Late bounds = ENGINECALL::ObjectOf(ShapeDictionary().call("ShapeBounds", {Variant::from_utf8(name)}));
         w = vb::CDbl(bounds.get("W"));
         h = vb::CDbl(bounds.get("H"));
     });
