@@ -46,7 +46,17 @@ pid_t lockOwner(const std::string& file) {
     const ssize_t n = ::read(fd, text, sizeof text - 1);
     ::close(fd);
     if (n <= 0) return 0;
-    if (n == 4 && (text[0] < ' ' || text[3] < ' ')) {
+    // Four bytes that read as text ("123\n") are text: small process numbers are common.
+    bool textForm = false;
+    for (ssize_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') textForm = true;
+        else if (c != ' ' && c != '\n') {
+            textForm = false;
+            break;
+        }
+    }
+    if (n == 4 && !textForm) {
         std::int32_t binary = 0;
         std::memcpy(&binary, text, 4);
         return binary > 0 ? binary : 0;

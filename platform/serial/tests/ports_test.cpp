@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -114,6 +116,12 @@ struct FlockingChild {
     }
 };
 
+std::string binaryPid(std::int32_t pid) {
+    std::string bytes(4, '\0');
+    std::memcpy(bytes.data(), &pid, 4);
+    return bytes;
+}
+
 TEST(SerialPorts, AnotherProcessesLockHoldsThePort) {
     const std::string folder = platform::testing::testHome().string();
     ::setenv("ORBEL_SERIAL_LOCK_DIR", folder.c_str(), 1);
@@ -136,6 +144,9 @@ TEST(SerialPorts, AnotherProcessesLockHoldsThePort) {
     const Case cases[] = {
         {"a live process", "  " + std::to_string(::getppid()) + "\n", false},
         {"this process", std::to_string(::getpid()) + "\n", false},
+        // Four bytes of text, as a three-digit process number writes: not the binary form.
+        {"four bytes of text", "  1\n", false},
+        {"the binary form", binaryPid(::getpid()), false},
         {"no process", "2147483646\n", true},
         {"no number", "garbage", true},
     };
