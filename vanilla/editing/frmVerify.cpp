@@ -373,7 +373,11 @@ void frmVerify::List_Click() {
     if (row < 0) return;
     const std::int32_t index = vb::CLng(list.get("ItemData", {Variant(row)}));
     if (index < 0 || index >= count_) return;
-    HighlightEntry(static_cast<std::int16_t>(index));
+    // The picker tells of nothing: a flash that fails only shows nothing.
+    try {
+        HighlightEntry(static_cast<std::int16_t>(index));
+    } catch (const vb::VbError&) {
+    }
 }
 
 void frmVerify::HighlightEntry(std::int16_t index) {
@@ -395,18 +399,8 @@ void frmVerify::HighlightEntry(std::int16_t index) {
         leaves.push_back({entry.AreaID, entry.ID});
     }
     Late selection;
-    ENGINECALL::Engine([&] {
-        view.put("DoubleBuffer", Variant(true));
-        selection = VerifySelection();
-        if (!selection) return;
-        const Late document = VerifyDocument();
-        for (const auto& leaf : leaves) {
-            const Variant feature = document.call("TryFindFeature", {Variant(leaf.AreaID), Variant(leaf.ID)});
-            if (ENGINECALL::ObjectOf(feature)) selection.call("AddFeature", {feature});
-        }
-        view.call("UpdateNow");
-    });
-    // The red goes whatever the wait let happen meanwhile.
+    // The red goes, and the view draws directly again, whatever the wait let happen meanwhile
+    // or however far the flash got.
     struct Unflash {
         const Late& view;
         const Late& selection;
@@ -418,6 +412,17 @@ void frmVerify::HighlightEntry(std::int16_t index) {
             vb::resumeNext([&] { view.put("DoubleBuffer", Variant(false)); });
         }
     } unflash{view, selection};
+    ENGINECALL::Engine([&] {
+        view.put("DoubleBuffer", Variant(true));
+        selection = VerifySelection();
+        if (!selection) return;
+        const Late document = VerifyDocument();
+        for (const auto& leaf : leaves) {
+            const Variant feature = document.call("TryFindFeature", {Variant(leaf.AreaID), Variant(leaf.ID)});
+            if (ENGINECALL::ObjectOf(feature)) selection.call("AddFeature", {feature});
+        }
+        view.call("UpdateNow");
+    });
     TREVAST_MODULE::DelayMs(kVerifyFlashMs);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QTimer>
 
 #include "platform/com/loader.h"
 #include "platform/dao/dao.h"
@@ -374,6 +375,7 @@ TEST_F(VerifyPicker, ATriedRowFlashesRedForHalfASecond) {
         bool firstIn = false, secondIn = false;
     };
     std::vector<Seen> seen, firstFlash;
+    Seen atOnce;
     std::uint64_t clicked = 0, returned = 0;
     int redAfter = -1;
     forms::Timer probe(*window_, "tmrFlashProbe", nullptr);
@@ -408,6 +410,11 @@ TEST_F(VerifyPicker, ATriedRowFlashesRedForHalfASecond) {
         shownPicker = &picker;
         Select(picker, firstRow);
         clicked = platform::sys::tickCount64();
+        // The first turn of the message loop once the click is in: the wait's first.
+        QTimer::singleShot(0, [&] {
+            atOnce.at = platform::sys::tickCount64() - clicked;
+            atOnce.red = VerifyRedPixels(platform::testing::grabFromWidget(window_->widget()));
+        });
         probe.setEnabled(true);
         ClickRow(picker, firstRow);
         probe.setEnabled(false);
@@ -426,8 +433,8 @@ TEST_F(VerifyPicker, ATriedRowFlashesRedForHalfASecond) {
         probe.setEnabled(false);
     }));
     ASSERT_FALSE(firstFlash.empty());
-    // The probe's first tick comes at its timer's first turn, long before the half second.
-    EXPECT_LT(firstFlash.front().at, 50u);
+    EXPECT_EQ(atOnce.at, 0u);
+    EXPECT_GT(atOnce.red, 0) << "red at once";
     EXPECT_GT(firstFlash.front().red, 0);
     for (const Seen& s : firstFlash) {
         EXPECT_LT(s.at, 500u);
