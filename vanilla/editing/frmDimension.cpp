@@ -63,13 +63,14 @@ void frmDimension::Form_Load() {
     Dimension = {};
     Constrainer = {};
     CurrentCard = nullptr;
-    Modified = BearingEdited = LengthEdited = Fresh = false;
     SymbolIndexAtDropDown = 0;
     ConvertingUnits = ShowingCard = false;
     // The fields are first shown in the units of the load: a first UNITS converts from them.
     CurrentDistanceUnits = PreviousDistanceUnits = Units().GetDistanceUnits();
     setKeyPreview(true);
     setLoadDefaults();
+    // The defaults are no edit of the user's.
+    Modified = BearingEdited = LengthEdited = Fresh = false;
     if (m::AppTranslator) m::AppTranslator->TranslateForm(*this);
     ResetCards();
     RegisterCard("divideCard", "Divide");

@@ -206,6 +206,15 @@ TEST_F(DimensionForm, TheCardsStandBehindTheirTabs) {
     EXPECT_EQ(captions[4], "Chain && Offset");
     EXPECT_EQ(SelectedTab(), "attributesCard") << "the load shows the attributes card";
     EXPECT_TRUE(form.Visible());
+    // The load's defaults: from the start, on the right, both lengths known, the feature
+    // moved, no cycling; none of them an edit.
+    EXPECT_TRUE(form.chainFromStart().Value());
+    EXPECT_TRUE(form.chainRightSide().Value());
+    EXPECT_TRUE(form.optTargetKnown()(0).Value());
+    EXPECT_TRUE(form.optOtherKnown()(0).Value());
+    EXPECT_TRUE(form.BilMoveFeature().Value());
+    EXPECT_EQ(form.chkCycle().Value(), 0);
+    EXPECT_FALSE(form.Modified || form.Fresh);
     struct Case {
         const char* word;
         forms::PictureBox& (frmDimension::*card)();
