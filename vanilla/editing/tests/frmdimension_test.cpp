@@ -510,6 +510,32 @@ TEST_F(DimensionForm, ReverseAndDelete) {
     EXPECT_TRUE(form.loaded());
 }
 
+// Undoing the dimension's making takes it out of the document while the form holds it (the
+// form, its enquiry form, only hides): the next dimension handed over is taken all the same.
+TEST_F(DimensionForm, ADimensionUndoneUnderTheFormGivesWayToTheNext) {
+    m::TargetDimension = MakeDimension(49900, 49900, 50100, 50000);
+    std::int32_t area = vb::CLng(m::TargetDimension.get("AreaID")), id = Id(m::TargetDimension);
+    frmDimension& form = D();
+    form.Load();
+    form.setTag(m::EnquiryTag(area, id));
+    form.Signal().setText("Target");
+    m::TargetDimension = {};
+    form.Signal().setText("Bilateration");
+    ASSERT_TRUE(form.Dimension);
+    Late(Document().get("Undo")).call("Undo");
+    for (int i = 0; i < 3; ++i) forms::doEvents();
+    EXPECT_FALSE(form.Visible()) << "the enquiry form of the freed dimension is closed";
+    EXPECT_TRUE(form.loaded());
+    const Late next = MakeDimension(49800, 50100, 50000, 50200);
+    ASSERT_TRUE(next);
+    Target(next);
+    ASSERT_TRUE(form.Dimension);
+    EXPECT_EQ(Id(form.Dimension), Id(next));
+    ASSERT_TRUE(form.Constrainer);
+    form.Signal().setText("Refresh");
+    EXPECT_TRUE(form.cmdReverse()(8).Enabled());
+}
+
 // The close request: the close box always hides the form; the program's unload hides it
 // unless the application closes its forms itself, when it unloads and lets the dimension go.
 TEST_F(DimensionForm, TheCloseRequestByUnloadMode) {
