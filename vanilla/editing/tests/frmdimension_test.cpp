@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QWidget>
 
 #include <functional>
@@ -249,9 +251,16 @@ TEST_F(DimensionForm, TheCardsStandBehindTheirTabs) {
         EXPECT_DOUBLE_EQ(form.Tabs().ClientWidth(), card.Width());
         EXPECT_DOUBLE_EQ(form.ScaleWidth(), form.Tabs().Width());
     }
-    // A click on a tab shows its card.
+    // A click on a tab shows its card: from code, and by the user's press on the tab.
     form.Tabs().setSelectedItem(tabs.Item(std::int16_t{1}));
     EXPECT_EQ(form.CurrentCard, &form.divideCard());
+    QTabBar* bar = form.Tabs().tabBar();
+    const QPoint plus = bar->tabRect(5).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(plus), bar->mapToGlobal(QPointF(plus)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    EXPECT_EQ(form.CurrentCard, &form.plusCard());
+    EXPECT_EQ(SelectedTab(), "plusCard");
     // One button of each array on every card, at the card's index.
     for (std::int16_t i = 0; i <= 8; ++i) {
         EXPECT_EQ(form.cmdDelete()(i).Container(), all[i]) << i;
@@ -482,6 +491,53 @@ TEST_F(DimensionForm, ApplyNeedsAnEditOrAFreshCard) {
     // The form's caption is the card's as its refresh sets it.
     form.Signal().setText("Rectangle");
     EXPECT_EQ(form.Caption(), "Dimension - Rectangle");
+}
+
+// The Apply buttons card by card, on a card neither fresh nor edited: those that follow the
+// common rule beep; the plus and square Apply, and the rectangle's with "use selected point"
+// ticked, apply directly. Apply && Close hides the form after the apply.
+TEST_F(DimensionForm, TheApplyButtonsCardByCard) {
+    frmDimension& form = D();
+    form.Load();
+    Target(MakeDimension(49900, 49900, 50100, 50000));
+    struct Case {
+        const char* word;  // null: the square card, which no word brings forward
+        forms::CommandButton& (frmDimension::*button)();
+        bool ticked;  // "use selected point"
+        int beeps;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"Attributes", &frmDimension::cmdAttributesApply, false, 1, false},
+        {"Parallel", &frmDimension::cmdApplyParallel, false, 1, false},
+        {"Parallel", &frmDimension::cmdApplyCloseParallel, false, 1, true},
+        {"Divide", &frmDimension::cmdDivideApply, false, 1, false},
+        {"Divide", &frmDimension::cmdDivideApplyClose, false, 1, true},
+        {"Plus", &frmDimension::plusApplyButton, false, 0, false},
+        {"Plus", &frmDimension::plusApplyCloseButton, false, 1, true},
+        {"Rectangle", &frmDimension::rectangleApplyButton, false, 1, false},
+        {"Rectangle", &frmDimension::rectangleApplyButton, true, 0, false},
+        {"Rectangle", &frmDimension::rectangleApplyCloseButton, false, 1, true},
+        {"Rectangle", &frmDimension::rectangleApplyCloseButton, true, 0, true},
+        {"Bilateration", &frmDimension::cmdBilaterationApply, false, 1, false},
+        {nullptr, &frmDimension::cmdSquareApply, false, 0, false},
+        {nullptr, &frmDimension::cmdSquareApplyClose, false, 1, true},
+        {"Checks", &frmDimension::Command1, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word ? c.word : "Square") + " " + (form.*c.button)().Name());
+        if (c.word)
+            form.Signal().setText(c.word);
+        else
+            form.ShowCard(form.squareCard());
+        form.useSelectedChoice().setValue(c.ticked ? 1 : 0);
+        form.Fresh = form.Modified = false;
+        ASSERT_TRUE(form.Visible());
+        const std::int32_t before = win::beepCount();
+        (form.*c.button)().setValue(true);
+        EXPECT_EQ(win::beepCount() - before, c.beeps);
+        EXPECT_EQ(form.Visible(), !c.hides);
+    }
 }
 
 // Reverse swaps the dimension's ends and re-updates the constrainer; Delete takes the marking
