@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::int32_t kNetworkDimensionClassID = 0x410000;
 constexpr std::int32_t kBilaterationConstraint = 1;
-constexpr std::int16_t kInformation = 64;
+constexpr std::int16_t kUnknownCardStyle = 64;
 constexpr std::int16_t kKeyTab = 9;
 constexpr std::int16_t kShiftMask = 1;
 constexpr std::int16_t kCtrlMask = 2;
@@ -37,20 +37,26 @@ constexpr std::int16_t kCtrlMask = 2;
 constexpr std::int32_t kMarkingSequence = 63;
 constexpr std::int32_t kMarkingSets[] = {100, 3, 102};
 
-units::cUnitsFunctions& Units() { return CONFIG_MODULE::UnitsLibrary(); }
+units::cUnitsFunctions& DimensionUnits() { return CONFIG_MODULE::UnitsLibrary(); }
 
-std::int32_t IdOf(const Late& feature) {
+std::int32_t DimensionId(const Late& feature) {
     return ENGINECALL::Engine([&] { return vb::CLng(feature.get("ID")); });
 }
 
 // Clears the flag however the handler ends.
-struct Raised {
-    explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Raised() { flag_ = false; }
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
+struct RaisedFlag {
+    explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RaisedFlag() { flag_ = false; }
+    RaisedFlag(const RaisedFlag&) = delete;
+    RaisedFlag& operator=(const RaisedFlag&) = delete;
     bool& flag_;
 };
+
+// A field that must hold a number, without limits; the message names it.
+bool FieldIsNumber(forms::Control& field, const char* name) {
+    return NUMCHECK_MODULE::CheckNumericInput(field, false, NUMCHECK_MODULE::kNoLimit, NUMCHECK_MODULE::kNoLimit, true,
+                                              name);
+}
 
 }  // namespace
 
@@ -66,7 +72,7 @@ void frmDimension::Form_Load() {
     SymbolIndexAtDropDown = 0;
     ConvertingUnits = ShowingCard = false;
     // The fields are first shown in the units of the load: a first UNITS converts from them.
-    CurrentDistanceUnits = PreviousDistanceUnits = Units().GetDistanceUnits();
+    CurrentDistanceUnits = PreviousDistanceUnits = DimensionUnits().GetDistanceUnits();
     setKeyPreview(true);
     setLoadDefaults();
     // The defaults are no edit of the user's.
@@ -169,7 +175,7 @@ void frmDimension::TargetChanged() {
     Late target = m::TargetDimension;
     bool changed = false;
     if (target) {
-        changed = !Dimension || IdOf(Dimension) != IdOf(target);
+        changed = !Dimension || DimensionId(Dimension) != DimensionId(target);
         VERIFY_MODULE::MarkActiveDimension(Dimension, target);
         Dimension = target;
     }
@@ -186,7 +192,7 @@ void frmDimension::TargetChanged() {
 void frmDimension::FreePending() {
     if (!Dimension) return;
     const Late pending = m::TargetDimension;
-    if (pending && IdOf(pending) == IdOf(Dimension)) {
+    if (pending && DimensionId(pending) == DimensionId(Dimension)) {
         Constrainer = {};
         Dimension = {};
         TOPMOST_MODULE::HideTopmost(*this);
@@ -199,8 +205,8 @@ void frmDimension::FreePending() {
 
 void frmDimension::UnitsChanged() {
     {
-        Raised converting(ConvertingUnits);
-        CurrentDistanceUnits = Units().GetDistanceUnits();
+        RaisedFlag converting(ConvertingUnits);
+        CurrentDistanceUnits = DimensionUnits().GetDistanceUnits();
         ShowUnitsCaptions();
         RefreshCurrentCard();
     }
@@ -211,9 +217,9 @@ void frmDimension::ShowUnitsCaptions() {
     for (forms::Label* label : {&lengthUnitsLabel(), &alignmentUnitsLabel(), &chainUnitsLabel(), &offsetUnitsLabel(),
                                 &plusUnitsLabel(), &parallelUnitsLabel(), &rectUnitsLabel(), &lblTargetLenUnits(),
                                 &lblOtherLenUnits()})
-        Units().SetDistanceUnitsLabel(*label);
+        DimensionUnits().SetDistanceUnitsLabel(*label);
     for (forms::Label* label : {&bearingUnitsLabel(), &lblTargetBearingUnits(), &lblOtherBearingUnits()})
-        Units().SetAngleUnitsLabel(*label);
+        DimensionUnits().SetAngleUnitsLabel(*label);
 }
 
 // ---- the cards ----
@@ -227,7 +233,7 @@ void frmDimension::ResetCards() { Tabs().Tabs().Clear(); }
 void frmDimension::ShowCard(forms::Control& card) {
     if (ShowingCard) return;
     {
-        Raised showing(ShowingCard);
+        RaisedFlag showing(ShowingCard);
         forms::TabStrip& tabs = Tabs();
         tabs.Move(0, 0);
         tabs.Move(0, 0, card.Width() + tabs.Width() - tabs.ClientWidth(), card.Height() + tabs.Height() - tabs.ClientHeight());
@@ -332,7 +338,7 @@ void frmDimension::ApplyCurrentCard() {
     else if (isCurrent(bilaterationCard()))
         ApplyBilateration();
     else if (!isCurrent(checksCard()))
-        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Internal Error: Unknown Dim card"), kInformation);
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Internal Error: Unknown Dim card"), kUnknownCardStyle);
     Fresh = false;
 }
 
@@ -425,8 +431,7 @@ void frmDimension::cmdDelete_Click(std::int16_t) {
 void frmDimension::cmdAttributesApply_Click() { ApplyCurrentCard(); }
 
 void frmDimension::cmdAttributesApplyAndClose_Click() {
-    if (!NUMCHECK_MODULE::CheckNumericInput(bedLength(), false, 0, 0, true, "Length")) return;
-    if (!NUMCHECK_MODULE::CheckNumericInput(bedBearing(), false, 0, 0, true, "Bearing")) return;
+    if (!FieldIsNumber(bedLength(), "Length") || !FieldIsNumber(bedBearing(), "Bearing")) return;
     ApplyCurrentCard();
     TOPMOST_MODULE::HideTopmost(*this);
 }

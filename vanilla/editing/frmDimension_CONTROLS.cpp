@@ -23,13 +23,13 @@ namespace {
 // A card's size in twips; the form is sized around the one in front.
 constexpr double kCardWidth = 8400;
 constexpr double kCardHeight = 3360;
-constexpr double kRow = 375;
-constexpr double kEditHeight = 315;
-constexpr double kLabelHeight = 255;
-constexpr double kButtonWidth = 1215;
-constexpr double kButtonHeight = 375;
+constexpr double kCardRow = 375;
+constexpr double kCardEditHeight = 315;
+constexpr double kCardLabelHeight = 255;
+constexpr double kCardButtonWidth = 1215;
+constexpr double kCardButtonHeight = 375;
 // The row of Apply, Apply && Close, Reverse and Delete at a card's foot.
-constexpr double kButtonTop = kCardHeight - kButtonHeight - 120;
+constexpr double kCardButtonTop = kCardHeight - kCardButtonHeight - 120;
 
 }  // namespace
 
@@ -135,15 +135,15 @@ forms::Label& MakeLabel(forms::Form& form, const char* name, forms::Control* con
                         double left, double top, double width) {
     auto& label = form.add<forms::Label>(name, container);
     label.setCaption(caption);
-    label.Move(left, top, width, kLabelHeight);
+    label.Move(left, top, width, kCardLabelHeight);
     return label;
 }
 
 forms::CommandButton& MakeButton(forms::Form& form, const char* name, forms::Control* container, const char* caption,
-                                 double left, double top, double width = kButtonWidth) {
+                                 double left, double top, double width = kCardButtonWidth) {
     auto& button = form.add<forms::CommandButton>(name, container);
     button.setCaption(caption);
-    button.Move(left, top, width, kButtonHeight);
+    button.Move(left, top, width, kCardButtonHeight);
     return button;
 }
 
@@ -151,7 +151,7 @@ forms::OptionButton& MakeOption(forms::Form& form, const char* name, forms::Cont
                                 double left, double top, double width) {
     auto& option = form.add<forms::OptionButton>(name, container);
     option.setCaption(caption);
-    option.Move(left, top, width, kLabelHeight);
+    option.Move(left, top, width, kCardLabelHeight);
     return option;
 }
 
@@ -177,7 +177,7 @@ forms::HostedControl& frmDimension::makeEdit(const char* name, forms::Control* c
                                              double width) {
     auto& edit = add<forms::HostedControl>(name, container, [] { return TREVAST_MODULE::MakeFormControl("ObEdit.ObEdit"); });
     edit.setTypeName("ObEdit");
-    edit.Move(left, top, width, kEditHeight);
+    edit.Move(left, top, width, kCardEditHeight);
     return edit;
 }
 
@@ -187,11 +187,11 @@ void frmDimension::makeCardButtons(forms::Control& card, std::int16_t index, dou
     const auto place = [&](forms::ControlArray<forms::CommandButton>& array, double left) {
         forms::CommandButton& button = index == 0 ? array(0) : array.Load(index);
         button.setContainer(card);
-        button.Move(left, top, kButtonWidth, kButtonHeight);
+        button.Move(left, top, kCardButtonWidth, kCardButtonHeight);
         button.setVisible(true);
     };
-    place(*c_.cmdReverse, 120 + 2 * (kButtonWidth + 90));
-    place(*c_.cmdDelete, 120 + 3 * (kButtonWidth + 90));
+    place(*c_.cmdReverse, 120 + 2 * (kCardButtonWidth + 90));
+    place(*c_.cmdDelete, 120 + 3 * (kCardButtonWidth + 90));
 }
 
 void frmDimension::createControls() {
@@ -223,32 +223,32 @@ void frmDimension::createAttributesCard() {
     MakeLabel(*this, "lblLength", &card, "Length:", 120, 180, 900);
     c_.bedLength = &makeEdit("bedLength", &card, 1080, 150, 1800);
     c_.lengthUnitsLabel = &MakeLabel(*this, "lengthUnitsLabel", &card, "", 2940, 180, 900);
-    MakeLabel(*this, "lblBearing", &card, "Bearing:", 120, 180 + kRow, 900);
-    c_.bedBearing = &makeEdit("bedBearing", &card, 1080, 150 + kRow, 1800);
-    c_.bearingUnitsLabel = &MakeLabel(*this, "bearingUnitsLabel", &card, "", 2940, 180 + kRow, 900);
+    MakeLabel(*this, "lblBearing", &card, "Bearing:", 120, 180 + kCardRow, 900);
+    c_.bedBearing = &makeEdit("bedBearing", &card, 1080, 150 + kCardRow, 1800);
+    c_.bearingUnitsLabel = &MakeLabel(*this, "bearingUnitsLabel", &card, "", 2940, 180 + kCardRow, 900);
     forms::Frame& effect = MakeFrame(*this, "fraAttributesEffect", &card, "Effect", 120, 960, 5400, 600);
     c_.optMoveNode = &MakeOption(*this, "optMoveNode", &effect, "Move Point", 120, 270, 1600);
     c_.optMoveFeature = &MakeOption(*this, "optMoveFeature", &effect, "Move Feature", 1860, 270, 1600);
     c_.optRotateFeature = &MakeOption(*this, "optRotateFeature", &effect, "Rotate Feature", 3600, 270, 1700);
-    c_.cmdAttributesApply = &MakeButton(*this, "cmdAttributesApply", &card, "Apply", 120, kButtonTop);
+    c_.cmdAttributesApply = &MakeButton(*this, "cmdAttributesApply", &card, "Apply", 120, kCardButtonTop);
     c_.cmdAttributesApplyAndClose =
-        &MakeButton(*this, "cmdAttributesApplyAndClose", &card, "Apply && Close", 120 + kButtonWidth + 90, kButtonTop);
+        &MakeButton(*this, "cmdAttributesApplyAndClose", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.cmdAttributesApply->Click = [this] { cmdAttributesApply_Click(); };
     c_.cmdAttributesApplyAndClose->Click = [this] { cmdAttributesApplyAndClose_Click(); };
     // Element 0 of both arrays lives on this card.
     (*c_.cmdReverse)(0).setContainer(card);
     (*c_.cmdDelete)(0).setContainer(card);
-    makeCardButtons(card, 0, kButtonTop);
+    makeCardButtons(card, 0, kCardButtonTop);
 }
 
 void frmDimension::createSquareCard() {
     forms::PictureBox& card = *(c_.squareCard = &makeCard("squareCard"));
-    c_.cmdSquareApply = &MakeButton(*this, "cmdSquareApply", &card, "Apply", 120, kButtonTop);
+    c_.cmdSquareApply = &MakeButton(*this, "cmdSquareApply", &card, "Apply", 120, kCardButtonTop);
     c_.cmdSquareApplyClose =
-        &MakeButton(*this, "cmdSquareApplyClose", &card, "Apply && Close", 120 + kButtonWidth + 90, kButtonTop);
+        &MakeButton(*this, "cmdSquareApplyClose", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.cmdSquareApply->Click = [this] { cmdSquareApply_Click(); };
     c_.cmdSquareApplyClose->Click = [this] { cmdSquareApplyClose_Click(); };
-    makeCardButtons(card, 1, kButtonTop);
+    makeCardButtons(card, 1, kCardButtonTop);
 }
 
 void frmDimension::createChainOffsetCard() {
@@ -267,35 +267,35 @@ void frmDimension::createChainOffsetCard() {
     c_.chainRightSide = &MakeOption(*this, "chainRightSide", c_.Frame1, "Right", 1200, 270, 1000);
     c_.lblSymbol = &MakeLabel(*this, "lblSymbol", &card, "Symbol:", 120, 1470, 900);
     c_.symbolChoice = &add<forms::ComboBox>("symbolChoice", &card, std::int16_t{2});
-    c_.symbolChoice->Move(1080, 1440, 2520, kEditHeight);
+    c_.symbolChoice->Move(1080, 1440, 2520, kCardEditHeight);
     c_.cmdInverseCO = &MakeButton(*this, "cmdInverseCO", &card, "From Tap", 3720, 1410);
     c_.lblAlignment = &MakeLabel(*this, "lblAlignment", &card, "Alignment:", 120, 2010, 900);
     c_.alignmentLabel = &MakeLabel(*this, "alignmentLabel", &card, "Not Set", 1080, 2010, 1800);
     c_.alignmentLabel->setAlignment(1);
     c_.alignmentUnitsLabel = &MakeLabel(*this, "alignmentUnitsLabel", &card, "", 2940, 2010, 700);
-    c_.cmdChainOffsetApply = &MakeButton(*this, "cmdChainOffsetApply", &card, "Apply", 120, kButtonTop);
+    c_.cmdChainOffsetApply = &MakeButton(*this, "cmdChainOffsetApply", &card, "Apply", 120, kCardButtonTop);
     c_.cmdChainOffsetApplyAndClose =
-        &MakeButton(*this, "cmdChainOffsetApplyAndClose", &card, "Apply && Close", 120 + kButtonWidth + 90, kButtonTop);
+        &MakeButton(*this, "cmdChainOffsetApplyAndClose", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.cmdInverseCO->Click = [this] { cmdInverseCO_Click(); };
     c_.alignmentLabel->DblClick = [this] { EnterGroundMeasurement(); };
     c_.cmdChainOffsetApply->Click = [this] { cmdChainOffsetApply_Click(); };
     c_.cmdChainOffsetApplyAndClose->Click = [this] { cmdChainOffsetApplyAndClose_Click(); };
-    makeCardButtons(card, 2, kButtonTop);
+    makeCardButtons(card, 2, kCardButtonTop);
 }
 
 void frmDimension::createPlusCard() {
     forms::PictureBox& card = *(c_.plusCard = &makeCard("plusCard"));
     MakeLabel(*this, "lblPlusSymbol", &card, "Symbol:", 120, 1470, 900);
     c_.cboPlusSymbol = &add<forms::ComboBox>("cboPlusSymbol", &card, std::int16_t{2});
-    c_.cboPlusSymbol->Move(1080, 1440, 2520, kEditHeight);
+    c_.cboPlusSymbol->Move(1080, 1440, 2520, kCardEditHeight);
     c_.plusUnitsLabel = &MakeLabel(*this, "plusUnitsLabel", &card, "", 2940, 180, 700);
     c_.cmdPlusReset = &MakeButton(*this, "cmdPlusReset", &card, "Reset", 3720, 1410);
-    c_.plusApplyButton = &MakeButton(*this, "plusApplyButton", &card, "Apply", 120, kButtonTop);
+    c_.plusApplyButton = &MakeButton(*this, "plusApplyButton", &card, "Apply", 120, kCardButtonTop);
     c_.plusApplyCloseButton =
-        &MakeButton(*this, "plusApplyCloseButton", &card, "Apply && Close", 120 + kButtonWidth + 90, kButtonTop);
+        &MakeButton(*this, "plusApplyCloseButton", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.plusApplyButton->Click = [this] { plusApplyButton_Click(); };
     c_.plusApplyCloseButton->Click = [this] { plusApplyCloseButton_Click(); };
-    makeCardButtons(card, 3, kButtonTop);
+    makeCardButtons(card, 3, kCardButtonTop);
 }
 
 void frmDimension::createRectangleCard() {
@@ -303,31 +303,31 @@ void frmDimension::createRectangleCard() {
     c_.rectUnitsLabel = &MakeLabel(*this, "rectUnitsLabel", &card, "", 2940, 180, 700);
     c_.useSelectedChoice = &add<forms::CheckBox>("useSelectedChoice", &card);
     c_.useSelectedChoice->setCaption("use selected point");
-    c_.useSelectedChoice->Move(120, 1470, 2400, kLabelHeight);
-    c_.rectangleApplyButton = &MakeButton(*this, "rectangleApplyButton", &card, "Apply", 120, kButtonTop);
+    c_.useSelectedChoice->Move(120, 1470, 2400, kCardLabelHeight);
+    c_.rectangleApplyButton = &MakeButton(*this, "rectangleApplyButton", &card, "Apply", 120, kCardButtonTop);
     c_.rectangleApplyCloseButton =
-        &MakeButton(*this, "rectangleApplyCloseButton", &card, "Apply && Close", 120 + kButtonWidth + 90, kButtonTop);
+        &MakeButton(*this, "rectangleApplyCloseButton", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.rectangleApplyButton->Click = [this] { rectangleApplyButton_Click(); };
     c_.rectangleApplyCloseButton->Click = [this] { rectangleApplyCloseButton_Click(); };
-    makeCardButtons(card, 4, kButtonTop);
+    makeCardButtons(card, 4, kCardButtonTop);
 }
 
 void frmDimension::createParallelCard() {
     forms::PictureBox& card = *(c_.parallelCard = &makeCard("parallelCard"));
     c_.parallelUnitsLabel = &MakeLabel(*this, "parallelUnitsLabel", &card, "", 2940, 180, 700);
-    c_.cmdApplyParallel = &MakeButton(*this, "cmdApplyParallel", &card, "Apply", 120, kButtonTop);
+    c_.cmdApplyParallel = &MakeButton(*this, "cmdApplyParallel", &card, "Apply", 120, kCardButtonTop);
     c_.cmdApplyCloseParallel =
-        &MakeButton(*this, "cmdApplyCloseParallel", &card, "Apply && Close", 120 + kButtonWidth + 90, kButtonTop);
+        &MakeButton(*this, "cmdApplyCloseParallel", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.cmdApplyParallel->Click = [this] { cmdApplyParallel_Click(); };
     c_.cmdApplyCloseParallel->Click = [this] { cmdApplyCloseParallel_Click(); };
-    makeCardButtons(card, 5, kButtonTop);
+    makeCardButtons(card, 5, kCardButtonTop);
 }
 
 void frmDimension::createChecksCard() {
     forms::PictureBox& card = *(c_.checksCard = &makeCard("checksCard"));
-    c_.Command1 = &MakeButton(*this, "Command1", &card, "Close", 120, kButtonTop);
+    c_.Command1 = &MakeButton(*this, "Command1", &card, "Close", 120, kCardButtonTop);
     c_.Command1->Click = [this] { Command1_Click(); };
-    makeCardButtons(card, 6, kButtonTop);
+    makeCardButtons(card, 6, kCardButtonTop);
 }
 
 void frmDimension::createDivideCard() {
@@ -337,23 +337,23 @@ void frmDimension::createDivideCard() {
     c_.optDivisionLines = &MakeOption(*this, "optDivisionLines", &kind, "Division lines", 2700, 270, 2400);
     MakeLabel(*this, "lblDividePoint", &card, "Symbol:", 120, 1470, 900);
     c_.dividePointChoice = &add<forms::ComboBox>("dividePointChoice", &card, std::int16_t{2});
-    c_.dividePointChoice->Move(1080, 1440, 2520, kEditHeight);
-    c_.cmdDivideApply = &MakeButton(*this, "cmdDivideApply", &card, "Apply", 120, kButtonTop);
+    c_.dividePointChoice->Move(1080, 1440, 2520, kCardEditHeight);
+    c_.cmdDivideApply = &MakeButton(*this, "cmdDivideApply", &card, "Apply", 120, kCardButtonTop);
     c_.cmdDivideApplyClose =
-        &MakeButton(*this, "cmdDivideApplyClose", &card, "Apply && Close", 120 + kButtonWidth + 90, kButtonTop);
+        &MakeButton(*this, "cmdDivideApplyClose", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.cmdDivideApply->Click = [this] { cmdDivideApply_Click(); };
     c_.cmdDivideApplyClose->Click = [this] { cmdDivideApplyClose_Click(); };
-    makeCardButtons(card, 7, kButtonTop);
+    makeCardButtons(card, 7, kCardButtonTop);
 }
 
 void frmDimension::createBilaterationCard() {
     forms::PictureBox& card = *(c_.bilaterationCard = &makeCard("bilaterationCard"));
     const auto knownPair = [&](forms::ControlArray<forms::OptionButton>& known) {
         known(0).setCaption("Length:");
-        known(0).Move(120, 270, 1000, kLabelHeight);
+        known(0).Move(120, 270, 1000, kCardLabelHeight);
         forms::OptionButton& bearing = known.Load(1);
         bearing.setCaption("Bearing:");
-        bearing.Move(120, 270 + kRow, 1000, kLabelHeight);
+        bearing.Move(120, 270 + kCardRow, 1000, kCardLabelHeight);
         bearing.setVisible(true);
     };
     c_.fraTargetDimension = &MakeFrame(*this, "fraTargetDimension", &card, "Target Dimension", 120, 60, 4020, 1020);
@@ -361,30 +361,30 @@ void frmDimension::createBilaterationCard() {
     knownPair(*c_.optTargetKnown);
     c_.bedLenTarget = &makeEdit("bedLenTarget", c_.fraTargetDimension, 1140, 240, 1600);
     c_.lblTargetLenUnits = &MakeLabel(*this, "lblTargetLenUnits", c_.fraTargetDimension, "", 2820, 270, 1100);
-    c_.bedBearingTarget = &makeEdit("bedBearingTarget", c_.fraTargetDimension, 1140, 240 + kRow, 1600);
-    c_.lblTargetBearingUnits = &MakeLabel(*this, "lblTargetBearingUnits", c_.fraTargetDimension, "", 2820, 270 + kRow, 1100);
+    c_.bedBearingTarget = &makeEdit("bedBearingTarget", c_.fraTargetDimension, 1140, 240 + kCardRow, 1600);
+    c_.lblTargetBearingUnits = &MakeLabel(*this, "lblTargetBearingUnits", c_.fraTargetDimension, "", 2820, 270 + kCardRow, 1100);
     c_.fraSecondDimension = &MakeFrame(*this, "fraSecondDimension", &card, "Second Dimension", 4260, 60, 4020, 1020);
     c_.optOtherKnown = &addArray<forms::OptionButton>("optOtherKnown", c_.fraSecondDimension);
     knownPair(*c_.optOtherKnown);
     c_.bedLenOther = &makeEdit("bedLenOther", c_.fraSecondDimension, 1140, 240, 1600);
     c_.lblOtherLenUnits = &MakeLabel(*this, "lblOtherLenUnits", c_.fraSecondDimension, "", 2820, 270, 1100);
-    c_.bedBearingOther = &makeEdit("bedBearingOther", c_.fraSecondDimension, 1140, 240 + kRow, 1600);
-    c_.lblOtherBearingUnits = &MakeLabel(*this, "lblOtherBearingUnits", c_.fraSecondDimension, "", 2820, 270 + kRow, 1100);
+    c_.bedBearingOther = &makeEdit("bedBearingOther", c_.fraSecondDimension, 1140, 240 + kCardRow, 1600);
+    c_.lblOtherBearingUnits = &MakeLabel(*this, "lblOtherBearingUnits", c_.fraSecondDimension, "", 2820, 270 + kCardRow, 1100);
     c_.fraEffect = &MakeFrame(*this, "fraEffect", &card, "Effect", 120, 1140, 8160, 600);
     c_.BilMoveNode = &MakeOption(*this, "BilMoveNode", c_.fraEffect, "Move Point", 120, 270, 1600);
     c_.BilMoveFeature = &MakeOption(*this, "BilMoveFeature", c_.fraEffect, "Move Feature", 1860, 270, 1600);
     c_.BilRotateFeature = &MakeOption(*this, "BilRotateFeature", c_.fraEffect, "Rotate Feature", 3600, 270, 1700);
     c_.chkCycle = &add<forms::CheckBox>("chkCycle", &card);
     c_.chkCycle->setCaption("Cycle Solutions");
-    c_.chkCycle->Move(120, 1860, 2400, kLabelHeight);
-    c_.cmdBilaterationApply = &MakeButton(*this, "cmdBilaterationApply", &card, "Apply", 120, kButtonTop);
+    c_.chkCycle->Move(120, 1860, 2400, kCardLabelHeight);
+    c_.cmdBilaterationApply = &MakeButton(*this, "cmdBilaterationApply", &card, "Apply", 120, kCardButtonTop);
     c_.cmdBilaterationApplyClose =
-        &MakeButton(*this, "cmdBilaterationApplyClose", &card, "Apply && Close", 120 + kButtonWidth + 90, kButtonTop);
+        &MakeButton(*this, "cmdBilaterationApplyClose", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.cmdBilaterationApply->Click = [this] { cmdBilaterationApply_Click(); };
     c_.cmdBilaterationApplyClose->Click = [this] { cmdBilaterationApplyClose_Click(); };
     c_.optTargetKnown->handle(&forms::OptionButton::Click, [this](std::int16_t index) { optTargetKnown_Click(index); });
     c_.optOtherKnown->handle(&forms::OptionButton::Click, [this](std::int16_t index) { optOtherKnown_Click(index); });
-    makeCardButtons(card, 8, kButtonTop);
+    makeCardButtons(card, 8, kCardButtonTop);
 }
 
 void frmDimension::setLoadDefaults() {

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "lib/units/UNITS.h"
+#include "platform/com/factory.h"
+#include "platform/com/loader.h"
 #include "platform/com/object.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
@@ -537,6 +539,39 @@ TEST_F(DimensionForm, TheApplyButtonsCardByCard) {
         (form.*c.button)().setValue(true);
         EXPECT_EQ(win::beepCount() - before, c.beeps);
         EXPECT_EQ(form.Visible(), !c.hides);
+    }
+}
+
+// The attributes card's Apply && Close checks the length and then the bearing: a value that
+// is not a number is told, by the field's name, and the form stays; numbers let it close.
+TEST_F(DimensionForm, ApplyAndCloseChecksTheAttributesFirst) {
+    std::string error;
+    auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
+    ASSERT_NE(library, nullptr) << error;
+    ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    frmDimension& form = D();
+    form.Load();
+    ASSERT_TRUE(form.bedLength().object()) << "the form controls' edit box";
+    Target(MakeDimension(49900, 49900, 50100, 50000));
+    form.Signal().setText("Attributes");
+    struct Case {
+        const char *length, *bearing;
+        const char* told;  // the field named in the message, none when it closes
+    };
+    const Case cases[] = {
+        {"abc", "30", "'Length' input value is not numeric"},
+        {"12.5", "north", "'Bearing' input value is not numeric"},
+        {"12.5", "30", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " " + c.bearing);
+        frmDimension::setEditText(form.bedLength(), c.length);
+        frmDimension::setEditText(form.bedBearing(), c.bearing);
+        EXPECT_TRUE(form.LengthEdited && form.BearingEdited);
+        if (c.told) answerNextMessage(1, c.told);
+        form.cmdAttributesApplyAndClose().setValue(true);
+        EXPECT_EQ(boxes().pending(), 0u);
+        EXPECT_EQ(form.Visible(), c.told != nullptr);
     }
 }
 
