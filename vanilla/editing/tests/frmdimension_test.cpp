@@ -263,6 +263,13 @@ TEST_F(DimensionForm, TheCardsStandBehindTheirTabs) {
     QApplication::sendEvent(bar, &press);
     EXPECT_EQ(form.CurrentCard, &form.plusCard());
     EXPECT_EQ(SelectedTab(), "plusCard");
+    // A resize lays the form out around its card again.
+    const double width = form.Width(), height = form.Height();
+    form.Move(form.Left(), form.Top(), width + 3000, height + 1500);
+    forms::doEvents();
+    EXPECT_DOUBLE_EQ(form.Width(), width);
+    EXPECT_DOUBLE_EQ(form.Height(), height);
+    EXPECT_EQ(form.CurrentCard, &form.plusCard());
     // One button of each array on every card, at the card's index.
     for (std::int16_t i = 0; i <= 8; ++i) {
         EXPECT_EQ(form.cmdDelete()(i).Container(), all[i]) << i;
