@@ -679,7 +679,7 @@ TEST_F(DimensionForm, TheCloseRequestByUnloadMode) {
 // UNITS re-expresses the cards in the new distance unit: the unit captions follow, the
 // refresh runs while converting, and the units become the previous ones afterwards. Before
 // the first UNITS the previous units are those the form was loaded in, whatever they are, so
-// that values typed in feet are not read as metres.
+// that values typed in feet are not read as metres; an activation writes the captions too.
 TEST_F(DimensionForm, UnitsChangeTheCaptions) {
     units::cUnitsFunctions& units = CONFIG_MODULE::UnitsLibrary();
     const std::int16_t kept = units.GetDistanceUnits();
@@ -701,6 +701,14 @@ TEST_F(DimensionForm, UnitsChangeTheCaptions) {
     EXPECT_EQ(form.CurrentDistanceUnits, other);
     EXPECT_EQ(form.PreviousDistanceUnits, other);
     EXPECT_FALSE(form.ConvertingUnits);
+    // An activation of the form writes the captions again.
+    units.SetDistanceUnits(units::DISTANCE_FEET);
+    window_->SetFocus();
+    forms::doEvents();
+    form.SetFocus();
+    forms::doEvents();
+    units.SetDistanceUnitsLabel(probe);
+    EXPECT_EQ(form.offsetUnitsLabel().Caption(), probe.Caption());
     units.SetDistanceUnits(kept);
 }
 
