@@ -91,6 +91,15 @@ protected:
         platform::com::make_object<Trevast>().get(), platform::com::IID_IDispatch);
   }
   void TearDown() override {
+    // The dimension window holds its dimension while it is hidden: as at the program's end,
+    // it goes before the document does.
+    platform::forms::FormsCollection &loaded = platform::forms::ThisModule().Forms();
+    for (std::int16_t i = loaded.Count(); i > 0; --i)
+      if (i <= loaded.Count() && loaded.Item(static_cast<std::int16_t>(i - 1)).Name() == "frmDimension") {
+        TREVAST_MODULE::ClosingDown = true;
+        loaded.Item(static_cast<std::int16_t>(i - 1)).Unload();
+        TREVAST_MODULE::ClosingDown = false;
+      }
     if (window_) {
       if (window_->loaded())
         window_->Unload();
