@@ -19,6 +19,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/hosted.h"
 #include "platform/sys/clock.h"
+#include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
 #include "platform/win/loop.h"
 #include "platform/win/keystate.h"
@@ -585,6 +586,23 @@ TEST_F(ChainOffset, ClicksOnTheMapMakeTheDimensionTheCardWorksOn) {
     EXPECT_EQ(frmDimension::EditText(form.chainEdit()), Units().FromMillimetersTxt(along));
     EXPECT_EQ(frmDimension::EditText(form.offsetEdit()), Units().FromMillimetersTxt(std::abs(across)));
     EXPECT_EQ(form.chainLeftSide().Value(), across > 0);
+}
+
+// The card as the user sees it after a tie-out: zero in both fields, the ground measurement
+// with its unit, the tap offered.
+TEST_F(ChainOffset, TheCardsPicture) {
+    frmDimension& form = Dimension({1000, 2000}, {61000, 47000});
+    TieOut(form, "76.5");
+    form.RefreshChainOffsetCard();
+    // The unit captions as the form writes them when it is activated.
+    for (forms::Label* label : {&form.chainUnitsLabel(), &form.offsetUnitsLabel(), &form.alignmentUnitsLabel()})
+        Units().SetDistanceUnitsLabel(*label);
+    forms::PictureBox& card = form.chainOffsetCard();
+    card.setVisible(true);
+    card.setEnabled(true);
+    form.Show();
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(card.widget()), "dimension_chain_card"));
 }
 
 }  // namespace chain_offset_test
