@@ -196,4 +196,9 @@ void frmDimension::AddDocumentShapes(forms::ListControl& list) {
 // The common apply rule: modified or fresh applies, else a beep.
 void frmDimension::cmdChainOffsetApply_Click() { ApplyCurrentCard(); }
 
-void frmDimension::wireChainOffsetCard() {}
+void frmDimension::wireChainOffsetCard() {
+    c_.symbolChoice->DropDown = [this] {
+        SymbolIndexAtDropDown = c_.symbolChoice->ListIndex();
+        FieldChanged();
+    };
+}

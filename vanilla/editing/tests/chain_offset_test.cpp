@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <geos_c.h>
 
+#include <QComboBox>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -479,7 +481,8 @@ TEST_F(ChainOffset, ANonNumericFieldIsNamedAndNothingIsPlaced) {
 }
 
 // The three symbol lists: the divide list the document's shapes, the other two "Tap" first
-// and selected; filled again, the selection is "Tap" again.
+// and selected; a drop-down of the card's list is recorded; filled again, the selection is
+// "Tap" again.
 TEST_F(ChainOffset, TheSymbolListsOfferTheTapFirst) {
     frmDimension& form = Dimension({1000, 2000}, {100000, 2000});
     for (forms::ComboBox* list : {&form.symbolChoice(), &form.cboPlusSymbol()}) {
@@ -493,6 +496,13 @@ TEST_F(ChainOffset, TheSymbolListsOfferTheTapFirst) {
     EXPECT_EQ(form.dividePointChoice().ListCount(), form.symbolChoice().ListCount() - 1);
     EXPECT_EQ(form.dividePointChoice().ListIndex(), 0);
     VALUE_MODULE::SelectListText(form.symbolChoice(), "Peg");
+    // Dropping the list down records where it stood and counts as a change.
+    form.Modified = false;
+    static_cast<QComboBox*>(form.symbolChoice().widget())->showPopup();
+    static_cast<QComboBox*>(form.symbolChoice().widget())->hidePopup();
+    EXPECT_EQ(form.SymbolIndexAtDropDown, form.symbolChoice().ListIndex());
+    EXPECT_NE(form.SymbolIndexAtDropDown, 0);
+    EXPECT_TRUE(form.Modified);
     form.FillShapeLists();
     EXPECT_EQ(form.symbolChoice().Text(), "Tap");
     EXPECT_EQ(form.symbolChoice().ListCount(), form.dividePointChoice().ListCount() + 1) << "not added twice";
