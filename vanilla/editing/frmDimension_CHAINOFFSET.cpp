@@ -68,7 +68,7 @@ bool frmDimension::ValidateChainOffsetInput() {
 }
 
 void frmDimension::ApplyChainOffset() {
-    if (!ValidateChainOffsetInput()) return;
+    if (!Dimension || !ValidateChainOffsetInput()) return;
     const double chain = co::Units().ToMillimeters(co::XVal(EditText(chainEdit())));
     const double offset = co::Units().ToMillimeters(co::XVal(EditText(offsetEdit())));
     const double length = vb::CDbl(ENGINECALL::Engine([&] { return Dimension.get("Length"); }));
@@ -85,7 +85,8 @@ void frmDimension::RefreshChainOffsetCard() {
     // Outside a units change both fields go back to zero; during one the typed values are
     // re-expressed in the new units.
     for (forms::HostedControl* edit : {&chainEdit(), &offsetEdit()}) {
-        const double value = ConvertingUnits ? co::Units().FromGivenDistanceUnits(EditText(*edit), PreviousDistanceUnits) : 0;
+        const double value =
+            ConvertingUnits ? co::Units().FromGivenDistanceUnits(EditText(*edit), PreviousDistanceUnits) : 0;
         setEditText(*edit, co::Units().FromMillimetersTxt(value));
     }
     offsetEdit().setEnabled(true);
@@ -101,12 +102,6 @@ void frmDimension::RefreshChainOffsetCard() {
     // A dimension with a tie-out after one without shows its unit again.
     alignmentUnitsLabel().setVisible(true);
     alignmentLabel().setCaption(vb::Trim(co::GroundText(ground)));
-    if (chainFromStart().Value()) {
-        offsetEdit().setEnabled(true);
-        Frame1().setEnabled(true);
-        chainLeftSide().setEnabled(true);
-        chainRightSide().setEnabled(true);
-    }
 }
 
 void frmDimension::cmdInverseCO_Click() {
@@ -141,16 +136,16 @@ void frmDimension::EnterGroundMeasurement() {
     if (!Dimension) return;
     const double ground = vb::CDbl(ENGINECALL::Engine([&] { return Dimension.get("GroundMeasurement"); }));
     // Shown and read in the current distance units, so that confirming the shown value keeps it.
-    Variant entered = Variant::from_utf8(ground > 0 ? co::Pattern(Variant(co::Units().FromMillimeters(ground)), co::kGroundPattern)
-                                                    : co::Pattern(Variant(0.0), "0000.000"));
+    const Variant shown = ground > 0 ? Variant(co::Units().FromMillimeters(ground)) : Variant(0.0);
+    Variant entered = Variant::from_utf8(co::Pattern(shown, ground > 0 ? co::kGroundPattern : "0000.000"));
     std::string format = "N";
-    if (!TEXTIP_MODULE::TextIP("Enter Ground Measurement", format, TEXTIP_MODULE::kNoLimit, TEXTIP_MODULE::kNoLimit, entered, &alignmentLabel()))
+    using TEXTIP_MODULE::kNoLimit;
+    if (!TEXTIP_MODULE::TextIP("Enter Ground Measurement", format, kNoLimit, kNoLimit, entered, &alignmentLabel()))
         return;
-    // The entered text read as a number first: the pattern is a number's.
+    // The entered text is read as a number first: the pattern is a number's.
     const double typed = phrasebook::TypeConversion().xval(entered);
     const std::string aligned = co::RightAligned(co::Pattern(Variant(typed), co::kGroundPattern));
-    // Read without the alignment's blanks, which the English reading does not skip.
-    const double measured = co::Units().ToMillimeters(co::XVal(vb::Trim(aligned)));
+    const double measured = co::Units().ToMillimeters(co::XVal(aligned));
     const double length = vb::CDbl(ENGINECALL::Engine([&] { return Dimension.get("Length"); }));
     if (!HOOKS_MODULE::HookToleranceCheck(co::kAlignmentCheck, measured, length)) {
         std::int32_t check = co::kAlignmentCheck;
@@ -169,7 +164,6 @@ void frmDimension::FillShapeLists() {
     forms::ComboBox& divide = dividePointChoice();
     divide.Clear();
     AddDocumentShapes(divide);
-    if (divide.ListCount() > 0) divide.setListIndex(0);
     for (forms::ComboBox* list : {&symbolChoice(), &cboPlusSymbol()}) {
         list->Clear();
         // The document's own "Tap" shape stands in the list once, among the others.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/sys/clock.h"
 #include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/strings.h"
 #include "platform/win/loop.h"
 #include "platform/win/keystate.h"
 #include "platform/win/window.h"
@@ -41,6 +43,7 @@
 #include "vanilla/services/frmMsgBox.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/tests/proxy_document.h"
 
 // Named: the unity build joins this file with others that have names of their own.
 namespace chain_offset_test {
@@ -309,6 +312,37 @@ TEST_F(ChainOffset, FromTapAndBackLandsOnTheTap) {
     EXPECT_TRUE(form.chainLeftSide().Value());
 }
 
+// The document as the card reaches it, with an error status after every call.
+class FailingDocument final : public ProxyDocument<FailingDocument> {
+public:
+    using ProxyDocument::ProxyDocument;
+    std::optional<com::HRESULT> Intercept(const std::string& name, com::DISPPARAMS*, com::VARIANT* result) {
+        if (name != "ErrorStatus") return std::nullopt;
+        result->vt = com::VT_I4;
+        result->lVal = -1;
+        return com::S_OK;
+    }
+};
+
+// An engine error of the chainage is reported through the standard report and the fields stay
+// as they were.
+TEST_F(ChainOffset, FromTapReportsTheEnginesError) {
+    frmDimension& form = Dimension({1000, 2000}, {100000, 2000});
+    DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (-1, 'No chainage there')");
+    TapAt(40000, -1000);
+    Fields(form, "7", "8", true, true);
+    const com::Ptr<com::IDispatch> real = m::MapDocument;
+    const auto failing = com::make_object<FailingDocument>(real);
+    m::MapDocument = com::Ptr<com::IDispatch>::retain_raw(failing.get());
+    answerNextMessage(1, "No chainage there");
+    form.cmdInverseCO().setValue(true);
+    m::MapDocument = real;
+    EXPECT_EQ(Boxes().pending(), 0u);
+    EXPECT_EQ(frmDimension::EditText(form.chainEdit()), "7");
+    EXPECT_EQ(frmDimension::EditText(form.offsetEdit()), "8");
+    EXPECT_TRUE(form.chainLeftSide().Value());
+}
+
 // The tie-out: typed in the current units, stored in millimetres on the dimension. With the
 // tolerance check answering False the alignment card comes up with the three lengths; Cancel
 // (Reject) leaves the ground measurement as it was, Accept stores it; Cancel in the input
@@ -468,7 +502,8 @@ TEST_F(ChainOffset, ANonNumericFieldIsNamedAndNothingIsPlaced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
         Fields(form, c.chain, c.offset, true, false);
-        const std::string message = std::string("'") + c.named + "' input value is not numeric. Please enter another value.";
+        const std::string message =
+            std::string("'") + c.named + "' input value is not numeric. Please enter another value.";
         answerNextMessage(1, message);
         EXPECT_FALSE(form.ValidateChainOffsetInput());
         answerNextMessage(1, message);
@@ -526,10 +561,10 @@ TEST_F(ChainOffsetTapShape, ADocumentTapShapeIsListedOnce) {
     EXPECT_EQ(form.symbolChoice().ListCount(), form.dividePointChoice().ListCount());
 }
 
-// As a user works: two clicks on the map control make two taps joined into a line, two more
-// on its ends and Taps > Dimension make the dimension between them and open the form on it; a point placed from the start at half the
-// dimension's length lands half way between the clicks; a third click and "From Tap" read it
-// back.
+// As a user works: two clicks on the map control make two taps joined into a line (Taps >
+// Join), two more on its ends and Taps > Dimension make the dimension between them and open
+// the form on it; a point placed from the start at half the dimension's length lands half way
+// along it; a third click and "From Tap" read that tap back.
 TEST_F(ChainOffset, ClicksOnTheMapMakeTheDimensionTheCardWorksOn) {
     platform::sys::useManualClock(true);
     struct RealClock {
@@ -612,7 +647,8 @@ TEST_F(ChainOffset, TheCardsPicture) {
     card.setEnabled(true);
     form.Show();
     forms::doEvents();
-    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(card.widget()), "dimension_chain_card"));
+    EXPECT_TRUE(
+        platform::testing::matchesGolden(platform::testing::grabFromWidget(card.widget()), "dimension_chain_card"));
 }
 
 }  // namespace chain_offset_test
