@@ -25,6 +25,7 @@
 #include "platform/com/late.h"
 #include "platform/vb/convert.h"
 #include "vanilla/host/HOOKS_MODULE.h"
+#include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -78,6 +79,9 @@ void OpenDocument() {
         const std::string folder = benchFolder("bench_chain_offset").string() + "/";
         fs::create_directories(folder + "home");
         setenv("ORBEL_HOME", (folder + "home").c_str(), 1);
+        // Made before the window, so that it outlives the window's unload at exit (the taps'
+        // relay would first make it after).
+        ShellExtensionManager();
         OpenBenchProgram(folder);
         // The taps' distance read-out opens the units library at the first tap.
         BenchBoxes()->expect(1, "UNITS.LRT");
@@ -89,7 +93,13 @@ void OpenDocument() {
         if (!Dimension()) std::abort();
         Dimension().put("GroundMeasurement", Variant(kGround));
         document.call("TapsClear");
-        std::atexit([] { Dimension() = {}; });
+        // The window goes here, while the engine's objects that the dimension's making brought
+        // are still there (the handler of the window's own loading runs after their end).
+        std::atexit([] {
+            Dimension() = {};
+            DBMGR_MODULE::CloseDocumentTables();
+            platform::forms::ThisModule().instance<frmTrevast>().Unload();
+        });
         return true;
     }();
     (void)opened;

@@ -20,7 +20,6 @@
 #include "vanilla/services/NUMCHECK_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TEXTIP_MODULE.h"
-#include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
