@@ -117,7 +117,6 @@ protected:
         m::ToleranceAccepted = false;
         Units().SetDistanceUnits(units_);
         if (Form().loaded()) Form().Unload();
-        m::TargetFeature = {};
         MainWindowTest::TearDown();
     }
     std::string extraShapes;
@@ -235,7 +234,14 @@ TEST_F(ChainOffset, ThePlacedPointsAgreeWithGeos) {
         const std::size_t symbolsBefore = Symbols().size();
         form.ApplyChainOffset();
         EXPECT_FALSE(form.Modified);
-        const XY expected = GeosPoint(a, b, c.along, std::abs(vb::CDbl(Variant::from_utf8(c.offset))) * 1000, c.left);
+        // The chainage GEOS is asked at: from the start scaled by map length / ground
+        // measurement, from the end counted on from the length.
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        const double chain = vb::CDbl(Variant::from_utf8(c.chain)) * 1000;
+        const double ground = *c.ground ? vb::CDbl(Variant::from_utf8(c.ground)) * 1000 : -1;
+        const double along = c.fromStart ? (ground > 0 ? chain * length / ground : chain) : length + chain;
+        EXPECT_NEAR(along, c.along, 1e-6) << "the case's own chainage";
+        const XY expected = GeosPoint(a, b, along, std::abs(vb::CDbl(Variant::from_utf8(c.offset))) * 1000, c.left);
         if (c.at.x != 0 || c.at.y != 0) {
             EXPECT_NEAR(expected.x, c.at.x, 1e-6) << "the case's own numbers";
             EXPECT_NEAR(expected.y, c.at.y + shift, 1e-6);
