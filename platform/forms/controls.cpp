@@ -1,6 +1,7 @@
 #include "platform/forms/controls.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include <QAction>
@@ -1280,7 +1281,10 @@ public:
         setItemDelegate(new QStyledItemDelegate(this));
         view()->setTextElideMode(Qt::ElideNone);
     }
+    // Told just before the list opens (the language's DropDown).
+    std::function<void()> droppingDown;
     void showPopup() override {
+        if (droppingDown) droppingDown();
         QComboBox::showPopup();
         QWidget* popup = view()->window();
         if (!popup || popup == window() || popup->width() <= width()) return;
@@ -1290,7 +1294,9 @@ public:
 
 ComboBox::ComboBox(Form& form, std::string name, Control* container, std::int16_t style)
     : ListControl(form, std::move(name), container), style_(style) {
-    combo_ = new BoxWideCombo;
+    auto* combo = new BoxWideCombo;
+    combo->droppingDown = [this] { DropDown.raise(indexOrNone()); };
+    combo_ = combo;
     combo_->setEditable(style != 2);
     QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int row) {
         if (row >= 0) {

@@ -466,6 +466,8 @@ public:
     // A character typed into the editable box's field, as a text box's: 0 swallows it,
     // another code is typed in its place.
     Event<std::int16_t&> KeyPress;
+    // The list is about to open (by the user or the widget's showPopup).
+    Event<> DropDown;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override;
     static const MemberMap& classMembers();

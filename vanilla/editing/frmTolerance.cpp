@@ -34,7 +34,7 @@ void frmTolerance::createControls() {
     }
     // The alignment card: the measured length, the map's and their difference, in metres.
     forms::Frame& alignment = *Card("Alignment");
-    const char* captions[] = {"Measured:", "Map:", "Difference:"};
+    const char* captions[] = {"Alignment:", "Map Measurement:", "Difference:"};
     forms::Label** values[] = {&alignmentLabel_, &measurementLabel_, &differenceLabel_};
     const char* names[] = {"alignmentLabel", "measurementLabel", "differenceLabel"};
     for (int row = 0; row < 3; ++row) {

@@ -408,7 +408,9 @@ void HookScribble(const com::Late& view, std::int32_t& ink) {
 
 std::int32_t HookValidation(std::int32_t operation, const com::Late&) { return operation; }
 
-bool HookToleranceCheck(std::int32_t, double, double) { return true; }
+bool ToleranceCheckAnswer = true;
+
+bool HookToleranceCheck(std::int32_t, double, double) { return ToleranceCheckAnswer; }
 
 void IntersectLines(std::int16_t mode) {
     constexpr std::int16_t kYesNoQuestion = 4 + 32;

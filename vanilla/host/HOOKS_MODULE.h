@@ -152,8 +152,10 @@ void HookScribble(const platform::com::Late& view, std::int32_t& ink);
 // The engine's question before an operation on the features: the operation code it is to go
 // on with, the one asked.
 std::int32_t HookValidation(std::int32_t operation, const platform::com::Late& features);
-// A tolerance check's measure against the map: accepted.
+// A tolerance check's measure against the map: ToleranceCheckAnswer, True unless a test set it
+// False to bring the tolerance window up (no sink event asks an extension).
 bool HookToleranceCheck(std::int32_t checkID, double measured, double mapDistance);
+extern bool ToleranceCheckAnswer;
 // The selected lines intersected (2) or trisected (3) at the taps; a point more than 1 km from
 // the newest tap asks first (No stops, the taps kept); the point is tapped and a symbol of
 // [General] DefaultSymbol ("Building Seed") made there; the status reported.

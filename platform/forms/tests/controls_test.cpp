@@ -262,6 +262,26 @@ TEST_F(ControlsTest, EditableComboBoxKeyAsciiByReference) {
     EXPECT_FALSE(drop.widget()->findChild<QLineEdit*>());
 }
 
+// DropDown comes as the list opens, before anything is chosen in it, so the index read
+// there is the one before the choice.
+TEST_F(ControlsTest, ComboBoxDropDownComesBeforeTheListOpens) {
+    frmBare f(module);
+    f.Load();
+    auto& drop = f.add<ComboBox>("cboList", nullptr, std::int16_t(2));
+    for (const char* item : {"Tap", "Peg", "Post"}) drop.AddItem(item);
+    drop.setListIndex(1);
+    f.Show();
+    auto* combo = static_cast<QComboBox*>(drop.widget());
+    std::vector<std::int16_t> seen;
+    drop.DropDown = [&] {
+        seen.push_back(drop.ListIndex());
+        EXPECT_FALSE(combo->view()->isVisible()) << "not yet open";
+    };
+    combo->showPopup();
+    EXPECT_EQ(seen, (std::vector<std::int16_t>{1}));
+    combo->hidePopup();
+}
+
 // The box shows its own PasswordChar for each character, whatever the style's mask is, and
 // the text again once the character is cleared.
 TEST_F(ControlsTest, TextBoxMasksWithItsPasswordChar) {
