@@ -75,8 +75,6 @@ void frmDimension::Form_Load() {
     CurrentDistanceUnits = PreviousDistanceUnits = DimensionUnits().GetDistanceUnits();
     setKeyPreview(true);
     setLoadDefaults();
-    // The defaults are no edit of the user's.
-    Modified = BearingEdited = LengthEdited = Fresh = false;
     if (m::AppTranslator) m::AppTranslator->TranslateForm(*this);
     ResetCards();
     RegisterCard("divideCard", "Divide");
@@ -88,6 +86,8 @@ void frmDimension::Form_Load() {
     RegisterCard("rectangleCard", "Rectangle");
     FillDivideLineLayers();
     FillShapeLists();
+    // The defaults and the lists' first selections are no edit of the user's.
+    Modified = BearingEdited = LengthEdited = Fresh = false;
     std::string further;
     m::Position(*this, "Dimension", further);
     ShowCard(attributesCard());
