@@ -9,6 +9,7 @@
 
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/services/FILEPATH_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -66,6 +67,20 @@ std::string GetFormNameForLayer(const std::string& layerName) {
 }
 
 std::string LayerFormName(const std::string& layerName) { return SeekText("PerLayer", "LayerNameIDX", layerName, "FormName"); }
+
+std::string GetFormNameForFeature(std::int32_t areaID, std::int32_t featureID) {
+    if (!FormsDB) return {};
+    const std::unique_ptr<platform::dao::Recordset> rows = FormsDB->open_recordset("PerFeature");
+    rows->set_index("FeatureUIDIDX");
+    if (rows->seek("=", platform::com::Variant(areaID), platform::com::Variant(featureID))) {
+        const platform::com::Variant value = (*rows)["FormName"].value();
+        if (value.vt != platform::com::VT_NULL) {
+            const std::string name = platform::vb::CStr(value);
+            if (!name.empty()) return name;
+        }
+    }
+    return GetFormNameForLayer(FEATURES_MODULE::GetFeatureLayerName(platform::com::Late(), featureID, areaID));
+}
 
 std::string FormTableName(const std::string& formName) { return SeekText("FormNames", "FormNameIDX", formName, "TableName"); }
 

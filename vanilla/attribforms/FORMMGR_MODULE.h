@@ -48,6 +48,9 @@ std::string GetFormNameForLayer(const std::string& layerName);
 // The PerLayer row of exactly that layer name (LayerNameIDX): its FormName; "" when there is
 // none or no forms database is open.
 std::string LayerFormName(const std::string& layerName);
+// The form recorded for the feature (PerFeature, FeatureUIDIDX), else its layer's form; ""
+// when there is neither or no forms database is open.
+std::string GetFormNameForFeature(std::int32_t areaID, std::int32_t featureID);
 // The FormNames row of the form (FormNameIDX): its TableName; "" when there is none or no
 // forms database is open.
 std::string FormTableName(const std::string& formName);

@@ -41,7 +41,8 @@ public:
     bool Fresh = false;
     // symbolChoice's ListIndex when that list was last dropped down.
     std::int16_t SymbolIndexAtDropDown = 0;
-    // The distance units the typed values were last shown in, and those of the last UNITS.
+    // The distance units the typed values were last shown in (those of the load until the
+    // first UNITS), and those of the last UNITS.
     std::int16_t PreviousDistanceUnits = 0;
     std::int16_t CurrentDistanceUnits = 0;
     // True only while a UNITS word is handled: the refreshes re-express typed values.
@@ -49,10 +50,8 @@ public:
     // Guards ShowCard against the nested call that selecting a tab makes.
     bool ShowingCard = false;
 
-    // Kept from the least form: how often REFRESH renewed the display since the load.
+    // How many REFRESH words the form took since it was loaded.
     int Refreshes = 0;
-    // The dimension under its older name.
-    platform::com::Late& Feature = Dimension;
 
     // ---- the frame ----
 
@@ -123,8 +122,26 @@ public:
     void optOtherKnown_Click(std::int16_t index);
     void wireBilaterationCard();
 
-    // ---- the cards of later work: their procedures do nothing yet ----
+    // ---- the cards of later work: their refreshes set the form's caption, nothing more;
+    // their applies and validations do nothing yet ----
 
+    void RefreshAttributeCard();
+    void RefreshSquareCard();
+    void RefreshPlusCard();
+    void RefreshRectangleCard();
+    void RefreshParallelCard();
+    void RefreshDivideCard();
+    void RefreshChecksCard();
+    void ApplyAttributes();
+    void ApplySquare();
+    void ApplyPlus();
+    void ApplyRectangle();
+    void ApplyParallel();
+    void ApplyDivide();
+    bool ValidateDivideInput();
+    bool ValidatePlusInput();
+    bool ValidateRectangleInput();
+    bool ValidateParallelInput();
     void FillDivideLineLayers();
 
     // ---- the controls ----
@@ -185,7 +202,7 @@ public:
     platform::forms::CommandButton& plusApplyCloseButton();
     platform::forms::CommandButton& cmdPlusReset();
     // The rectangle card.
-    platform::forms::CheckBox& chkUseSelectedPoint();
+    platform::forms::CheckBox& useSelectedChoice();
     platform::forms::Label& rectUnitsLabel();
     platform::forms::CommandButton& rectangleApplyButton();
     platform::forms::CommandButton& rectangleApplyCloseButton();
@@ -237,6 +254,10 @@ protected:
     void Signal_Change() override;
 
 private:
+    // The card's caption, through the message formatter, as the form's caption.
+    void setCardCaption(const char* caption);
+    // The card in front is this one.
+    bool isCurrent(const platform::forms::Control& card) const { return CurrentCard == &card; }
     // The cards and their controls (frmDimension_CONTROLS.cpp).
     void createAttributesCard();
     void createSquareCard();
@@ -305,7 +326,7 @@ private:
         platform::forms::CommandButton* plusApplyButton = nullptr;
         platform::forms::CommandButton* plusApplyCloseButton = nullptr;
         platform::forms::CommandButton* cmdPlusReset = nullptr;
-        platform::forms::CheckBox* chkUseSelectedPoint = nullptr;
+        platform::forms::CheckBox* useSelectedChoice = nullptr;
         platform::forms::Label* rectUnitsLabel = nullptr;
         platform::forms::CommandButton* rectangleApplyButton = nullptr;
         platform::forms::CommandButton* rectangleApplyCloseButton = nullptr;

@@ -21,7 +21,7 @@ using platform::com::Variant;
 namespace {
 
 // A card's size in twips; the form is sized around the one in front.
-constexpr double kCardWidth = 5760;
+constexpr double kCardWidth = 8400;
 constexpr double kCardHeight = 3360;
 constexpr double kRow = 375;
 constexpr double kEditHeight = 315;
@@ -83,7 +83,7 @@ forms::Label& frmDimension::plusUnitsLabel() { return touch(), *c_.plusUnitsLabe
 forms::CommandButton& frmDimension::plusApplyButton() { return touch(), *c_.plusApplyButton; }
 forms::CommandButton& frmDimension::plusApplyCloseButton() { return touch(), *c_.plusApplyCloseButton; }
 forms::CommandButton& frmDimension::cmdPlusReset() { return touch(), *c_.cmdPlusReset; }
-forms::CheckBox& frmDimension::chkUseSelectedPoint() { return touch(), *c_.chkUseSelectedPoint; }
+forms::CheckBox& frmDimension::useSelectedChoice() { return touch(), *c_.useSelectedChoice; }
 forms::Label& frmDimension::rectUnitsLabel() { return touch(), *c_.rectUnitsLabel; }
 forms::CommandButton& frmDimension::rectangleApplyButton() { return touch(), *c_.rectangleApplyButton; }
 forms::CommandButton& frmDimension::rectangleApplyCloseButton() { return touch(), *c_.rectangleApplyCloseButton; }
@@ -259,10 +259,10 @@ void frmDimension::createChainOffsetCard() {
     c_.fraFrom = &MakeFrame(*this, "fraFrom", &card, "From", 3720, 60, 1800, 600);
     c_.chainFromStart = &MakeOption(*this, "chainFromStart", c_.fraFrom, "", 180, 270, 700);
     c_.chainFromEnd = &MakeOption(*this, "chainFromEnd", c_.fraFrom, "", 960, 270, 700);
-    c_.fraOffset = &MakeFrame(*this, "fraOffset", &card, "Offset", 120, 720, 2880, 600);
-    c_.offsetEdit = &makeEdit("offsetEdit", c_.fraOffset, 120, 240, 1800);
-    c_.offsetUnitsLabel = &MakeLabel(*this, "offsetUnitsLabel", c_.fraOffset, "", 1980, 270, 700);
-    c_.Frame1 = &MakeFrame(*this, "Frame1", &card, "Side", 3120, 720, 2400, 600);
+    c_.fraOffset = &MakeFrame(*this, "fraOffset", &card, "Offset", 120, 720, 2880, 660);
+    c_.offsetEdit = &makeEdit("offsetEdit", c_.fraOffset, 120, 270, 1800);
+    c_.offsetUnitsLabel = &MakeLabel(*this, "offsetUnitsLabel", c_.fraOffset, "", 1980, 300, 800);
+    c_.Frame1 = &MakeFrame(*this, "Frame1", &card, "Side", 3120, 720, 2400, 660);
     c_.chainLeftSide = &MakeOption(*this, "chainLeftSide", c_.Frame1, "Left", 120, 270, 1000);
     c_.chainRightSide = &MakeOption(*this, "chainRightSide", c_.Frame1, "Right", 1200, 270, 1000);
     c_.lblSymbol = &MakeLabel(*this, "lblSymbol", &card, "Symbol:", 120, 1470, 900);
@@ -301,9 +301,9 @@ void frmDimension::createPlusCard() {
 void frmDimension::createRectangleCard() {
     forms::PictureBox& card = *(c_.rectangleCard = &makeCard("rectangleCard"));
     c_.rectUnitsLabel = &MakeLabel(*this, "rectUnitsLabel", &card, "", 2940, 180, 700);
-    c_.chkUseSelectedPoint = &add<forms::CheckBox>("chkUseSelectedPoint", &card);
-    c_.chkUseSelectedPoint->setCaption("Use Selected Point");
-    c_.chkUseSelectedPoint->Move(120, 1470, 2400, kLabelHeight);
+    c_.useSelectedChoice = &add<forms::CheckBox>("useSelectedChoice", &card);
+    c_.useSelectedChoice->setCaption("use selected point");
+    c_.useSelectedChoice->Move(120, 1470, 2400, kLabelHeight);
     c_.rectangleApplyButton = &MakeButton(*this, "rectangleApplyButton", &card, "Apply", 120, kButtonTop);
     c_.rectangleApplyCloseButton =
         &MakeButton(*this, "rectangleApplyCloseButton", &card, "Apply && Close", 120 + kButtonWidth + 90, kButtonTop);
@@ -356,21 +356,21 @@ void frmDimension::createBilaterationCard() {
         bearing.Move(120, 270 + kRow, 1000, kLabelHeight);
         bearing.setVisible(true);
     };
-    c_.fraTargetDimension = &MakeFrame(*this, "fraTargetDimension", &card, "Target Dimension", 120, 60, 2700, 1020);
+    c_.fraTargetDimension = &MakeFrame(*this, "fraTargetDimension", &card, "Target Dimension", 120, 60, 4020, 1020);
     c_.optTargetKnown = &addArray<forms::OptionButton>("optTargetKnown", c_.fraTargetDimension);
     knownPair(*c_.optTargetKnown);
-    c_.bedLenTarget = &makeEdit("bedLenTarget", c_.fraTargetDimension, 1140, 240, 1000);
-    c_.lblTargetLenUnits = &MakeLabel(*this, "lblTargetLenUnits", c_.fraTargetDimension, "", 2190, 270, 450);
-    c_.bedBearingTarget = &makeEdit("bedBearingTarget", c_.fraTargetDimension, 1140, 240 + kRow, 1000);
-    c_.lblTargetBearingUnits = &MakeLabel(*this, "lblTargetBearingUnits", c_.fraTargetDimension, "", 2190, 270 + kRow, 450);
-    c_.fraSecondDimension = &MakeFrame(*this, "fraSecondDimension", &card, "Second Dimension", 2940, 60, 2700, 1020);
+    c_.bedLenTarget = &makeEdit("bedLenTarget", c_.fraTargetDimension, 1140, 240, 1600);
+    c_.lblTargetLenUnits = &MakeLabel(*this, "lblTargetLenUnits", c_.fraTargetDimension, "", 2820, 270, 1100);
+    c_.bedBearingTarget = &makeEdit("bedBearingTarget", c_.fraTargetDimension, 1140, 240 + kRow, 1600);
+    c_.lblTargetBearingUnits = &MakeLabel(*this, "lblTargetBearingUnits", c_.fraTargetDimension, "", 2820, 270 + kRow, 1100);
+    c_.fraSecondDimension = &MakeFrame(*this, "fraSecondDimension", &card, "Second Dimension", 4260, 60, 4020, 1020);
     c_.optOtherKnown = &addArray<forms::OptionButton>("optOtherKnown", c_.fraSecondDimension);
     knownPair(*c_.optOtherKnown);
-    c_.bedLenOther = &makeEdit("bedLenOther", c_.fraSecondDimension, 1140, 240, 1000);
-    c_.lblOtherLenUnits = &MakeLabel(*this, "lblOtherLenUnits", c_.fraSecondDimension, "", 2190, 270, 450);
-    c_.bedBearingOther = &makeEdit("bedBearingOther", c_.fraSecondDimension, 1140, 240 + kRow, 1000);
-    c_.lblOtherBearingUnits = &MakeLabel(*this, "lblOtherBearingUnits", c_.fraSecondDimension, "", 2190, 270 + kRow, 450);
-    c_.fraEffect = &MakeFrame(*this, "fraEffect", &card, "Effect", 120, 1140, 5520, 600);
+    c_.bedLenOther = &makeEdit("bedLenOther", c_.fraSecondDimension, 1140, 240, 1600);
+    c_.lblOtherLenUnits = &MakeLabel(*this, "lblOtherLenUnits", c_.fraSecondDimension, "", 2820, 270, 1100);
+    c_.bedBearingOther = &makeEdit("bedBearingOther", c_.fraSecondDimension, 1140, 240 + kRow, 1600);
+    c_.lblOtherBearingUnits = &MakeLabel(*this, "lblOtherBearingUnits", c_.fraSecondDimension, "", 2820, 270 + kRow, 1100);
+    c_.fraEffect = &MakeFrame(*this, "fraEffect", &card, "Effect", 120, 1140, 8160, 600);
     c_.BilMoveNode = &MakeOption(*this, "BilMoveNode", c_.fraEffect, "Move Point", 120, 270, 1600);
     c_.BilMoveFeature = &MakeOption(*this, "BilMoveFeature", c_.fraEffect, "Move Feature", 1860, 270, 1600);
     c_.BilRotateFeature = &MakeOption(*this, "BilRotateFeature", c_.fraEffect, "Rotate Feature", 3600, 270, 1700);
@@ -416,7 +416,7 @@ void frmDimension::wireChanges() {
                                         c_.chainFromEnd, c_.chainLeftSide, c_.chainRightSide, c_.optPointsOnLine,
                                         c_.optDivisionLines, c_.BilMoveNode, c_.BilMoveFeature, c_.BilRotateFeature})
         option->Click = [this] { FieldChanged(); };
-    for (forms::CheckBox* box : {c_.chkUseSelectedPoint, c_.chkCycle}) box->Click = [this] { FieldChanged(); };
+    for (forms::CheckBox* box : {c_.useSelectedChoice, c_.chkCycle}) box->Click = [this] { FieldChanged(); };
     for (forms::ComboBox* list : {c_.symbolChoice, c_.cboPlusSymbol, c_.dividePointChoice}) {
         list->Change = [this] { FieldChanged(); };
         list->Click = [this] { FieldChanged(); };

@@ -903,9 +903,9 @@ void frmTrevast::tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& l
             FEATURES_MODULE::DestroyFeatureRecords(feature, areaID, featureID);
             forms::Form* dimension = LoadedForm("frmDimension");
             if (dimension && vb::CBool(feature.call("IsKindOf", {Variant(kDimensionClassID)}))) {
-                CurrentDimensionFeature = feature;
+                TREVAST_MODULE::TargetDimension = feature;
                 dimension->Signal().setText("FreePending");
-                CurrentDimensionFeature = {};
+                TREVAST_MODULE::TargetDimension = {};
             }
             break;
         }
@@ -938,12 +938,12 @@ void frmTrevast::tvxView_UpdateFeature(std::int32_t& updateInfo, std::int32_t& l
             m::RefreshCalcArea();
             break;
         case kDimensionChanged: {
-            CurrentDimensionFeature = feature;
+            TREVAST_MODULE::TargetDimension = feature;
             ids(areaID, featureID);
             // The laser's own bilateration dimensions are the laser's business.
             if (!LaserBilateration(areaID, featureID))
                 if (forms::Form* dimension = LoadedForm("frmDimension")) dimension->Signal().setText("Refresh");
-            CurrentDimensionFeature = {};
+            TREVAST_MODULE::TargetDimension = {};
             break;
         }
         default:

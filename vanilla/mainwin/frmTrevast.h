@@ -560,8 +560,6 @@ public:
     static constexpr std::int32_t kLockedFeature = 0x3D0006;
     static constexpr std::int32_t kOutsideWritable = 0x3D0007;
     static constexpr std::int32_t kNoWritableArea = 0x3D0008;
-    // The dimension the dimension window reads while it is told of a change to it.
-    inline static platform::com::Late CurrentDimensionFeature;
 
 private:
     void createStatusCountPanels();

@@ -82,6 +82,7 @@ std::int16_t AllowReimportLayerInfo = 0;
 bool DocumentReadOnly = false;
 std::string Separator = "\x01";
 platform::forms::Form* CurrentMainForm = nullptr;
+platform::com::Late TargetDimension;
 
 namespace {
 std::function<void()>& endHook() {

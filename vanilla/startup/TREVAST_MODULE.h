@@ -225,6 +225,10 @@ extern std::string Separator;
 // The form that acts as the application's main window (the main window's load sets it);
 // null until one is registered.
 extern platform::forms::Form* CurrentMainForm;
+// The dimension handed to the dimension form: set by the sender of its "Target" (the
+// dimension made from the taps, an enquired one) and, while "FreePending" is sent, the feature
+// about to be freed; emptied again afterwards.
+extern platform::com::Late TargetDimension;
 
 // ---- transactions of the default workspace ----
 
@@ -854,8 +858,9 @@ extern platform::forms::Form* TextEditorOpener;
 // or the laser handed to the instrument services, the built-in kinds SKETCH, PHOTO and IMAGE
 // their layer and form; a named layer made when missing and used for the new symbols only.
 void CreateSymbolAtTaps(std::string& entry);
-// The dimension the document builds from the taps, shown in the dimension window as its
-// enquiry form; none is error -21. The taps are cleared either way.
+// The dimension the document builds from the taps, handed to the dimension window in
+// TargetDimension and shown there as its enquiry form; none is error -21. The taps and
+// TargetDimension are cleared either way.
 void CreateDimensionFromTaps(std::int16_t mode);
 // Every dimension in the main view's extent but the back-sights' deleted in one undo step.
 void DeleteDimensionsInView();

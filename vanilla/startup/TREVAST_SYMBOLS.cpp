@@ -216,24 +216,24 @@ void CreateSymbolAtTaps(std::string& entry) {
 void CreateDimensionFromTaps(std::int16_t mode) {
     struct Cleared {
         ~Cleared() {
-            TargetFeature = {};
+            TargetDimension = {};
             try {
                 SymbolsClearTaps();
             } catch (...) {  // NOLINT(bugprone-empty-catch): the dimension's own failure goes on
             }
         }
     } cleared;
-    TargetFeature = ENGINECALL::Engine(
+    TargetDimension = ENGINECALL::Engine(
         [&] { return ENGINECALL::ObjectOf(SymbolsDocument().call("CreateDimension", {Variant(std::int32_t{mode})})); });
-    if (!TargetFeature) {
+    if (!TargetDimension) {
         std::int32_t code = kSymbolNoDimension;
         StandardErrorHandler(code);
         return;
     }
     std::int32_t areaID = 0, featureID = 0;
     ENGINECALL::Engine([&] {
-        areaID = vb::CLng(TargetFeature.get("AreaID"));
-        featureID = vb::CLng(TargetFeature.get("ID"));
+        areaID = vb::CLng(TargetDimension.get("AreaID"));
+        featureID = vb::CLng(TargetDimension.get("ID"));
     });
     frmDimension& window = forms::ThisModule().instance<frmDimension>();
     if (!window.loaded()) window.Load();

@@ -780,6 +780,8 @@ TEST_F(UndoJournal, UndoingAStationOrALaserPositionUnloadsItsExtension) {
 }
 
 TEST_F(UndoJournal, MeasurementsRefreshTheDimensionFormOnlyWhileItIsLoaded) {
+    // The form shows its values in the user's units from its load on.
+    makeUnitsLibraryOnce();
     auto& form = platform::forms::ThisModule().instance<frmDimension>();
     Replay(-14, "");
     EXPECT_FALSE(form.loaded());

@@ -103,15 +103,30 @@ def source_types(c):
         c.fill(x, 12 - 3 * i, x + 3, 13, TEAL)
 
 
-@picture("imgFeatureClasses", 64, 15)
+@picture("imgFeatureClasses", 128, 15)
 def feature_classes(c):
-    # point, line, area, text
-    c.disc(7, 7, 3, BLACK)
-    c.line(18, 12, 29, 2, BLUE)
-    c.fill(35, 3, 45, 12, GREEN)
-    c.frame(35, 3, 45, 12, BLACK)
-    c.line(51, 3, 60, 3, BLACK)
-    c.line(55, 3, 55, 12, BLACK)
+    # Slot 0 stays blank (a code 0 ends a row's text); then by the kind codes of a list row:
+    # 1 polygon, 2 polyline, 3 symbol, 4 arc, 5 dimension, 6 raster, 7 text.
+    c.fill(19, 3, 29, 12, GREEN)
+    c.frame(19, 3, 29, 12, BLACK)
+    c.fill(22, 6, 26, 9, WHITE)
+    c.line(34, 12, 38, 4, BLUE)
+    c.line(38, 4, 42, 10, BLUE)
+    c.line(42, 10, 46, 2, BLUE)
+    c.disc(55, 7, 3, BLACK)
+    for x in range(66, 78):
+        c.put(x, round(12 - (36 - (x - 71.5) ** 2) ** 0.5), BLUE)
+    c.line(82, 7, 93, 7, RED)
+    c.line(82, 4, 82, 10, RED)
+    c.line(93, 4, 93, 10, RED)
+    for y in range(3, 13):
+        for x in range(99, 109):
+            if (x // 3 + y // 3) % 2 == 0:
+                c.put(x, y, TEAL)
+    c.frame(99, 3, 109, 13, DARK)
+    c.line(115, 3, 124, 3, BLACK)
+    c.line(119, 3, 119, 12, BLACK)
+    c.line(120, 3, 120, 12, BLACK)
 
 
 def padlock(c, shut):

@@ -50,7 +50,7 @@ protected:
         // Broadcasts to every form are not the window's business here.
         if (word == "Refresh" || word == "FreePending") {
             words.push_back(word);
-            hadFeature.push_back(bool(frmTrevast::CurrentDimensionFeature));
+            hadFeature.push_back(bool(TREVAST_MODULE::TargetDimension));
         }
         if (!word.empty()) Signal().setText("");
     }
@@ -321,7 +321,7 @@ TEST_F(FeatureReports, TheDimensionWindowHearsOfItsDimension) {
     report(frmTrevast::kFeatureFreePending, 300);
     EXPECT_EQ(dimension.words, (std::vector<std::string>{"Refresh", "FreePending"}));
     EXPECT_EQ(dimension.hadFeature, (std::vector<bool>{true, true}));
-    EXPECT_FALSE(frmTrevast::CurrentDimensionFeature);
+    EXPECT_FALSE(TREVAST_MODULE::TargetDimension);
 }
 
 // The protection report: one exclamation box whose text says why, read-only first.

@@ -191,10 +191,13 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(startFolder());
         // Forms a test left loaded (the main window a dialog's owner loaded, say) go now,
-        // last loaded first, so that none carries into the next test or outlives the run.
+        // last loaded first, so that none carries into the next test or outlives the run; as
+        // at the program's end, with ClosingDown set, so that windows that hide instead go too.
         platform::forms::FormsCollection& loaded = platform::forms::ThisModule().Forms();
+        TREVAST_MODULE::ClosingDown = true;
         for (std::int16_t n = loaded.Count(); n > 0; n = std::min<std::int16_t>(n - 1, loaded.Count()))
             loaded.Item(static_cast<std::int16_t>(n - 1)).Unload();
+        TREVAST_MODULE::ClosingDown = false;
         TREVAST_MODULE::CurrentMainForm = nullptr;
         platform::forms::setModalShowHook({});
         platform::forms::setUncaughtErrorHandler({});

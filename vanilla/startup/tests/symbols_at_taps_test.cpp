@@ -263,16 +263,18 @@ TEST_F(SymbolsAtTaps, TheDimensionFromTheTaps) {
     TapAt(30, 40);
     m::CreateDimensionFromTaps(0);
     EXPECT_EQ(TapCount(), 0);
-    EXPECT_FALSE(m::TargetFeature);
+    EXPECT_FALSE(m::TargetDimension);
     const std::vector<Made> dimensions = Features(FEATURES_MODULE::ClassDimension);
     ASSERT_EQ(dimensions.size(), 1u);
     frmDimension& window = forms::ThisModule().instance<frmDimension>();
     ASSERT_TRUE(window.loaded());
-    ASSERT_TRUE(window.Feature);
-    EXPECT_EQ(vb::CLng(window.Feature.get("ID")), dimensions[0].id);
+    ASSERT_TRUE(window.Dimension);
+    EXPECT_EQ(vb::CLng(window.Dimension.get("ID")), dimensions[0].id);
     std::int32_t area = dimensions[0].area, id = dimensions[0].id;
     EXPECT_EQ(window.Tag(), m::EnquiryTag(area, id));
-    window.Unload();
+    // As the application closes its enquiry forms: the window only hides otherwise.
+    m::CloseEnquiryForms();
+    EXPECT_FALSE(window.loaded());
 }
 
 // Every dimension in the view goes in one undo step but the back-sights'; none in view is told.
