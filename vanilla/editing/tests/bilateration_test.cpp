@@ -343,9 +343,10 @@ void SetUpCard(frmDimension& form, Given given, const std::string& target, const
 
 // Each combination of a length or a bearing of each dimension, with each effect: the point
 // lies where the closed formula puts it (on the document's grid) and where GEOS finds it;
-// the nearer of two solutions is taken; no solution moves nothing, says so and leaves no
-// undo entry, though the effect chosen is stored; a solution is one undo step, named
-// Bilateration, that one undo from the Edit menu takes back.
+// the nearer of two solutions is taken, and "Cycle Solutions" then goes to the other; no
+// solution moves nothing, says so and leaves no undo entry, though the effect chosen is
+// stored; a solution is one undo step, named Bilateration, that one undo from the Edit menu
+// takes back.
 TEST_F(BilaterationCard, EachCombinationSolvesAsTheReferencesDo) {
     struct Case {
         const char* name;
@@ -411,6 +412,20 @@ TEST_F(BilaterationCard, EachCombinationSolvesAsTheReferencesDo) {
 
         EXPECT_EQ(UndoTag(), kUndoBilateration);
         EXPECT_EQ(window_->mnuEditUndo().Caption(), "Undo Bilateration");
+        if (c.solutions == 2) {
+            // Cycling from one solution goes to the other, for the values the card now shows.
+            forms::HostedControl& t = TargetLength(c.given) ? form.bedLenTarget() : form.bedBearingTarget();
+            forms::HostedControl& o = OtherLength(c.given) ? form.bedLenOther() : form.bedBearingOther();
+            const std::vector<Pt> shown = Exact(Read(c.given, Text(t), Text(o)));
+            ASSERT_EQ(shown.size(), 2u);
+            const Pt other = Distance(shown[0], solved) < Distance(shown[1], solved) ? shown[1] : shown[0];
+            form.chkCycle().setValue(1);
+            form.cmdBilaterationApply().setValue(true);
+            EXPECT_EQ(Str(Shared()), Str(OnGrid(other))) << "cycled";
+            form.chkCycle().setValue(0);
+            window_->mnuEditUndo().click();
+            EXPECT_EQ(Str(Shared()), Str(solved)) << "the cycle is a step of its own";
+        }
         window_->mnuEditUndo().click();
         EXPECT_EQ(Str(Shared()), Str(before));
         EXPECT_EQ(Str(SharedTail()), Str(tailBefore));
