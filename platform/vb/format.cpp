@@ -10,6 +10,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/internal.h"
 
 namespace platform::vb {
@@ -255,6 +256,66 @@ bool hasNumberPlaceholders(std::string_view p) {
     return false;
 }
 
+bool hasTextPlaceholders(std::string_view p) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == '"') quoted = !quoted;
+        else if (!quoted && p[i] == '\\') ++i;
+        else if (!quoted && (p[i] == '@' || p[i] == '&')) return true;
+    }
+    return false;
+}
+
+// Text by "@" (a character or a blank) and "&" (a character or nothing): filled from the
+// right unless "!" asks from the left; "<" and ">" lower and upper case; characters beyond the
+// placeholders stay, before (or with "!", after) the rest.
+std::string formatText(std::string text, std::string_view p) {
+    struct Part {
+        char placeholder;  // '@', '&' or 0 for a literal
+        std::string literal;
+    };
+    std::vector<Part> parts;
+    bool fromLeft = false;
+    int textCase = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '@' || c == '&') parts.push_back({c, {}});
+        else if (c == '!') fromLeft = true;
+        else if (c == '<') textCase = -1;
+        else if (c == '>') textCase = 1;
+        else if (c == '\\' && i + 1 < p.size()) parts.push_back({0, std::string(1, p[++i])});
+        else if (c == '"') {
+            const std::size_t end = p.find('"', i + 1);
+            const std::size_t stop = end == std::string_view::npos ? p.size() : end;
+            parts.push_back({0, std::string(p.substr(i + 1, stop - i - 1))});
+            i = stop;
+        } else parts.push_back({0, std::string(1, c)});
+    }
+    if (textCase < 0) text = LCase(text);
+    else if (textCase > 0) text = UCase(text);
+    std::vector<std::string> filled(parts.size());
+    if (fromLeft) {
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (!parts[i].placeholder) filled[i] = parts[i].literal;
+            else if (next < text.size()) filled[i] = std::string(1, text[next++]);
+            else if (parts[i].placeholder == '@') filled[i] = " ";
+        }
+        std::string out;
+        for (const std::string& f : filled) out += f;
+        return out + text.substr(next);
+    }
+    std::size_t left = text.size();
+    for (std::size_t i = parts.size(); i-- > 0;) {
+        if (!parts[i].placeholder) filled[i] = parts[i].literal;
+        else if (left > 0) filled[i] = std::string(1, text[--left]);
+        else if (parts[i].placeholder == '@') filled[i] = " ";
+    }
+    std::string out = text.substr(0, left);
+    for (const std::string& f : filled) out += f;
+    return out;
+}
+
 bool hasDateTokens(std::string_view p) {
     bool quoted = false;
     for (std::size_t i = 0; i < p.size(); ++i) {
@@ -453,6 +514,7 @@ std::string Format(const VARIANT& raw, std::string_view pattern, int firstDay, i
     else if (sys::equalsNoCase(pattern, "Long Time")) pattern = named = detail::formatPatternOf(locale.longTimePattern);
     else if (sys::equalsNoCase(pattern, "Short Time")) pattern = "hh:nn";
     if (pattern.empty()) return CStr(v);
+    if (hasTextPlaceholders(pattern)) return formatText(CStr(v), sections(pattern).front());
 
     bool number = hasNumberPlaceholders(pattern) || !hasDateTokens(pattern);
     if (v.vt == VT_BSTR) {

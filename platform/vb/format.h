@@ -1,5 +1,7 @@
 // Format$: a value as text by a pattern, in the user's locale.
 //
+// Text: "@" a character or a blank, "&" a character or nothing, filled from the right unless
+// "!" (from the left), "<" and ">" lower and upper case.
 // Numbers: "0" a digit or 0, "#" a digit or nothing, "." the decimal separator, "," between
 // digit placeholders grouping by thousands (right of them, before the point: thousands
 // scaling), "%" times 100, "\x" and "..." literals, up to three ";" sections (positive,

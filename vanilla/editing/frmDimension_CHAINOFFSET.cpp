@@ -34,8 +34,8 @@ using platform::com::Variant;
 namespace dimension_chain_offset {
 
 constexpr const char* kGroundPattern = "######0.00#";
-// The sixteen character places ("@" sixteen times) a ground measurement is right-aligned in.
-constexpr std::size_t kAlignedWidth = 16;
+// The sixteen character places a ground measurement is right-aligned in.
+constexpr const char* kAlignedPattern = "@@@@@@@@@@@@@@@@";
 constexpr const char* kReferenceWarning =
     "Warning: You have already made reference measurements on this alignment before you performed the tie-out.";
 // OK, information icon, system modal.
@@ -46,10 +46,7 @@ units::cUnitsFunctions& Units() { return CONFIG_MODULE::UnitsLibrary(); }
 phrasebook::TypeConversion Conversion() { return phrasebook::TypeConversion(); }
 double XVal(const std::string& text) { return Conversion().xval(Variant::from_utf8(text)); }
 std::string Pattern(const Variant& value, const char* pattern) { return Conversion().XFormat(value, pattern); }
-// Right-aligned in the sixteen places: blanks before a shorter text, a longer one whole.
-std::string RightAligned(const std::string& text) {
-    return text.size() < kAlignedWidth ? std::string(kAlignedWidth - text.size(), ' ') + text : text;
-}
+std::string RightAligned(const std::string& text) { return Pattern(Variant::from_utf8(text), kAlignedPattern); }
 // A ground measurement as the card shows it: in the current distance units, right-aligned.
 std::string GroundText(double millimetres) {
     return RightAligned(Pattern(Variant(Units().FromMillimeters(millimetres)), kGroundPattern));

@@ -83,6 +83,29 @@ TEST(Format, WithoutAPatternAndOnOtherValues) {
     EXPECT_EQ(Format(I2(-1), "0"), "-1");
 }
 
+// Text placeholders: "@" a character or a blank, "&" a character or nothing, filled from the
+// right unless "!"; a number is formatted as its text.
+TEST(Format, TextPlaceholders) {
+    PinnedLocale pinned(dotLocale());
+    struct Case {
+        const char* value;
+        const char* pattern;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"76.5", "@@@@@@@@", "    76.5"},
+        {"76.5", "!@@@@@@@@", "76.5    "},
+        {"abc", "&&&&&", "abc"},
+        {"abcdef", "@@@", "abcdef"},
+        {"abcdef", "!@@@", "abcdef"},
+        {"5551234", "@@@-@@@@", "555-1234"},
+        {"abc", ">@@@", "ABC"},
+        {"ABC", "<@\\-@@", "a-bc"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Format(V(c.value), c.pattern), c.expected) << c.pattern;
+    EXPECT_EQ(Format(V(76.5), "@@@@@@"), "  76.5");
+}
+
 TEST(Format, DatesWithTheLocaleSeparators) {
     DATE d = DateSerial(2024, 3, 5) + TimeSerial(14, 7, 9);  // a Tuesday
     struct Case {
