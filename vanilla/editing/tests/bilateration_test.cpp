@@ -166,10 +166,7 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         // The card's numeric fields are the form controls' edit, made by its program name.
-        std::string error;
-        auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
-        ASSERT_NE(library, nullptr) << error;
-        ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+        ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
         OpenWindowDocument();
         DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (0, '')");
         units::cUnitsFunctions& u = CONFIG_MODULE::UnitsLibrary();

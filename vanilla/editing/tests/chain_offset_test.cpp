@@ -99,10 +99,7 @@ protected:
         std::ofstream(symbols / "orbelgis.sym", std::ios::binary)
             << "DEFINE VECTOR Peg\r\nCIRCLE 0,0 1\r\nEND\r\n" << extraShapes;
         MainWindowTest::SetUp();
-        std::string error;
-        auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
-        ASSERT_NE(library, nullptr) << error;
-        ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+        ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
         OpenWindowDocument();
         window_->Move(0, 0, 12000, 9000);
         window_->Show();
@@ -176,14 +173,7 @@ protected:
         (left ? form.chainLeftSide() : form.chainRightSide()).setValue(true);
     }
     std::vector<Late> Symbols() {
-        std::vector<Late> found;
-        const Late all = ENGINECALL::ObjectOf(Document().call(
-            "FeaturesIntersecting", {Variant(-1E9), Variant(-1E9), Variant(2E9), Variant(2E9), Variant(2)}));
-        all.call("SelectByClass", {Variant(kSymbol)});
-        all.call("First");
-        for (Late f = ENGINECALL::ObjectOf(all.call("Next")); f; f = ENGINECALL::ObjectOf(all.call("Next")))
-            found.push_back(f);
-        return found;
+        return mainwin_testing::DocumentFeatures(Document(), kSymbol);
     }
     platform::ui::ScriptedPrompter& Boxes() { return platform::testing::scriptedPrompter(); }
 

@@ -32,10 +32,7 @@ class DescTextTest : public mainwin_testing::MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        std::string error;
-        auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
-        ASSERT_NE(library, nullptr) << error;
-        ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+        ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
         OpenWindowDocument();
         DBMGR_MODULE::ConfigDB->tables().append(dao::TableDef("StandardText")
                                                     .add_field("Text", dao::FieldType::Text, 255)

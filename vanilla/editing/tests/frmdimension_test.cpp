@@ -552,10 +552,7 @@ TEST_F(DimensionForm, TheApplyButtonsCardByCard) {
 // The attributes card's Apply && Close checks the length and then the bearing: a value that
 // is not a number is told, by the field's name, and the form stays; numbers let it close.
 TEST_F(DimensionForm, ApplyAndCloseChecksTheAttributesFirst) {
-    std::string error;
-    auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
-    ASSERT_NE(library, nullptr) << error;
-    ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
     frmDimension& form = D();
     form.Load();
     ASSERT_TRUE(form.bedLength().object()) << "the form controls' edit box";

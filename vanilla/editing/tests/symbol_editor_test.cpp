@@ -47,10 +47,7 @@ protected:
                "DEFINE VECTOR Tree\r\nCIRCLE 0,0 1\r\nEND\r\nDEFINE VECTOR Bush\r\nCIRCLE 0,0 2\r\nEND\r\n"
             << extraShapes;
         MainWindowTest::SetUp();
-        std::string error;
-        auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
-        ASSERT_NE(library, nullptr) << error;
-        ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+        ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
         OpenWindowDocument();
         for (const char* row : {"0, ''", "-15, 'Too few taps'"})
             DBMGR_MODULE::ConfigDB->execute(std::string("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (") +
@@ -79,14 +76,7 @@ protected:
         return names;
     }
     std::vector<Late> Symbols() {
-        std::vector<Late> found;
-        const Late all = ENGINECALL::ObjectOf(Document().call(
-            "FeaturesIntersecting", {Variant(-1E9), Variant(-1E9), Variant(2E9), Variant(2E9), Variant(2)}));
-        all.call("SelectByClass", {Variant(kSymbol)});
-        all.call("First");
-        for (Late f = ENGINECALL::ObjectOf(all.call("Next")); f; f = ENGINECALL::ObjectOf(all.call("Next")))
-            found.push_back(f);
-        return found;
+        return mainwin_testing::DocumentFeatures(Document(), kSymbol);
     }
     // A committed symbol of the shape, as the dialog's create makes one.
     Late Symbol(const std::string& shape, double scaleX, double scaleY, double angle) {

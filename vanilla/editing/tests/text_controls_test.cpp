@@ -39,10 +39,7 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         OpenWindowDocument();
-        std::string error;
-        auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
-        ASSERT_NE(library, nullptr) << error;
-        ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+        ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
         Units().setCurrentDistanceUnits(units::DISTANCE_MILLIMETERS);
         Units().setCurrentAngleUnits(units::ANGLE_DEGREES);
         editor_ = &forms::ThisModule().instance<frmTextCreateEdit>();

@@ -66,14 +66,7 @@ protected:
     static std::int32_t TapCount() { return vb::CLng(Doc().get("TapCount")); }
     void Click(const char* item) { window_->MenuEntry(item).Click.raise(-1); }
     static std::vector<Late> Texts() {
-        std::vector<Late> found;
-        const Late all = ENGINECALL::ObjectOf(Doc().call(
-            "FeaturesIntersecting", {Variant(-1E9), Variant(-1E9), Variant(2E9), Variant(2E9), Variant(2)}));
-        all.call("SelectByClass", {Variant(kTextClass)});
-        all.call("First");
-        for (Late f = ENGINECALL::ObjectOf(all.call("Next")); f; f = ENGINECALL::ObjectOf(all.call("Next")))
-            found.push_back(f);
-        return found;
+        return mainwin_testing::DocumentFeatures(Doc(), kTextClass);
     }
     // A committed text as the user would have made it.
     static Late NewText(const std::string& text, const std::string& font, double size, double angle, int h, int v) {

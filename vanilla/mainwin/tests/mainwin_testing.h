@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/com/late.h"
 #include "platform/forms/app.h"
@@ -23,11 +24,40 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/Trevast.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace mainwin_testing {
 
 // The version the engine gives its documents.
+// Registers an in-process server module (the form controls' library and the like) in the
+// test's registry store.
+inline void RegisterServerModule(const char *file) {
+  std::string error;
+  auto *library = platform::com::ModuleLoader::load(file, &error);
+  ASSERT_NE(library, nullptr) << error;
+  ASSERT_EQ(library->function<platform::com::DllRegisterServerFunction>(
+                "DllRegisterServer")(),
+            platform::com::S_OK);
+}
+
+// Every feature of the class in the document, in the engine's order.
+inline std::vector<platform::com::Late> DocumentFeatures(const platform::com::Late &document,
+                                                         std::int32_t classID) {
+  using platform::com::Late;
+  using platform::com::Variant;
+  std::vector<Late> found;
+  const Late all = ENGINECALL::ObjectOf(document.call(
+      "FeaturesIntersecting", {Variant(-1E9), Variant(-1E9), Variant(2E9),
+                               Variant(2E9), Variant(2)}));
+  all.call("SelectByClass", {Variant(classID)});
+  all.call("First");
+  for (Late f = ENGINECALL::ObjectOf(all.call("Next")); f;
+       f = ENGINECALL::ObjectOf(all.call("Next")))
+    found.push_back(f);
+  return found;
+}
+
 inline std::string EngineVersion() {
   namespace com = platform::com;
   const com::Late control(com::Ptr<com::IDispatch>::query(
@@ -138,12 +168,7 @@ protected:
     std::string error;
     ASSERT_TRUE(BARSGEN::WriteDefaultToolbars(TREVAST_MODULE::TrevastDir, &error))
         << error;
-    auto *library =
-        platform::com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
-    ASSERT_NE(library, nullptr) << error;
-    ASSERT_EQ(library->function<platform::com::DllRegisterServerFunction>(
-                  "DllRegisterServer")(),
-              platform::com::S_OK);
+    ASSERT_NO_FATAL_FAILURE(RegisterServerModule(FORMWIDGETS_MODULE_FILE));
   }
   void TearDown() override {
     TREVAST_MODULE::OpMode = 0;

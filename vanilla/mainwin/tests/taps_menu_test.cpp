@@ -159,14 +159,7 @@ protected:
     static std::size_t BoxCount() { return platform::testing::scriptedPrompter().boxes().size(); }
     // The document's features of the class.
     std::vector<Late> Features(std::int32_t classID) {
-        std::vector<Late> found;
-        const Late all = ENGINECALL::ObjectOf(Real().call(
-            "FeaturesIntersecting", {Variant(-1E9), Variant(-1E9), Variant(2E9), Variant(2E9), Variant(2)}));
-        all.call("SelectByClass", {Variant(classID)});
-        all.call("First");
-        for (Late f = ENGINECALL::ObjectOf(all.call("Next")); f; f = ENGINECALL::ObjectOf(all.call("Next")))
-            found.push_back(f);
-        return found;
+        return mainwin_testing::DocumentFeatures(Real(), classID);
     }
     // A line joined from two taps through the real document.
     void Line(double x1, double y1, double x2, double y2) {
