@@ -12,7 +12,8 @@ SymbolDetails ExtractSymbolDetails(std::string_view entry) {
     if (first == std::string_view::npos) {
         details.name = platform::vb::Trim(entry);
     } else {
-        details.name = platform::vb::Trim(entry.substr(0, first));
+        // Only an entry without a separator is trimmed: blanks before one belong to the name.
+        details.name = std::string(entry.substr(0, first));
         const std::string_view rest = entry.substr(first + pair.size());
         const std::size_t second = rest.find(pair);
         details.layer = platform::vb::Trim(rest.substr(0, second));

@@ -13,9 +13,9 @@ struct SymbolDetails {
     std::string form;
 };
 
-// The name (the whole entry without a pair of backslashes), the layer and the form (none
-// when that part is a single backslash), each trimmed; the layer is the name when
-// MapSymbolsToLayers.
+// The name (the whole entry, trimmed, without a pair of backslashes; else all before the
+// first pair, as it stands), the layer and the form (none when that part is a single
+// backslash), each trimmed; the layer is the name when MapSymbolsToLayers.
 SymbolDetails ExtractSymbolDetails(std::string_view entry);
 
 }  // namespace SYMBOLS_MODULE

@@ -6,7 +6,9 @@
 
 namespace {
 
-// The parts of an entry, with the layer taken from the name when symbols map to layers.
+// The parts of an entry, with the layer taken from the name when symbols map to layers. Only
+// an entry without a separator is trimmed as a whole: blanks before the first pair stay in
+// the name.
 TEST(SymbolDetails, AnEntrySplitsAtItsPairsOfBackslashes) {
     struct Case {
         const char* entry;
@@ -16,15 +18,22 @@ TEST(SymbolDetails, AnEntrySplitsAtItsPairsOfBackslashes) {
     } const cases[] = {
         {"  Tree  ", "Tree", "", ""},
         {"Tree\\\\Trees\\\\Tree Form", "Tree", "Trees", "Tree Form"},
-        {" Tree \\\\ Trees \\\\ Tree Form ", "Tree", "Trees", "Tree Form"},
+        {" Tree \\\\ Trees \\\\ Tree Form ", " Tree ", "Trees", "Tree Form"},
+        {"Tree\\\\ Trees \\\\ TreeForm", "Tree", "Trees", "TreeForm"},
+        {"Tree \\\\Trees", "Tree ", "Trees", ""},
         {"Tree\\\\Trees", "Tree", "Trees", ""},
         {"Tree\\\\Trees\\\\\\", "Tree", "Trees", ""},
         {"Tree\\\\Trees\\\\ \\ ", "Tree", "Trees", ""},
         {"Tree\\\\\\\\Form", "Tree", "", "Form"},
+        {"Tree\\\\\\\\\\", "Tree", "", ""},
         // A single backslash is no separator.
         {"Oak\\Tree\\\\Trees", "Oak\\Tree", "Trees", ""},
         {"Tree\\\\Trees\\\\Form\\\\Extra", "Tree", "Trees", "Form\\\\Extra"},
         {"", "", "", ""},
+        {"   ", "", "", ""},
+        // A leading separator leaves no name, so no layer even when mapped.
+        {"\\\\Trees\\\\TreeForm", "", "Trees", "TreeForm"},
+        {"\\\\", "", "", ""},
     };
     const bool kept = TREVAST_MODULE::MapSymbolsToLayers;
     for (const bool mapped : {false, true}) {
