@@ -162,14 +162,14 @@ void MakeTrevastDatabase(const std::string& path) {
         t.add_field("StationID", FieldType::Long);
         t.add_field("Reference", FieldType::Text, 50);
         t.add_field("InstrumentHeight", FieldType::Double);
-        t.add_field("Comments", FieldType::Text, 255);
+        t.add_field("Comments", FieldType::Text, 50);
         t.add_field("BackSightBearing", FieldType::Double);
         for (const char* f : {"BackSightAreaID", "BackSightFtrID"}) t.add_field(f, FieldType::Long);
         t.add_field("BackSightMeasuredBearing", FieldType::Double);
         t.add_field("BackSightGotReading", FieldType::Boolean);
         for (const char* f : {"PrismHeight", "HorizontalReading", "VerticalReading", "SlopeDistanceReading"})
             t.add_field(f, FieldType::Double);
-        t.add_field("AdjustmentDirection", FieldType::Integer);
+        t.add_field("AdjustmentDirection", FieldType::Long);
         for (const char* f : {"Adjustment", "TrueBearing", "HorizontalDistance", "VerticalDistance"})
             t.add_field(f, FieldType::Double);
         t.add_field("GotReading", FieldType::Boolean);
@@ -178,14 +178,13 @@ void MakeTrevastDatabase(const std::string& path) {
         tables.push_back(t);
     }
     {
-        // The total station's readings, in the order they were taken.
+        // The total station's readings, numbered by the database in the order they were taken.
         TableDef t("Observations");
-        t.add_field("Sequence", FieldType::Long);
+        for (const char* f : {"StationID", "PointID"}) t.add_field(f, FieldType::Long);
+        for (const char* f : {"Horizontal", "Vertical", "distance", "Height"}) t.add_field(f, FieldType::Double);
+        t.add_field("Description", FieldType::Text, 20);
         t.add_field("Type", FieldType::Integer);
-        t.add_field("StationID", FieldType::Long);
-        t.add_field("PointID", FieldType::Text, 50);
-        for (const char* f : {"Vertical", "Horizontal", "distance", "Height"}) t.add_field(f, FieldType::Double);
-        t.add_field("Description", FieldType::Text, 255);
+        t.add_field(CounterField("Sequence"));
         t.add_index(IndexDef::make("SequenceIDX", "Sequence", true, true));
         t.add_index(IndexDef::make("StationIDIDX", "StationID"));
         tables.push_back(t);

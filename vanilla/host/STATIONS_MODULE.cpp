@@ -63,7 +63,7 @@ void AddToStations(std::int32_t areaID, std::int32_t featureID) {
                                   "TrueBearing", "HorizontalDistance", "VerticalDistance"})
             set(field, Variant(0.0));
         for (const char* field : {"BackSightAreaID", "BackSightFtrID"}) set(field, Variant(std::int32_t{0}));
-        set("AdjustmentDirection", Variant(std::int16_t{0}));
+        set("AdjustmentDirection", Variant(std::int32_t{0}));
         for (const char* field : {"BackSightGotReading", "GotReading"}) set(field, Variant(false));
         UNDO_MODULE::AddNewRecordUpdate(db, stations);
     } catch (...) {
@@ -107,8 +107,8 @@ void DeleteBacksight(std::int32_t areaID, std::int32_t featureID) {
                 for (const char* field : {"BackSightBearing", "PrismHeight", "Adjustment"}) set(field, Variant(0.0));
                 for (const char* field : {"BackSightAreaID", "BackSightFtrID"}) set(field, Variant(std::int32_t{0}));
                 set("BackSightGotReading", Variant(false));
-                set("AdjustmentDirection", Variant(std::int16_t{0}));
-                set("StationID", Variant(std::int32_t{1}));
+                set("AdjustmentDirection", Variant(std::int32_t{0}));
+                // The station keeps its number: its observations are found by it afterwards.
                 stations.update();
             } catch (...) {
                 DBMGR_MODULE::DropPendingRow(stations);

@@ -18,8 +18,8 @@ inline constexpr std::int32_t TagDeleteBacksight = -25;
 // caller; the row is then not added.
 void AddToStations(std::int32_t areaID, std::int32_t featureID);
 // In an undo group of its own (-25): deletes the station's back-sight feature from the map
-// when the map still holds it, then clears the row's back-sight fields (journalled). A symbol
-// without a row changes nothing. Errors reach the caller with the group closed.
+// when the map still holds it, then clears the row's back-sight fields (journalled); the
+// station number stays. A symbol without a row changes nothing. Errors reach the caller with the group closed.
 void DeleteBacksight(std::int32_t areaID, std::int32_t featureID);
 // Deletes the Observations rows of the station the symbol's row names (not journalled); a
 // symbol without a row deletes nothing.

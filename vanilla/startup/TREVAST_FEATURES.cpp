@@ -157,9 +157,8 @@ void DeleteFeature(std::int32_t areaID, std::int32_t featureID) {
             const std::int32_t classID = ENGINECALL::Engine([&] { return vb::CLng(feature.get("ClassID")); });
             // A total-station set-up; layer 0 (no stations layer found) is nobody's station.
             if (classID == kClassSymbol && layer != 0 && layer == LAYERS_MODULE::StationsLayerID) {
-                // The observations go first: clearing the back-sight renumbers the station.
-                STATIONS_MODULE::DeleteStationObservations(areaID, featureID);
                 STATIONS_MODULE::DeleteBacksight(areaID, featureID);
+                STATIONS_MODULE::DeleteStationObservations(areaID, featureID);
                 dao::Recordset& stations = DBMGR_MODULE::Opened(DBMGR_MODULE::StationsTable);
                 stations.set_index("FeatureUIDIDX");
                 if (stations.seek("=", Variant(areaID), Variant(featureID)))

@@ -152,6 +152,37 @@ TEST_F(MdbgenTemplates, TheAttributeTemplateHoldsSketchesAndAnEmptyLaserBilat) {
               platform::dao::err::DatabaseExists);
 }
 
+// The survey tables as sqlite3 lists them: the station set-up in the order a new row fills
+// it, the readings numbered by the database, and the keys the station procedures seek by.
+TEST_F(MdbgenTemplates, TheSurveyTablesHoldTheirFieldsTypesAndIndexes) {
+    const std::string file = std::string(TREVAST_MODULE::TrevastDir) + "TREVAST.MDB";
+    EXPECT_EQ(docdb_testing::sqlite3_cli(file, ".schema Stations"),
+              "CREATE TABLE IF NOT EXISTS \"Stations\" (\"AreaID\" LONG, \"FeatureID\" LONG, \"StationID\" LONG, "
+              "\"Reference\" TEXT(50) COLLATE NOCASE, \"InstrumentHeight\" DOUBLE, \"Comments\" TEXT(50) COLLATE NOCASE, "
+              "\"BackSightBearing\" DOUBLE, \"BackSightAreaID\" LONG, \"BackSightFtrID\" LONG, "
+              "\"BackSightMeasuredBearing\" DOUBLE, \"BackSightGotReading\" BIT NOT NULL ON CONFLICT REPLACE DEFAULT 0, "
+              "\"PrismHeight\" DOUBLE, \"HorizontalReading\" DOUBLE, \"VerticalReading\" DOUBLE, "
+              "\"SlopeDistanceReading\" DOUBLE, \"AdjustmentDirection\" LONG, \"Adjustment\" DOUBLE, "
+              "\"TrueBearing\" DOUBLE, \"HorizontalDistance\" DOUBLE, \"VerticalDistance\" DOUBLE, "
+              "\"GotReading\" BIT NOT NULL ON CONFLICT REPLACE DEFAULT 0);\n"
+              "CREATE UNIQUE INDEX \"Stations$FeatureUIDIDX\" ON \"Stations\" (\"AreaID\", \"FeatureID\");\n"
+              "CREATE TRIGGER \"Stations$FeatureUIDIDX$INSERT\" BEFORE INSERT ON \"Stations\" WHEN NEW.\"AreaID\" IS "
+              "NULL OR NEW.\"FeatureID\" IS NULL BEGIN SELECT RAISE(ABORT, 'dao:3058'); END;\n"
+              "CREATE TRIGGER \"Stations$FeatureUIDIDX$UPDATE\" BEFORE UPDATE ON \"Stations\" WHEN NEW.\"AreaID\" IS "
+              "NULL OR NEW.\"FeatureID\" IS NULL BEGIN SELECT RAISE(ABORT, 'dao:3058'); END;\n"
+              "CREATE INDEX \"Stations$StationIDIDX\" ON \"Stations\" (\"StationID\");");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(file, ".schema Observations"),
+              "CREATE TABLE IF NOT EXISTS \"Observations\" (\"StationID\" LONG, \"PointID\" LONG, \"Horizontal\" DOUBLE, "
+              "\"Vertical\" DOUBLE, \"distance\" DOUBLE, \"Height\" DOUBLE, \"Description\" TEXT(20) COLLATE NOCASE, "
+              "\"Type\" SHORT, \"Sequence\" INTEGER PRIMARY KEY AUTOINCREMENT);\n"
+              "CREATE UNIQUE INDEX \"Observations$SequenceIDX\" ON \"Observations\" (\"Sequence\");\n"
+              "CREATE TRIGGER \"Observations$SequenceIDX$INSERT\" BEFORE INSERT ON \"Observations\" WHEN "
+              "NEW.\"Sequence\" IS NULL BEGIN SELECT RAISE(ABORT, 'dao:3058'); END;\n"
+              "CREATE TRIGGER \"Observations$SequenceIDX$UPDATE\" BEFORE UPDATE ON \"Observations\" WHEN "
+              "NEW.\"Sequence\" IS NULL BEGIN SELECT RAISE(ABORT, 'dao:3058'); END;\n"
+              "CREATE INDEX \"Observations$StationIDIDX\" ON \"Observations\" (\"StationID\");");
+}
+
 TEST_F(MdbgenTemplates, TheComponentRecordIsOneEmptyTableKeyedByName) {
     const std::string path = TREVAST_MODULE::TrevastDir + "COMPNTS.MDB";
     MDBGEN::MakeComponentsDatabase(path);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/vb/convert.h"
@@ -94,6 +95,44 @@ TEST_F(Stations, ANewStationTakesTheNextProvisionalNumberAndBlankValues) {
     EXPECT_EQ(Query("SELECT count(*) FROM Stations"), "5");
 }
 
+// Every field of a new row, in table order, with the storage class the data model gives it.
+TEST_F(Stations, ANewStationRowHoldsEveryFieldOfTheSetUp) {
+    s::AddToStations(3, 77);
+    EXPECT_EQ(Query("SELECT * FROM Stations"), "3|77|-1| |0.0| |0.0|0|0|0.0|0|0.0|0.0|0.0|0.0|0|0.0|0.0|0.0|0.0|0");
+    EXPECT_EQ(Query("SELECT typeof(AreaID), typeof(StationID), typeof(Reference), typeof(InstrumentHeight), "
+                    "typeof(BackSightFtrID), typeof(BackSightGotReading), typeof(AdjustmentDirection), "
+                    "typeof(VerticalDistance), typeof(GotReading) FROM Stations"),
+              "integer|integer|text|real|integer|integer|integer|real|integer");
+}
+
+// Deleting a station symbol clears its back-sight and then deletes its observations: the
+// station keeps its number in between, so a station numbered 1 keeps its readings.
+TEST_F(Stations, DeletingOneOfTwoStationsDeletesOnlyItsOwnObservations) {
+    struct Case {
+        const char* what;
+        std::int32_t deleted;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"the provisional one", 7, "2:1 4:1"},
+        {"the numbered one", 8, "1:-1 3:-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sql("DELETE FROM Stations");
+        Sql("DELETE FROM Observations");
+        PutStation(7, -1, 0, 0);
+        PutStation(8, 1, 0, 0);
+        for (const auto& [sequence, stationID] : {std::pair{1, -1}, {2, 1}, {3, -1}, {4, 1}})
+            Sql("INSERT INTO Observations (Sequence, Type, StationID) VALUES (" + std::to_string(sequence) +
+                ", 9, " + std::to_string(stationID) + ")");
+        s::DeleteBacksight(1, c.deleted);
+        s::DeleteStationObservations(1, c.deleted);
+        EXPECT_EQ(Observations(), c.left);
+        EXPECT_EQ(StationIDs(), "-1 1");
+    }
+}
+
 TEST_F(Stations, DeletingTheBacksightClearsItsFieldsInAGroupOfItsOwn) {
     const std::int32_t station = vb::CLng(host_testing::NewSymbol(map->Document(), 1).get("ID"));
     const Late backSight = BackSightDimension();
@@ -109,7 +148,7 @@ TEST_F(Stations, DeletingTheBacksightClearsItsFieldsInAGroupOfItsOwn) {
         Sql("DELETE FROM Stations");
         PutStation(station, 12, c.backArea, c.backID);
         s::DeleteBacksight(1, station);
-        EXPECT_EQ(BackSightFields(station), "1|S|0.0|0|0|13.5|0|0.0|0.0|0|-1");
+        EXPECT_EQ(BackSightFields(station), "12|S|0.0|0|0|13.5|0|0.0|0.0|0|-1");
         EXPECT_FALSE(vb::CBool(Undo().get("TransactionIsOpen")));
         EXPECT_EQ(vb::CLng(Undo().get("Tag")), s::TagDeleteBacksight);
     }

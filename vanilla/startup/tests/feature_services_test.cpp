@@ -939,6 +939,29 @@ TEST_F(FeatureRoad, TheDocumentKnowsItsShapesWhateverTheirCase) {
 
 // A created text's MapText row and a station's set-up row are journalled with the feature:
 // undoing the creation takes them away again.
+// Clearing a station's back-sight, as the total station asks through the application
+// object, is one step of the history: its undo brings back the dimension and the fields.
+TEST_F(FeatureRoad, OneUndoBringsBackAStationsBacksight) {
+    const Late station = Symbol("Station");
+    FEATURES_MODULE::SetFeatureLayer(station, 0, 0, l::StationsLayerID);
+    for (double x : {200.0, 260.0}) document.call("TapAt", {Variant(x), Variant(200.0), Variant(1e308)});
+    const std::int32_t backSight = Id(ENGINECALL::ObjectOf(document.call("CreateDimension", {Variant(std::int16_t{0})})));
+    Sql("UPDATE Stations SET StationID = 4, BackSightAreaID = 1, BackSightFtrID = " + std::to_string(backSight) +
+        ", BackSightBearing = 45.5, BackSightGotReading = -1, PrismHeight = 1.25, Adjustment = 0.5, "
+        "AdjustmentDirection = 2 WHERE FeatureID = " +
+        std::to_string(Id(station)));
+    const std::string before = Tables();
+    const std::int32_t serial = vb::CLng(Undo().get("Serial"));
+    STATIONS_MODULE::DeleteBacksight(1, Id(station));
+    EXPECT_FALSE(InMap(backSight));
+    EXPECT_NE(Tables(), before);
+    EXPECT_GT(vb::CLng(Undo().get("Serial")), serial);
+    UndoOnce();
+    EXPECT_EQ(vb::CLng(Undo().get("Serial")), serial) << "one step of the history";
+    EXPECT_EQ(Tables(), before);
+    EXPECT_TRUE(InMap(backSight));
+}
+
 TEST_F(FeatureRoad, UndoingACreationTakesItsTextAndStationRows) {
     const auto station = LoadFake("TotalStation");
     for (const bool isText : {true, false}) {
