@@ -4,6 +4,7 @@
 
 #include "lib/units/UNITS.h"
 #include "phrasebook/TRANSLATOR.h"
+#include "phrasebook/TYPECONV.h"
 #include "platform/com/variant.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/packages.h"
@@ -27,8 +28,6 @@ using platform::com::Variant;
 
 namespace {
 
-constexpr std::int32_t kNetworkDimensionClassID = 0x410000;
-constexpr std::int32_t kBilaterationConstraint = 1;
 constexpr std::int16_t kUnknownCardStyle = 64;
 constexpr std::int16_t kKeyTab = 9;
 constexpr std::int16_t kShiftMask = 1;
@@ -36,8 +35,6 @@ constexpr std::int16_t kCtrlMask = 2;
 // The display properties of the active-dimension marking (sequence 63).
 constexpr std::int32_t kMarkingSequence = 63;
 constexpr std::int32_t kMarkingSets[] = {100, 3, 102};
-
-units::cUnitsFunctions& DimensionUnits() { return CONFIG_MODULE::UnitsLibrary(); }
 
 std::int32_t DimensionId(const Late& feature) {
     return ENGINECALL::Engine([&] { return vb::CLng(feature.get("ID")); });
@@ -52,15 +49,25 @@ struct RaisedFlag {
     bool& flag_;
 };
 
-// A field that must hold a number, without limits; the message names it.
-bool FieldIsNumber(forms::Control& field, const char* name) {
+}  // namespace
+
+frmDimension::frmDimension(forms::Module& module) : Form("frmDimension", module) {}
+
+bool frmDimension::FieldIsNumber(forms::Control& field, const char* name) {
     return NUMCHECK_MODULE::CheckNumericInput(field, false, NUMCHECK_MODULE::kNoLimit, NUMCHECK_MODULE::kNoLimit, true,
                                               name);
 }
 
-}  // namespace
+double frmDimension::FieldNumber(forms::HostedControl& edit) {
+    return phrasebook::TypeConversion().xval(Variant::from_utf8(EditText(edit)));
+}
 
-frmDimension::frmDimension(forms::Module& module) : Form("frmDimension", module) {}
+units::cUnitsFunctions& frmDimension::Units() { return CONFIG_MODULE::UnitsLibrary(); }
+
+bool frmDimension::IsNetworkDimension(const Late& dimension) {
+    constexpr std::int32_t kNetworkDimensionClassID = 0x410000;
+    return vb::CBool(dimension.call("IsKindOf", {Variant(kNetworkDimensionClassID)}));
+}
 
 // ---- life cycle ----
 
@@ -72,7 +79,7 @@ void frmDimension::Form_Load() {
     SymbolIndexAtDropDown = 0;
     ConvertingUnits = ShowingCard = false;
     // The fields are first shown in the units of the load: a first UNITS converts from them.
-    CurrentDistanceUnits = PreviousDistanceUnits = DimensionUnits().GetDistanceUnits();
+    CurrentDistanceUnits = PreviousDistanceUnits = Units().GetDistanceUnits();
     setKeyPreview(true);
     setLoadDefaults();
     if (m::AppTranslator) m::AppTranslator->TranslateForm(*this);
@@ -206,7 +213,7 @@ void frmDimension::FreePending() {
 void frmDimension::UnitsChanged() {
     {
         RaisedFlag converting(ConvertingUnits);
-        CurrentDistanceUnits = DimensionUnits().GetDistanceUnits();
+        CurrentDistanceUnits = Units().GetDistanceUnits();
         ShowUnitsCaptions();
         RefreshCurrentCard();
     }
@@ -217,9 +224,9 @@ void frmDimension::ShowUnitsCaptions() {
     for (forms::Label* label : {&lengthUnitsLabel(), &alignmentUnitsLabel(), &chainUnitsLabel(), &offsetUnitsLabel(),
                                 &plusUnitsLabel(), &parallelUnitsLabel(), &rectUnitsLabel(), &lblTargetLenUnits(),
                                 &lblOtherLenUnits()})
-        DimensionUnits().SetDistanceUnitsLabel(*label);
+        Units().SetDistanceUnitsLabel(*label);
     for (forms::Label* label : {&bearingUnitsLabel(), &lblTargetBearingUnits(), &lblOtherBearingUnits()})
-        DimensionUnits().SetAngleUnitsLabel(*label);
+        Units().SetAngleUnitsLabel(*label);
 }
 
 // ---- the cards ----
@@ -347,7 +354,7 @@ void frmDimension::UpdateCardState() {
     const bool writable = !m::DocumentReadOnly;
     bool network = false, internal = false, bilateration = false;
     ENGINECALL::Engine([&] {
-        network = vb::CBool(Dimension.call("IsKindOf", {Variant(kNetworkDimensionClassID)}));
+        network = IsNetworkDimension(Dimension);
         if (isCurrent(attributesCard())) internal = vb::CBool(Dimension.get("IsFeatureInternal"));
         if (isCurrent(bilaterationCard()) && Constrainer)
             bilateration = vb::CBool(

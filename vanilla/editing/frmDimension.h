@@ -20,6 +20,9 @@
 namespace platform::forms {
 class Module;
 }
+namespace units {
+class cUnitsFunctions;
+}
 
 class frmDimension : public platform::forms::Form {
 public:
@@ -242,6 +245,14 @@ public:
     // An ObEdit's Text ("" without its control) and setting it.
     static std::string EditText(platform::forms::HostedControl& edit);
     static void setEditText(platform::forms::HostedControl& edit, const std::string& text);
+    // What the cards share: a field that must hold a number, without limits (the message names
+    // it); a field's text read as a number; the units library they convert through; whether a
+    // dimension is a network one.
+    static bool FieldIsNumber(platform::forms::Control& field, const char* name);
+    static double FieldNumber(platform::forms::HostedControl& edit);
+    static units::cUnitsFunctions& Units();
+    static bool IsNetworkDimension(const platform::com::Late& dimension);
+    static constexpr std::int32_t kBilaterationConstraint = 1;
 
 protected:
     void createControls() override;

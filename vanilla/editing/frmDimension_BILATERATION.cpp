@@ -6,14 +6,11 @@
 #include <string>
 
 #include "lib/units/UNITS.h"
-#include "phrasebook/TYPECONV.h"
 #include "platform/com/variant.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/hosted.h"
 #include "platform/vb/convert.h"
 #include "vanilla/editing/frmDimension.h"
-#include "vanilla/services/CONFIG_MODULE.h"
-#include "vanilla/services/NUMCHECK_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -30,8 +27,6 @@ namespace {
 
 // The engine's value for a measurement not given.
 constexpr double kUnknown = 1E308;
-constexpr std::int32_t kConstraintBilateration = 1;
-constexpr std::int32_t kClassNetworkDimension = 0x410000;
 // The undo journal names it "Bilateration".
 constexpr std::int32_t kUndoBilateration = -15;
 // OK, exclamation, system modal.
@@ -41,22 +36,10 @@ constexpr std::int32_t kEffectMoveNode = 0;
 constexpr std::int32_t kEffectMoveFeature = 1;
 constexpr std::int32_t kEffectRotateFeature = 2;
 
-units::cUnitsFunctions& Units() { return CONFIG_MODULE::UnitsLibrary(); }
-double Xval(const std::string& text) { return phrasebook::TypeConversion().xval(Variant::from_utf8(text)); }
-
-bool IsNetwork(const Late& dimension) {
-    return vb::CBool(dimension.call("IsKindOf", {Variant(kClassNetworkDimension)}));
-}
-
 // A dimension's bearing as the card shows it: a network dimension has none to show.
 std::string BearingText(const Late& dimension) {
-    if (IsNetwork(dimension)) return "n/a";
-    return Units().FromRadiansTxt(vb::CDbl(dimension.get("Bearing")));
-}
-
-bool CheckField(forms::HostedControl& field, const char* name) {
-    return NUMCHECK_MODULE::CheckNumericInput(field, false, NUMCHECK_MODULE::kNoLimit, NUMCHECK_MODULE::kNoLimit,
-                                              true, name);
+    if (frmDimension::IsNetworkDimension(dimension)) return "n/a";
+    return frmDimension::Units().FromRadiansTxt(vb::CDbl(dimension.get("Bearing")));
 }
 
 }  // namespace
@@ -66,20 +49,20 @@ namespace bilat = bilateration_card;
 
 bool frmDimension::ValidateBilaterationInput() {
     // The first field that fails stops the check: one message, the focus in that field.
-    if (!(optTargetKnown()(0).Value() ? bilat::CheckField(bedLenTarget(), "Target Length")
-                                      : bilat::CheckField(bedBearingTarget(), "Target Bearing")))
+    if (!(optTargetKnown()(0).Value() ? FieldIsNumber(bedLenTarget(), "Target Length")
+                                      : FieldIsNumber(bedBearingTarget(), "Target Bearing")))
         return false;
-    return optOtherKnown()(0).Value() ? bilat::CheckField(bedLenOther(), "Second Length")
-                                      : bilat::CheckField(bedBearingOther(), "Second Bearing");
+    return optOtherKnown()(0).Value() ? FieldIsNumber(bedLenOther(), "Second Length")
+                                      : FieldIsNumber(bedBearingOther(), "Second Bearing");
 }
 
 void frmDimension::ApplyBilateration() {
     if (!Dimension) return;
     if (!ValidateBilaterationInput()) return;
-    double targetLength = bilat::Units().ToMillimeters(bilat::Xval(EditText(bedLenTarget())));
-    double otherLength = bilat::Units().ToMillimeters(bilat::Xval(EditText(bedLenOther())));
-    double targetBearing = bilat::Units().ToRadians(bilat::Xval(EditText(bedBearingTarget())));
-    double otherBearing = bilat::Units().ToRadians(bilat::Xval(EditText(bedBearingOther())));
+    double targetLength = Units().ToMillimeters(FieldNumber(bedLenTarget()));
+    double otherLength = Units().ToMillimeters(FieldNumber(bedLenOther()));
+    double targetBearing = Units().ToRadians(FieldNumber(bedBearingTarget()));
+    double otherBearing = Units().ToRadians(FieldNumber(bedBearingOther()));
     if (optTargetKnown()(0).Value())
         targetBearing = bilat::kUnknown;
     else
@@ -128,16 +111,16 @@ void frmDimension::RefreshBilaterationCard() {
     if (!Dimension) return;
     std::int32_t effect = -1;
     ENGINECALL::Engine([&] {
-        setEditText(bedLenTarget(), bilat::Units().FromMillimetersTxt(vb::CDbl(Dimension.get("Length"))));
+        setEditText(bedLenTarget(), Units().FromMillimetersTxt(vb::CDbl(Dimension.get("Length"))));
         setEditText(bedBearingTarget(), bilat::BearingText(Dimension));
         Late second;
         if (Constrainer &&
-            vb::CBool(Constrainer.call("ApplicableConstraint", {Variant(bilat::kConstraintBilateration)}))) {
+            vb::CBool(Constrainer.call("ApplicableConstraint", {Variant(kBilaterationConstraint)}))) {
             const Late dependents = ENGINECALL::ObjectOf(Constrainer.get("GetDependents"));
             if (dependents) second = ENGINECALL::ObjectOf(dependents.call("Next"));
         }
         if (second) {
-            setEditText(bedLenOther(), bilat::Units().FromMillimetersTxt(vb::CDbl(second.get("Length"))));
+            setEditText(bedLenOther(), Units().FromMillimetersTxt(vb::CDbl(second.get("Length"))));
             setEditText(bedBearingOther(), bilat::BearingText(second));
         } else {
             const std::string none = STDFMT_MODULE::StdFmtMsg("None");

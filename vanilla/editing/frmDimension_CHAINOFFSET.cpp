@@ -16,8 +16,6 @@
 #include "platform/vb/strings.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/host/HOOKS_MODULE.h"
-#include "vanilla/services/CONFIG_MODULE.h"
-#include "vanilla/services/NUMCHECK_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TEXTIP_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
@@ -42,14 +40,14 @@ constexpr const char* kReferenceWarning =
 constexpr std::int16_t kWarningStyle = 4160;
 constexpr std::int32_t kAlignmentCheck = 7;
 
-units::cUnitsFunctions& Units() { return CONFIG_MODULE::UnitsLibrary(); }
-phrasebook::TypeConversion Conversion() { return phrasebook::TypeConversion(); }
-double XVal(const std::string& text) { return Conversion().xval(Variant::from_utf8(text)); }
-std::string Pattern(const Variant& value, const char* pattern) { return Conversion().XFormat(value, pattern); }
+double XVal(const std::string& text) { return phrasebook::TypeConversion().xval(Variant::from_utf8(text)); }
+std::string Pattern(const Variant& value, const char* pattern) {
+    return phrasebook::TypeConversion().XFormat(value, pattern);
+}
 std::string RightAligned(const std::string& text) { return Pattern(Variant::from_utf8(text), kAlignedPattern); }
 // A ground measurement as the card shows it: in the current distance units, right-aligned.
 std::string GroundText(double millimetres) {
-    return RightAligned(Pattern(Variant(Units().FromMillimeters(millimetres)), kGroundPattern));
+    return RightAligned(Pattern(Variant(frmDimension::Units().FromMillimeters(millimetres)), kGroundPattern));
 }
 
 }  // namespace dimension_chain_offset
@@ -57,16 +55,13 @@ std::string GroundText(double millimetres) {
 namespace co = dimension_chain_offset;
 
 bool frmDimension::ValidateChainOffsetInput() {
-    using NUMCHECK_MODULE::CheckNumericInput;
-    using NUMCHECK_MODULE::kNoLimit;
-    return CheckNumericInput(chainEdit(), false, kNoLimit, kNoLimit, true, "Chain") &&
-           CheckNumericInput(offsetEdit(), false, kNoLimit, kNoLimit, true, "Offset");
+    return FieldIsNumber(chainEdit(), "Chain") && FieldIsNumber(offsetEdit(), "Offset");
 }
 
 void frmDimension::ApplyChainOffset() {
     if (!Dimension || !ValidateChainOffsetInput()) return;
-    const double chain = co::Units().ToMillimeters(co::XVal(EditText(chainEdit())));
-    const double offset = co::Units().ToMillimeters(co::XVal(EditText(offsetEdit())));
+    const double chain = Units().ToMillimeters(FieldNumber(chainEdit()));
+    const double offset = Units().ToMillimeters(FieldNumber(offsetEdit()));
     const double length = vb::CDbl(ENGINECALL::Engine([&] { return Dimension.get("Length"); }));
     const std::int16_t side = VALUE_MODULE::GetCheck(chainLeftSide()) ? 0 : 1;
     const std::int16_t startAt = VALUE_MODULE::GetCheck(chainFromStart()) ? 0 : 1;
@@ -82,8 +77,8 @@ void frmDimension::RefreshChainOffsetCard() {
     // re-expressed in the new units.
     for (forms::HostedControl* edit : {&chainEdit(), &offsetEdit()}) {
         const double value =
-            ConvertingUnits ? co::Units().FromGivenDistanceUnits(EditText(*edit), PreviousDistanceUnits) : 0;
-        setEditText(*edit, co::Units().FromMillimetersTxt(value));
+            ConvertingUnits ? Units().FromGivenDistanceUnits(EditText(*edit), PreviousDistanceUnits) : 0;
+        setEditText(*edit, Units().FromMillimetersTxt(value));
     }
     offsetEdit().setEnabled(true);
     chainLeftSide().setEnabled(true);
@@ -123,8 +118,8 @@ void frmDimension::cmdInverseCO_Click() {
         m::StandardErrorHandler(status);
         return;
     }
-    setEditText(chainEdit(), co::Units().FromMillimetersTxt(chain));
-    setEditText(offsetEdit(), co::Units().FromMillimetersTxt(offset));
+    setEditText(chainEdit(), Units().FromMillimetersTxt(chain));
+    setEditText(offsetEdit(), Units().FromMillimetersTxt(offset));
     VALUE_MODULE::SetCheck(side == 0 ? chainLeftSide() : chainRightSide(), -1);
 }
 
@@ -132,7 +127,7 @@ void frmDimension::EnterGroundMeasurement() {
     if (!Dimension) return;
     const double ground = vb::CDbl(ENGINECALL::Engine([&] { return Dimension.get("GroundMeasurement"); }));
     // Shown and read in the current distance units, so that confirming the shown value keeps it.
-    const Variant shown = ground > 0 ? Variant(co::Units().FromMillimeters(ground)) : Variant(0.0);
+    const Variant shown = ground > 0 ? Variant(Units().FromMillimeters(ground)) : Variant(0.0);
     Variant entered = Variant::from_utf8(co::Pattern(shown, ground > 0 ? co::kGroundPattern : "0000.000"));
     std::string format = "N";
     using TEXTIP_MODULE::kNoLimit;
@@ -141,7 +136,7 @@ void frmDimension::EnterGroundMeasurement() {
     // The entered text is read as a number first: the pattern is a number's.
     const double typed = phrasebook::TypeConversion().xval(entered);
     const std::string aligned = co::RightAligned(co::Pattern(Variant(typed), co::kGroundPattern));
-    const double measured = co::Units().ToMillimeters(co::XVal(aligned));
+    const double measured = Units().ToMillimeters(co::XVal(aligned));
     const double length = vb::CDbl(ENGINECALL::Engine([&] { return Dimension.get("Length"); }));
     if (!HOOKS_MODULE::HookToleranceCheck(co::kAlignmentCheck, measured, length)) {
         std::int32_t check = co::kAlignmentCheck;
