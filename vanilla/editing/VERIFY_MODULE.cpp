@@ -85,24 +85,33 @@ bool VerifyPick(com::Late& view, com::Late& features, std::int16_t& mode, bool& 
     return result;
 }
 
+namespace {
+
+// A set the document never registered gives the dimension no entry to write: passed over.
+template <typename Write>
+void EachProperty(const com::Late& dimension, std::initializer_list<std::int32_t> sets, const Write& write) {
+    for (const std::int32_t set : sets)
+        vb::resumeNext([&] {
+            if (const com::Late p = DimensionProperty(dimension, set)) write(p);
+        });
+}
+
+}  // namespace
+
+void UnmarkActiveDimension(const com::Late& dimension) {
+    ENGINECALL::Engine([&] { EachProperty(dimension, {100, 3, 102}, [](const com::Late& p) { p.call("Null"); }); });
+}
+
 void MarkActiveDimension(com::Late& oldDimension, com::Late& newDimension) {
-    // A set the document never registered gives the dimension no entry to write: passed over.
-    const auto eachProperty = [](const com::Late& dimension, std::initializer_list<std::int32_t> sets,
-                                 const auto& write) {
-        for (const std::int32_t set : sets)
-            vb::resumeNext([&] {
-                if (const com::Late p = DimensionProperty(dimension, set)) write(p);
-            });
-    };
     ENGINECALL::Engine([&] {
         if (oldDimension) {
-            eachProperty(oldDimension, {100, 3, 102}, [](const com::Late& p) { p.call("Null"); });
+            UnmarkActiveDimension(oldDimension);
             oldDimension.call("Changed");
         }
         if (newDimension) {
             // The main module's copy of the configured colour, renewed when the set changes it.
             const Variant colour = TREVAST_MODULE::ActiveDimensionColour;
-            eachProperty(newDimension, {100, 102}, [&](const com::Late& p) {
+            EachProperty(newDimension, {100, 102}, [&](const com::Late& p) {
                 p.put("Color", colour);
                 p.put("Priority", Variant(std::int32_t{0}));
             });

@@ -55,5 +55,8 @@ frmVerify& VerifyForm();
 // Takes the active-dimension display off `oldDimension` and puts it on `newDimension` (the
 // configured colour, in front); either may be nothing.
 void MarkActiveDimension(platform::com::Late& oldDimension, platform::com::Late& newDimension);
+// The active-dimension display taken off the dimension (sets 100, 3 and 102 reset), without
+// telling it; sets the document never registered are passed over.
+void UnmarkActiveDimension(const platform::com::Late& dimension);
 
 }  // namespace VERIFY_MODULE

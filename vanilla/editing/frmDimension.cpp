@@ -32,9 +32,6 @@ constexpr std::int16_t kUnknownCardStyle = 64;
 constexpr std::int16_t kKeyTab = 9;
 constexpr std::int16_t kShiftMask = 1;
 constexpr std::int16_t kCtrlMask = 2;
-// The display properties of the active-dimension marking (sequence 63).
-constexpr std::int32_t kMarkingSequence = 63;
-constexpr std::int32_t kMarkingSets[] = {100, 3, 102};
 
 std::int32_t DimensionId(const Late& feature) {
     return ENGINECALL::Engine([&] { return vb::CLng(feature.get("ID")); });
@@ -423,15 +420,7 @@ void frmDimension::cmdReverse_Click(std::int16_t) {
 
 void frmDimension::cmdDelete_Click(std::int16_t) {
     if (!Dimension) return;
-    // A set the document never registered leaves nothing to reset: passed over.
-    for (const std::int32_t set : kMarkingSets)
-        vb::resumeNext([&] {
-            ENGINECALL::Engine([&] {
-                const Late property = ENGINECALL::ObjectOf(
-                    Dimension.call("GetProperty", {Variant(set), Variant(std::int32_t{kMarkingSequence})}));
-                if (property) property.call("Null");
-            });
-        });
+    VERIFY_MODULE::UnmarkActiveDimension(Dimension);
     ENGINECALL::Engine([&] { Dimension.call("Del"); });
 }
 
