@@ -30,6 +30,7 @@
 #include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/host/frmCommPortSelect.h"
 #include "vanilla/host/frmSDRLogExport.h"
 #include "vanilla/host/tests/host_testing.h"
@@ -95,6 +96,26 @@ TEST_F(CommPorts, TheTableIsMadeInTheConfigurationDatabaseOnce) {
     ASSERT_FALSE(boxes().boxes().empty());
     EXPECT_EQ(boxes().boxes().back().icon, platform::ui::Icon::Exclamation);
     EXPECT_EQ(Rows(), "2:4800,N,8,1:1");
+}
+
+// The defaults make a missing table; a creation that fails is told once, not again as a
+// table that cannot be opened.
+TEST_F(CommPorts, TheDefaultsTellAFailedCreationOnce) {
+    OpenNewDocumentTables();
+    const DBMGR_MODULE::DatabasePtr kept = DBMGR_MODULE::ConfigDB;
+    DBMGR_MODULE::ConfigDB = dao::Engine::instance().open(DBMGR_MODULE::ConfigPath, {.read_only = true});
+    const std::size_t before = boxes().boxes().size();
+    answerNextMessage(1, "creating Comm Port Table: ");
+    CONFIG_MODULE::DefaultConfig();
+    DBMGR_MODULE::ConfigDB->close();
+    DBMGR_MODULE::ConfigDB = kept;
+    EXPECT_EQ(boxes().pending(), 0u);
+    EXPECT_EQ(boxes().boxes().size() - before, 1u);
+    EXPECT_FALSE(DBMGR_MODULE::ConfigDB->tables().contains("CommPorts"));
+    EXPECT_EQ(CONFIG_MODULE::ConfigCollection->Count(), 48u);
+    // Writable, the defaults make it.
+    CONFIG_MODULE::DefaultConfig();
+    EXPECT_TRUE(DBMGR_MODULE::ConfigDB->tables().contains("CommPorts"));
 }
 
 TEST_F(CommPorts, TheCountIsThePortsAmongOneToNineWhoseDeviceOpensNow) {
@@ -248,42 +269,6 @@ TEST_F(CommPorts, TheInUseTableChangesAndEveryWindowAndExtensionHears) {
     host_testing::UnloadAll({"Gps"});
 }
 
-// A child process that waits on a pipe until told to go, holding the device with flock
-// when given one.
-struct Child {
-    pid_t pid = -1;
-    int release[2] = {-1, -1};
-    explicit Child(const std::string& flockDevice = {}) {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            char ok = 'y';
-            if (!flockDevice.empty()) {
-                const int fd = ::open(flockDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-                ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-            }
-            (void)!::write(ready[1], &ok, 1);
-            char c;
-            (void)!::read(release[0], &c, 1);
-            ::_exit(0);
-        }
-        char ok = 'n';
-        (void)!::read(ready[0], &ok, 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
-        if (ok != 'y') pid = -1;
-    }
-    ~Child() {
-        if (release[1] >= 0) {
-            (void)!::write(release[1], "x", 1);
-            ::close(release[1]);
-            ::close(release[0]);
-        }
-        if (pid > 0) ::waitpid(pid, nullptr, 0);
-    }
-};
-
 // The number of a process that has ended.
 pid_t DeadProcess() {
     const pid_t pid = ::fork();
@@ -307,11 +292,11 @@ protected:
             ASSERT_TRUE(lines_.back()->ok());
         }
         for (const char* name : {"COM5", "COM7", "COM9"}) Ports()->setString(name, TREVAST_MODULE::HomeDir + "gone");
-        holder_ = std::make_unique<Child>(Device(2));
-        ASSERT_GT(holder_->pid, 0);
-        live_ = std::make_unique<Child>();
-        ASSERT_GT(live_->pid, 0);
-        WriteLockFile(3, live_->pid);
+        holder_ = std::make_unique<serial::testing::OtherProcess>(Device(2));
+        ASSERT_GT(holder_->pid(), 0);
+        live_ = std::make_unique<serial::testing::OtherProcess>();
+        ASSERT_GT(live_->pid(), 0);
+        WriteLockFile(3, live_->pid());
         WriteLockFile(4, DeadProcess());
         station_ = serial::holdPort(6, true);
         ASSERT_GE(station_.fd, 0);
@@ -387,7 +372,7 @@ protected:
     }
     std::string lockFolder_;
     std::vector<std::unique_ptr<serial::testing::PtyPort>> lines_;
-    std::unique_ptr<Child> holder_, live_;
+    std::unique_ptr<serial::testing::OtherProcess> holder_, live_;
     serial::PortHold station_;
     int shown_ = 0;
     std::vector<std::string> shownEntries_;
