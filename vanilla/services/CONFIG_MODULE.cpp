@@ -475,6 +475,8 @@ void DefaultConfig() {
         } catch (const vb::VbError& e) {
             if (e.number() != dao::err::ObjectNotFound) throw;
             COMM_MODULE::CreateCommPortTable();
+            // A creation that failed has told the user already.
+            if (!DocumentDB().tables().contains(kCommPorts)) return;
             ports = DocumentDB().open_recordset(kCommPorts, dao::Database::Kind::Table);
         }
         ports->close();

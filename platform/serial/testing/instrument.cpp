@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,6 +42,49 @@ PtyPort::PtyPort(int port) : port_(port) {
 PtyPort::~PtyPort() {
     closeMaster();
     if (near_ >= 0) ::close(near_);
+}
+
+OtherProcess::OtherProcess(const std::string& flockDevice) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    if (::pipe(release_) != 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        release_[0] = release_[1] = -1;
+        return;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only system calls in the child: the parent may have threads.
+        char ok = 'y';
+        if (!flockDevice.empty()) {
+            const int fd = ::open(flockDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        }
+        (void)!::write(ready[1], &ok, 1);
+        char c;
+        (void)!::read(release_[0], &c, 1);
+        ::_exit(0);
+    }
+    char ok = 'n';
+    if (pid > 0) (void)!::read(ready[0], &ok, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    pid_ = pid;
+    if (ok != 'y' && pid > 0) {
+        (void)!::write(release_[1], "x", 1);
+        ::waitpid(pid, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+OtherProcess::~OtherProcess() {
+    if (release_[1] >= 0) {
+        if (pid_ > 0) (void)!::write(release_[1], "x", 1);
+        ::close(release_[1]);
+        ::close(release_[0]);
+    }
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
 }
 
 int PtyPort::waiting() const {

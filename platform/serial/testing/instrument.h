@@ -40,6 +40,23 @@ private:
     std::string device_;
 };
 
+// A child process that waits until this object goes, holding the device with
+// flock(LOCK_EX) when one is named: another process's hold on a port, or a live process for
+// a lock file to name.
+class OtherProcess {
+public:
+    explicit OtherProcess(const std::string& flockDevice = {});
+    ~OtherProcess();
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
+    // The child's process id; -1 when it could not be made or could not take the flock.
+    int pid() const { return pid_; }
+
+private:
+    int pid_ = -1;
+    int release_[2] = {-1, -1};
+};
+
 struct Step {
     enum class Kind { Expect, Send, Silence, HangUp };
     enum class Match { Exact, Prefix, Predicate };

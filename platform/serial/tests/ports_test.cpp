@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/registry.h"
+#include "platform/serial/testing/instrument.h"
 #include "platform/testing/testing.h"
 
 namespace {
@@ -84,38 +85,6 @@ TEST(SerialPorts, ALineHeldExclusivelyDoesNotOpen) {
 
 }  // namespace
 
-// A child process that holds the device with flock until told to let go.
-struct FlockingChild {
-    pid_t pid = -1;
-    int release[2] = {-1, -1};
-    explicit FlockingChild(const std::string& device) {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-            (void)!::write(ready[1], &ok, 1);
-            char c;
-            (void)!::read(release[0], &c, 1);
-            ::_exit(0);
-        }
-        char ok = 'n';
-        (void)!::read(ready[0], &ok, 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
-        if (ok != 'y') pid = -1;
-    }
-    ~FlockingChild() {
-        if (release[1] >= 0) {
-            (void)!::write(release[1], "x", 1);
-            ::close(release[1]);
-            ::close(release[0]);
-        }
-        if (pid > 0) ::waitpid(pid, nullptr, 0);
-    }
-};
-
 std::string binaryPid(std::int32_t pid) {
     std::string bytes(4, '\0');
     std::memcpy(bytes.data(), &pid, 4);
@@ -130,8 +99,8 @@ TEST(SerialPorts, AnotherProcessesLockHoldsThePort) {
     mapPort(6, line.device);
     const std::string lockFile = folder + "/LCK.." + std::filesystem::path(line.device).filename().string();
     {
-        FlockingChild child(line.device);
-        ASSERT_GT(child.pid, 0);
+        platform::serial::testing::OtherProcess child(line.device);
+        ASSERT_GT(child.pid(), 0);
         EXPECT_FALSE(serial::canOpen(6));
     }
     EXPECT_TRUE(serial::canOpen(6));
