@@ -188,12 +188,16 @@ void GetFormForFeature(std::int32_t areaID, std::int32_t featureID) {
     if (!chosen) return;
     m::anAreaID = areaID;
     m::anID = featureID;
-    if (classID != COMPOUND_MODULE::CompoundClassID) {
+    // Held while the form loads, which is when a form takes it, then let go: no global keeps a
+    // feature alive past its deletion or its document.
+    struct Handed {
+        ~Handed() { CurrentFeature = {}; }
+    } handed;
+    if (classID != COMPOUND_MODULE::CompoundClassID)
         CurrentFeature = ENGINECALL::Engine([&] {
             return ENGINECALL::ObjectOf(
                 platform::com::Late(m::MapDocument).call("Feature", {Variant(areaID), Variant(featureID)}));
         });
-    }
     m::aForm = chosen;
     // A refused tool window takes the form with it.
     if (m::ToolFormRefused) {
@@ -202,8 +206,8 @@ void GetFormForFeature(std::int32_t areaID, std::int32_t featureID) {
         m::ToolFormRefused = false;
         return;
     }
+    if (enquiry) static_cast<frmEnquiry*>(chosen)->Feature = CurrentFeature;
     if (!chosen->loaded()) chosen->Load();
-    if (enquiry && classID != COMPOUND_MODULE::CompoundClassID) static_cast<frmEnquiry*>(chosen)->Feature = CurrentFeature;
     chosen->setTag(m::EnquiryTag(areaID, featureID));
 }
 

@@ -66,8 +66,9 @@ void LoadFormNameList(platform::forms::Object& list);
 void SetFormNameForFeature(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID,
                            const std::string& formName);
 
-// The feature the enquiry forms show: the map document's feature of anAreaID/anID, set by
-// GetFormForFeature when it takes a form for a feature that is no compound object.
+// The feature a new form shows: the map document's feature of anAreaID/anID, set by
+// GetFormForFeature while the form it took for a feature that is no compound object loads,
+// and let go afterwards.
 extern platform::com::Late CurrentFeature;
 
 // The form that shows the feature, left in TREVAST_MODULE::aForm (none when it has no form),

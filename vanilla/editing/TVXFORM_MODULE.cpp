@@ -135,6 +135,14 @@ void ShowFeatureEnquiry(std::int32_t& areaID, std::int32_t& featureID, const com
     const std::int32_t classID = COMPOUND_MODULE::FeatureClassID(areaID, featureID);
     const bool dimension = IsDimensionKind(classID);
     const char* word = "Refresh";
+    // The dimension is the form's once it has read it at its "Target": no global keeps it
+    // alive past its deletion or its document.
+    struct Handed {
+        bool set = false;
+        ~Handed() {
+            if (set) m::TargetDimension = {};
+        }
+    } handed;
     if (dimension) {
         if (m::FindLaserBilat(areaID, featureID)) {
             Tell("The specified dimension cannot be altered as it is part of the laser positioning process",
@@ -145,6 +153,7 @@ void ShowFeatureEnquiry(std::int32_t& areaID, std::int32_t& featureID, const com
             return ENGINECALL::ObjectOf(
                 com::Late(m::MapDocument).call("Feature", {Variant(areaID), Variant(featureID)}));
         });
+        handed.set = true;
         word = "Target";
     }
     const std::int32_t layerID = FeatureLayer(areaID, featureID);

@@ -30,6 +30,19 @@ using com::Variant;
 constexpr std::int32_t kTextClass = 0x3E0000;
 constexpr std::int32_t kDimensionClass = 0x290000;
 
+// A form an attribute sink supplies: the feature handed to new forms, as it was at its load.
+class SinkForm : public forms::Form {
+public:
+    SinkForm() : Form("frmSinkForm", forms::ThisModule()) {}
+    std::int32_t loadedWith = 0;
+
+protected:
+    void Form_Load() override {
+        const Late& feature = FORMMGR_MODULE::CurrentFeature;
+        loadedWith = feature ? vb::CLng(feature.get("ID")) : 0;
+    }
+};
+
 class FormChoice : public mainwin_testing::MainWindowTest {
 protected:
     void SetUp() override {
@@ -86,7 +99,7 @@ protected:
 
 // Which form a feature gets, and what the chosen form is left with.
 TEST_F(FormChoice, TheRecordedNameTheSinkAndTheClassChooseTheForm) {
-    forms::Form sinkForm("frmSinkForm", forms::ThisModule());
+    SinkForm sinkForm;
     struct Case {
         const char* what;
         bool dimension;
@@ -123,6 +136,7 @@ TEST_F(FormChoice, TheRecordedNameTheSinkAndTheClassChooseTheForm) {
         if (c.classForm) forms_testing::ClassForm(classID, c.classForm);
         if (c.recorded) forms_testing::FeatureForm(Area(feature), Id(feature), c.recorded);
         SinkSupplies(c.sink ? &sinkForm : nullptr);
+        sinkForm.loadedWith = 0;
         host_testing::SinkLog();
         std::int32_t area = Area(feature), id = Id(feature);
         m::anAreaID = m::anID = 0;
@@ -133,14 +147,13 @@ TEST_F(FormChoice, TheRecordedNameTheSinkAndTheClassChooseTheForm) {
         EXPECT_EQ(NameOf(m::aForm), c.form);
         EXPECT_EQ(m::anAreaID, area);
         EXPECT_EQ(m::anID, id);
-        if (!m::aForm) {
-            EXPECT_FALSE(FORMMGR_MODULE::CurrentFeature) << "taken only with a form";
-            continue;
-        }
+        EXPECT_FALSE(FORMMGR_MODULE::CurrentFeature) << "let go once the form has loaded";
+        if (!m::aForm) continue;
         EXPECT_TRUE(m::aForm->loaded());
         EXPECT_EQ(m::aForm->Tag(), m::EnquiryTag(area, id));
-        ASSERT_TRUE(FORMMGR_MODULE::CurrentFeature);
-        EXPECT_EQ(Id(FORMMGR_MODULE::CurrentFeature), id);
+        if (m::aForm == &sinkForm) {
+            EXPECT_EQ(sinkForm.loadedWith, id) << "the feature handed at the load";
+        }
         if (auto* enquiry = dynamic_cast<frmEnquiry*>(m::aForm)) {
             ASSERT_TRUE(enquiry->Feature);
             EXPECT_EQ(Id(enquiry->Feature), id);

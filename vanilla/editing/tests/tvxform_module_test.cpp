@@ -335,6 +335,8 @@ TEST_F(Enquiry, TapsAndDoubleTapsEnquireAsTheUserExpects) {
              EXPECT_EQ(FormOf(first), &form);
              ASSERT_TRUE(form.Dimension) << "Target again";
              EXPECT_EQ(Id(form.Dimension), Id(first));
+             EXPECT_FALSE(m::TargetDimension) << "the form's once it has read it";
+             EXPECT_FALSE(FORMMGR_MODULE::CurrentFeature);
          }},
         {"a dimension of the laser positioning is refused before any form",
          [&] {

@@ -365,6 +365,7 @@ TEST_F(Commands, TheTapsEnquiryOpensTheEnquiryOfTheFeatureAtTheTap) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Kind, "TextEnquiry");
     EXPECT_TRUE(window->Visible());
+    EXPECT_FALSE(FORMMGR_MODULE::CurrentFeature) << "no feature held past the window's load";
     window->Unload();
     FORMMGR_MODULE::FormsDB.reset();
 }
