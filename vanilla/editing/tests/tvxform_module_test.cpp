@@ -11,6 +11,7 @@
 
 #include "platform/forms/app.h"
 #include "platform/sys/clock.h"
+#include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/locale.h"
 #include "platform/forms/hosted.h"
@@ -375,6 +376,19 @@ TEST_F(Enquiry, TapsAndDoubleTapsEnquireAsTheUserExpects) {
         document.call("TapsClear");
         ATTRMGR_MODULE::AttribsDB.reset();
     }
+}
+
+// A double tap on a text opens the least window of its kind as the user sees it.
+TEST_F(Enquiry, TheTextEnquiryWindowLooksAsItsGolden) {
+    const Late text = Text(5000, 5000);
+    Click(5000, 5000, 2);
+    forms::Form* form = FormOf(text);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->Visible());
+    EXPECT_EQ(form->Name(), "frmTextEnquiry");
+    form->Move(0, 0, 4800, 3600);
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(form->widget()), "text_enquiry_least"));
 }
 
 // In CAPTURE a feature on "Lasers" asked for by its ids (as the application object asks) goes
