@@ -139,9 +139,12 @@ void SetFormNameForFeature(const platform::com::Late& feature, std::int32_t area
 
 platform::com::Late CurrentFeature;
 
-namespace {
+bool IsDimensionClass(std::int32_t classID) {
+    return classID == FEATURES_MODULE::ClassDimension || classID == FEATURES_MODULE::ClassNetworkDimensionBase ||
+           classID == FEATURES_MODULE::ClassNetworkDimension;
+}
 
-bool IsDimensionClass(std::int32_t classID) { return classID == 0x290000 || classID == 0x410000 || classID == 0x900000; }
+namespace {
 
 // The form name of the class's first PerClass row; false without one (or a forms database).
 bool ClassFormName(std::int32_t classID, std::string& name) {

@@ -71,6 +71,10 @@ void SetFormNameForFeature(const platform::com::Late& feature, std::int32_t area
 // and let go afterwards.
 extern platform::com::Late CurrentFeature;
 
+// The dimension kinds: a dimension, a network dimension's base and a network dimension, whose
+// form goes by their class alone.
+bool IsDimensionClass(std::int32_t classID);
+
 // The form that shows the feature, left in TREVAST_MODULE::aForm (none when it has no form),
 // loaded and tagged with the feature's enquiry tag; anAreaID/anID name the feature. The name
 // recorded for the feature (not for a dimension) or a form the attribute sink supplies

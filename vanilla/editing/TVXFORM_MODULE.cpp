@@ -37,10 +37,6 @@ constexpr std::int16_t kExclamation = 48;
 constexpr std::int16_t kInformation = 64;
 constexpr std::int16_t kCaptureMode = 3;
 
-bool IsDimensionKind(std::int32_t classID) {
-    return classID == 0x290000 || classID == 0x410000 || classID == 0x900000;
-}
-
 // The Layers row of the layer, sought on its id; a missing row or a Null flag leaves the
 // layer enquirable.
 bool LayerIsEnquirable(std::int32_t layerID) {
@@ -133,7 +129,7 @@ void VerifyEnquiryAt(double& x, double& y, const com::Late& view, std::int16_t m
 
 void ShowFeatureEnquiry(std::int32_t& areaID, std::int32_t& featureID, const com::Late& view) {
     const std::int32_t classID = COMPOUND_MODULE::FeatureClassID(areaID, featureID);
-    const bool dimension = IsDimensionKind(classID);
+    const bool dimension = FORMMGR_MODULE::IsDimensionClass(classID);
     const char* word = "Refresh";
     // The dimension is the form's once it has read it at its "Target": no global keeps it
     // alive past its deletion or its document.
