@@ -7,10 +7,15 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 
+#include "platform/forms/app.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
+#include "vanilla/editing/frmDimension.h"
+#include "vanilla/editing/frmEnquiry.h"
+#include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/services/FILEPATH_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -130,6 +135,83 @@ void SetFormNameForFeature(const platform::com::Late& feature, std::int32_t area
         rows->update();
     else
         UNDO_MODULE::AddNewRecordUpdate(*FormsDB, *rows);
+}
+
+platform::com::Late CurrentFeature;
+
+bool IsDimensionClass(std::int32_t classID) {
+    return classID == FEATURES_MODULE::ClassDimension || classID == FEATURES_MODULE::ClassNetworkDimensionBase ||
+           classID == FEATURES_MODULE::ClassNetworkDimension;
+}
+
+namespace {
+
+// The form name of the class's first PerClass row; false without one (or a forms database).
+bool ClassFormName(std::int32_t classID, std::string& name) {
+    if (!FormsDB) return false;
+    auto query = FormsDB->query("PARAMETERS [pClassID] Long; SELECT DISTINCT FormName FROM PerClass WHERE ClassID=[pClassID]");
+    query->set_param("pClassID", platform::com::Variant(classID));
+    const std::unique_ptr<platform::dao::Recordset> rows = query->open(platform::dao::Database::Kind::Snapshot);
+    if (rows->eof()) return false;
+    const platform::com::Variant value = (*rows)["FormName"].value();
+    name = value.vt == platform::com::VT_NULL ? std::string() : platform::vb::CStr(value);
+    return true;
+}
+
+}  // namespace
+
+void GetFormForFeature(std::int32_t areaID, std::int32_t featureID) {
+    namespace m = TREVAST_MODULE;
+    using platform::com::Variant;
+    platform::forms::Form* chosen = nullptr;
+    m::aForm = nullptr;
+    const std::int32_t classID = COMPOUND_MODULE::FeatureClassID(areaID, featureID);
+    m::anAreaID = areaID;
+    m::anID = featureID;
+    std::string name;
+    bool found = false;
+    // A dimension's form goes by its class alone.
+    if (!IsDimensionClass(classID)) {
+        name = GetFormNameForFeature(areaID, featureID);
+        found = !name.empty();
+    }
+    Variant ids[2] = {Variant(areaID), Variant(featureID)};
+    if (ShellExtensionManager().Fire("AttribSink", "GetFormForFeature", ids, 2) == 0 && m::aForm) found = true;
+    platform::forms::Form* supplied = m::aForm;
+    m::aForm = nullptr;
+    if (!found) ClassFormName(classID, name);
+    const bool enquiry = frmEnquiry::IsKind(name);
+    if (enquiry) {
+        chosen = &frmEnquiry::New(name);
+    } else if (name == "Dimension" || name == "CurveDimension" || name == "NetDimension") {
+        chosen = &platform::forms::ThisModule().instance<frmDimension>();
+    } else if (name != "Sketch" && name != "CompoundObjectEnquiry") {
+        chosen = supplied;
+    }
+    if (!chosen) return;
+    m::anAreaID = areaID;
+    m::anID = featureID;
+    // Held while the form loads, which is when a form takes it, then let go: no global keeps a
+    // feature alive past its deletion or its document.
+    struct Handed {
+        ~Handed() { CurrentFeature = {}; }
+    } handed;
+    if (classID != COMPOUND_MODULE::CompoundClassID)
+        CurrentFeature = ENGINECALL::Engine([&] {
+            return ENGINECALL::ObjectOf(
+                platform::com::Late(m::MapDocument).call("Feature", {Variant(areaID), Variant(featureID)}));
+        });
+    m::aForm = chosen;
+    // A refused tool window takes the form with it.
+    if (m::ToolFormRefused) {
+        chosen->Unload();
+        m::aForm = nullptr;
+        m::ToolFormRefused = false;
+        return;
+    }
+    if (enquiry) static_cast<frmEnquiry*>(chosen)->Feature = CurrentFeature;
+    if (!chosen->loaded()) chosen->Load();
+    chosen->setTag(m::EnquiryTag(areaID, featureID));
 }
 
 std::unique_ptr<clsFGSchema> FormSchema;

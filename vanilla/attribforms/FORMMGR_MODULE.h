@@ -66,6 +66,24 @@ void LoadFormNameList(platform::forms::Object& list);
 void SetFormNameForFeature(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID,
                            const std::string& formName);
 
+// The feature a new form shows: the map document's feature of anAreaID/anID, set by
+// GetFormForFeature while the form it took for a feature that is no compound object loads,
+// and let go afterwards.
+extern platform::com::Late CurrentFeature;
+
+// The dimension kinds: a dimension, a network dimension's base and a network dimension, whose
+// form goes by their class alone.
+bool IsDimensionClass(std::int32_t classID);
+
+// The form that shows the feature, left in TREVAST_MODULE::aForm (none when it has no form),
+// loaded and tagged with the feature's enquiry tag; anAreaID/anID name the feature. The name
+// recorded for the feature (not for a dimension) or a form the attribute sink supplies
+// ("GetFormForFeature", answered with 0 and aForm set) comes first, else the PerClass form of
+// its class. The built-in enquiry kinds each make a new enquiry window, the dimension kinds
+// ("Dimension", "CurveDimension", "NetDimension") take the one dimension window, "Sketch" and
+// "CompoundObjectEnquiry" have none; any other name takes the sink's form when it supplied one.
+void GetFormForFeature(std::int32_t areaID, std::int32_t featureID);
+
 extern std::unique_ptr<clsFGSchema> FormSchema;
 // True after OpenFormSchema succeeded.
 extern bool SchemaOpen;

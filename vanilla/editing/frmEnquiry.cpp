@@ -1,12 +1,46 @@
 #include "vanilla/editing/frmEnquiry.h"
 
+#include <memory>
+#include <vector>
+
+#include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/strings.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace forms = platform::forms;
 
-frmEnquiry::frmEnquiry(forms::Module& module) : Form("frmEnquiry", module) {}
+namespace {
+
+constexpr std::string_view kKinds[] = {"TextEnquiry",      "SymbolEnquiry",   "PolygonEnquiry",
+                                       "CircleArcEnquiry", "PolylineEnquiry", "CompoundFeatureEnquiry"};
+
+std::vector<std::unique_ptr<frmEnquiry>>& Windows() {
+    static std::vector<std::unique_ptr<frmEnquiry>> windows;
+    return windows;
+}
+
+}  // namespace
+
+frmEnquiry::frmEnquiry(forms::Module& module, std::string kind)
+    : Form("frm" + kind, module), Kind(std::move(kind)) {}
+
+bool frmEnquiry::IsKind(std::string_view formName) {
+    for (const std::string_view kind : kKinds)
+        if (kind == formName) return true;
+    return false;
+}
+
+frmEnquiry& frmEnquiry::New(std::string_view kind) {
+    frmEnquiry* window = nullptr;
+    for (const auto& made : Windows())
+        if (!made->loaded() && made->Kind == kind) window = made.get();
+    if (!window) {
+        Windows().push_back(std::make_unique<frmEnquiry>(forms::ThisModule(), std::string(kind)));
+        window = Windows().back().get();
+    }
+    return *window;
+}
 
 void frmEnquiry::createControls() { setCaption("Enquiry"); }
 

@@ -12,7 +12,7 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "platform/window/window.h"
-#include "vanilla/editing/TVXFORM_MODULE.h"
+#include "vanilla/attribforms/tests/forms_testing.h"
 #include "vanilla/editing/frmEnquiry.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
@@ -347,8 +347,11 @@ TEST_F(Commands, GpsInputStartsAndStopsTheInputAndRemovesThePositionMark) {
 
 }  // namespace
 
-// The enquiry command asks at the last tap on this window's view.
-TEST_F(Commands, TheTapsEnquiryOpensTheEnquiryOfTheFeatureAtTheLastTap) {
+// The enquiry command asks at the taps on this window's view: the text there gets its
+// class's enquiry window.
+TEST_F(Commands, TheTapsEnquiryOpensTheEnquiryOfTheFeatureAtTheTap) {
+    forms_testing::MakeFormsDatabase();
+    forms_testing::ClassForm(0x3E0000, "TextEnquiry");
     const Variant made = document.call("NewFeature", {Variant(std::int32_t{0x3E0000})});
     const Late text(com::Ptr<com::IDispatch>::query(made.punkVal, com::IID_IDispatch));
     text.call("MoveTo", {Variant(5000.0), Variant(5000.0)});
@@ -357,11 +360,14 @@ TEST_F(Commands, TheTapsEnquiryOpensTheEnquiryOfTheFeatureAtTheLastTap) {
     W().View().call("ZoomTo", {Variant(1000.0), Variant(5000.0), Variant(5000.0)});
     document.call("TapAt", {Variant(5000.0), Variant(5000.0), Variant(0.0)});
     Run("TAPSENQUIRY");
-    frmEnquiry* window =
-        TVXFORM_MODULE::EnquiryFormOf(vb::CLng(text.get("AreaID")), vb::CLng(text.get("ID")));
+    ASSERT_TRUE(m::FindEnquiry(vb::CLng(text.get("AreaID")), vb::CLng(text.get("ID"))));
+    auto* window = dynamic_cast<frmEnquiry*>(m::aForm);
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Kind, "TextEnquiry");
     EXPECT_TRUE(window->Visible());
+    EXPECT_FALSE(FORMMGR_MODULE::CurrentFeature) << "no feature held past the window's load";
     window->Unload();
+    FORMMGR_MODULE::FormsDB.reset();
 }
 
 // The marquee tags arm their mode while the button is down and disarm it when it comes up.

@@ -1,0 +1,204 @@
+// The choice of a feature's form over the main window's document: the name recorded for the
+// feature, a form the attribute sink supplies and the class's form, in that order; the
+// built-in kinds' windows, the one dimension window, and the feature, ids and tag the chosen
+// form is left with.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/app.h"
+#include "platform/vb/convert.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
+#include "vanilla/attribforms/tests/forms_testing.h"
+#include "vanilla/editing/frmDimension.h"
+#include "vanilla/editing/frmEnquiry.h"
+#include "vanilla/host/tests/host_testing.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace {
+
+namespace com = platform::com;
+namespace forms = platform::forms;
+namespace vb = platform::vb;
+namespace m = TREVAST_MODULE;
+using com::Late;
+using com::Variant;
+
+constexpr std::int32_t kTextClass = 0x3E0000;
+constexpr std::int32_t kDimensionClass = 0x290000;
+
+// A form an attribute sink supplies: the feature handed to new forms, as it was at its load.
+class SinkForm : public forms::Form {
+public:
+    SinkForm() : Form("frmSinkForm", forms::ThisModule()) {}
+    std::int32_t loadedWith = 0;
+
+protected:
+    void Form_Load() override {
+        const Late& feature = FORMMGR_MODULE::CurrentFeature;
+        loadedWith = feature ? vb::CLng(feature.get("ID")) : 0;
+    }
+};
+
+class FormChoice : public mainwin_testing::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        OpenWindowDocument();
+        document = Late(m::MapDocument);
+        forms_testing::MakeFormsDatabase();
+        host_testing::RegisterScriptedSinks({"AttribSink"});
+    }
+    void TearDown() override {
+        host_testing::SetSinkHook({});
+        forms::FormsCollection& loaded = forms::ThisModule().Forms();
+        m::ClosingDown = true;
+        for (std::int16_t i = loaded.Count() - 1; i >= 0; --i)
+            if (loaded.Item(i).Tag().starts_with("Enq0x")) loaded.Item(i).Unload();
+        m::ClosingDown = false;
+        host_testing::UnloadAll({"AttribSink"});
+        FORMMGR_MODULE::FormsDB.reset();
+        FORMMGR_MODULE::CurrentFeature = {};
+        m::ToolFormRefused = false;
+        m::aForm = nullptr;
+        document = {};
+        MainWindowTest::TearDown();
+    }
+    static std::int32_t Id(const Late& feature) { return vb::CLng(feature.get("ID")); }
+    static std::int32_t Area(const Late& feature) { return vb::CLng(feature.get("AreaID")); }
+    Late Text(double x) {
+        const Variant made = document.call("NewFeature", {Variant(kTextClass)});
+        const Late feature = ENGINECALL::ObjectOf(made);
+        feature.call("MoveTo", {Variant(x), Variant(5000.0)});
+        feature.put("Text", Variant::from_utf8("A"));
+        document.call("AddFeature", {made});
+        return feature;
+    }
+    Late Dimension(double x) {
+        document.call("TapsClear");
+        document.call("TapAt", {Variant(x), Variant(7000.0), Variant(0.0)});
+        document.call("TapAt", {Variant(x + 500), Variant(7000.0), Variant(0.0)});
+        Late made = ENGINECALL::ObjectOf(document.call("CreateDimension", {Variant(std::int32_t{0})}));
+        document.call("TapsClear");
+        return made;
+    }
+    // The attribute sink answers GetFormForFeature with the form (none: it declines).
+    void SinkSupplies(forms::Form* form) {
+        host_testing::SetSinkScript(form ? "AttribSink.GetFormForFeature answer=0" : "");
+        host_testing::SetSinkHook([form](std::string_view sink, std::string_view event, com::VARIANT**) {
+            if (sink == "AttribSink" && event == "GetFormForFeature") m::aForm = form;
+        });
+    }
+    static std::string NameOf(const forms::Form* form) { return form ? form->Name() : "none"; }
+
+    Late document;
+};
+
+// Which form a feature gets, and what the chosen form is left with.
+TEST_F(FormChoice, TheRecordedNameTheSinkAndTheClassChooseTheForm) {
+    SinkForm sinkForm;
+    struct Case {
+        const char* what;
+        bool dimension;
+        const char* classForm;  // null: no PerClass row
+        const char* recorded;   // null: no PerFeature row
+        bool sink;
+        const char* form;
+    };
+    const Case cases[] = {
+        {"the class's built-in kind", false, "TextEnquiry", nullptr, false, "frmTextEnquiry"},
+        {"the recorded kind wins over the sink's form and the class's", false, "TextEnquiry", "SymbolEnquiry", true,
+         "frmSymbolEnquiry"},
+        {"the sink's form wins over the class's", false, "TextEnquiry", nullptr, true, "frmSinkForm"},
+        {"a recorded name of no built-in kind takes the sink's form", false, "TextEnquiry", "Trees", true,
+         "frmSinkForm"},
+        {"a class name of no built-in kind without a sink: none", false, "Trees", nullptr, false, "none"},
+        {"no name at all: none", false, nullptr, nullptr, false, "none"},
+        {"a sketch has none, whatever the sink supplies", false, "TextEnquiry", "Sketch", true, "none"},
+        {"a compound object's enquiry has none", false, nullptr, "CompoundObjectEnquiry", false, "none"},
+        {"a dimension goes by its class, not its recorded name", true, "Dimension", "TextEnquiry", false,
+         "frmDimension"},
+        {"a curve dimension's name takes the dimension window", true, "CurveDimension", nullptr, false,
+         "frmDimension"},
+        {"a network dimension's name likewise", true, "NetDimension", nullptr, false, "frmDimension"},
+        {"a dimension with a recorded name falls to the sink", true, nullptr, "Dimension", true, "frmSinkForm"},
+    };
+    double x = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FORMMGR_MODULE::FormsDB->execute("DELETE FROM PerClass");
+        const Late feature = c.dimension ? Dimension(x += 1000) : Text(x += 1000);
+        ASSERT_TRUE(feature);
+        const std::int32_t classID = c.dimension ? kDimensionClass : kTextClass;
+        if (c.classForm) forms_testing::ClassForm(classID, c.classForm);
+        if (c.recorded) forms_testing::FeatureForm(Area(feature), Id(feature), c.recorded);
+        SinkSupplies(c.sink ? &sinkForm : nullptr);
+        sinkForm.loadedWith = 0;
+        host_testing::SinkLog();
+        std::int32_t area = Area(feature), id = Id(feature);
+        m::anAreaID = m::anID = 0;
+        FORMMGR_MODULE::CurrentFeature = {};
+        FORMMGR_MODULE::GetFormForFeature(area, id);
+        EXPECT_EQ(host_testing::SinkLog(),
+                  "AttribSink Fire GetFormForFeature " + std::to_string(area) + " " + std::to_string(id) + "\n");
+        EXPECT_EQ(NameOf(m::aForm), c.form);
+        EXPECT_EQ(m::anAreaID, area);
+        EXPECT_EQ(m::anID, id);
+        EXPECT_FALSE(FORMMGR_MODULE::CurrentFeature) << "let go once the form has loaded";
+        if (!m::aForm) continue;
+        EXPECT_TRUE(m::aForm->loaded());
+        EXPECT_EQ(m::aForm->Tag(), m::EnquiryTag(area, id));
+        if (m::aForm == &sinkForm) {
+            EXPECT_EQ(sinkForm.loadedWith, id) << "the feature handed at the load";
+        }
+        if (auto* enquiry = dynamic_cast<frmEnquiry*>(m::aForm)) {
+            ASSERT_TRUE(enquiry->Feature);
+            EXPECT_EQ(Id(enquiry->Feature), id);
+        }
+        m::ClosingDown = true;
+        m::aForm->Unload();
+        m::ClosingDown = false;
+    }
+    host_testing::SetSinkHook({});
+}
+
+// Every built-in enquiry kind makes a window of its own for each feature; the dimension kinds
+// share the one dimension window; a refused tool window takes the chosen form away once.
+TEST_F(FormChoice, BuiltInKindsMakeNewWindowsAndDimensionsShareOne) {
+    for (const char* kind :
+         {"TextEnquiry", "SymbolEnquiry", "PolygonEnquiry", "CircleArcEnquiry", "PolylineEnquiry", "CompoundFeatureEnquiry"}) {
+        SCOPED_TRACE(kind);
+        FORMMGR_MODULE::FormsDB->execute("DELETE FROM PerClass");
+        forms_testing::ClassForm(kTextClass, kind);
+        std::vector<forms::Form*> made;
+        for (int i = 0; i < 2; ++i) {
+            const Late text = Text(1000 + i * 1000);
+            FORMMGR_MODULE::GetFormForFeature(Area(text), Id(text));
+            ASSERT_NE(m::aForm, nullptr);
+            EXPECT_EQ(m::aForm->Name(), std::string("frm") + kind);
+            EXPECT_EQ(dynamic_cast<frmEnquiry&>(*m::aForm).Kind, kind);
+            made.push_back(m::aForm);
+        }
+        EXPECT_NE(made[0], made[1]) << "a new window for the second feature";
+    }
+    forms_testing::ClassForm(kDimensionClass, "Dimension");
+    const Late first = Dimension(1000), second = Dimension(3000);
+    FORMMGR_MODULE::GetFormForFeature(Area(first), Id(first));
+    forms::Form* shared = m::aForm;
+    FORMMGR_MODULE::GetFormForFeature(Area(second), Id(second));
+    EXPECT_EQ(m::aForm, shared);
+    EXPECT_EQ(shared, &forms::ThisModule().instance<frmDimension>());
+
+    m::ToolFormRefused = true;
+    const Late text = Text(9000);
+    FORMMGR_MODULE::GetFormForFeature(Area(text), Id(text));
+    EXPECT_EQ(m::aForm, nullptr);
+    EXPECT_FALSE(m::ToolFormRefused);
+    std::int32_t area = Area(text), id = Id(text);
+    EXPECT_FALSE(m::FindEnquiry(area, id)) << "no form left tagged";
+}
+
+}  // namespace
