@@ -360,11 +360,47 @@ void MakeAttribsDatabase(const std::string& path) {
     Make(path, tables);
 }
 
+void MakeFormsDatabase(const std::string& path) {
+    std::vector<TableDef> tables;
+    {
+        TableDef t("PerClass");
+        t.add_field("ClassID", FieldType::Long);
+        t.add_field("FormName", FieldType::Text, FormNameSize);
+        tables.push_back(t);
+    }
+    {
+        TableDef t("PerLayer");
+        t.add_field("LayerName", FieldType::Text, LayerNameSize);
+        t.add_field("FormName", FieldType::Text, FormNameSize);
+        t.add_index(IndexDef::make("LayerNameIDX", "LayerName"));
+        tables.push_back(t);
+    }
+    {
+        // One recorded form per feature: unique, so that the journal can take its rows by key.
+        TableDef t("PerFeature");
+        t.add_field("AreaID", FieldType::Long);
+        t.add_field("FeatureID", FieldType::Long);
+        t.add_field("FormName", FieldType::Text, FormNameSize);
+        t.add_index(IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true));
+        tables.push_back(t);
+    }
+    {
+        TableDef t("FormNames");
+        t.add_field("FormName", FieldType::Text, FormNameSize);
+        t.add_field("TableName", FieldType::Text, FormNameSize);
+        t.add_index(IndexDef::make("FormNameIDX", "FormName"));
+        t.add_index(IndexDef::make("TableNameIDX", "TableName"));
+        tables.push_back(t);
+    }
+    Make(path, tables);
+}
+
 void MakeTemplateDatabases(const std::string& folder) {
     MakeEmptyDatabase(folder + "EMPTY.MDB");
     MakeTrevastDatabase(folder + "TREVAST.MDB");
     MakeConfigDatabase(folder + "CONFIG.MDB");
     MakeAttribsDatabase(folder + "ATTRIBS.MDB");
+    MakeFormsDatabase(folder + "FORMS.MDB");
 }
 
 }  // namespace MDBGEN

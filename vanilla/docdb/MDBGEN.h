@@ -2,7 +2,7 @@
 // (no tables), TREVAST.MDB (the document tables, no rows but area 1's empty table),
 // CONFIG.MDB (the configuration tables, with the nine system layers as the start-up layers
 // and the default configuration set "Default" as the current one), ATTRIBS.MDB (the
-// attribute tables, no rows); and the program's
+// attribute tables, no rows), FORMS.MDB (the form look-up tables, no rows); and the program's
 // component record COMPNTS.MDB. Kept here so the stored layouts have one source; the
 // program make_docdbs writes them.
 #pragma once
@@ -18,6 +18,8 @@ inline constexpr const char* SystemLayerNames[9] = {"Constructions", "Deletions"
 
 // The defined size of the Layers table's Name field.
 inline constexpr int LayerNameSize = 50;
+// A form's or an attribute table's name: as long as a database's table name may be.
+inline constexpr int FormNameSize = 64;
 
 // Each writes its file at `path` (raises 3204 when it exists).
 void MakeEmptyDatabase(const std::string& path);
@@ -25,9 +27,13 @@ void MakeTrevastDatabase(const std::string& path);
 void MakeConfigDatabase(const std::string& path);
 // The document's attribute database: tables Sketches and LaserBilat, no rows.
 void MakeAttribsDatabase(const std::string& path);
+// The document's forms database: the look-ups PerClass (ClassID, FormName), PerLayer
+// (LayerName, FormName; LayerNameIDX), PerFeature (AreaID, FeatureID, FormName; unique
+// FeatureUIDIDX) and FormNames (FormName, TableName; FormNameIDX, TableNameIDX), no rows.
+void MakeFormsDatabase(const std::string& path);
 // The component check's record COMPNTS.MDB: table Components, index ModuleNameIDX, no rows.
 void MakeComponentsDatabase(const std::string& path);
-// The four templates into `folder` (ending with a separator).
+// The five templates into `folder` (ending with a separator).
 void MakeTemplateDatabases(const std::string& folder);
 
 }  // namespace MDBGEN

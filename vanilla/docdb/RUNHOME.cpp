@@ -109,6 +109,8 @@ bool WriteMainIni(const std::string& program, std::string* error) {
     ini.Set("General", "QueryRestoreState", "0");
     ini.Set("Paths", "Databases", DatabasesFolder(program));
     ini.Set("Paths", "State", StateFolder(program));
+    // A new document's forms and attribute databases are copies of the templates'.
+    ini.Set("Paths", "InitialCustomDBs", DatabasesFolder(program));
     // The engine reads this file and reports new areas to the program only with 0.
     ini.Set("Compatibility", "PreDatasetVB", "0");
     // The run captures: its windows offer the capture menus.
@@ -163,7 +165,8 @@ bool MakeTemplates(const std::string& program, std::string* error) {
     std::error_code failed;
     fs::create_directories(folder, failed);
     if (failed) return Failed(error, "cannot make " + folder + ": " + failed.message());
-    for (const char* file : {"EMPTY.MDB", "TREVAST.MDB", "CONFIG.MDB", "ATTRIBS.MDB"}) fs::remove(folder + file, failed);
+    for (const char* file : {"EMPTY.MDB", "TREVAST.MDB", "CONFIG.MDB", "ATTRIBS.MDB", "FORMS.MDB"})
+        fs::remove(folder + file, failed);
     try {
         MDBGEN::MakeTemplateDatabases(folder);
         // A result of 0 is no error: its row has no message, so a finished import or drawing
@@ -174,6 +177,18 @@ bool MakeTemplates(const std::string& program, std::string* error) {
         (*errors)["ErrorNumber"].set_value(com::Variant(std::int32_t{0}));
         (*errors)["ErrorMessage"].set_value(com::Variant::from_utf8(""));
         errors->update();
+        config->close();
+        // The installation's forms: each of the engine's kinds enquired in its built-in form.
+        auto forms = platform::dao::Engine::instance().open(folder + "FORMS.MDB");
+        auto perClass = forms->open_recordset("PerClass");
+        for (const auto& [classID, form] : SampleClassForms) {
+            perClass->add_new();
+            (*perClass)["ClassID"].set_value(com::Variant(classID));
+            (*perClass)["FormName"].set_value(com::Variant::from_utf8(form));
+            perClass->update();
+        }
+        perClass->close();
+        forms->close();
     } catch (const platform::vb::VbError& e) {
         return Failed(error, "cannot make the template databases: " + e.description());
     }
@@ -185,7 +200,7 @@ bool CopyWorkingDatabases(const std::string& program, std::string* error) {
     std::error_code failed;
     // The document's working databases, until opening a document copies them itself.
     const std::string state = StateFolder(program);
-    for (const char* file : {"TREVAST.MDB", "CONFIG.MDB", "ATTRIBS.MDB"}) {
+    for (const char* file : {"TREVAST.MDB", "CONFIG.MDB", "ATTRIBS.MDB", "FORMS.MDB"}) {
         fs::copy_file(folder + file, state + file, fs::copy_options::overwrite_existing, failed);
         if (failed) return Failed(error, "cannot copy " + folder + file + ": " + failed.message());
     }

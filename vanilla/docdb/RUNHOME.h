@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/view/maphost/SAMPLE.h"
 
@@ -25,6 +26,13 @@ inline constexpr const char* SamplePassword = "orbel-sample";
 inline constexpr std::int16_t EditableAttributes = 3;
 // The section of the data source DSENROL.INI registers.
 inline constexpr const char* RegisteredSourceName = "Sample";
+
+// The PerClass rows of the run's FORMS.MDB: the engine's polylines, polygons, texts and
+// annotations, symbols, circular arcs and the three dimension kinds each in its built-in form.
+inline constexpr std::pair<std::int32_t, const char*> SampleClassForms[] = {
+    {0xA0000, "PolylineEnquiry"}, {0x940000, "PolygonEnquiry"}, {0x3E0000, "TextEnquiry"},
+    {0x510000, "TextEnquiry"},    {0xB0000, "SymbolEnquiry"},   {0x520000, "CircleArcEnquiry"},
+    {0x290000, "Dimension"},      {0x410000, "NetDimension"},   {0x900000, "NetDimension"}};
 
 // Where the generated files lie, for a program folder ending with a separator.
 inline std::string RunFolder(const std::string& programFolder) { return programFolder + "run/"; }

@@ -9,27 +9,15 @@
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/MDBGEN.h"
 
 namespace forms_testing {
 
-// PerClass, PerLayer and PerFeature, empty; the database becomes the document's.
+// The template's look-up tables, empty; the database becomes the document's.
 inline void MakeFormsDatabase() {
-    namespace dao = platform::dao;
-    const auto db = dao::Engine::instance().create(DBMGR_MODULE::DocDBPath + "FORMS.MDB");
-    dao::TableDef perClass("PerClass");
-    perClass.add_field("ClassID", dao::FieldType::Long).add_field("FormName", dao::FieldType::Text, 64);
-    db->tables().append(perClass);
-    dao::TableDef perLayer("PerLayer");
-    perLayer.add_field("LayerName", dao::FieldType::Text, 64).add_field("FormName", dao::FieldType::Text, 64);
-    perLayer.add_index(dao::IndexDef::make("LayerNameIDX", "LayerName"));
-    db->tables().append(perLayer);
-    dao::TableDef perFeature("PerFeature");
-    perFeature.add_field("AreaID", dao::FieldType::Long)
-        .add_field("FeatureID", dao::FieldType::Long)
-        .add_field("FormName", dao::FieldType::Text, 64);
-    perFeature.add_index(dao::IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true));
-    db->tables().append(perFeature);
-    FORMMGR_MODULE::FormsDB = db;
+    const std::string path = DBMGR_MODULE::DocDBPath + "FORMS.MDB";
+    MDBGEN::MakeFormsDatabase(path);
+    FORMMGR_MODULE::FormsDB = platform::dao::Engine::instance().open(path);
 }
 
 // The form of every feature of the class.

@@ -246,7 +246,7 @@ TEST_F(DbmgrOpen, FindsRepairsOrGivesUpOnTheDocumentsDatabases) {
         }
         if (std::filesystem::exists(c.docDBPath + "FORMS.MDB")) {
             ASSERT_TRUE(FORMMGR_MODULE::FormsDB);
-            EXPECT_EQ(FORMMGR_MODULE::FormsDB->name(), docs + "FORMS.MDB");
+            EXPECT_EQ(FORMMGR_MODULE::FormsDB->name(), c.docDBPath + "FORMS.MDB");
         }
     }
 }

@@ -183,6 +183,40 @@ TEST_F(MdbgenTemplates, TheSurveyTablesHoldTheirFieldsTypesAndIndexes) {
               "CREATE INDEX \"Observations$StationIDIDX\" ON \"Observations\" (\"StationID\");");
 }
 
+// The forms template: the four look-ups in order, their fields and keys, no rows; a feature
+// has one recorded form at most.
+TEST_F(MdbgenTemplates, TheFormsTemplateHoldsTheFourLookUps) {
+    const std::string path = TREVAST_MODULE::TrevastDir + "FORMS.MDB";
+    EXPECT_EQ(mdbgenTables(path), "PerClass PerLayer PerFeature FormNames");
+    struct Expected {
+        const char* table;
+        const char* fields;
+        const char* indexes;
+    };
+    const Expected cases[] = {
+        {"PerClass", "ClassID LONG, FormName TEXT(64)", ""},
+        {"PerLayer", "LayerName TEXT(50), FormName TEXT(64)", "LayerNameIDX +LayerName"},
+        {"PerFeature", "AreaID LONG, FeatureID LONG, FormName TEXT(64)", "FeatureUIDIDX +AreaID;+FeatureID unique"},
+        {"FormNames", "FormName TEXT(64), TableName TEXT(64)", "FormNameIDX +FormName, TableNameIDX +TableName"},
+    };
+    auto db = dao::Engine::instance().open(path, {.read_only = true});
+    for (const Expected& c : cases) {
+        EXPECT_EQ(docdb_testing::sqlite3_cli(path, std::string("SELECT group_concat(name || ' ' || type, ', ') FROM "
+                                                               "pragma_table_info('") +
+                                                       c.table + "')"),
+                  c.fields)
+            << c.table;
+        const dao::TableDef t = db->tables().find(c.table);
+        std::string indexes;
+        for (const dao::IndexDef& index : t.indexes)
+            indexes += (indexes.empty() ? "" : ", ") + index.name + " " + index.fields_text() +
+                       (index.unique ? " unique" : "");
+        EXPECT_EQ(indexes, c.indexes) << c.table;
+        EXPECT_EQ(t.record_count(), 0) << c.table;
+    }
+    db->close();
+}
+
 TEST_F(MdbgenTemplates, TheComponentRecordIsOneEmptyTableKeyedByName) {
     const std::string path = TREVAST_MODULE::TrevastDir + "COMPNTS.MDB";
     MDBGEN::MakeComponentsDatabase(path);

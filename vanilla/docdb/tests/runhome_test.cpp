@@ -143,10 +143,20 @@ TEST(RunHome, GeneratedFilesReadBackByConfigparser) {
     EXPECT_EQ(dao_testing::sqlite3_cli(program + "ORBELGIS.LRT", "SELECT COUNT(*) FROM StringTranslations"), "0");
     for (const char* file : {"databases/EMPTY.MDB", "databases/TREVAST.MDB", "databases/CONFIG.MDB",
                              "databases/ATTRIBS.MDB", "sample/state/TREVAST.MDB", "sample/state/CONFIG.MDB",
-                             "sample/state/ATTRIBS.MDB", "sample/sample.doc",
+                             "sample/state/ATTRIBS.MDB", "databases/FORMS.MDB", "sample/state/FORMS.MDB",
+                             "sample/sample.doc",
                              // The main window's toolbars, read from the databases folder.
                              "databases/BARS.INI", "databases/BARS16.BMP"})
         EXPECT_TRUE(fs::is_regular_file(run_folder + file)) << file;
+    // The installation's forms: the engine's kinds each enquired in its built-in form, the
+    // working copy's the same; a new document copies the templates' forms and attributes.
+    EXPECT_EQ(dao_testing::sqlite3_cli(run_folder + "sample/state/FORMS.MDB",
+                                       "SELECT group_concat(printf('%X', ClassID) || '=' || FormName, ' ') FROM PerClass"),
+              "A0000=PolylineEnquiry 940000=PolygonEnquiry 3E0000=TextEnquiry 510000=TextEnquiry "
+              "B0000=SymbolEnquiry 520000=CircleArcEnquiry 290000=Dimension 410000=NetDimension "
+              "900000=NetDimension");
+    EXPECT_EQ(platform::ini::readString(program + "ORBELGIS.INI", "Paths", "InitialCustomDBs"),
+              run_folder + "databases/");
     // The database the copy carries: the configuration's layers, then one for each of the
     // sample's styles, and a row on one of them for each of the sample's features.
     const std::string carried = RUNHOME::CarriedDatabasePath(program);

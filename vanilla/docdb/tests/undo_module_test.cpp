@@ -3,9 +3,8 @@
 // what undoing each of the program's tags does.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -367,6 +366,8 @@ TEST_F(UndoJournal, EachFileNameFindsItsDatabase) {
     OpenNewDocumentTables();
     auto dgn = dao::Engine::instance().create(TREVAST_MODULE::HomeDir + "ExtAttr.mdb");
     DGNINFO_MODULE::ExtAttrDB = dgn;
+    // The home's templates hold a forms database: this one is the test's own.
+    std::filesystem::remove(TREVAST_MODULE::HomeDir + "FORMS.MDB");
     FORMMGR_MODULE::FormsDB = dao::Engine::instance().create(TREVAST_MODULE::HomeDir + "FORMS.MDB");
     EXPECT_EQ(UNDO_MODULE::UndoDatabaseName(*dgn), "ExtAttr.mdb");
     const struct {
