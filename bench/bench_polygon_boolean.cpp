@@ -136,7 +136,8 @@ void BM_PolygonBoolean_Union(benchmark::State& state) {
         }
     }
     if (!cleared) state.SkipWithError("the taps were not cleared");
-    for (const com::Late& master : Masters()) UnionAreas().push_back(platform::vb::CDbl(master.get("Area")));
+    // The engine answers areas in its own units, a million to the square millimetre.
+    for (const com::Late& master : Masters()) UnionAreas().push_back(platform::vb::CDbl(master.get("Area")) / 1e6);
     UnionMs() = seconds * 1000 / static_cast<double>(state.iterations());
     state.counters["ms"] = UnionMs();
     state.SetItemsProcessed(state.iterations() * kUnions);

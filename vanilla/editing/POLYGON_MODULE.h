@@ -39,7 +39,8 @@ platform::com::Late PolygonsContainingTaps();
 
 // A polygon of all the taps (three at least, as the engine counts them).
 void CreatePolygonFromTaps();
-// The one line feature under the newest tap on the view becomes a polygon.
+// The one feature under the newest tap on the view that can hold a ring (no symbol, text,
+// dimension or polygon; three points at least) becomes a polygon; the tap goes.
 void ConvertToPolygon(const platform::com::Late& view);
 // The taps become a hole of the polygon that contains them all (picked when several do).
 void CreatePolygonHole();
