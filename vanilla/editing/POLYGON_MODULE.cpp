@@ -243,7 +243,6 @@ void DeletePolygonHole() {
 }
 
 void PolygonBooleanOperation(std::int32_t code) {
-    static constexpr const char* kOperations[] = {"Union", "Intersect", "Subtract", "XOR"};
     if (code < 0 || code > 3) return;
     if (TapCount() < 2) return Report(kTooFewTaps);
     const XY earlier = TapPoint(1), newest = TapPoint(0);
@@ -259,7 +258,13 @@ void PolygonBooleanOperation(std::int32_t code) {
         Variant out;
         out.vt = com::VT_BYREF | com::VT_VARIANT;
         out.pvarVal = &filled;
-        result = vb::CLng(master.call(kOperations[code], {ObjectArg(other), out}));
+        const Variant with = ObjectArg(other);
+        switch (code) {
+        case 0: result = vb::CLng(master.call("Union", {with, out})); break;
+        case 1: result = vb::CLng(master.call("Intersect", {with, out})); break;
+        case 2: result = vb::CLng(master.call("Subtract", {with, out})); break;
+        default: result = vb::CLng(master.call("XOR", {with, out})); break;
+        }
     });
     if (result == kBooleanNoChange) Tell(kNoChange, kInformation);
     else if (result == kBooleanNothingLeft) Tell(kEmptySubtraction, kInformation);
