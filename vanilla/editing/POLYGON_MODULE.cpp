@@ -1,11 +1,10 @@
 #include "vanilla/editing/POLYGON_MODULE.h"
 
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/vb/convert.h"
-#include "platform/vb/error.h"
+#include "vanilla/editing/VERIFY_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -19,10 +18,18 @@ namespace vb = platform::vb;
 using com::Late;
 using com::Variant;
 
+constexpr std::int16_t kPlain = 0;
 constexpr std::int16_t kExclamation = 48;
-constexpr std::int32_t kFlagsPropertySet = 2;
-constexpr std::int32_t kMergeDone = 1;
-constexpr std::int32_t kMergeNoIntersection = 0;
+constexpr std::int16_t kInformation = 64;
+constexpr std::int32_t kAnyPropertySet = 0x7fffffff;
+constexpr std::int32_t kNoVertex = 0x7fffffff;
+constexpr std::int32_t kTooFewTaps = -15;
+constexpr std::int32_t kSymbolClass = 0xB0000;
+constexpr std::int32_t kTextClass = 0x3E0000;
+constexpr std::int32_t kDimensionClass = 0x290000;
+// The engine's boolean results this module tells of.
+constexpr std::int32_t kBooleanNoChange = 0;
+constexpr std::int32_t kBooleanNothingLeft = 4;
 
 Late Document() { return Late(TREVAST_MODULE::MapDocument); }
 
@@ -31,192 +38,237 @@ Variant ObjectArg(const Late& object) {
     return Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(object.object()).detach());
 }
 
-void Tell(std::string_view text) { TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(text), kExclamation); }
+void Tell(std::string_view text, std::int16_t style) {
+    TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(text), style);
+}
 
 void Report(std::int32_t code) { TREVAST_MODULE::StandardErrorHandler(code); }
 
 std::int32_t TapCount() { return vb::CLng(ENGINECALL::Engine([] { return Document().get("TapCount"); })); }
 
-// The taps as the engine's points, the newest first.
-std::vector<Late> Taps() {
-    std::vector<Late> taps;
-    const std::int32_t n = TapCount();
-    for (std::int32_t i = 0; i < n; ++i)
-        taps.push_back(ENGINECALL::Engine(
-            [&] { return ENGINECALL::ObjectOf(Document().call("TapsRetrieve", {Variant(i)})); }));
-    return taps;
+struct XY {
+    double x = 0, y = 0;
+};
+
+XY TapPoint(std::int32_t index) {
+    XY at;
+    ENGINECALL::Engine([&] {
+        const Late tap = ENGINECALL::ObjectOf(Document().call("TapsRetrieve", {Variant(index)}));
+        at = {vb::CDbl(tap.get("X")), vb::CDbl(tap.get("Y"))};
+    });
+    return at;
 }
 
-// The features of the class whose bounds meet the rectangle, in the document's order.
-std::vector<Late> FeaturesIn(double x, double y, double width, double height, std::int32_t classID) {
-    std::vector<Late> found;
-    ENGINECALL::Engine([&] {
-        const Late features = ENGINECALL::ObjectOf(Document().call(
-            "FeaturesIn", {Variant(x), Variant(y), Variant(width), Variant(height), Variant(kFlagsPropertySet)}));
-        if (!features) return;
-        if (classID != 0) features.call("SelectByClass", {Variant(classID)});
-        features.call("First");
-        for (Late f = ENGINECALL::ObjectOf(features.call("Next")); f; f = ENGINECALL::ObjectOf(features.call("Next")))
-            found.push_back(f);
-    });
+std::int32_t CountOf(const Late& features) { return features ? vb::CLng(features.get("Count")) : 0; }
+
+// The collection's features in its order.
+std::vector<Late> Members(const Late& features) {
+    std::vector<Late> members;
+    if (!features) return members;
+    features.call("First");
+    for (Late f = ENGINECALL::ObjectOf(features.call("Next")); f; f = ENGINECALL::ObjectOf(features.call("Next")))
+        members.push_back(f);
+    return members;
+}
+
+// The polygons the engine's search finds in the rectangle.
+Late PolygonsIn(double x, double y) {
+    return ENGINECALL::ObjectOf(Document().call("FeaturesIn", {Variant(x), Variant(y), Variant(1.0), Variant(1.0),
+                                                               Variant(kAnyPropertySet), Variant(ClassNTPolygon)}));
+}
+
+// Several candidates: only those the user selected.
+void NarrowToSelection(const Late& features) {
+    if (CountOf(features) > 1) features.call("SelectFrom", {Document().get("Selection")});
+}
+
+// The polygon's ring at the position: a vertex's own ring when the position is one, else -1
+// outside the polygon, 0 in its solid part or the number of the hole that holds it.
+std::int32_t RingAt(const Late& polygon, double x, double y) {
+    const std::int32_t vertex = vb::CLng(polygon.call("IndexOf", {Variant(x), Variant(y)}));
+    if (vertex != kNoVertex) return vb::CLng(polygon.call("RingIDOfPoint", {Variant(vertex)}));
+    const Late points = ENGINECALL::ObjectOf(Document().call("NewPointList"));
+    const Late point = ENGINECALL::ObjectOf(points.call("Add", {Variant(x), Variant(y)}));
+    return vb::CLng(polygon.call("RingIDContaining", {ObjectArg(point)}));
+}
+
+// The polygon and its ring under the newest tap for the hole commands; no polygon when the
+// search found none (and told so).
+struct TappedRing {
+    Late polygon;
+    std::int32_t ring = -1;
+};
+
+TappedRing RingUnderNewestTap() {
+    TappedRing found;
+    const XY at = TapPoint(0);
+    found.polygon = FindPolygonAt(at.x, at.y, false, {}, true);
+    if (found.polygon) found.ring = ENGINECALL::Engine([&] { return RingAt(found.polygon, at.x, at.y); });
     return found;
 }
 
-// The document's polygons, to be asked which holds a point: the engine's searches by rectangle
-// find a polygon by its edges, so one whose inside alone meets a small box is not found.
-std::vector<Late> PolygonsAt(const Late&) {
-    double left = 0, bottom = 0, width = 0, height = 0;
+}  // namespace
+
+Late FindPolygonAt(double x, double y, bool quiet, const Late& leaveOut, bool interiorOnly) {
+    std::int32_t left = 0;
+    Late single;
     ENGINECALL::Engine([&] {
-        const Late document = Document();
-        left = vb::CDbl(document.get("Left"));
-        bottom = vb::CDbl(document.get("Bottom"));
-        width = vb::CDbl(document.get("Width"));
-        height = vb::CDbl(document.get("Height"));
+        const Late candidates = PolygonsIn(x, y);
+        if (!candidates) return;
+        if (leaveOut) candidates.call("RemoveFeature", {ObjectArg(leaveOut)});
+        if (interiorOnly) {
+            // Outside the polygon altogether is no more in its hole than its solid part is.
+            for (const Late& polygon : Members(candidates))
+                if (RingAt(polygon, x, y) < 1) candidates.call("RemoveFeature", {ObjectArg(polygon)});
+        }
+        NarrowToSelection(candidates);
+        left = CountOf(candidates);
+        if (left == 1) {
+            candidates.call("First");
+            single = ENGINECALL::ObjectOf(candidates.call("Next"));
+        }
     });
-    return FeaturesIn(left - 1, bottom - 1, width + 2, height + 2, ClassNTPolygon);
-}
-
-// The polygon's ring that holds the point: -1 outside it, 0 in its filled part, a hole's
-// number inside that hole.
-std::int32_t RingAt(const Late& polygon, const Late& point) {
-    return vb::CLng(ENGINECALL::Engine([&] { return polygon.call("RingIDContaining", {ObjectArg(point)}); }));
-}
-
-// The first polygon in which every tap lies in the same ring, that ring being filled (0) or a
-// hole (above 0) as asked; none when no polygon holds them so.
-Late PolygonHoldingTaps(bool inHole) {
-    const std::vector<Late> taps = Taps();
-    if (taps.empty()) return {};
-    for (const Late& polygon : PolygonsAt(taps.front())) {
-        const std::int32_t ring = RingAt(polygon, taps.front());
-        if (inHole ? ring < 1 : ring != 0) continue;
-        bool all = true;
-        for (std::size_t i = 1; all && i < taps.size(); ++i) all = RingAt(polygon, taps[i]) == ring;
-        if (all) return polygon;
+    if (left == 1) return single;
+    if (!quiet) {
+        if (left == 0) Tell(kNoPolygonAtPosition, kExclamation);
+        else Tell(kPolygonNotUnique, kInformation);
     }
     return {};
 }
 
-// The taps' ring added to the polygon by the engine, its status reported.
-void RingFromTaps(const Late& polygon) {
-    Report(vb::CLng(ENGINECALL::Engine([&] { return Document().call("TapsToNTPolygonRing", {ObjectArg(polygon)}); })));
+Late PolygonsContainingTaps() {
+    return ENGINECALL::Engine([] {
+        const XY newest = TapPoint(0);
+        const Late candidates = PolygonsIn(newest.x - 0.5, newest.y - 0.5);
+        if (!candidates || CountOf(candidates) == 0) return candidates;
+        const std::int32_t taps = TapCount();
+        for (std::int32_t i = 0; i < taps; ++i) {
+            const XY at = TapPoint(i);
+            for (const Late& polygon : Members(candidates))
+                if (!vb::CBool(polygon.call("ContainsPoint", {Variant(at.x), Variant(at.y)})))
+                    candidates.call("RemoveFeature", {ObjectArg(polygon)});
+            if (CountOf(candidates) == 0) break;
+        }
+        return candidates;
+    });
 }
-
-// The first polygon whose filled part holds the point.
-Late PolygonUnder(const Late& point) {
-    for (const Late& polygon : PolygonsAt(point))
-        if (RingAt(polygon, point) == 0) return polygon;
-    return {};
-}
-
-bool SameFeature(const Late& a, const Late& b) {
-    std::int32_t aArea = 0, aID = 0, bArea = 0, bID = 0;
-    ENGINECALL::IdsOf(a, aArea, aID);
-    ENGINECALL::IdsOf(b, bArea, bID);
-    return aArea == bArea && aID == bID;
-}
-
-}  // namespace
 
 void CreatePolygonFromTaps() {
     Report(vb::CLng(ENGINECALL::Engine([] { return Document().call("TapsToNTPolygon"); })));
 }
 
+void ConvertToPolygon(const Late& view) {
+    if (TapCount() == 0) return Report(kTooFewTaps);
+    std::int32_t left = 0;
+    Late single;
+    ENGINECALL::Engine([&] {
+        const XY at = TapPoint(0);
+        const Variant px = view.call("FromMapX", {Variant(at.x)});
+        const Variant py = view.call("FromMapY", {Variant(at.y)});
+        const Late found = ENGINECALL::ObjectOf(view.call("FeaturesAt", {px, py, Variant(true)}));
+        if (found)
+            for (const std::int32_t classID : {kSymbolClass, kTextClass, kDimensionClass, ClassNTPolygon})
+                found.call("RejectByClass", {Variant(classID)});
+        Document().call("TapsClearLast");
+        if (!found) return;
+        // Fewer than three points make no ring; the walk starts over after each removal.
+        for (bool removed = true; removed;) {
+            removed = false;
+            for (const Late& feature : Members(found))
+                if (vb::CLng(feature.get("Count")) < 3) {
+                    found.call("RemoveFeature", {ObjectArg(feature)});
+                    removed = true;
+                    break;
+                }
+        }
+        NarrowToSelection(found);
+        left = CountOf(found);
+        if (left == 1) {
+            found.call("First");
+            single = ENGINECALL::ObjectOf(found.call("Next"));
+        }
+    });
+    if (left == 0) return Tell(kNoValidFeature, kPlain);
+    if (left > 1) return Tell(kFeatureNotUnique, kInformation);
+    ENGINECALL::Engine([&] {
+        single.call("Mutate", {Variant(ClassNTPolygon)});
+        single.call("EndChange");
+    });
+}
+
 void CreatePolygonHole() {
-    const Late polygon = PolygonHoldingTaps(false);
-    if (!polygon) return Tell(kNoPolygonForTaps);
-    RingFromTaps(polygon);
+    Late candidates = PolygonsContainingTaps();
+    if (CountOf(candidates) == 0) return Tell(kNoPolygonForTaps, kInformation);
+    if (CountOf(candidates) > 1) {
+        Late view = TREVAST_MODULE::MainMapView();
+        std::int16_t mode = VERIFY_MODULE::kModeFeatures;
+        bool enquiry = false;
+        if (!VERIFY_MODULE::VerifyPick(view, candidates, mode, enquiry)) return;
+        ENGINECALL::Engine([&] {
+            candidates.call("RemoveAll");
+            for (std::int16_t i = 0; i < VERIFY_MODULE::VerifyNum(); ++i)
+                candidates.call("Add", {Variant(VERIFY_MODULE::VerifyAreaID(i)), Variant(VERIFY_MODULE::VerifyID(i))});
+        });
+    }
+    Late polygon;
+    ENGINECALL::Engine([&] {
+        candidates.call("First");
+        polygon = ENGINECALL::ObjectOf(candidates.call("Next"));
+    });
+    if (!polygon) return;
+    Report(vb::CLng(ENGINECALL::Engine([&] { return Document().call("TapsToNTPolygonRing", {ObjectArg(polygon)}); })));
 }
 
 void CreatePolygonIsland() {
-    const Late polygon = PolygonHoldingTaps(true);
-    if (!polygon) return Tell(kNoHoleForTaps);
-    RingFromTaps(polygon);
+    if (TapCount() == 0) return;
+    const TappedRing tapped = RingUnderNewestTap();
+    if (!tapped.polygon) return;
+    if (tapped.ring > 0) {
+        const std::int32_t code = vb::CLng(ENGINECALL::Engine([&] {
+            const Late ring = ENGINECALL::ObjectOf(tapped.polygon.call("Ring", {Variant(tapped.ring)}));
+            return Document().call("PointsToNTPolygon", {ring.get("PointsList")});
+        }));
+        Report(code);
+    }
+    ENGINECALL::Engine([] { Document().call("TapsClearLast"); });
 }
 
 void DeletePolygonHole() {
-    const std::vector<Late> taps = Taps();
-    if (!taps.empty())
-        for (const Late& polygon : PolygonsAt(taps.front())) {
-            const std::int32_t ring = RingAt(polygon, taps.front());
-            if (ring < 1) continue;
-            ENGINECALL::Engine([&] { polygon.call("DeleteRing", {Variant(ring)}); });
-            return Report(0);
-        }
-    Tell(kNoInteriorRing);
+    if (TapCount() == 0) return;
+    const TappedRing tapped = RingUnderNewestTap();
+    if (!tapped.polygon) return;
+    if (tapped.ring < 1) Tell(kNoInteriorRing, kInformation);
+    else ENGINECALL::Engine([&] { tapped.polygon.call("DeleteRing", {Variant(tapped.ring)}); });
+    ENGINECALL::Engine([] { Document().call("TapsClearLast"); });
 }
 
-void ConvertToPolygon(const Late&) {
-    std::vector<Late> hit;
-    if (TapCount() > 0) {
-        // The newest tap's hit rectangle, as the engine's own tap edits find their feature.
-        ENGINECALL::Engine([&] {
-            const Late box = ENGINECALL::ObjectOf(Document().call("TapsGetHitRectangle", {Variant(std::int32_t{0})}));
-            hit = FeaturesIn(vb::CDbl(box.get("Left")), vb::CDbl(box.get("Bottom")), vb::CDbl(box.get("Width")),
-                             vb::CDbl(box.get("Height")), 0);
-        });
-    }
-    if (hit.size() != 1) return Tell(kNotOneFeature);
-    std::int32_t areaID = 0, featureID = 0;
-    ENGINECALL::IdsOf(hit.front(), areaID, featureID);
-    // The engine converts the selection in place: the user's selection is set aside for the
-    // feature alone and comes back afterwards (the feature keeps its ids).
-    std::vector<std::pair<std::int32_t, std::int32_t>> selected;
+void PolygonBooleanOperation(std::int32_t code) {
+    if (code < 0 || code > 3) return;
+    if (TapCount() < 2) return Report(kTooFewTaps);
+    const XY earlier = TapPoint(1), newest = TapPoint(0);
+    Late master = FindPolygonAt(earlier.x, earlier.y, true, {}, false);
+    const Late other = FindPolygonAt(newest.x, newest.y, true, master, false);
+    // Where both overlap at the earlier tap, the one at the newest is not the master.
+    if (!master && other) master = FindPolygonAt(earlier.x, earlier.y, true, other, false);
+    if (!master || !other) return Tell(kPolygonsNotFound, kInformation);
+    std::int32_t result = 0;
     ENGINECALL::Engine([&] {
-        const Late document = Document();
-        const Late selection = ENGINECALL::ObjectOf(document.get("Selection"));
-        if (selection) {
-            // First rewinds; Next hands each feature.
-            selection.call("First");
-            for (Late f = ENGINECALL::ObjectOf(selection.call("Next")); f;
-                 f = ENGINECALL::ObjectOf(selection.call("Next")))
-                selected.emplace_back(vb::CLng(f.get("AreaID")), vb::CLng(f.get("ID")));
-        }
-        document.call("SelectionClear");
-        document.call("SelectFeature", {Variant(areaID), Variant(featureID)});
-    });
-    std::int32_t classID = 0;
-    try {
-        ENGINECALL::Engine([&] {
-            const Late document = Document();
-            document.call("SelectionToPolygons");
-            const Late made =
-                ENGINECALL::ObjectOf(document.call("TryFindFeature", {Variant(areaID), Variant(featureID)}));
-            if (made) classID = vb::CLng(made.get("ClassID"));
-        });
-    } catch (const vb::VbError&) {
-        classID = 0;
-    }
-    ENGINECALL::Engine([&] {
-        const Late document = Document();
-        document.call("SelectionClear");
-        for (const auto& [area, id] : selected) document.call("SelectFeature", {Variant(area), Variant(id)});
-    });
-    // A kind the engine cannot make a polygon of: the feature and the taps stay.
-    if (classID != ClassNTPolygon) return Tell(kNotConverted);
-    Report(0);
-}
-
-void PolygonBooleanOperation(std::int16_t operation) {
-    if (operation < 0 || operation > 3) return;
-    const std::vector<Late> taps = Taps();
-    Late receiver, other;
-    if (taps.size() >= 2) {
-        receiver = PolygonUnder(taps[1]);
-        other = PolygonUnder(taps[0]);
-    }
-    if (!receiver || !other || SameFeature(receiver, other)) return Tell(kNoPolygonPair);
-    const std::int32_t result = vb::CLng(ENGINECALL::Engine([&] {
+        // The engine fills it (the union's region, the others' minor fragments); not read here.
+        Variant filled;
+        Variant out;
+        out.vt = com::VT_BYREF | com::VT_VARIANT;
+        out.pvarVal = &filled;
         const Variant with = ObjectArg(other);
-        switch (operation) {
-        case 0: return receiver.call("Union", {with});
-        case 1: return receiver.call("Intersect", {with});
-        case 2: return receiver.call("Subtract", {with});
-        default: return receiver.call("XOR", {with});
+        switch (code) {
+        case 0: result = vb::CLng(master.call("Union", {with, out})); break;
+        case 1: result = vb::CLng(master.call("Intersect", {with, out})); break;
+        case 2: result = vb::CLng(master.call("Subtract", {with, out})); break;
+        default: result = vb::CLng(master.call("XOR", {with, out})); break;
         }
-    }));
-    if (result == kMergeDone) return Report(0);
-    Tell(result == kMergeNoIntersection ? kPolygonsApart : kNotCombined);
+    });
+    if (result == kBooleanNoChange) Tell(kNoChange, kInformation);
+    else if (result == kBooleanNothingLeft) Tell(kEmptySubtraction, kInformation);
+    ENGINECALL::Engine([] { Document().call("TapsClear"); });
 }
 
 }  // namespace POLYGON_MODULE

@@ -389,38 +389,68 @@ TEST_F(TapsMenu, ImageMakesAnImageSymbolAtTheTap) {
     EXPECT_EQ(FEATURES_MODULE::GetFeatureLayer(symbols[0], 0, 0), LAYERS_MODULE::CameraImageLayerID);
 }
 
-// The polygon items reach their commands and the intersections the document's Intersect (2
-// lines, 3 for the trisection): over taps on nothing each tells why, and the taps stay.
+// The polygon items and their toolbar tags reach their commands, and the intersections the
+// document's Intersect (2 lines, 3 for the trisection): over taps on nothing each tells why;
+// the taps stay but for Convert to Polygon, which takes the newest once it has looked.
 TEST_F(TapsMenu, PolygonAndIntersectionItemsTellWhyOverNothing) {
     const struct {
         const char* item;
+        const char* tag;  // the toolbar's, when the command has one
         const char* told;
+        std::int32_t taps;
         const char* call;  // the document call made, when one is looked for
     } cases[] = {
-        {"mnuTapsPolygonConvertPolygon", POLYGON_MODULE::kNotOneFeature, nullptr},
-        {"mnuTapsPolygonCreateHole", POLYGON_MODULE::kNoPolygonForTaps, nullptr},
-        {"mnuTapsPolygonCreateIsland", POLYGON_MODULE::kNoHoleForTaps, nullptr},
-        {"mnuTapsPolygonDeleteHole", POLYGON_MODULE::kNoInteriorRing, nullptr},
-        {"mnuTapsPolygonOperationUnion", POLYGON_MODULE::kNoPolygonPair, nullptr},
-        {"mnuTapsPolygonOperationSubtract", POLYGON_MODULE::kNoPolygonPair, nullptr},
-        {"mnuTapsPolygonOperationIntersect", POLYGON_MODULE::kNoPolygonPair, nullptr},
-        {"mnuTapsPolygonOperationXOR", POLYGON_MODULE::kNoPolygonPair, nullptr},
-        {"mnuTapsIntersect", "Some failure", "Intersect(2)"},
-        {"mnuTapsTrisect", "Some failure", "Intersect(3)"},
+        {"mnuTapsPolygonConvertPolygon", "TAPFEATURETONTPOLYGON", POLYGON_MODULE::kNoValidFeature, 2, nullptr},
+        {"mnuTapsPolygonCreateHole", "TAPSTONTPOLYGONHOLE", POLYGON_MODULE::kNoPolygonForTaps, 3, nullptr},
+        {"mnuTapsPolygonCreateIsland", "TAPADDHOLEISLAND", POLYGON_MODULE::kNoPolygonAtPosition, 3, nullptr},
+        {"mnuTapsPolygonDeleteHole", "TAPDELETENTPOLYGONHOLE", POLYGON_MODULE::kNoPolygonAtPosition, 3, nullptr},
+        {"mnuTapsPolygonOperationUnion", "TAPSPOLYGONUNION", POLYGON_MODULE::kPolygonsNotFound, 3, nullptr},
+        {"mnuTapsPolygonOperationSubtract", "TAPSPOLYGONSUBTRACT", POLYGON_MODULE::kPolygonsNotFound, 3, nullptr},
+        {"mnuTapsPolygonOperationIntersect", "TAPSPOLYGONINTERSECT", POLYGON_MODULE::kPolygonsNotFound, 3, nullptr},
+        {"mnuTapsPolygonOperationXOR", "TAPSPOLYGONXOR", POLYGON_MODULE::kPolygonsNotFound, 3, nullptr},
+        {"mnuTapsIntersect", nullptr, "Some failure", 3, "Intersect(2)"},
+        {"mnuTapsTrisect", nullptr, "Some failure", 3, "Intersect(3)"},
     };
+    // The map takes the focus after a toolbar command: the window is on the screen.
+    window_->Show();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
-        Real().call("TapsClear");
-        Taps(3);
-        Record();
-        boxes().expect(1, c.told);
-        Click(c.item);
-        m::MapDocument = real_;
-        EXPECT_EQ(TapCount(), 3);
-        if (c.call) {
-            EXPECT_EQ(Only({"Intersect"}), Calls{c.call});
+        for (const bool byTag : {false, true}) {
+            if (byTag && !c.tag) continue;
+            SCOPED_TRACE(std::string(c.item) + (byTag ? " by its tag" : ""));
+            Real().call("TapsClear");
+            Taps(3);
+            Record();
+            const std::size_t before = BoxCount();
+            boxes().expect(1, c.told);
+            if (byTag) {
+                std::string tag = c.tag;
+                std::int16_t down = 0;
+                window_->RunToolbarCommand(tag, down);
+            } else {
+                Click(c.item);
+            }
+            m::MapDocument = real_;
+            EXPECT_EQ(Shown(before), Calls{c.told});
+            EXPECT_EQ(TapCount(), c.taps);
+            if (c.call) {
+                EXPECT_EQ(Only({"Intersect"}), Calls{c.call});
+            }
         }
     }
+}
+
+// Create Polygon's tag makes the same call as its item.
+TEST_F(TapsMenu, CreatePolygonTagMakesThePolygon) {
+    window_->Show();
+    Taps(3);
+    Record();
+    std::string tag = "TAPSTONTPOLYGON";
+    std::int16_t down = 0;
+    window_->RunToolbarCommand(tag, down);
+    m::MapDocument = real_;
+    EXPECT_EQ(Only({"TapsToNTPolygon", "TapsClear"}), (Calls{"TapsToNTPolygon()", "TapsClear()"}));
+    EXPECT_EQ(Features(POLYGON_MODULE::ClassNTPolygon).size(), 1u);
+    EXPECT_EQ(TapCount(), 0);
 }
 
 // The menu in its order with its submenus, and the single-key letters padded into the captions
