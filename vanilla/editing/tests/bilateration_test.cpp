@@ -595,18 +595,9 @@ TEST_F(BilaterationCard, TheKnownOptionsEnableTheirFields) {
 TEST_F(BilaterationCard, TheCardOverTwoTappedDimensionsLooksAsItsGolden) {
     namespace win = platform::win;
     platform::sys::useManualClock(true);
-    const auto hwnd = static_cast<win::HWND>(window_->tvxView().controlWindow());
     const auto click = [&](Pt p) {
         // A little off the point: the tap snaps to the line's end.
-        const std::int32_t x = vb::CLng(window_->View().call("FromMapX", {Variant(p.x + 40)}));
-        const std::int32_t y = vb::CLng(window_->View().call("FromMapY", {Variant(p.y - 40)}));
-        win::injectedKeys().press(win::VK_LBUTTON);
-        win::SendMessage(hwnd, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(x, y));
-        win::MessageLoop::advance(50);
-        win::injectedKeys().release(win::VK_LBUTTON);
-        win::SendMessage(hwnd, win::WM_LBUTTONUP, 0, win::MAKELPARAM(x, y));
-        // The control decides a single tap once the double-click time is past.
-        win::MessageLoop::advance(900);
+        mainwin_testing::ClickMapAt(*window_, p.x + 40, p.y - 40);
     };
     for (const auto& [from, to] : {std::pair{O, E}, std::pair{S, E}}) {
         click(from);

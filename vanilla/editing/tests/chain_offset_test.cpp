@@ -566,16 +566,8 @@ TEST_F(ChainOffset, ClicksOnTheMapMakeTheDimensionTheCardWorksOn) {
     struct RealClock {
         ~RealClock() { platform::sys::useManualClock(false); }
     } realClock;
-    const auto control = static_cast<win::HWND>(window_->tvxView().controlWindow());
-    ASSERT_TRUE(win::IsWindow(control));
-    const auto click = [&](int x, int y) {
-        win::injectedKeys().press(win::VK_LBUTTON);
-        win::SendMessage(control, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(x, y));
-        win::injectedKeys().release(win::VK_LBUTTON);
-        win::SendMessage(control, win::WM_LBUTTONUP, 0, win::MAKELPARAM(x, y));
-        win::MessageLoop::advance(2000);
-        forms::doEvents();
-    };
+    ASSERT_TRUE(win::IsWindow(static_cast<win::HWND>(window_->tvxView().controlWindow())));
+    const auto click = [&](int x, int y) { mainwin_testing::ClickMap(*window_, x, y); };
     // A view of 400 by 300 pixels; taps where the pointer is, unsnapped.
     window_->tvxView().Move(0, 0, 6000, 4500);
     window_->View().call("ZoomTo", {Variant(100.0), Variant(20000.0), Variant(20000.0)});

@@ -721,16 +721,7 @@ TEST_F(DimensionForm, ADimensionFromTwoTapsOpensTheForm) {
     const auto hwnd = static_cast<win::HWND>(window_->tvxView().controlWindow());
     ASSERT_TRUE(win::IsWindow(hwnd));
     win::MessageLoop::useManualClock(true);
-    const auto click = [&](double x, double y) {
-        const std::int32_t px = vb::CLng(View().call("FromMapX", {Variant(x)}));
-        const std::int32_t py = vb::CLng(View().call("FromMapY", {Variant(y)}));
-        win::injectedKeys().press(win::VK_LBUTTON);
-        win::SendMessage(hwnd, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(px, py));
-        win::injectedKeys().release(win::VK_LBUTTON);
-        win::SendMessage(hwnd, win::WM_LBUTTONUP, 0, win::MAKELPARAM(px, py));
-        win::MessageLoop::advance(2000);
-        for (int i = 0; i < 5; ++i) win::MessageLoop::pumpOnce();
-    };
+    const auto click = [&](double x, double y) { mainwin_testing::ClickMapAt(*window_, x, y); };
     struct Case {
         const char* how;
         std::pair<double, double> from, to;

@@ -91,16 +91,8 @@ protected:
     void Click(XY at) {
         const Late view = window_->View();
         view.call("PanToWithoutUndo", {Variant(at.x), Variant(at.y)});
-        const auto x = vb::CLng(view.call("FromMapX", {Variant(at.x)}));
-        const auto y = vb::CLng(view.call("FromMapY", {Variant(at.y)}));
-        const auto control = static_cast<win::HWND>(window_->tvxView().controlWindow());
         const std::int32_t before = TapCount();
-        win::injectedKeys().press(win::VK_LBUTTON);
-        win::SendMessage(control, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(x, y));
-        win::injectedKeys().release(win::VK_LBUTTON);
-        win::SendMessage(control, win::WM_LBUTTONUP, 0, win::MAKELPARAM(x, y));
-        win::MessageLoop::advance(2000);
-        forms::doEvents();
+        mainwin_testing::ClickMapAt(*window_, at.x, at.y);
         ASSERT_EQ(TapCount(), before + 1);
         // Where the tap landed, within the pixel (a snapped one exactly on its vertex).
         EXPECT_NEAR(Tap(0).x, at.x, 0.15);

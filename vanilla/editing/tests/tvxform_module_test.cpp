@@ -153,19 +153,7 @@ protected:
     // text is hit; the control decides once the double-click time is past.
     void Click(double x, double y, int clicks) {
         platform::sys::useManualClock(true);
-        const auto hwnd = static_cast<win::HWND>(W().tvxView().controlWindow());
-        const std::int32_t px = vb::CLng(view.call("FromMapX", {Variant(x + 2 * pixel)}));
-        const std::int32_t py = vb::CLng(view.call("FromMapY", {Variant(y + 2 * pixel)}));
-        for (int i = 0; i < clicks; ++i) {
-            win::injectedKeys().press(win::VK_LBUTTON);
-            win::SendMessage(hwnd, win::WM_LBUTTONDOWN, win::MK_LBUTTON,
-                             win::MAKELPARAM(px, py));
-            win::MessageLoop::advance(20);
-            win::injectedKeys().release(win::VK_LBUTTON);
-            win::SendMessage(hwnd, win::WM_LBUTTONUP, 0, win::MAKELPARAM(px, py));
-            win::MessageLoop::advance(20);
-        }
-        win::MessageLoop::advance(900);
+        mainwin_testing::ClickMapAt(W(), x + 2 * pixel, y + 2 * pixel, clicks);
         platform::sys::useManualClock(false);
     }
     void Run(const std::string& tag) {

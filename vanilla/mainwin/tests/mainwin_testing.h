@@ -16,6 +16,10 @@
 #include "platform/forms/app.h"
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
+#include "platform/win/loop.h"
+#include "platform/win/window.h"
+#include "platform/window/host.h"
+#include "platform/window/messages.h"
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
 #include "vanilla/docdb/BARSGEN.h"
@@ -29,7 +33,6 @@
 
 namespace mainwin_testing {
 
-// The version the engine gives its documents.
 // Registers an in-process server module (the form controls' library and the like) in the
 // test's registry store.
 inline void RegisterServerModule(const char *file) {
@@ -56,6 +59,33 @@ inline std::vector<platform::com::Late> DocumentFeatures(const platform::com::La
        f = ENGINECALL::ObjectOf(all.call("Next")))
     found.push_back(f);
   return found;
+}
+
+// Left clicks on the window's map control at the view pixel, the button held down as the
+// system reports it (two make a double click). The control decides a single tap once the
+// double-click time is past: the manual message clock, which the caller turns on, is moved
+// past it and the events run.
+inline void ClickMap(frmTrevast &window, std::int32_t x, std::int32_t y, int clicks = 1) {
+  namespace win = platform::win;
+  const auto control = static_cast<win::HWND>(window.tvxView().controlWindow());
+  for (int i = 0; i < clicks; ++i) {
+    win::injectedKeys().press(win::VK_LBUTTON);
+    win::SendMessage(control, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(x, y));
+    win::MessageLoop::advance(20);
+    win::injectedKeys().release(win::VK_LBUTTON);
+    win::SendMessage(control, win::WM_LBUTTONUP, 0, win::MAKELPARAM(x, y));
+    win::MessageLoop::advance(20);
+  }
+  win::MessageLoop::advance(2000);
+  platform::forms::doEvents();
+}
+
+// The same at a map point of the window's view.
+inline void ClickMapAt(frmTrevast &window, double x, double y, int clicks = 1) {
+  using platform::com::Variant;
+  const platform::com::Late view = window.View();
+  ClickMap(window, platform::vb::CLng(view.call("FromMapX", {Variant(x)})),
+           platform::vb::CLng(view.call("FromMapY", {Variant(y)})), clicks);
 }
 
 inline std::string EngineVersion() {
