@@ -16,24 +16,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/mainwin_bench.h"
-#include "bench/scratch_folder.h"
 #include "platform/com/late.h"
 #include "platform/vb/convert.h"
 #include "vanilla/host/HOOKS_MODULE.h"
-#include "vanilla/host/clsShellExtensionManager.h"
-#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace {
 
 namespace com = platform::com;
-namespace fs = std::filesystem;
 namespace m = TREVAST_MODULE;
 using com::Variant;
 
@@ -76,16 +71,7 @@ com::Late& Dimension() {
 // measurement.
 void OpenDocument() {
     static const bool opened = [] {
-        const std::string folder = benchFolder("bench_chain_offset").string() + "/";
-        fs::create_directories(folder + "home");
-        setenv("ORBEL_HOME", (folder + "home").c_str(), 1);
-        // Made before the window, so that it outlives the window's unload at exit (the taps'
-        // relay would first make it after).
-        ShellExtensionManager();
-        OpenBenchProgram(folder);
-        // The taps' distance read-out opens the units library at the first tap.
-        BenchBoxes()->expect(1, "UNITS.LRT");
-        CONFIG_MODULE::UnitsLibrary();
+        OpenTapsBenchProgram("bench_chain_offset");
         const com::Late document = Document();
         document.call("TapAt", {Variant(kX0), Variant(kY0), Variant(0.0)});
         document.call("TapAt", {Variant(kX1), Variant(kY1), Variant(0.0)});

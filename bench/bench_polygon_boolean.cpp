@@ -13,25 +13,20 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/mainwin_bench.h"
-#include "bench/scratch_folder.h"
 #include "platform/com/late.h"
 #include "platform/vb/convert.h"
 #include "vanilla/editing/POLYGON_MODULE.h"
-#include "vanilla/host/clsShellExtensionManager.h"
-#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace {
 
 namespace com = platform::com;
-namespace fs = std::filesystem;
 namespace m = TREVAST_MODULE;
 using com::Variant;
 
@@ -86,13 +81,7 @@ com::Late PolygonOf(const Ring& ring) {
 // The program once for the run, and the pairs on the document.
 void OpenDocument() {
     static const bool opened = [] {
-        const std::string folder = benchFolder("bench_polygon_boolean").string() + "/";
-        fs::create_directories(folder + "home");
-        setenv("ORBEL_HOME", (folder + "home").c_str(), 1);
-        ShellExtensionManager();
-        OpenBenchProgram(folder);
-        BenchBoxes()->expect(1, "UNITS.LRT");
-        CONFIG_MODULE::UnitsLibrary();
+        OpenTapsBenchProgram("bench_polygon_boolean");
         for (std::int32_t n = 0; n < kUnions; ++n) {
             const Pair p = PairAt(n);
             Masters().push_back(PolygonOf(p.master));

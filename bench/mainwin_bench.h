@@ -12,6 +12,7 @@
 
 #include "bench/docdb_bench.h"
 #include "bench/qt_widget_app.h"
+#include "bench/scratch_folder.h"
 #include "core/document/tests/symbol_files.h"
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/prompter.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmMsgBox.h"
@@ -113,4 +115,19 @@ inline void OpenBenchProgram(const std::string& home, const std::string& setting
     const com::Late document(TREVAST_MODULE::MapDocument);
     document.call("SetIniFileName", {com::Variant::from_utf8(home + "core.ini")});
     document.call("CreateDocument", {com::Variant::from_utf8(home + "docs/bench.doc")});
+}
+
+// The program for a bench that works at taps, made once by the caller in a home of its own
+// under the bench's scratch folder: the extension manager made before the window, so that it
+// outlives the window's unload at exit (the taps' relay would first make it after); the
+// program (OpenBenchProgram); and the units library, which the taps' distance read-out opens
+// at the first tap, made at once (the build tree has no translations for it).
+inline void OpenTapsBenchProgram(const char* bench) {
+    const std::string folder = benchFolder(bench).string() + "/";
+    std::filesystem::create_directories(folder + "home");
+    setenv("ORBEL_HOME", (folder + "home").c_str(), 1);
+    ShellExtensionManager();
+    OpenBenchProgram(folder);
+    BenchBoxes()->expect(1, "UNITS.LRT");
+    CONFIG_MODULE::UnitsLibrary();
 }
