@@ -20,12 +20,12 @@ namespace {
 // Half the side of FeatureEndsAt's search square, in map units.
 constexpr double END_SEARCH_HALF_SIDE = 20000.0;
 
-// The document runs the query itself between Begin and End; the filter set here outlives the
-// Begin, which only fills in a filter that is missing.
+// The caller's filter is the one chosen after Begin, which the document's RunQuery calls:
+// kept, so that no property set (0x7fffffff) restricts nothing rather than becoming set 2.
 void RunFiltered(clsCoreDoc* doc, clsQuery* query, const Rectangle& rect, std::int32_t propertySet) {
     query->SetDocument(doc);
     query->SetRect(rect);
-    query->SetPropertyFilter(propertySet, doc->GetCurrentSequence(propertySet));
+    query->KeepPropertyFilter(propertySet, doc->GetCurrentSequence(propertySet));
     doc->RunQuery(query, -1);
 }
 

@@ -36,7 +36,7 @@ void clsQuery::Begin() {
 }
 
 void clsQuery::TakeDefaultPropertyFilter() {
-    if (m_nPropertySet != UNASSIGNED_LONG || !m_pDocument) return;
+    if (m_bFilterKept || m_nPropertySet != UNASSIGNED_LONG || !m_pDocument) return;
     const std::int16_t sequence = m_pDocument->GetCurrentSequence(2);
     if (sequence != UNKNOWN_SEQUENCE) SetPropertyFilter(2, sequence);
 }

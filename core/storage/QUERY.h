@@ -84,6 +84,13 @@ public:
     void SetPropertyFilter(std::int32_t set, std::int16_t sequence) {
         m_nPropertySet = set;
         m_nSequence = sequence;
+        m_bFilterKept = false;
+    }
+    // As SetPropertyFilter, but Begin keeps it even when it is none: for a caller that
+    // chooses the filter after Begin, which the document's RunQuery calls itself.
+    void KeepPropertyFilter(std::int32_t set, std::int16_t sequence) {
+        SetPropertyFilter(set, sequence);
+        m_bFilterKept = true;
     }
     // The upper size bound (1e308 at first) and the lower one (0), the two sizes of the
     // spatial-bag filter.
@@ -130,9 +137,9 @@ public:
     std::int32_t GetCollectedCount() const;
 
 protected:
-    // Without a property filter: property set 2 at the document's current sequence. While
-    // the document does not know set 2 the filter stays none, since every object would
-    // otherwise count as of another sequence and leave the results.
+    // Without a property filter (and none kept): property set 2 at the document's current
+    // sequence. While the document does not know set 2 the filter stays none, since every
+    // object would otherwise count as of another sequence and leave the results.
     void TakeDefaultPropertyFilter();
 
 private:
@@ -149,6 +156,7 @@ private:
     double m_dScaleLimit = 1e308;
     double m_dScale = 0.0;
     bool m_bNoFinish = false;
+    bool m_bFilterKept = false;
     std::uint32_t m_nOverrideMask = 0;
 };
 

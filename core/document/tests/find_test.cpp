@@ -11,6 +11,7 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/HDETECT.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PREGION.h"
 #include "core/objects/PROPERTY.h"
@@ -100,6 +101,39 @@ TEST_F(Find, RectangleSearchesByTestModeAndClass) {
         List found(RunSearch(m_pDoc, c.search, rect, SET, c.classID));
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(IDs(found.get()), c.found);
+    }
+}
+
+// A square polygon of 10 m, hollow or filled in set 2, searched with a 1 m rectangle round a
+// point inside it and round a point of its edge. No property set (0x7fffffff) restricts
+// nothing: the interior counts as solid. With set 2 the polygon's fill there decides.
+TEST_F(Find, PolygonInteriorIsFoundAsItsFillInTheSetGivenDecides) {
+    struct Case {
+        const char* name;
+        bool filled;
+        std::int32_t set;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"hollow, no set", false, UNASSIGNED_LONG, true},
+        {"filled, no set", true, UNASSIGNED_LONG, true},
+        {"hollow, set 2", false, SET, false},
+        {"filled, set 2", true, SET, true},
+    };
+    // Each case's square lies 20 m east of the last.
+    double x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* square =
+            Styled(Polygon({{M(x, 0), M(x + 10, 0), M(x + 10, 10), M(x, 10), M(x, 0)}}).release());
+        square->GetProperties(SET, SEQUENCE)->SetFillStyle(c.filled ? 0 : PROPERTY_NO_FILL);
+        ASSERT_EQ(square->GetProperties(SET, SEQUENCE)->IsFilled(), c.filled);
+        const std::vector<std::int32_t> hit = {square->GetID()};
+        List inside(m_pDoc->FeaturesIn(Rectangle(M(x + 4.5, 4.5), 1e6, 1e6), c.set, CLASSID_NT_POLYGON));
+        EXPECT_EQ(IDs(inside.get()), c.inside ? hit : std::vector<std::int32_t>{});
+        List edge(m_pDoc->FeaturesIn(Rectangle(M(x - 0.5, 4.5), 1e6, 1e6), c.set, CLASSID_NT_POLYGON));
+        EXPECT_EQ(IDs(edge.get()), hit);
+        x += 20;
     }
 }
 

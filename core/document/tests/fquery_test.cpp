@@ -182,6 +182,12 @@ TEST(FeatureQuery, TakesTheDocumentsSetTwoAndDeliversByDrawingPriority) {
     query.Begin();
     EXPECT_EQ(query.GetPropertyFilter(), 4);
     query.End();
+    // No set, kept through Begin as chosen after it; the next SetPropertyFilter (below)
+    // leaves it to Begin again.
+    query.KeepPropertyFilter(0x7fffffff, 0);
+    query.Begin();
+    EXPECT_EQ(query.GetPropertyFilter(), 0x7fffffff);
+    query.End();
 
     // Each line's own property of set 2 at the current sequence, with its drawing priority.
     const std::uint8_t priorities[] = {9, 0, 4, 0};

@@ -35,10 +35,15 @@
 #include "userkeeper/USERKEEPER_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/docdb/RUNHOME.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/services/CONFIG_MODULE.h"
+#include "vanilla/editing/frmVerify.h"
 #include "vanilla/mainwin/frmTrevast.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/services/frmConfigGaz.h"
 #include "vanilla/services/frmSplash.h"
@@ -554,6 +559,102 @@ TEST_F(RunHomeProgram, ANewAreaIsMadeCurrentAndDrawnIntoAndFOpensAFloatingView) 
     EXPECT_EQ(floating->Caption(), "Subview*");
     EXPECT_EQ(m::ActiveViewForm, floating);
     floating->Unload();
+}
+
+// In `make run`: a click on the outline of one of the sample's buildings and the Enquiry
+// button open the building's form; Taps > Polygon > Convert makes it a polygon, a polygon
+// made from clicks over its corner and Taps > Polygon > Union make the two the building's one
+// polygon, and one undo parts them again.
+TEST_F(RunHomeProgram, ATapEnquiryOpensAFormAndTwoTappedPolygonsUnite) {
+    namespace vb = platform::vb;
+    using com::Late;
+    using com::Variant;
+    RegisterFormControls();
+    frmTrevast* window = StartOnHome();
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    CONFIG_MODULE::SetConfigProperty("AutoSaveEnabled", Variant(false));
+    const Late document(m::MapDocument);
+    document.put("TapSnappingModes", Variant(std::int32_t{1}));
+    const auto features = [&](std::int32_t classID) {
+        return mainwin_testing::DocumentFeatures(document, classID);
+    };
+    // The largest of the buildings, closed outlines on their layer.
+    Late building;
+    double left = 0, bottom = 0, width = 0, height = 0;
+    for (const Late& f : features(0xA0000)) {
+        if (FEATURES_MODULE::GetFeatureLayerName(f, 0, 0) != "Buildings" || !vb::CBool(f.get("ClosedFlag"))) continue;
+        const Late bounds = ENGINECALL::ObjectOf(f.get("Bounds"));
+        const double w = vb::CDbl(bounds.get("Width")), h = vb::CDbl(bounds.get("Height"));
+        if (w * h <= width * height) continue;
+        building = f;
+        left = vb::CDbl(bounds.get("Left"));
+        bottom = vb::CDbl(bounds.get("Bottom"));
+        width = w;
+        height = h;
+    }
+    ASSERT_TRUE(building);
+    std::int32_t areaID = vb::CLng(building.get("AreaID")), id = vb::CLng(building.get("ID"));
+    const std::size_t polygons = features(0x940000).size();
+    const double cx = left + width / 2, cy = bottom + height / 2, dx = width / 2, dy = height / 2;
+    // The building fills the view's middle.
+    window->View().call("ZoomTo", {Variant(std::max(width, height) / 50), Variant(cx), Variant(cy)});
+    platform::sys::useManualClock(true);
+    struct RealClock {
+        ~RealClock() { platform::sys::useManualClock(false); }
+    } realClock;
+    const auto click = [&](double x, double y) { mainwin_testing::ClickMapAt(*window, x, y); };
+
+    // On the left side, near the grid line across the building's middle.
+    click(left, cy);
+    ASSERT_EQ(vb::CLng(document.get("TapCount")), 1);
+    // The picker offers both features the tap hit, by layer: the building is taken.
+    std::vector<std::string> offered;
+    answerModal<frmVerify>([&](frmVerify& picker) {
+        const std::int32_t n = vb::CLng(picker.List().get("ListCount"));
+        std::int16_t chosen = -1;
+        for (std::int32_t i = 0; i < n; ++i) {
+            offered.push_back(vb::CStr(picker.List().get("List", {Variant(i)})));
+            if (offered.back().find("Buildings") != std::string::npos) chosen = static_cast<std::int16_t>(i);
+        }
+        picker.List().put("ListIndex", Variant(chosen));
+        picker.cmdOK_Click();
+    });
+    std::string tag = "TAPSENQUIRY";
+    std::int16_t down = 0;
+    window->RunToolbarCommand(tag, down);
+    EXPECT_EQ(offered.size(), 2u);
+    ASSERT_NE(m::aForm, nullptr);
+    EXPECT_TRUE(m::aForm->loaded());
+    EXPECT_EQ(m::aForm->Tag(), m::EnquiryTag(areaID, id));
+    m::aForm->Unload();
+
+    window->MenuEntry("mnuTapsPolygonConvertPolygon").Click.raise(-1);
+    const Late converted = ENGINECALL::ObjectOf(document.call("Feature", {Variant(areaID), Variant(id)}));
+    ASSERT_TRUE(converted);
+    ASSERT_EQ(vb::CLng(converted.get("ClassID")), 0x940000);
+    // Areas in user square units, as the bounds are.
+    const double before = vb::CDbl(converted.call("Area2"));
+    // A square over the building's top right corner, then a tap in each polygon.
+    for (const auto& [x, y] : {std::pair{cx + dx / 2, cy + dy / 2}, std::pair{cx + 1.5 * dx, cy + dy / 2},
+                               std::pair{cx + 1.5 * dx, cy + 1.5 * dy}, std::pair{cx + dx / 2, cy + 1.5 * dy}})
+        click(x, y);
+    window->MenuEntry("mnuTapsPolygonCreatePolygon").Click.raise(-1);
+    ASSERT_EQ(features(0x940000).size(), polygons + 2);
+    click(cx - dx / 2, cy - dy / 2);
+    click(cx + 1.25 * dx, cy + 1.25 * dy);
+    window->MenuEntry("mnuTapsPolygonOperationUnion").Click.raise(-1);
+    EXPECT_EQ(vb::CLng(document.get("TapCount")), 0);
+    ASSERT_EQ(features(0x940000).size(), polygons + 1);
+    const auto areaOf = [&] {
+        return vb::CDbl(ENGINECALL::ObjectOf(document.call("Feature", {Variant(areaID), Variant(id)})).call("Area2"));
+    };
+    // The square's part outside the building joined it.
+    EXPECT_GT(areaOf(), before);
+    EXPECT_LT(areaOf(), before + width * height / 4);
+    window->mnuEditUndo().click();
+    EXPECT_EQ(features(0x940000).size(), polygons + 2);
+    EXPECT_NEAR(areaOf(), before, before * 1e-9);
 }
 
 // File > Import in `make run`: the drawing beside the sample, chosen in the import dialog,
