@@ -102,7 +102,7 @@ constexpr Member members[] = {
     {"ReadOnly", DISPID_AUTO, INVOKE_PROPERTYGET, getBool, &giveBool<&GpsAPI::get_ReadOnly>},
     {"UsingGPS", DISPID_AUTO, INVOKE_PROPERTYGET, getShort, &giveShort<&GpsAPI::get_UsingGPS>},
     {"ChangeGPSMark", DISPID_AUTO, INVOKE_FUNC, inMark,
-     [](void* s, const Call& c) { return self(s)->ChangeGPSMark(c.args[0].pvarVal); }},
+     [](void* s, const Call& c) { return self(s)->ChangeGPSMark(c.args[0].vt == (VT_BYREF | VT_VARIANT) ? c.args[0].pvarVal : &c.args[0]); }},
     {"GPSUnmark", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return self(s)->GPSUnmark(); }},
     {"PositionGPSMark", DISPID_AUTO, INVOKE_FUNC, inXY,
      [](void* s, const Call& c) { return self(s)->PositionGPSMark(c.args[0].pdblVal, c.args[1].pdblVal); }},

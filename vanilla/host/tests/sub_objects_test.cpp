@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "ifaces/OGISSHLL.h"
+#include "phrasebook/DISPATCH.h"
 #include "platform/com/bstr.h"
 #include "platform/com/late.h"
 #include "platform/vb/convert.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/host/GpsAPI.h"
+#include "vanilla/host/LayersAPI.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -46,6 +49,16 @@ TEST(SubObjectFaces, SlotTablesAndAliasesAgreeWithTheTypeLibraries) {
          {"SetGPSInput", "GPSSave", "SetGPSMenu", "SetTransformMenu", "warn", "GPSEnabled", "GPSInput", "ReadOnly",
           "UsingGPS", "ChangeGPSMark", "GPSUnmark", "PositionGPSMark", "ScaleGPSMark", "SetGPSMark", "TurnGPSoff",
           "PositionMark", "ResetMarkVal"}},
+        {"ILayersAPI",
+         LayersAPI::face(),
+         {"OrbelDoEvents", "SetDefaultLayer", "NewCurrentLayer", "RefreshLayerCombo", "CreateLayerReferencePropertyFor",
+          "UpdateDeletionsReferenceProperty", "UpdateLayerReferenceProperty", "OverrideDefaultLayer",
+          "RestoreDefaultLayer", "MakeRef", "GetFeatureLayerName", "GetLayerName", "LayersTable", "LayerConfigTable",
+          "CreateLayer", "GetFeatureLayer", "GetLayerByName", "GetLayerCode", "LoadLayers",
+          "GetTheConstructionsLayer", "theDeletionsLayer", "GetTheStationsLayer", "GetTheBacksightsLayer",
+          "GetTheRastersLayer", "GetTheAnnotationsLayer", "GetTheSketchesLayer", "GetTheCameraLayer",
+          "GetTheRefLinesLayer", "GetTheLasersLayer", "GetFeatureOldLayer", "RefreshLayers", "AddToLayersTable",
+          "CreateLayerReferenceProperty", "LayerListOverflowWarning", "HookLayerIsActive", "MakeLayerDescFromDS"}},
     };
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(c.interfaceName);
@@ -181,6 +194,114 @@ TEST_F(SubObjects, GpsMarkFollowsTheGpsInputAndGoesWithTurnGPSoff) {
         EXPECT_EQ(gpsExtension->calls.back(), "Activate DISABLEGPS");
         host_testing::UnloadAll({"Gps"});
     }
+}
+
+// The reference number's arithmetic and the answers that need no document.
+TEST(LayersAPIMembers, MakeRefAndHookLayerIsActive) {
+    const com::Ptr<LayersAPI> object = com::make_object<LayersAPI>();
+    const auto pointer = com::Ptr<ILayersAPI>::query(object.get(), IID_ILayersAPI);
+    const Late byName(com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch));
+    ASSERT_TRUE(pointer);
+    const struct {
+        std::int32_t group, ref;
+        std::int64_t expected;  // beyond 32 bits: overflow
+    } refs[] = {{1, -1, 131071}, {0, 5, 5}, {0, -32768, 32768}, {-1, 0, -65536}, {32767, 65535, 2147483647},
+                {32768, 0, 2147483648}, {-32768, 0, -2147483648}, {-32769, 65535, -2147483649LL + 65536 - 65536}};
+    for (const auto& r : refs) {
+        SCOPED_TRACE(std::to_string(r.group) + ", " + std::to_string(r.ref));
+        const bool fits = r.expected >= INT32_MIN && r.expected <= INT32_MAX;
+        std::int32_t group = r.group, ref = r.ref, result = 0;
+        const com::HRESULT hr = pointer->MakeRef(&group, &ref, &result);
+        const com::HRESULT late = com::failure_of([&] {
+            const Variant answer = byName.call("MakeRef", {Variant(r.group), Variant(r.ref)});
+            if (fits) {
+                EXPECT_EQ(vb::CLng(answer), r.expected);
+            }
+        });
+        if (fits) {
+            EXPECT_EQ(hr, com::S_OK);
+            EXPECT_EQ(result, r.expected);
+            EXPECT_EQ(late, com::S_OK);
+        } else {
+            EXPECT_EQ(hr, phrasebook::vbHresult(6));
+            EXPECT_NE(late, com::S_OK);
+        }
+    }
+    for (const std::int32_t id : {0, -1, 7, 2147483647}) {
+        com::VARIANT_BOOL active = 0;
+        EXPECT_EQ(pointer->HookLayerIsActive(Variant(id), &active), com::S_OK);
+        EXPECT_EQ(active, com::VARIANT_TRUE);
+        EXPECT_TRUE(vb::CBool(byName.call("ILayersAPI_HookLayerIsActive", {Variant(id)})));
+    }
+}
+
+TEST_F(SubObjects, LayersAnswerTheDocumentsLayersAndSpecialLayers) {
+    const com::Ptr<LayersAPI> object = com::make_object<LayersAPI>();
+    const auto pointer = com::Ptr<ILayersAPI>::query(object.get(), IID_ILayersAPI);
+    const Late byName(com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch));
+    namespace layers = LAYERS_MODULE;
+    // Distinct ids, so that a getter answering its neighbour's shows.
+    std::int32_t* const specials[] = {&layers::ConstructionsLayerID, &layers::DeletionsLayerID,
+                                      &layers::StationsLayerID,      &layers::BackSightsLayerID,
+                                      &layers::RastersLayerID,       &layers::AnnotationsLayerID,
+                                      &layers::SketchesLayerID,      &layers::CameraImageLayerID,
+                                      &layers::ReferenceLinesLayerID, &layers::LasersLayerID};
+    std::int32_t kept[10];
+    for (int i = 0; i < 10; ++i) {
+        kept[i] = *specials[i];
+        *specials[i] = 9001 + i;
+    }
+    using Getter = com::HRESULT (ILayersAPI::*)(std::int32_t*);
+    const struct {
+        const char* name;
+        Getter get;
+    } getters[] = {{"GetTheConstructionsLayer", &ILayersAPI::GetTheConstructionsLayer},
+                   {"theDeletionsLayer", &ILayersAPI::theDeletionsLayer},
+                   {"GetTheStationsLayer", &ILayersAPI::GetTheStationsLayer},
+                   {"GetTheBacksightsLayer", &ILayersAPI::GetTheBacksightsLayer},
+                   {"GetTheRastersLayer", &ILayersAPI::GetTheRastersLayer},
+                   {"GetTheAnnotationsLayer", &ILayersAPI::GetTheAnnotationsLayer},
+                   {"GetTheSketchesLayer", &ILayersAPI::GetTheSketchesLayer},
+                   {"GetTheCameraLayer", &ILayersAPI::GetTheCameraLayer},
+                   {"GetTheRefLinesLayer", &ILayersAPI::GetTheRefLinesLayer},
+                   {"GetTheLasersLayer", &ILayersAPI::GetTheLasersLayer}};
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(getters[i].name);
+        std::int32_t id = 0;
+        EXPECT_EQ((pointer.get()->*getters[i].get)(&id), com::S_OK);
+        EXPECT_EQ(id, 9001 + i);
+        EXPECT_EQ(vb::CLng(byName.call(getters[i].name)), 9001 + i);
+    }
+    for (int i = 0; i < 10; ++i) *specials[i] = kept[i];
+
+    // A new layer through the pointer, found by name and made current by name.
+    std::int32_t made = 0;
+    ASSERT_EQ(pointer->CreateLayer(&made), com::S_OK);
+    ASSERT_GT(made, 0);
+    Variant id(made);
+    com::BSTR name = nullptr;
+    ASSERT_EQ(pointer->GetLayerName(&id, &name), com::S_OK);
+    const std::string madeName = com::bstr_to_utf8(name);
+    com::SysFreeString(name);
+    EXPECT_FALSE(madeName.empty());
+    EXPECT_EQ(vb::CLng(byName.call("GetLayerByName", {Variant::from_utf8(madeName)})), made);
+    EXPECT_EQ(vb::CStr(byName.call("GetLayerName", {Variant(made)})), madeName);
+    EXPECT_EQ(vb::CStr(byName.call("ILayersAPI_GetLayerName", {Variant(made)})), madeName);
+    std::int32_t code = 0;
+    ASSERT_EQ(pointer->GetLayerCode(&id, &code), com::S_OK);
+    EXPECT_EQ(vb::CLng(byName.call("ILayersAPI_GetLayerCode", {Variant(made)})), code);
+    const std::int32_t before = layers::CurrentLayerID;
+    ASSERT_NE(before, made);
+    byName.call("OverrideDefaultLayer", {Variant(made)});
+    EXPECT_EQ(layers::CurrentLayerID, made);
+    EXPECT_EQ(pointer->RestoreDefaultLayer(), com::S_OK);
+    EXPECT_EQ(layers::CurrentLayerID, before);
+    EXPECT_EQ(pointer->SetDefaultLayer(&id), com::S_OK);
+    EXPECT_EQ(layers::CurrentLayerID, made);
+    // The program's open tables are not handed out yet.
+    com::IDispatch* table = nullptr;
+    EXPECT_EQ(pointer->LayersTable(&table), com::E_NOTIMPL);
+    EXPECT_EQ(table, nullptr);
 }
 
 }  // namespace
