@@ -13,7 +13,11 @@
 #include "platform/com/late.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/cliff/IOBOX_MODULE.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/host/ConfigurationAPI.h"
 #include "vanilla/host/GpsAPI.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/host/LayersAPI.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
@@ -44,6 +48,12 @@ struct FaceCase {
 // class's own interface has them again under "<interface>_<member>".
 TEST(SubObjectFaces, SlotTablesAndAliasesAgreeWithTheTypeLibraries) {
     const FaceCase cases[] = {
+        {"IConfigurationAPI",
+         ConfigurationAPI::face(),
+         {"MonitorResources", "tmpDir", "ExeDir", "HomeDir", "StatePath", "TrevastDir", "DocDBPath",
+          "UpdateConfiguration", "SelectionsColourChange", "FocusColourChange", "DimensionColourChange",
+          "ActiveDimensionColourChange", "UnitsChanged", "RegisterExportFilter", "RegisterImpExpFilter",
+          "RegisterImportFilter", "SetDefaultExportFilter", "SetDefaultImportFilter"}},
         {"IGpsAPI",
          GpsAPI::face(),
          {"SetGPSInput", "GPSSave", "SetGPSMenu", "SetTransformMenu", "warn", "GPSEnabled", "GPSInput", "ReadOnly",
@@ -194,6 +204,65 @@ TEST_F(SubObjects, GpsMarkFollowsTheGpsInputAndGoesWithTurnGPSoff) {
         EXPECT_EQ(gpsExtension->calls.back(), "Activate DISABLEGPS");
         host_testing::UnloadAll({"Gps"});
     }
+}
+
+TEST_F(SubObjects, ConfigurationAnswersTheFoldersColoursAndFilters) {
+    const com::Ptr<ConfigurationAPI> object = com::make_object<ConfigurationAPI>();
+    const auto pointer = com::Ptr<IConfigurationAPI>::query(object.get(), IID_IConfigurationAPI);
+    const Late byName(com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch));
+    ASSERT_TRUE(pointer);
+    using Folder = com::HRESULT (IConfigurationAPI::*)(com::BSTR*);
+    const struct {
+        const char* name;
+        Folder get;
+        std::string& value;
+    } folders[] = {{"tmpDir", &IConfigurationAPI::tmpDir, m::tmpDir},
+                   {"ExeDir", &IConfigurationAPI::ExeDir, m::ExeDir},
+                   {"HomeDir", &IConfigurationAPI::HomeDir, m::HomeDir},
+                   {"StatePath", &IConfigurationAPI::StatePath, m::StatePath},
+                   {"TrevastDir", &IConfigurationAPI::TrevastDir, m::TrevastDir},
+                   {"DocDBPath", &IConfigurationAPI::DocDBPath, DBMGR_MODULE::DocDBPath}};
+    // A folder of its own for each, so that a getter answering its neighbour's shows.
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.name);
+        const std::string kept = f.value;
+        f.value = std::string("/folders/") + f.name + "/";
+        com::BSTR text = nullptr;
+        EXPECT_EQ((pointer.get()->*f.get)(&text), com::S_OK);
+        EXPECT_EQ(com::bstr_to_utf8(text), f.value);
+        com::SysFreeString(text);
+        EXPECT_EQ(vb::CStr(byName.call(std::string("IConfigurationAPI_") + f.name)), f.value);
+        f.value = kept;
+    }
+
+    // The colours come from the configuration; the dimension window is not loaded for its colour.
+    CONFIG_MODULE::SetConfigProperty("ColourSelected", Variant(std::int32_t{0x00FF00}));
+    CONFIG_MODULE::SetConfigProperty("ColourFocus", Variant(std::int32_t{0x0000FF}));
+    CONFIG_MODULE::SetConfigProperty("ColourActiveDimension", Variant(std::int32_t{0xFF0000}));
+    EXPECT_EQ(pointer->SelectionsColourChange(), com::S_OK);
+    byName.call("FocusColourChange");
+    EXPECT_EQ(m::SelectionColour, 0x00FF00);
+    EXPECT_EQ(m::FocusColour, 0x0000FF);
+    EXPECT_EQ(pointer->ActiveDimensionColourChange(), com::S_OK);
+    EXPECT_EQ(vb::CLng(m::ActiveDimensionColour), 0xFF0000);
+    for (std::int16_t i = 0; i < platform::forms::ThisModule().Forms().Count(); ++i)
+        EXPECT_NE(platform::forms::ThisModule().Forms().Item(i).Name(), "frmDimension");
+
+    // A filter an extension registers, then chosen as the import dialog's default.
+    const std::string importsBefore = IOBOX_MODULE::ImportFilterList, exportsBefore = IOBOX_MODULE::ExportFilterList;
+    const std::int16_t defaultBefore = IOBOX_MODULE::DefaultImportFilterIndex;
+    Variant description = Variant::from_utf8("Survey files (*.svy)"), patterns = Variant::from_utf8("*.svy");
+    ASSERT_EQ(pointer->RegisterImportFilter(&description, &patterns), com::S_OK);
+    byName.call("RegisterImpExpFilter", {Variant::from_utf8("Log files (*.lgx)"), Variant::from_utf8("*.lgx")});
+    EXPECT_TRUE(IOBOX_MODULE::ImportFilterList.ends_with("Survey files (*.svy)|*.svy|Log files (*.lgx)|*.lgx"));
+    EXPECT_TRUE(IOBOX_MODULE::ExportFilterList.ends_with("Log files (*.lgx)|*.lgx"));
+    byName.call("SetDefaultImportFilter", {Variant::from_utf8("SVY")});
+    std::int16_t pairs = 0;
+    for (char ch : IOBOX_MODULE::ImportFilterList) pairs += ch == '|';
+    EXPECT_EQ(IOBOX_MODULE::DefaultImportFilterIndex, (pairs + 1) / 2 - 1);
+    IOBOX_MODULE::ImportFilterList = importsBefore;
+    IOBOX_MODULE::ExportFilterList = exportsBefore;
+    IOBOX_MODULE::DefaultImportFilterIndex = defaultBefore;
 }
 
 // The reference number's arithmetic and the answers that need no document.
