@@ -3,6 +3,7 @@
 // on the real main window offscreen over real document databases.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@
 #include "vanilla/host/GpsAPI.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/host/LayersAPI.h"
+#include "vanilla/host/UndoAPI.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/faces.h"
+#include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -48,6 +53,9 @@ struct FaceCase {
 // class's own interface has them again under "<interface>_<member>".
 TEST(SubObjectFaces, SlotTablesAndAliasesAgreeWithTheTypeLibraries) {
     const FaceCase cases[] = {
+        {"IUndoAPI",
+         UndoAPI::face(),
+         {"AddNewRecordUpdate", "EditRecord", "DeleteRecord", "SerialiseFeature", "UndoExtractField"}},
         {"IConfigurationAPI",
          ConfigurationAPI::face(),
          {"MonitorResources", "tmpDir", "ExeDir", "HomeDir", "StatePath", "TrevastDir", "DocDBPath",
@@ -263,6 +271,63 @@ TEST_F(SubObjects, ConfigurationAnswersTheFoldersColoursAndFilters) {
     IOBOX_MODULE::ImportFilterList = importsBefore;
     IOBOX_MODULE::ExportFilterList = exportsBefore;
     IOBOX_MODULE::DefaultImportFilterIndex = defaultBefore;
+}
+
+// An extension's row changes on a database the program handed out, in a real SQLite file.
+TEST_F(SubObjects, UndoChangesTheRowsOfTheFacesItIsHanded) {
+    namespace dao = platform::dao;
+    const std::string file = m::HomeDir + "EXTENSION.MDB";
+    std::filesystem::remove(file);
+    std::shared_ptr<dao::Database> db = dao::Engine::instance().create(file);
+    dao::TableDef t("Items");
+    t.add_field("ID", dao::FieldType::Long)
+        .add_field("Name", dao::FieldType::Text, 30)
+        .add_index(dao::IndexDef::make("PrimaryKey", "ID", true, true));
+    db->tables().append(t);
+    com::Ptr<com::IDispatch> dbFace = dao::DatabaseObject::make(db);
+    com::Ptr<com::IDispatch> rsFace = dao::RecordsetObject::make(db->open_recordset("Items"));
+    Late records(rsFace);
+    const auto field = [&](const char* name) { return Late(Late(records.get("Fields")).get("Item", {Variant::from_utf8(name)})); };
+    const auto face = [](const com::Ptr<com::IDispatch>& p) {
+        p->AddRef();
+        return Variant::adopt(p.get());
+    };
+
+    const com::Ptr<UndoAPI> object = com::make_object<UndoAPI>();
+    const auto pointer = com::Ptr<IUndoAPI>::query(object.get(), IID_IUndoAPI);
+    const Late byName(com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch));
+    ASSERT_TRUE(pointer);
+    com::IDispatch* dbArg = dbFace.get();
+    com::IDispatch* rsArg = rsFace.get();
+    for (const auto& [id, name] : {std::pair{1, "one"}, std::pair{2, "two"}}) {
+        records.call("AddNew");
+        field("ID").put("Value", Variant(std::int32_t{id}));
+        field("Name").put("Value", Variant::from_utf8(name));
+        if (id == 1)
+            ASSERT_EQ(pointer->AddNewRecordUpdate(&dbArg, &rsArg), com::S_OK);
+        else
+            byName.call("IUndoAPI_AddNewRecordUpdate", {face(dbFace), face(rsFace)});
+    }
+    // The added row is the current one: edited, then the first one deleted.
+    EXPECT_EQ(vb::CLng(field("ID").get("Value")), 2);
+    byName.call("EditRecord", {face(dbFace), face(rsFace)});
+    field("Name").put("Value", Variant::from_utf8("edited"));
+    records.call("Update");
+    records.call("MoveFirst");
+    ASSERT_EQ(pointer->DeleteRecord(&dbArg, &rsArg), com::S_OK);
+    EXPECT_EQ(docdb_testing::sqlite3_cli(file, "SELECT ID, Name FROM Items ORDER BY ID"), "2|edited");
+
+    // Anything but the program's own faces is refused.
+    com::IDispatch* none = nullptr;
+    com::IDispatch* other = Late(m::MapDocument).object();
+    EXPECT_EQ(pointer->EditRecord(&dbArg, &none), phrasebook::vbHresult(91));
+    EXPECT_EQ(pointer->EditRecord(&other, &rsArg), phrasebook::vbHresult(13));
+    EXPECT_NE(com::failure_of([&] { byName.call("DeleteRecord", {face(rsFace), face(dbFace)}); }), com::S_OK);
+    EXPECT_EQ(docdb_testing::sqlite3_cli(file, "SELECT ID, Name FROM Items ORDER BY ID"), "2|edited");
+    records = Late();
+    rsFace = {};
+    dbFace = {};
+    db->close();
 }
 
 // The reference number's arithmetic and the answers that need no document.
