@@ -330,6 +330,38 @@ TEST_F(SubObjects, UndoChangesTheRowsOfTheFacesItIsHanded) {
     db->close();
 }
 
+// An extension of its own module, made from its program name, calls the layers and GPS members
+// through the interface pointers it asks the objects for and, separately, by name.
+TEST_F(SubObjects, AnExtensionDrivesThemThroughThePointerAndByName) {
+    const auto module = host_testing::TestModule(HOST_TEST_SUBOBJECT_CLIENT_MODULE);
+    host_testing::RegisterModule(module);
+    com::CLSID clsid{};
+    ASSERT_EQ(com::CLSIDFromProgID(u"HostTest.SubObjectClient", &clsid), com::S_OK);
+    com::IDispatch* made = nullptr;
+    ASSERT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IDispatch,
+                                    reinterpret_cast<void**>(&made)),
+              com::S_OK);
+    const Late client(com::Ptr<com::IDispatch>::adopt(made));
+    const auto face = [](const com::Ptr<com::IDispatch>& p) {
+        p->AddRef();
+        return Variant::adopt(p.get());
+    };
+    const auto layers = com::Ptr<com::IDispatch>::query(com::make_object<LayersAPI>().get(), com::IID_IDispatch);
+    const auto gps = com::Ptr<com::IDispatch>::query(com::make_object<GpsAPI>().get(), com::IID_IDispatch);
+    const std::string overflow = std::to_string(static_cast<std::uint32_t>(phrasebook::vbHresult(6)));
+    for (const char* way : {"pointer", "name"}) {
+        SCOPED_TRACE(way);
+        EXPECT_EQ(vb::CStr(client.call("Drive", {face(layers), Variant::from_utf8(way)})),
+                  "MakeRef 131071\nMakeRef 5\nMakeRef failed " + overflow + "\nConstructions " +
+                      std::to_string(LAYERS_MODULE::ConstructionsLayerID) + "\nActive -1\n");
+        EXPECT_EQ(vb::CStr(client.call("Drive", {face(gps), Variant::from_utf8(way)})),
+                  "SetGPSMark done\nSetGPSMark done\nInput -1 -1\nTurnGPSoff done\nInput 0\n");
+        // The mark it made is gone with GPS turned off.
+        EXPECT_EQ(m::GPSMarkSerial, 0);
+        EXPECT_EQ(MarksAt(100, 200), 0);
+    }
+}
+
 // The reference number's arithmetic and the answers that need no document.
 TEST(LayersAPIMembers, MakeRefAndHookLayerIsActive) {
     const com::Ptr<LayersAPI> object = com::make_object<LayersAPI>();
