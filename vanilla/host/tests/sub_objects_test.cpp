@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "phrasebook/DISPATCH.h"
 #include "platform/com/bstr.h"
 #include "platform/com/late.h"
+#include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/cliff/IOBOX_MODULE.h"
@@ -119,6 +121,7 @@ protected:
         document = {};
         MainWindowTest::TearDown();
     }
+    static frmTrevast& W() { return dynamic_cast<frmTrevast&>(*m::CurrentMainForm); }
     bool MarkExists(std::int32_t serial) { return vb::CBool(document.call("MarkExists", {Variant(serial)})); }
     // The number of marks within 1 mm of the point.
     std::int32_t MarksAt(double x, double y) {
@@ -271,6 +274,134 @@ TEST_F(SubObjects, ConfigurationAnswersTheFoldersColoursAndFilters) {
     IOBOX_MODULE::ImportFilterList = importsBefore;
     IOBOX_MODULE::ExportFilterList = exportsBefore;
     IOBOX_MODULE::DefaultImportFilterIndex = defaultBefore;
+}
+
+// The GPS menu items of the main window and the mark's own members.
+TEST_F(SubObjects, GpsMenuItemsAndTheMarksMembersActOnTheMainWindow) {
+    const com::Ptr<GpsAPI> object = com::make_object<GpsAPI>();
+    const auto pointer = com::Ptr<IGpsAPI>::query(object.get(), IID_IGpsAPI);
+    const Late byName(com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch));
+    const auto menu = [this](const char* name) -> platform::forms::Menu& {
+        return dynamic_cast<platform::forms::Menu&>(W().Controls(name));
+    };
+    using Let = com::HRESULT (IGpsAPI::*)(com::VARIANT_BOOL*);
+    const struct {
+        const char* member;
+        Let let;
+        const char* item;
+        bool checks;  // else enables
+    } items[] = {{"GPSSave", &IGpsAPI::put_GPSSave, "mnuGPSSave", false},
+                 {"SetGPSMenu", &IGpsAPI::put_SetGPSMenu, "mnuGPS", false},
+                 {"SetTransformMenu", &IGpsAPI::put_SetTransformMenu, "mnuGPSTransform", false},
+                 {"warn", &IGpsAPI::put_warn, "mnuGPSIgnorWarn", true}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.member);
+        const auto state = [&] { return item.checks ? menu(item.item).Checked() : menu(item.item).Enabled(); };
+        for (const bool on : {true, false, true}) {
+            com::VARIANT_BOOL value = on ? com::VARIANT_TRUE : com::VARIANT_FALSE;
+            ASSERT_EQ((pointer.get()->*item.let)(&value), com::S_OK);
+            EXPECT_EQ(state(), on);
+            byName.put(item.member, Variant(!on));
+            EXPECT_EQ(state(), !on);
+        }
+    }
+
+    // The mark moves and takes a serial handed back; ReadOnly is the document's mode.
+    m::GPSInput = true;
+    byName.call("SetGPSMark", {Variant(100.0), Variant(200.0), Variant::from_utf8("Marker1")});
+    const std::int32_t serial = m::GPSMarkSerial;
+    double x = 300, y = 400;
+    com::VARIANT_BOOL moved = 0;
+    ASSERT_EQ(pointer->PositionMark(&x, &y, &moved), com::S_OK);
+    EXPECT_EQ(moved, com::VARIANT_TRUE);
+    EXPECT_EQ(MarksAt(300, 400), 1);
+    byName.call("PositionGPSMark", {Variant(700.0), Variant(800.0)});
+    EXPECT_EQ(MarksAt(700, 800), 1);
+    EXPECT_EQ(MarksAt(300, 400), 0);
+    std::int16_t none = 0;
+    ASSERT_EQ(pointer->ResetMarkVal(&none), com::S_OK);
+    EXPECT_EQ(m::GPSMarkSerial, 0);
+    byName.call("ResetMarkVal", {Variant(static_cast<std::int16_t>(serial))});
+    EXPECT_EQ(m::GPSMarkSerial, static_cast<std::int16_t>(serial));
+    m::GPSMarkSerial = serial;
+    EXPECT_EQ(pointer->GPSUnmark(), com::S_OK);
+    EXPECT_FALSE(MarkExists(serial));
+    for (const bool readOnly : {true, false}) {
+        m::DocumentReadOnly = readOnly;
+        com::VARIANT_BOOL answer = 7;
+        ASSERT_EQ(pointer->get_ReadOnly(&answer), com::S_OK);
+        EXPECT_EQ(answer, readOnly ? com::VARIANT_TRUE : com::VARIANT_FALSE);
+        EXPECT_EQ(vb::CBool(byName.get("IGpsAPI_ReadOnly")), readOnly);
+    }
+}
+
+// A list of an extension's own, filled by its member names.
+class ExtensionList final : public com::ObjectBase<ExtensionList, com::DispatchImpl<ExtensionList, com::IDispatch>> {
+public:
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<ExtensionList, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    static const com::MemberTable& member_table() {
+        using namespace platform::com;
+        static constexpr ParamDesc text[] = {{"Item", VT_BSTR}};
+        static constexpr ParamDesc index[] = {{"result", VT_I2, PARAM_RETVAL}};
+        static constexpr ParamDesc data[] = {{"Index", VT_I2}, {"value", VT_I4}};
+        static const Member members[] = {
+            {"Clear", DISPID_AUTO, INVOKE_FUNC, {},
+             [](void* s, const Call&) {
+                 static_cast<ExtensionList*>(s)->items.clear();
+                 return S_OK;
+             }},
+            {"AddItem", DISPID_AUTO, INVOKE_FUNC, text,
+             [](void* s, const Call& c) {
+                 static_cast<ExtensionList*>(s)->items.push_back({phrasebook::textArg(c.arg(0)), 0});
+                 return S_OK;
+             }},
+            {"NewIndex", DISPID_AUTO, INVOKE_PROPERTYGET, index,
+             [](void* s, const Call& c) {
+                 c.result->vt = VT_I2;
+                 c.result->iVal = static_cast<std::int16_t>(static_cast<ExtensionList*>(s)->items.size() - 1);
+                 return S_OK;
+             }},
+            {"ItemData", DISPID_AUTO, INVOKE_PROPERTYPUT, data,
+             [](void* s, const Call& c) {
+                 static_cast<ExtensionList*>(s)->items.at(static_cast<std::size_t>(c.i2(0))).second = c.i4(1);
+                 return S_OK;
+             }},
+        };
+        static const MemberTable table(members);
+        return table;
+    }
+    std::vector<std::pair<std::string, std::int32_t>> items;
+};
+
+TEST_F(SubObjects, LayerWordsAndListsReachTheMainWindowAndAnExtensionsList) {
+    const com::Ptr<LayersAPI> object = com::make_object<LayersAPI>();
+    const auto pointer = com::Ptr<ILayersAPI>::query(object.get(), IID_ILayersAPI);
+    const Late byName(com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch));
+    W().LayerSignal.clear();
+    ASSERT_EQ(pointer->NewCurrentLayer(), com::S_OK);
+    EXPECT_EQ(W().LayerSignal, "NEWCURRENTLAYER");
+
+    const com::Ptr<ExtensionList> list = com::make_object<ExtensionList>();
+    list->items.push_back({"stale", 0});
+    const auto listFace = com::Ptr<com::IDispatch>::query(list.get(), com::IID_IDispatch);
+    listFace->AddRef();
+    byName.call("LoadLayers", {Variant::adopt(listFace.get()), Variant(std::int16_t{0})});
+    ASSERT_FALSE(list->items.empty());
+    bool constructions = false;
+    for (const auto& [text, id] : list->items) {
+        EXPECT_EQ(text, LAYERS_MODULE::GetLayerName(id));
+        constructions = constructions || id == LAYERS_MODULE::ConstructionsLayerID;
+    }
+    EXPECT_TRUE(constructions);
+    // Through the pointer the same list comes again, not added to.
+    const std::size_t count = list->items.size();
+    Variant given = Variant::adopt(listFace.get());
+    listFace->AddRef();
+    ASSERT_EQ(pointer->LoadLayers(&given, Variant(std::int16_t{0})), com::S_OK);
+    EXPECT_EQ(list->items.size(), count);
 }
 
 // An extension's row changes on a database the program handed out, in a real SQLite file.
