@@ -29,8 +29,10 @@ GpsAPI* self(void* s) { return static_cast<GpsAPI*>(s); }
 Late document() { return Late(m::MapDocument); }
 
 platform::forms::Menu& mainMenu(const char* name) {
-    if (!m::CurrentMainForm) platform::vb::raise(91);
-    return dynamic_cast<platform::forms::Menu&>(m::CurrentMainForm->Controls(name));
+    if (!m::CurrentMainForm) platform::vb::raise(platform::vb::err::ObjectNotSet);
+    auto* item = dynamic_cast<platform::forms::Menu*>(&m::CurrentMainForm->Controls(name));
+    if (!item) platform::vb::raise(platform::vb::err::TypeMismatch);
+    return *item;
 }
 
 constexpr ParamDesc letShort[] = {{"value", VT_I2, PARAM_BYREF}};
