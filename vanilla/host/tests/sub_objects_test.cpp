@@ -258,6 +258,16 @@ TEST_F(SubObjects, ConfigurationAnswersTheFoldersColoursAndFilters) {
     EXPECT_EQ(vb::CLng(m::ActiveDimensionColour), 0xFF0000);
     for (std::int16_t i = 0; i < platform::forms::ThisModule().Forms().Count(); ++i)
         EXPECT_NE(platform::forms::ThisModule().Forms().Item(i).Name(), "frmDimension");
+    CONFIG_MODULE::SetConfigProperty("ColourDimension", Variant(std::int32_t{0x123456}));
+    byName.call("IConfigurationAPI_DimensionColourChange");
+    EXPECT_EQ(vb::CLng(m::DimensionColour), 0x123456);
+
+    // The resource monitor switched on through the pointer, off by name.
+    com::VARIANT_BOOL on = com::VARIANT_TRUE;
+    ASSERT_EQ(pointer->MonitorResources(&on), com::S_OK);
+    EXPECT_TRUE(m::ResourceMonitorOn());
+    byName.call("MonitorResources", {Variant(false)});
+    EXPECT_FALSE(m::ResourceMonitorOn());
 
     // A filter an extension registers, then chosen as the import dialog's default.
     const std::string importsBefore = IOBOX_MODULE::ImportFilterList, exportsBefore = IOBOX_MODULE::ExportFilterList;
