@@ -465,6 +465,28 @@ TEST_F(SubObjects, UndoChangesTheRowsOfTheFacesItIsHanded) {
     EXPECT_EQ(pointer->EditRecord(&other, &rsArg), phrasebook::vbHresult(13));
     EXPECT_NE(com::failure_of([&] { byName.call("DeleteRecord", {face(rsFace), face(dbFace)}); }), com::S_OK);
     EXPECT_EQ(docdb_testing::sqlite3_cli(file, "SELECT ID, Name FROM Items ORDER BY ID"), "2|edited");
+
+    // A feature's undo text names it; the same through either way of calling.
+    const Late symbol = host_testing::NewSymbol(document);
+    ASSERT_TRUE(symbol);
+    Variant area(vb::CLng(symbol.get("AreaID"))), feature(vb::CLng(symbol.get("ID")));
+    com::BSTR text = nullptr;
+    ASSERT_EQ(pointer->SerialiseFeature(&area, &feature, &text), com::S_OK);
+    const std::string undoText = com::bstr_to_utf8(text);
+    com::SysFreeString(text);
+    EXPECT_TRUE(undoText.starts_with("AreaID=" + std::to_string(area.lVal) + m::Separator + "FeatureID=" +
+                                     std::to_string(feature.lVal) + m::Separator + "OldTime="))
+        << undoText;
+    EXPECT_EQ(vb::CStr(byName.call("IUndoAPI_SerialiseFeature", {Variant(area), Variant(feature)})), undoText);
+    // Its arguments come by value: taking a field off changes nothing the caller holds.
+    const Variant given = Variant::from_utf8(undoText);
+    EXPECT_EQ(com::failure_of([&] {
+                  byName.call("UndoExtractField", {Variant(given), Variant::from_utf8(""), Variant(),
+                                                   Variant::from_utf8(m::Separator)});
+              }),
+              com::S_OK);
+    EXPECT_EQ(vb::CStr(given), undoText);
+
     records = Late();
     rsFace = {};
     dbFace = {};
