@@ -1,0 +1,220 @@
+// The newer host object (IOrbelGIS with its aliases) and the import dialog's class: their slot
+// tables against their type libraries, and their members called through the interface pointer
+// and by name, the dialog answered by the scripted prompter's file dialogs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/com/late.h"
+#include "platform/com/variant.h"
+#include "vanilla/host/INew.h"
+#include "vanilla/host/ImpDlgAPI.h"
+#include "vanilla/host/tests/host_testing.h"
+#include "vanilla/services/tests/vanilla_testing.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace {
+
+namespace com = platform::com;
+namespace ui = platform::ui;
+namespace m = TREVAST_MODULE;
+using com::Late;
+using com::Variant;
+
+std::vector<std::string> Names(std::span<const com::FuncDesc> funcs) {
+    std::vector<std::string> out;
+    for (const com::FuncDesc& f : funcs) out.push_back(std::string(f.name) + (f.kind == com::INVOKE_PROPERTYPUT ? " let" : f.kind == com::INVOKE_PROPERTYGET ? " get" : ""));
+    return out;
+}
+
+Variant RefTo(std::int32_t* value) {
+    Variant v;
+    v.vt = VT_BYREF | VT_I4;
+    v.plVal = value;
+    return v;
+}
+Variant RefTo(com::VARIANT_BOOL* value) {
+    Variant v;
+    v.vt = VT_BYREF | VT_BOOL;
+    v.pboolVal = value;
+    return v;
+}
+std::string Text(const VARIANT& v) { return v.vt == VT_BSTR ? com::bstr_to_utf8(v.bstrVal) : "(not a text)"; }
+
+const com::InterfaceDesc& LibraryInterface(const char* name) {
+    for (const com::InterfaceDesc* itf : INew::type_library().interfaces)
+        if (std::string_view(itf->name) == name) return *itf;
+    throw std::runtime_error(name);
+}
+
+// The slots of each face, read from the class's member table and compared with the library.
+TEST(HostObjectSlots, MemberTablesAgreeWithTheTypeLibrariesInSlotOrder) {
+    const auto members = INew::member_table().members();
+    ASSERT_EQ(members.size(), 11u);
+    const com::MemberTable own(members.first(6)), aliases(members.subspan(6));
+    const struct {
+        const char* what;
+        const com::MemberTable& table;
+        const com::InterfaceDesc& itf;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"IOrbelGIS", own, LibraryInterface("IOrbelGIS"),
+         {"DrawMarquee", "PanToFeature", "ShowFeatureEnquiry", "BlinkFeature", "Document get", "AreaTableName"}},
+        {"_INew", aliases, LibraryInterface("_INew"),
+         {"IOrbelGIS_DrawMarquee", "IOrbelGIS_PanToFeature", "IOrbelGIS_Document get", "IOrbelGIS_ShowFeatureEnquiry",
+          "IOrbelGIS_BlinkFeature"}},
+        {"_ImpDlgAPI", ImpDlgAPI::member_table(), ImpDlgAPI::interface_desc(),
+         {"ImportDialog", "IDDialogTitle get", "IDFlags get", "IDFilters get", "IDFilterIndex get", "IDSource get",
+          "IDSources get", "IDSourceIndex get", "IDInitDir get", "IDFileName get", "IDFileTitle get",
+          "IDDialogTitle let", "IDFlags let", "IDFilters let", "IDFilterIndex let", "IDSource let", "IDSources let",
+          "IDSourceIndex let", "IDInitDir let", "IDFileName let", "IDFileTitle let"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(com::member_table_differences(c.table, c.itf), std::vector<std::string>{});
+        EXPECT_EQ(Names(c.itf.members), c.names);
+    }
+    EXPECT_EQ(LibraryInterface("IOrbelGIS").iid, IID_IOrbelGIS);
+    // The feature identifiers cross by reference, the marquee's switch as a 16-bit Boolean.
+    EXPECT_EQ(LibraryInterface("IOrbelGIS").members[1].params[0].flags, com::PARAM_BYREF);
+    EXPECT_EQ(LibraryInterface("IOrbelGIS").members[0].params[0].vt, com::VT_BOOL);
+}
+
+class HostObjectsTest : public vanilla_testing::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Reset();
+    }
+    void TearDown() override {
+        Reset();
+        AppTest::TearDown();
+    }
+    static void Reset() {
+        m::IDDialogTitle = m::IDFilters = m::IDSources = m::IDInitDir = m::IDFileName = m::IDFileTitle = m::IDSource = "";
+        m::IDFlags = 0;
+        m::IDFilterIndex = 0;
+        m::IDSourceIndex = 0;
+        m::MapDocument = {};
+    }
+    template <class T, class... A>
+    static com::Ptr<T> Make(A... args) {
+        return com::make_object<T>(args...);
+    }
+};
+
+// AreaTableName and Document through IOrbelGIS's slots, by name and by the alias names.
+TEST_F(HostObjectsTest, TheNewHostObjectAnswersThroughItsSlotsAndByName) {
+    auto host = Make<INew>();
+    const auto face = com::Ptr<IOrbelGIS>::query(host.get(), IID_IOrbelGIS);
+    ASSERT_TRUE(face);
+    const Late late(com::Ptr<com::IDispatch>::query(host.get(), com::IID_IDispatch));
+    const struct {
+        std::int32_t area;
+        const char* table;
+    } cases[] = {{1, "Area0x00000001"}, {-1, "Area0xFFFFFFFF"}, {0x1A2B3C, "Area0x001A2B3C"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::int32_t area = c.area;
+        com::BSTR name = nullptr;
+        ASSERT_EQ(face->AreaTableName(area, &name), com::S_OK);
+        EXPECT_EQ(com::bstr_to_utf8(name), c.table);
+        com::SysFreeString(name);
+        EXPECT_EQ(Text(late.call("AreaTableName", {RefTo(&area)})), c.table);
+    }
+    // No document: none, through every road.
+    com::IDispatch* document = reinterpret_cast<com::IDispatch*>(1);
+    ASSERT_EQ(face->get_Document(&document), com::S_OK);
+    EXPECT_EQ(document, nullptr);
+    auto stand = Make<host_testing::WindowObject>(std::uint32_t{7});
+    m::MapDocument = com::Ptr<com::IDispatch>::query(stand.get(), com::IID_IDispatch);
+    ASSERT_EQ(face->get_Document(&document), com::S_OK);
+    EXPECT_EQ(document, m::MapDocument.get());
+    document->Release();
+    for (const char* name : {"Document", "IOrbelGIS_Document"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Late(late.get(name)).object(), m::MapDocument.get());
+    }
+}
+
+// The dialog's edge cases, called by name and through the interface pointer.
+class ImportDialogClass : public HostObjectsTest {
+protected:
+    void Choose(const std::string& file) {
+        boxes().expectFileDialog([file](const ui::FileDialogRequest& r) { return ui::FileDialogAnswer::choose(r, file); });
+    }
+    void Cancel() {
+        boxes().expectFileDialog([](const ui::FileDialogRequest&) { return ui::FileDialogAnswer::cancel(); });
+    }
+    com::Ptr<ImpDlgAPI> object = Make<ImpDlgAPI>();
+    Late late{com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch)};
+    std::int32_t ByName(bool onError) {
+        com::VARIANT_BOOL flag = com::variant_bool(onError);
+        return Variant(late.call("ImportDialog", {RefTo(&flag)})).lVal;
+    }
+};
+
+TEST_F(ImportDialogClass, CancelAndFailureAnswerOrRaiseAsOnErrorSays) {
+    const std::string tooLong(m::ImportDialogBufferSize, 'x');
+    const struct {
+        const char* what;
+        bool cancel, onError;
+        std::int32_t result;
+        com::HRESULT raised;
+        bool filled;
+    } cases[] = {
+        {"cancel, answered: the empty buffers fill the results", true, false, 0, com::S_OK, true},
+        {"cancel, raised", true, true, 0, com::make_hresult(0x800A0000u + 32755), false},
+        {"too long, answered", false, false, 1, com::S_OK, true},
+        {"too long, raised", false, true, 1, com::make_hresult(0x800A0000u + 20476), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        late.put("IDFileName", Variant::from_utf8("earlier"));
+        late.put("IDSource", Variant::from_utf8("Survey"));
+        c.cancel ? Cancel() : Choose(tooLong);
+        std::int32_t result = 99;
+        const com::HRESULT hr = com::failure_of([&] { result = ByName(c.onError); });
+        EXPECT_EQ(hr, c.raised);
+        if (hr == com::S_OK) {
+            EXPECT_EQ(result, c.result);
+        }
+        const std::string file = Text(late.get("IDFileName"));
+        EXPECT_EQ(file, c.filled ? std::string(m::ImportDialogBufferSize, '\0') : "earlier");
+        EXPECT_EQ(Text(late.get("IDSource")), c.filled ? "" : "Survey");
+        EXPECT_EQ(boxes().pending(), 0u);
+    }
+}
+
+// 300 names outside any code page come back whole in the file buffer; the source index is
+// the dialog's start and is not changed, the chosen source comes back as its name.
+TEST_F(ImportDialogClass, ThreeHundredNonLatinNamesComeBackWhole) {
+    std::string selection = "/данные/地図";
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("Карта_" + std::to_string(i) + "_東京.ntf");
+    for (const std::string& n : names) selection += '\0' + n;
+    selection += '\0';
+    com::BSTR sources = com::bstr_from_utf8("Default|the default|Survey|the survey|");
+    ASSERT_EQ(object->put_IDSources(sources), com::S_OK);
+    com::SysFreeString(sources);
+    ASSERT_EQ(object->put_IDSourceIndex(1), com::S_OK);
+    Choose(selection);
+    com::VARIANT_BOOL onError = com::VARIANT_TRUE;
+    std::int32_t result = 0;
+    ASSERT_EQ(object->ImportDialog(onError, &result), com::S_OK);
+    EXPECT_EQ(result, -1);
+    com::BSTR file = nullptr;
+    ASSERT_EQ(object->get_IDFileName(&file), com::S_OK);
+    const std::string back = com::bstr_to_utf8(file);
+    com::SysFreeString(file);
+    EXPECT_EQ(back.size(), m::ImportDialogBufferSize);
+    EXPECT_EQ(back.substr(0, selection.size()), selection);
+    std::int32_t index = 0;
+    ASSERT_EQ(object->get_IDSourceIndex(&index), com::S_OK);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(Text(late.get("IDSource")), "Survey");
+}
+
+}  // namespace
