@@ -9,4 +9,6 @@ std::string AttribsDBPath;
 
 void InitAttribDatabase() { FORMMGR_MODULE::OpenCustomDatabase(AttribsDB, AttribsDBPath, "ATTRIBS.MDB"); }
 
+bool FG_IsDigit(std::string_view c) { return std::string_view("0123456789").find(c) != std::string_view::npos; }
+
 }  // namespace ATTRMGR_MODULE

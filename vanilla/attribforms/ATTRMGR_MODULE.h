@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/dao/dao.h"
 
@@ -17,5 +18,8 @@ extern std::string AttribsDBPath;
 // Sets the path and opens the attribute database when the file is there (shared; read-only
 // while the document's databases are).
 void InitAttribDatabase();
+
+// Whether the text occurs in "0123456789" (so the empty text counts).
+bool FG_IsDigit(std::string_view c);
 
 }  // namespace ATTRMGR_MODULE
