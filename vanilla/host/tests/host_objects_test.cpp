@@ -11,6 +11,8 @@
 #include "platform/com/variant.h"
 #include "vanilla/host/INew.h"
 #include "vanilla/host/ImpDlgAPI.h"
+#include "vanilla/host/ObjectsAPI.h"
+#include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -29,19 +31,19 @@ std::vector<std::string> Names(std::span<const com::FuncDesc> funcs) {
     return out;
 }
 
-Variant RefTo(std::int32_t* value) {
+Variant HostObjectsRef(std::int32_t* value) {
     Variant v;
     v.vt = VT_BYREF | VT_I4;
     v.plVal = value;
     return v;
 }
-Variant RefTo(com::VARIANT_BOOL* value) {
+Variant HostObjectsBoolRef(com::VARIANT_BOOL* value) {
     Variant v;
     v.vt = VT_BYREF | VT_BOOL;
     v.pboolVal = value;
     return v;
 }
-std::string Text(const VARIANT& v) { return v.vt == VT_BSTR ? com::bstr_to_utf8(v.bstrVal) : "(not a text)"; }
+std::string HostObjectsText(const VARIANT& v) { return v.vt == VT_BSTR ? com::bstr_to_utf8(v.bstrVal) : "(not a text)"; }
 
 const com::InterfaceDesc& LibraryInterface(const char* name) {
     for (const com::InterfaceDesc* itf : INew::type_library().interfaces)
@@ -70,6 +72,16 @@ TEST(HostObjectSlots, MemberTablesAgreeWithTheTypeLibrariesInSlotOrder) {
           "IDSources get", "IDSourceIndex get", "IDInitDir get", "IDFileName get", "IDFileTitle get",
           "IDDialogTitle let", "IDFlags let", "IDFilters let", "IDFilterIndex let", "IDSource let", "IDSources let",
           "IDSourceIndex let", "IDInitDir let", "IDFileName let", "IDFileTitle let"}},
+        {"_ObjectsAPI", ObjectsAPI::member_table(), ObjectsAPI::interface_desc(),
+         {"FG_LoadPicklist", "FG_ShowCard", "FG_Token", "FG_BadValue", "FG_Format", "FG_RefreshList", "FG_SetFont",
+          "AM_SeekFeatureAttrib", "OpenAttribTables", "CloseAttribTables", "AttributesRecord get", "amAttrTbl get",
+          "GetTopLevelFeature", "FeatureParent", "FG_Variant", "FG_CommitList", "FG_FloatIP", "FG_AutoIncPicture",
+          "FG_DatePicture", "FG_DateStamp", "FG_HideScroll", "FG_IsDigit", "FG_LoadBmp", "FG_NextAutoIncMode",
+          "FG_RefreshOption", "FG_ShowScroll", "FG_Spin", "GetAddrSkipValue", "AM_GetFieldAttribute",
+          "GetFormNameForFeature", "RecodeFeature", "FeatureExists", "FeatureIsDeleted", "FeatureDelete",
+          "FeatureDestroy", "SetFeatureFlags", "FeatureIsCompound", "CompoundChildrenIterate", "CompoundChildrenNext",
+          "CompoundChildrenStop", "CompoundChildrenCount", "GetFeatureFlags", "AddFeatureToDB", "CompoundAddFeature",
+          "CompoundCreate", "FeatureSetTimeStamp", "FeatureTouch", "FeatureClassID", "TouchObject"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +134,7 @@ TEST_F(HostObjectsTest, TheNewHostObjectAnswersThroughItsSlotsAndByName) {
         ASSERT_EQ(face->AreaTableName(area, &name), com::S_OK);
         EXPECT_EQ(com::bstr_to_utf8(name), c.table);
         com::SysFreeString(name);
-        EXPECT_EQ(Text(late.call("AreaTableName", {RefTo(&area)})), c.table);
+        EXPECT_EQ(HostObjectsText(late.call("AreaTableName", {HostObjectsRef(&area)})), c.table);
     }
     // No document: none, through every road.
     com::IDispatch* document = reinterpret_cast<com::IDispatch*>(1);
@@ -152,7 +164,7 @@ protected:
     Late late{com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch)};
     std::int32_t ByName(bool onError) {
         com::VARIANT_BOOL flag = com::variant_bool(onError);
-        return Variant(late.call("ImportDialog", {RefTo(&flag)})).lVal;
+        return Variant(late.call("ImportDialog", {HostObjectsBoolRef(&flag)})).lVal;
     }
 };
 
@@ -181,9 +193,9 @@ TEST_F(ImportDialogClass, CancelAndFailureAnswerOrRaiseAsOnErrorSays) {
         if (hr == com::S_OK) {
             EXPECT_EQ(result, c.result);
         }
-        const std::string file = Text(late.get("IDFileName"));
+        const std::string file = HostObjectsText(late.get("IDFileName"));
         EXPECT_EQ(file, c.filled ? std::string(m::ImportDialogBufferSize, '\0') : "earlier");
-        EXPECT_EQ(Text(late.get("IDSource")), c.filled ? "" : "Survey");
+        EXPECT_EQ(HostObjectsText(late.get("IDSource")), c.filled ? "" : "Survey");
         EXPECT_EQ(boxes().pending(), 0u);
     }
 }
@@ -214,7 +226,77 @@ TEST_F(ImportDialogClass, ThreeHundredNonLatinNamesComeBackWhole) {
     std::int32_t index = 0;
     ASSERT_EQ(object->get_IDSourceIndex(&index), com::S_OK);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(Text(late.get("IDSource")), "Survey");
+    EXPECT_EQ(HostObjectsText(late.get("IDSource")), "Survey");
+}
+
+// The objects class over a document's compound objects, by name as an extension calls it.
+class ObjectsClass : public docdb_testing::DocDbTest {
+protected:
+    void SetUp() override {
+        DocDbTest::SetUp();
+        OpenNewDocumentTables();
+        for (const char* sql : {"INSERT INTO Areas (Name, AreaID, NextObjectID, loaded, Selected) VALUES ('A1', 1, -2, -1, 0)",
+                                "INSERT INTO CompoundObjects (AreaID, ObjectID, LastChanged) VALUES (1, -1, '01/01/2000')",
+                                "INSERT INTO ObjectTree (AreaID, FeatureID, ParentAreaID, ParentID) VALUES (1, 10, 1, -1)",
+                                "INSERT INTO ObjectTree (AreaID, FeatureID, ParentAreaID, ParentID) VALUES (1, 12, 1, -1)"})
+            DBMGR_MODULE::TrevastDB->execute(sql);
+    }
+    com::Ptr<ObjectsAPI> object = com::make_object<ObjectsAPI>();
+    Late late{com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch)};
+};
+
+Variant HostObjectsRef(std::int16_t* value) {
+    Variant v;
+    v.vt = VT_BYREF | VT_I2;
+    v.piVal = value;
+    return v;
+}
+Variant HostObjectsRef(com::BSTR* value) {
+    Variant v;
+    v.vt = VT_BYREF | VT_BSTR;
+    v.pbstrVal = value;
+    return v;
+}
+
+TEST_F(ObjectsClass, TheCompoundMembersWalkTheChildrenAndStopLeavesTheContext) {
+    const Variant area(std::int32_t{1}), object(std::int32_t{-1});
+    EXPECT_EQ(Variant(late.call("CompoundChildrenCount", {area, object})).iVal, 2);
+    EXPECT_EQ(Variant(late.call("FeatureIsCompound", {area, object})).boolVal, VARIANT_TRUE);
+    std::int16_t context = -1;
+    late.call("CompoundChildrenIterate", {HostObjectsRef(&context), area, object});
+    ASSERT_GE(context, 0);
+    std::vector<std::int32_t> children;
+    std::int32_t childArea = 0, child = 0;
+    while (Variant(late.call("CompoundChildrenNext", {HostObjectsRef(&context), HostObjectsRef(&childArea), HostObjectsRef(&child)})).boolVal)
+        children.push_back(child);
+    EXPECT_EQ(children, (std::vector<std::int32_t>{10, 12}));
+    const std::int16_t held = context;
+    late.call("CompoundChildrenStop", {HostObjectsRef(&context)});
+    EXPECT_EQ(context, held);
+    // The member's parent comes back through its references, 16-bit True.
+    std::int32_t parentArea = 0, parent = 0;
+    EXPECT_EQ(Variant(late.call("FeatureParent", {area, Variant(std::int32_t{10}), HostObjectsRef(&parentArea), HostObjectsRef(&parent)})).iVal,
+              -1);
+    EXPECT_EQ(parent, -1);
+    EXPECT_EQ(Variant(late.call("GetAddrSkipValue")).iVal, 0);
+}
+
+TEST_F(ObjectsClass, TheFieldValueMembersForwardAndWriteTheirReferencesBack) {
+    com::BSTR list = com::bstr_from_utf8("Apply;Cancel");
+    const com::BSTR separator = com::bstr_from_utf8(";");
+    com::BSTR sep = separator;
+    EXPECT_EQ(HostObjectsText(late.call("FG_Token", {HostObjectsRef(&list), HostObjectsRef(&sep)})), "Apply");
+    EXPECT_EQ(com::bstr_to_utf8(list), "Cancel");
+    com::SysFreeString(list);
+    com::SysFreeString(separator);
+    std::int16_t text = 0, day = 4;
+    EXPECT_EQ(HostObjectsText(late.call("FG_Format", {Variant(std::int32_t{42}), HostObjectsRef(&text)})), "42");
+    EXPECT_EQ(Variant(late.call("FG_Variant", {Variant::from_utf8(""), HostObjectsRef(&day)})).vt, VT_NULL);
+    com::BSTR digit = com::bstr_from_utf8("7");
+    EXPECT_EQ(Variant(late.call("FG_IsDigit", {HostObjectsRef(&digit)})).boolVal, VARIANT_TRUE);
+    com::SysFreeString(digit);
+    // A member whose routine the program has not yet says so rather than answer anything.
+    EXPECT_EQ(com::failure_of([&] { late.call("OpenAttribTables"); }), com::E_NOTIMPL);
 }
 
 }  // namespace
