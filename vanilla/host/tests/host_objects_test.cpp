@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/factory.h"
 #include "platform/com/late.h"
+#include "platform/com/loader.h"
+#include "platform/com/runtime.h"
 #include "platform/com/variant.h"
 #include "vanilla/host/INew.h"
 #include "vanilla/host/ImpDlgAPI.h"
@@ -149,6 +152,32 @@ TEST_F(HostObjectsTest, TheNewHostObjectAnswersThroughItsSlotsAndByName) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Late(late.get(name)).object(), m::MapDocument.get());
     }
+}
+
+// A component of its own, registered and made by its program name, calls the host object it
+// is handed through IOrbelGIS's slots and by name, and finds the same answers.
+TEST_F(HostObjectsTest, AnOutsideComponentReachesTheHostThroughItsSlotsAndByName) {
+    std::string error;
+    auto* module = com::ModuleLoader::load(HOST_TEST_CLIENT_MODULE, &error);
+    ASSERT_NE(module, nullptr) << error;
+    ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    com::CLSID clsid{};
+    ASSERT_EQ(com::CLSIDFromProgID(u"HostTest.HostClient", &clsid), com::S_OK);
+    com::Ptr<com::IDispatch> client;
+    ASSERT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IDispatch,
+                                    reinterpret_cast<void**>(client.put())),
+              com::S_OK);
+    auto host = Make<INew>();
+    auto stand = Make<host_testing::WindowObject>(std::uint32_t{7});
+    m::MapDocument = com::Ptr<com::IDispatch>::query(stand.get(), com::IID_IDispatch);
+    const Variant answer = Late(client).call(
+        "Drive", {Variant::adopt(com::Ptr<com::IDispatch>::query(host.get(), com::IID_IDispatch).detach()),
+                  Variant(std::int32_t{0x2A})});
+    EXPECT_EQ(HostObjectsText(answer),
+              "slot AreaTableName: Area0x0000002A\n"
+              "name AreaTableName: Area0x0000002A\n"
+              "document: given, the same by name\n"
+              "missing: 1\n");
 }
 
 // The dialog's edge cases, called by name and through the interface pointer.
