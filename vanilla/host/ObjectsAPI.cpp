@@ -174,7 +174,12 @@ constexpr Member members[] = {
          returnShort(c, 0);
          return S_OK;
      }},
-    {"AM_GetFieldAttribute", DISPID_AUTO, FUNC, pFieldAttribute, &notBuilt},
+    {"AM_GetFieldAttribute", DISPID_AUTO, FUNC, pFieldAttribute,
+     [](void*, const Call& c) {
+         return run([&] {
+             phrasebook::returnText(c, ATTRMGR_MODULE::AM_GetFieldAttribute(refText(c, 0), phrasebook::textArg(c.arg(1))));
+         });
+     }},
     {"GetFormNameForFeature", DISPID_AUTO, FUNC, pFormName,
      [](void*, const Call& c) {
          return run([&] {

@@ -1,16 +1,21 @@
 // The field values of the generated forms: the check of a control's value against its input
 // type and limits with its message, the text shown for a stored value and back, the layout
-// lists' tokens and the digit test.
+// lists' tokens, the digit test and a field's flag character.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "platform/dao/dao.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
+#include "platform/testing/testing.h"
 #include "platform/vb/datetime.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FGSUPP_MODULE.h"
+#include "vanilla/attribforms/IPSUPP_MODULE.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 
 namespace {
@@ -134,6 +139,81 @@ TEST(FieldTokens, ATokenIsTakenOffTheFrontAndTheDigitTestTakesTheEmptyText) {
     for (const auto& [c, digit] : {std::pair{"0", true}, {"7", true}, {"", true}, {"a", false}, {"-", false},
                                    {"12", true}, {"21", false}})
         EXPECT_EQ(ATTRMGR_MODULE::FG_IsDigit(c), digit) << c;
+}
+
+}  // namespace
+
+namespace {
+
+// A field's flag character: its place in the table's definition picks it from the FormState
+// row, whatever the name's case; no row, no field or too short a text gives "".
+class FieldFlagsTest : public vanilla_testing::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        const std::string path = (platform::testing::testHome() / "ATTRIBS.MDB").string();
+        std::filesystem::remove(path);
+        db = platform::dao::Engine::instance().create(path);
+        namespace dao = platform::dao;
+        dao::TableDef state("FormState");
+        state.add_field("FormName", dao::FieldType::Text, 64).add_field("CopyCurrent", dao::FieldType::Boolean);
+        state.add_field("FieldFlags", dao::FieldType::Text, 255).add_field("CurrentAreaID", dao::FieldType::Long);
+        state.add_field("CurrentFeatureID", dao::FieldType::Long);
+        state.add_index(dao::IndexDef::make("FormNameIDX", "FormName", true));
+        db->tables().append(state);
+        dao::TableDef trees("Trees"), walls("Walls");
+        for (dao::TableDef* t : {&trees, &walls})
+            t->add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long);
+        trees.add_field("Species", dao::FieldType::Text, 50).add_field("Height", dao::FieldType::Double);
+        trees.add_field("Girth", dao::FieldType::Double);
+        walls.add_field("Stone", dao::FieldType::Text, 50);
+        db->tables().append(trees);
+        db->tables().append(walls);
+        db->execute("INSERT INTO FormState (FormName, FieldFlags) VALUES ('Trees', '00CA')");
+        db->execute("INSERT INTO FormState (FormName, FieldFlags) VALUES ('Walls', Null)");
+        ATTRMGR_MODULE::AttribsDB = db;
+    }
+    void TearDown() override {
+        ATTRMGR_MODULE::AttribsDB.reset();
+        db.reset();
+        AppTest::TearDown();
+    }
+    std::shared_ptr<platform::dao::Database> db;
+};
+
+TEST_F(FieldFlagsTest, AFieldsFlagIsTheCharacterAtItsPlace) {
+    const struct {
+        const char* table;
+        const char* field;
+        std::int32_t index;
+        const char* flag;
+    } cases[] = {
+        {"Trees", "Species", 2, "C"}, {"Trees", "height", 3, "A"}, {"Trees", "Girth", 4, ""},
+        {"Trees", "Age", -1, ""},     {"Walls", "Stone", 2, ""},   {"Fences", "Stone", -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.field);
+        EXPECT_EQ(ATTRMGR_MODULE::AM_FieldIndex(c.table, c.field), c.index);
+        EXPECT_EQ(ATTRMGR_MODULE::AM_GetFieldAttribute(c.table, c.field), c.flag);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The pop-ups' result value is a copy both ways: changing what was handed in or handed out
+// leaves it as it was set.
+TEST(PopupResultValue, ReturnValueKeepsACopyUntilTheNext) {
+    Variant given = Variant::from_utf8("12.5");
+    IPSUPP_MODULE::ReturnValue(given);
+    given = Variant::from_utf8("changed");
+    Variant taken = IPSUPP_MODULE::PopupResult();
+    EXPECT_EQ(platform::vb::CStr(taken), "12.5");
+    taken = Variant(std::int32_t{3});
+    EXPECT_EQ(platform::vb::CStr(IPSUPP_MODULE::PopupResult()), "12.5");
+    IPSUPP_MODULE::ReturnValue(Variant::null());
+    EXPECT_EQ(IPSUPP_MODULE::PopupResult().vt, platform::com::VT_NULL);
 }
 
 }  // namespace
