@@ -9,6 +9,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/interaction.h"
+#include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 
 namespace FGSUPP_MODULE {
@@ -86,6 +87,23 @@ using fgsupp_values::Reason;
 using fgsupp_values::ShownValue;
 namespace vb = platform::vb;
 using platform::com::Variant;
+
+void FG_LoadPicklist(platform::forms::ListControl& ListCtrl, std::int32_t ListID) {
+    ListCtrl.Clear();
+    try {
+        if (!ATTRMGR_MODULE::AttribsDB) return;
+        const Variant list[] = {Variant(ListID)};
+        const auto rows = ATTRMGR_MODULE::AttribsDB->open_recordset(
+            "SELECT Key,Item FROM ListData WHERE ListID=? ORDER BY [Order]", platform::dao::Database::Kind::Snapshot,
+            platform::dao::Database::ReadOnlyOption, list);
+        for (; !rows->eof(); rows->move_next()) {
+            const Variant item = (*rows)["Item"].value();
+            ListCtrl.AddItem(item.vt == platform::com::VT_NULL ? std::string() : vb::CStr(item));
+            ListCtrl.setItemData(ListCtrl.NewIndex(), vb::CLng((*rows)["Key"].value()));
+        }
+    } catch (const std::exception&) {
+    }
+}
 
 std::string FG_Token(std::string& a, std::string_view t) {
     const std::size_t at = a.find(t);

@@ -2,7 +2,7 @@
 // page cards of multi-page forms: one container per page, the page shown lying in front of the
 // others at the form's top left corner; and the field values: their check against the input
 // type and limits, their text for a control and their value for the record, and the tokens of
-// the layout lists. The field buttons' pictures are in FGSUPP_PICTURES.h.
+// the layout lists, and the pick lists. The field buttons' pictures are in FGSUPP_PICTURES.h.
 //
 // Input types: 0 text, 1 and 2 whole numbers, 3 real, 4 date, 5 date and time; any other
 // code has no check, shows an empty text and stores Null.
@@ -16,6 +16,7 @@
 
 namespace platform::forms {
 class Control;
+class ListControl;
 }
 
 namespace FGSUPP_MODULE {
@@ -25,6 +26,11 @@ namespace FGSUPP_MODULE {
 // the bar stays beside the page; without one the card keeps its size.
 void FG_ShowCard(platform::forms::Control& card, platform::forms::Control* previous,
                  platform::forms::Control* scrollBar);
+
+// Fills the list with the entries of the attribute database's list ListID (ListData) in their
+// Order, each item (Null as "") with its key as item data. The list is cleared first; any
+// failure ends the filling quietly with the entries added so far.
+void FG_LoadPicklist(platform::forms::ListControl& ListCtrl, std::int32_t ListID);
 
 // The text before the first `t` in `a` (exact case), which loses that text and `t`; with no
 // `t` the whole of `a`, which becomes empty.

@@ -181,6 +181,34 @@ protected:
     std::shared_ptr<platform::dao::Database> db;
 };
 
+// A pick list's entries come in their Order with their keys; another list, or none in the
+// database, leaves the control empty.
+TEST_F(FieldFlagsTest, APickListIsFilledInItsOrderWithItsKeys) {
+    struct frmList : forms::Form {
+        frmList() : Form("frmList", forms::ThisModule()) {}
+    } form;
+    auto& list = form.add<forms::ListBox>("lstPick");
+    list.AddItem("left over");
+    FGSUPP_MODULE::FG_LoadPicklist(list, 7);
+    EXPECT_EQ(list.ListCount(), 0) << "no ListData table";
+    namespace dao = platform::dao;
+    dao::TableDef data("ListData");
+    data.add_field("ListID", dao::FieldType::Long).add_field("Key", dao::FieldType::Integer);
+    data.add_field("Item", dao::FieldType::Text, 50).add_field("Mnemonic", dao::FieldType::Text, 10);
+    data.add_field("Order", dao::FieldType::Long);
+    db->tables().append(data);
+    db->execute("INSERT INTO ListData (ListID, [Key], Item, [Order]) VALUES (7, 30, 'Oak', 2)");
+    db->execute("INSERT INTO ListData (ListID, [Key], Item, [Order]) VALUES (7, 10, Null, 1)");
+    db->execute("INSERT INTO ListData (ListID, [Key], Item, [Order]) VALUES (7, 20, 'Ash''s', 3)");
+    db->execute("INSERT INTO ListData (ListID, [Key], Item, [Order]) VALUES (8, 40, 'Elm', 1)");
+    FGSUPP_MODULE::FG_LoadPicklist(list, 7);
+    std::vector<std::string> entries;
+    for (std::int16_t i = 0; i < list.ListCount(); ++i) entries.push_back(list.List(i) + "=" + std::to_string(list.ItemData(i)));
+    EXPECT_EQ(entries, (std::vector<std::string>{"=10", "Oak=30", "Ash's=20"}));
+    FGSUPP_MODULE::FG_LoadPicklist(list, 9);
+    EXPECT_EQ(list.ListCount(), 0);
+}
+
 TEST_F(FieldFlagsTest, AFieldsFlagIsTheCharacterAtItsPlace) {
     const struct {
         const char* table;
