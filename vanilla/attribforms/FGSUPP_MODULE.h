@@ -1,8 +1,8 @@
 // Form generation support: the routines the attribute forms' fields and pages share. Here the
 // page cards of multi-page forms: one container per page, the page shown lying in front of the
 // others at the form's top left corner; and the field values: their check against the input
-// type and limits, their text for a control and their value for the record, and the tokens of
-// the layout lists, and the pick lists. The field buttons' pictures are in FGSUPP_PICTURES.h.
+// type and limits, their text for a control and their value for the record; the tokens of the
+// layout lists; and the pick lists. The field buttons' pictures are in FGSUPP_PICTURES.h.
 //
 // Input types: 0 text, 1 and 2 whole numbers, 3 real, 4 date, 5 date and time; any other
 // code has no check, shows an empty text and stores Null.

@@ -10,6 +10,8 @@
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/RECODE_MODULE.h"
+#include "vanilla/host/DelicateOperation.h"
+#include "vanilla/host/ImpDlgAPI.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 using namespace platform::com;
@@ -260,6 +262,21 @@ constexpr InterfaceDesc objectsInterface{"_ObjectsAPI", IID__ObjectsAPI, Interfa
 
 }  // namespace objects_members
 
+namespace objects_library {
+
+constexpr ImplDesc objectsFaces[] = {{&objects_members::objectsInterface, IMPLTYPEFLAG_FDEFAULT}};
+
+const ImplDesc* dialogFaces() {
+    static const ImplDesc faces[] = {{&ImpDlgAPI::interface_desc(), IMPLTYPEFLAG_FDEFAULT}};
+    return faces;
+}
+const ImplDesc* delicateFaces() {
+    static const ImplDesc faces[] = {{&DelicateOperation::interface_desc(), IMPLTYPEFLAG_FDEFAULT}};
+    return faces;
+}
+
+}  // namespace objects_library
+
 InterfaceMap ObjectsAPI::interface_map() {
     static const InterfaceEntry map[] = {own<ObjectsAPI, IDispatch>(IID__ObjectsAPI),
                                          own<ObjectsAPI, IDispatch>(IID_IDispatch)};
@@ -272,3 +289,17 @@ const MemberTable& ObjectsAPI::member_table() {
 }
 
 const InterfaceDesc& ObjectsAPI::interface_desc() { return objects_members::objectsInterface; }
+
+const TypeLibDesc& ObjectsAPI::program_library() {
+    namespace ol = objects_library;
+    static const CoClassDesc classes[] = {
+        {"ObjectsAPI", CLSID_ObjectsAPI, false, ol::objectsFaces},
+        {"ImpDlgAPI", CLSID_ImpDlgAPI, false, {ol::dialogFaces(), 1}},
+        {"DelicateOperation", CLSID_DelicateOperation, true, {ol::delicateFaces(), 1}},
+    };
+    static const InterfaceDesc* const faces[] = {&objects_members::objectsInterface, &ImpDlgAPI::interface_desc(),
+                                                 &DelicateOperation::interface_desc()};
+    static const TypeLibDesc library{"OrbelGIS", LIBID_OrbelGISHost, 1, 0, 0x409, "Orbel GIS host classes",
+                                     classes, faces};
+    return library;
+}

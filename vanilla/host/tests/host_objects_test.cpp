@@ -12,6 +12,7 @@
 #include "platform/com/loader.h"
 #include "platform/com/runtime.h"
 #include "platform/com/variant.h"
+#include "vanilla/host/DelicateOperation.h"
 #include "vanilla/host/INew.h"
 #include "vanilla/host/ImpDlgAPI.h"
 #include "vanilla/host/ObjectsAPI.h"
@@ -95,6 +96,32 @@ TEST(HostObjectSlots, MemberTablesAgreeWithTheTypeLibrariesInSlotOrder) {
     // The feature identifiers cross by reference, the marquee's switch as a 16-bit Boolean.
     EXPECT_EQ(LibraryInterface("IOrbelGIS").members[1].params[0].flags, com::PARAM_BYREF);
     EXPECT_EQ(LibraryInterface("IOrbelGIS").members[0].params[0].vt, com::VT_BOOL);
+}
+
+// The program's library holds the three classes, each with its default face, and that face is
+// the one each class answers by name.
+TEST(HostObjectSlots, TheProgramsLibraryDescribesEachClassByItsDefaultFace) {
+    const com::TypeLibDesc& library = ObjectsAPI::program_library();
+    const struct {
+        const char* name;
+        bool creatable;
+        const com::MemberTable& table;
+    } cases[] = {
+        {"ObjectsAPI", false, ObjectsAPI::member_table()},
+        {"ImpDlgAPI", false, ImpDlgAPI::member_table()},
+        {"DelicateOperation", true, DelicateOperation::member_table()},
+    };
+    ASSERT_EQ(library.coclasses.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const com::CoClassDesc& coclass = library.coclasses[i];
+        EXPECT_EQ(std::string(coclass.name), cases[i].name);
+        EXPECT_EQ(coclass.creatable, cases[i].creatable);
+        const com::InterfaceDesc* face = com::default_interface(coclass, false);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face, cases[i].table.interface_desc());
+        EXPECT_EQ(com::member_table_differences(cases[i].table, *face), std::vector<std::string>{});
+    }
 }
 
 class HostObjectsTest : public vanilla_testing::AppTest {
