@@ -9,9 +9,11 @@
 
 #include "platform/forms/app.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/editing/frmEnquiry.h"
@@ -73,18 +75,38 @@ std::string GetFormNameForLayer(const std::string& layerName) {
 
 std::string LayerFormName(const std::string& layerName) { return SeekText("PerLayer", "LayerNameIDX", layerName, "FormName"); }
 
-std::string GetFormNameForFeature(std::int32_t areaID, std::int32_t featureID) {
-    if (!FormsDB) return {};
+// The form recorded for the feature in PerFeature; "" without one.
+std::string RecordedFormName(std::int32_t areaID, std::int32_t featureID) {
     const std::unique_ptr<platform::dao::Recordset> rows = FormsDB->open_recordset("PerFeature");
     rows->set_index("FeatureUIDIDX");
     if (rows->seek("=", platform::com::Variant(areaID), platform::com::Variant(featureID))) {
         const platform::com::Variant value = (*rows)["FormName"].value();
-        if (value.vt != platform::com::VT_NULL) {
-            const std::string name = platform::vb::CStr(value);
-            if (!name.empty()) return name;
-        }
+        if (value.vt != platform::com::VT_NULL) return platform::vb::CStr(value);
     }
+    return {};
+}
+
+std::string GetFormNameForFeature(std::int32_t areaID, std::int32_t featureID) {
+    if (!FormsDB) return {};
+    const std::string name = RecordedFormName(areaID, featureID);
+    if (!name.empty()) return name;
     return GetFormNameForLayer(FEATURES_MODULE::GetFeatureLayerName(platform::com::Late(), featureID, areaID));
+}
+
+std::string GetAttribTableForFeature(std::int32_t areaID, std::int32_t featureID) {
+    if (!FormsDB) return {};
+    std::string form = RecordedFormName(areaID, featureID);
+    if (form.empty()) {
+        const platform::com::Late none;
+        // A deleted feature keeps its record under the form of the layer it was on.
+        const std::int32_t layer = FEATURES_MODULE::FeatureIsDeleted(none, areaID, featureID)
+                                       ? FEATURES_MODULE::GetFeatureOldLayer(none, featureID, areaID)
+                                       : FEATURES_MODULE::GetFeatureLayer(none, featureID, areaID);
+        form = GetFormNameForLayer(LAYERS_MODULE::GetLayerName(layer));
+    }
+    if (form.empty()) return {};
+    if (form == "ArcView") return AREAS_MODULE::GetAreaName(areaID);
+    return FormTableName(form);
 }
 
 std::string FormTableName(const std::string& formName) { return SeekText("FormNames", "FormNameIDX", formName, "TableName"); }

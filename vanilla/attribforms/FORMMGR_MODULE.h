@@ -51,6 +51,10 @@ std::string LayerFormName(const std::string& layerName);
 // The form recorded for the feature (PerFeature, FeatureUIDIDX), else its layer's form; ""
 // when there is neither or no forms database is open.
 std::string GetFormNameForFeature(std::int32_t areaID, std::int32_t featureID);
+// The attribute table of the feature's record: the table of the form recorded for it, else of
+// its layer's form (a deleted feature's layer is the one it had), the area's name for the form
+// "ArcView"; "" when the form has no FormNames row or there is no form.
+std::string GetAttribTableForFeature(std::int32_t areaID, std::int32_t featureID);
 // The FormNames row of the form (FormNameIDX): its TableName; "" when there is none or no
 // forms database is open.
 std::string FormTableName(const std::string& formName);

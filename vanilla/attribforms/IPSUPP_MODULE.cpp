@@ -6,6 +6,13 @@ namespace IPSUPP_MODULE {
 
 namespace com = platform::com;
 
+namespace {
+com::Variant& ResultValue() {
+    static com::Variant value;
+    return value;
+}
+}  // namespace
+
 com::Ptr<com::IUnknown> MakePopupEdit() {
     com::Ptr<com::IUnknown> control;
     if (com::Runtime::create_by_progid("ObEdit.ObEdit", nullptr, com::IID_IUnknown,
@@ -13,5 +20,9 @@ com::Ptr<com::IUnknown> MakePopupEdit() {
         control = {};
     return control;
 }
+
+com::Variant PopupResult() { return ResultValue(); }
+
+void ReturnValue(const com::VARIANT& value) { ResultValue() = com::Variant(value); }
 
 }  // namespace IPSUPP_MODULE

@@ -545,7 +545,7 @@ extern std::string IDInitDir;
 extern std::string IDFileName;
 extern std::string IDFileTitle;
 extern std::string IDSource;
-inline constexpr std::size_t ImportDialogBufferSize = 1024;
+inline constexpr std::size_t ImportDialogBufferSize = 65535;
 // The library the dialog is bound from at the first call ("TREVAST.OCX", the engine's).
 extern std::string ImportDialogLibrary;
 // Shows the import dialog with the settings: -1 OK, 0 cancelled, 1 failed (a selection too
@@ -611,6 +611,8 @@ extern platform::com::Late ActiveMapView;
 // ActiveMapView becomes the view of the first loaded map window (in the forms' order) whose
 // caption holds "*" anywhere; none found, or no map window, empties it.
 void GetActiveView();
+// The map view of ActiveViewForm; none for no form or a form without a map control.
+platform::com::Late ActiveView();
 // What the application object hands out of the main window: its map control tvxView, that
 // control's map view, and the symbol palette's edit picture of the picture holder. No object
 // while the main window (or its control) is not there.

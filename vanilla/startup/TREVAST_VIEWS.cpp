@@ -82,6 +82,11 @@ void GetActiveView() {
     ActiveMapView = {};
 }
 
+com::Late ActiveView() {
+    auto* map = dynamic_cast<frmTrevast*>(ActiveViewForm);
+    return map && map->loaded() ? map->View() : com::Late();
+}
+
 void SetActiveViewForm(platform::forms::Form* window) {
     MarkActive(window);
     FindVisibleDatasourceGroup();

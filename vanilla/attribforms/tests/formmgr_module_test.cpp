@@ -12,6 +12,8 @@
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/attribforms/tests/forms_testing.h"
+#include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/editing/frmEnquiry.h"
 #include "vanilla/host/tests/host_testing.h"
@@ -199,6 +201,51 @@ TEST_F(FormChoice, BuiltInKindsMakeNewWindowsAndDimensionsShareOne) {
     EXPECT_FALSE(m::ToolFormRefused);
     std::int32_t area = Area(text), id = Id(text);
     EXPECT_FALSE(m::FindEnquiry(area, id)) << "no form left tagged";
+}
+
+}  // namespace
+
+namespace {
+
+void Row(const char* sql, std::initializer_list<const char*> values) {
+    auto query = FORMMGR_MODULE::FormsDB->query(sql);
+    int i = 0;
+    for (const char* v : values) query->set_param("p" + std::to_string(++i), Variant::from_utf8(v));
+    query->execute();
+}
+
+// The attribute table of a feature: its own form's, else its layer's; the area's name for the
+// ArcView form; none for a form without a FormNames row or no form at all.
+TEST_F(FormChoice, TheAttributeTableGoesByTheFeaturesFormOrItsLayers) {
+    const Late onLayer = Text(1000), own = Text(2000), arcView = Text(3000), orphan = Text(4000), bare = Text(5000);
+    const std::string layer = FEATURES_MODULE::GetFeatureLayerName(Late(), Id(onLayer), Area(onLayer));
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO FormNames (FormName, TableName) VALUES ([p1], [p2])",
+        {"Walls", "WallTable"});
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO FormNames (FormName, TableName) VALUES ([p1], [p2])",
+        {"Trees", "TreeTable"});
+    forms_testing::FeatureForm(Area(own), Id(own), "Trees");
+    forms_testing::FeatureForm(Area(arcView), Id(arcView), "ArcView");
+    forms_testing::FeatureForm(Area(orphan), Id(orphan), "Orphan");
+    const struct {
+        const char* what;
+        const Late& feature;
+        bool layerForm;
+        std::string table;
+    } cases[] = {
+        {"no form anywhere", bare, false, ""},
+        {"its own form", own, true, "TreeTable"},
+        {"its layer's form", onLayer, true, "WallTable"},
+        {"the ArcView form", arcView, true, AREAS_MODULE::GetAreaName(Area(arcView))},
+        {"a form without a row", orphan, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FORMMGR_MODULE::FormsDB->execute("DELETE FROM PerLayer");
+        if (c.layerForm)
+            Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO PerLayer (FormName, LayerName) VALUES ([p1], [p2])",
+                {"Walls", layer.c_str()});
+        EXPECT_EQ(FORMMGR_MODULE::GetAttribTableForFeature(Area(c.feature), Id(c.feature)), c.table);
+    }
 }
 
 }  // namespace

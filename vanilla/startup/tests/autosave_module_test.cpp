@@ -316,3 +316,45 @@ TEST_F(AutoSaveTest, ADelicateOperationHoldsTheJobsBackUntilItIsLetGo) {
     as::RunAutoSaveJob(sj::SJAUTOSAVEQUICK);
     EXPECT_EQ(as::LastAutoSaveTime, vb::Now());
 }
+
+// Two nested DelicateOperations: the main window's timer finds the quick and the full save
+// due and puts each off 200 ms at a time until both are let go; the one released first
+// changes nothing.
+TEST_F(AutoSaveTest, NestedDelicateOperationsHoldBothSavesUntilTheLastIsLetGo) {
+    platform::com::CoInitialize(nullptr);
+    {
+        frmTrevast window(platform::forms::ThisModule());
+        window.Load();
+        TREVAST_MODULE::MapDocument = platform::com::Ptr<platform::com::IDispatch>::retain_raw(document.get());
+        platform::com::Ptr<platform::com::IDispatch> outer, inner;
+        for (auto* held : {&outer, &inner})
+            ASSERT_EQ(CreateProgramObject("orbelgis.DelicateOperation", platform::com::IID_IDispatch,
+                                          reinterpret_cast<void**>(held->put())),
+                      platform::com::S_OK);
+        EXPECT_EQ(TREVAST_MODULE::DelicateOperationLevel, 2);
+        sj::SJAdd(Variant(std::int32_t{50}), sj::SJAUTOSAVEQUICK);
+        sj::SJAdd(Variant(std::int32_t{50}), sj::SJAUTOSAVEFULL);
+        platform::win::MessageLoop::advance(50);
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            if (round == 2) inner = {};
+            platform::win::MessageLoop::advance(as::PostponeDelayMs);
+            EXPECT_TRUE(sj::IsJobScheduled(sj::SJAUTOSAVEQUICK));
+            EXPECT_TRUE(sj::IsJobScheduled(sj::SJAUTOSAVEFULL));
+            EXPECT_EQ(platform::testing::scriptedPrompter().boxes().size(), 0u);
+        }
+        EXPECT_EQ(TREVAST_MODULE::DelicateOperationLevel, 1);
+        outer = {};
+        EXPECT_EQ(TREVAST_MODULE::DelicateOperationLevel, 0);
+        // Both run at their next turns; each asks first (and is declined here).
+        for (int turn = 0; turn < 2; ++turn) {
+            platform::testing::scriptedPrompter().expect(2, "About to Auto-Save.");
+            platform::win::MessageLoop::advance(as::PostponeDelayMs);
+            EXPECT_EQ(platform::testing::scriptedPrompter().pending(), 0u);
+        }
+        EXPECT_FALSE(sj::IsJobScheduled(sj::SJAUTOSAVEQUICK));
+        EXPECT_FALSE(sj::IsJobScheduled(sj::SJAUTOSAVEFULL));
+        window.Unload();
+    }
+    platform::com::CoUninitialize();
+}

@@ -63,7 +63,7 @@ protected:
     std::optional<ui::FileDialogRequest> shown;
 };
 
-// What a chosen selection gives back: the whole 1024-character buffer, the title, the source.
+// What a chosen selection gives back: the whole buffer, the title, the source.
 TEST_F(ImportDialogTest, AChosenSelectionFillsTheBufferByteForByte) {
     const std::string three = std::string("C:\\DATA\0A.DXF\0B.DXF\0C.NTF\0", 26);
     const struct {
@@ -78,7 +78,7 @@ TEST_F(ImportDialogTest, AChosenSelectionFillsTheBufferByteForByte) {
         SCOPED_TRACE(c.what);
         Choose(c.answered);
         EXPECT_EQ(Show(), -1);
-        EXPECT_EQ(m::IDFileName.size(), 1024u);
+        EXPECT_EQ(m::IDFileName.size(), m::ImportDialogBufferSize);
         EXPECT_EQ(m::IDFileName, Padded(c.answered));
         EXPECT_EQ(m::IDFileTitle, c.title);
         EXPECT_EQ(m::IDSource, "Default");
@@ -122,7 +122,7 @@ TEST_F(ImportDialogTest, TheSettingsGoInAndTheChoicesComeBack) {
 // Cancel and failure: raised with OnError (the returned settings as they were), answered
 // without it (a cancel's buffers empty).
 TEST_F(ImportDialogTest, CancelAndFailureRaiseOrAnswer) {
-    const std::string tooLong(1024, 'x');
+    const std::string tooLong(m::ImportDialogBufferSize, 'x');
     const struct {
         const char* what;
         bool cancel, onError;
@@ -159,7 +159,7 @@ TEST_F(ImportDialogTest, CancelAndFailureRaiseOrAnswer) {
             EXPECT_EQ(m::IDSource, "Survey");
         } else {
             EXPECT_EQ(result, c.result);
-            EXPECT_EQ(m::IDFileName, std::string(1024, '\0'));
+            EXPECT_EQ(m::IDFileName, std::string(m::ImportDialogBufferSize, '\0'));
             EXPECT_EQ(m::IDFileTitle, "");
             EXPECT_EQ(m::IDSource, "");
         }
@@ -303,7 +303,7 @@ TEST_F(ImportCommandTest, AnInvalidSelectionAsksAgain) {
     EXPECT_FALSE(sj::IsJobScheduled(sj::SJIMPORTFILES));
     EXPECT_EQ(boxes().boxes().size(), told);
 
-    Choose(std::string(1024, 'x'));
+    Choose(std::string(m::ImportDialogBufferSize, 'x'));
     answerNextMessage(1, "Too Many files selected. Try again with less");
     EXPECT_EQ(Import(), 0);
     EXPECT_EQ(boxes().boxes().back().style(), 16u);

@@ -1,0 +1,358 @@
+// The newer host object (IOrbelGIS with its aliases) and the import dialog's class: their slot
+// tables against their type libraries, and their members called through the interface pointer
+// and by name, the dialog answered by the scripted prompter's file dialogs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/com/factory.h"
+#include "platform/com/late.h"
+#include "platform/com/loader.h"
+#include "platform/com/runtime.h"
+#include "platform/com/variant.h"
+#include "vanilla/host/DelicateOperation.h"
+#include "vanilla/host/INew.h"
+#include "vanilla/host/ImpDlgAPI.h"
+#include "vanilla/host/ObjectsAPI.h"
+#include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/host/tests/host_testing.h"
+#include "vanilla/services/tests/vanilla_testing.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace {
+
+namespace com = platform::com;
+namespace ui = platform::ui;
+namespace m = TREVAST_MODULE;
+using com::Late;
+using com::Variant;
+
+std::vector<std::string> Names(std::span<const com::FuncDesc> funcs) {
+    std::vector<std::string> out;
+    for (const com::FuncDesc& f : funcs) out.push_back(std::string(f.name) + (f.kind == com::INVOKE_PROPERTYPUT ? " let" : f.kind == com::INVOKE_PROPERTYGET ? " get" : ""));
+    return out;
+}
+
+Variant HostObjectsRef(std::int32_t* value) {
+    Variant v;
+    v.vt = VT_BYREF | VT_I4;
+    v.plVal = value;
+    return v;
+}
+Variant HostObjectsBoolRef(com::VARIANT_BOOL* value) {
+    Variant v;
+    v.vt = VT_BYREF | VT_BOOL;
+    v.pboolVal = value;
+    return v;
+}
+std::string HostObjectsText(const VARIANT& v) { return v.vt == VT_BSTR ? com::bstr_to_utf8(v.bstrVal) : "(not a text)"; }
+
+const com::InterfaceDesc& LibraryInterface(const char* name) {
+    for (const com::InterfaceDesc* itf : INew::type_library().interfaces)
+        if (std::string_view(itf->name) == name) return *itf;
+    throw std::runtime_error(name);
+}
+
+// The slots of each face, read from the class's member table and compared with the library.
+TEST(HostObjectSlots, MemberTablesAgreeWithTheTypeLibrariesInSlotOrder) {
+    const auto members = INew::member_table().members();
+    ASSERT_EQ(members.size(), 11u);
+    const com::MemberTable own(members.first(6)), aliases(members.subspan(6));
+    const struct {
+        const char* what;
+        const com::MemberTable& table;
+        const com::InterfaceDesc& itf;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"IOrbelGIS", own, LibraryInterface("IOrbelGIS"),
+         {"DrawMarquee", "PanToFeature", "ShowFeatureEnquiry", "BlinkFeature", "Document get", "AreaTableName"}},
+        {"_INew", aliases, LibraryInterface("_INew"),
+         {"IOrbelGIS_DrawMarquee", "IOrbelGIS_PanToFeature", "IOrbelGIS_Document get", "IOrbelGIS_ShowFeatureEnquiry",
+          "IOrbelGIS_BlinkFeature"}},
+        {"_ImpDlgAPI", ImpDlgAPI::member_table(), ImpDlgAPI::interface_desc(),
+         {"ImportDialog", "IDDialogTitle get", "IDFlags get", "IDFilters get", "IDFilterIndex get", "IDSource get",
+          "IDSources get", "IDSourceIndex get", "IDInitDir get", "IDFileName get", "IDFileTitle get",
+          "IDDialogTitle let", "IDFlags let", "IDFilters let", "IDFilterIndex let", "IDSource let", "IDSources let",
+          "IDSourceIndex let", "IDInitDir let", "IDFileName let", "IDFileTitle let"}},
+        {"_ObjectsAPI", ObjectsAPI::member_table(), ObjectsAPI::interface_desc(),
+         {"FG_LoadPicklist", "FG_ShowCard", "FG_Token", "FG_BadValue", "FG_Format", "FG_RefreshList", "FG_SetFont",
+          "AM_SeekFeatureAttrib", "OpenAttribTables", "CloseAttribTables", "AttributesRecord get", "amAttrTbl get",
+          "GetTopLevelFeature", "FeatureParent", "FG_Variant", "FG_CommitList", "FG_FloatIP", "FG_AutoIncPicture",
+          "FG_DatePicture", "FG_DateStamp", "FG_HideScroll", "FG_IsDigit", "FG_LoadBmp", "FG_NextAutoIncMode",
+          "FG_RefreshOption", "FG_ShowScroll", "FG_Spin", "GetAddrSkipValue", "AM_GetFieldAttribute",
+          "GetFormNameForFeature", "RecodeFeature", "FeatureExists", "FeatureIsDeleted", "FeatureDelete",
+          "FeatureDestroy", "SetFeatureFlags", "FeatureIsCompound", "CompoundChildrenIterate", "CompoundChildrenNext",
+          "CompoundChildrenStop", "CompoundChildrenCount", "GetFeatureFlags", "AddFeatureToDB", "CompoundAddFeature",
+          "CompoundCreate", "FeatureSetTimeStamp", "FeatureTouch", "FeatureClassID", "TouchObject"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(com::member_table_differences(c.table, c.itf), std::vector<std::string>{});
+        EXPECT_EQ(Names(c.itf.members), c.names);
+    }
+    EXPECT_EQ(LibraryInterface("IOrbelGIS").iid, IID_IOrbelGIS);
+    // The feature identifiers cross by reference, the marquee's switch as a 16-bit Boolean.
+    EXPECT_EQ(LibraryInterface("IOrbelGIS").members[1].params[0].flags, com::PARAM_BYREF);
+    EXPECT_EQ(LibraryInterface("IOrbelGIS").members[0].params[0].vt, com::VT_BOOL);
+}
+
+// The program's library holds the three classes, each with its default face, and that face is
+// the one each class answers by name.
+TEST(HostObjectSlots, TheProgramsLibraryDescribesEachClassByItsDefaultFace) {
+    const com::TypeLibDesc& library = ObjectsAPI::program_library();
+    const struct {
+        const char* name;
+        bool creatable;
+        const com::MemberTable& table;
+    } cases[] = {
+        {"ObjectsAPI", false, ObjectsAPI::member_table()},
+        {"ImpDlgAPI", false, ImpDlgAPI::member_table()},
+        {"DelicateOperation", true, DelicateOperation::member_table()},
+    };
+    ASSERT_EQ(library.coclasses.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const com::CoClassDesc& coclass = library.coclasses[i];
+        EXPECT_EQ(std::string(coclass.name), cases[i].name);
+        EXPECT_EQ(coclass.creatable, cases[i].creatable);
+        const com::InterfaceDesc* face = com::default_interface(coclass, false);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face, cases[i].table.interface_desc());
+        EXPECT_EQ(com::member_table_differences(cases[i].table, *face), std::vector<std::string>{});
+    }
+}
+
+class HostObjectsTest : public vanilla_testing::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Reset();
+    }
+    void TearDown() override {
+        Reset();
+        AppTest::TearDown();
+    }
+    static void Reset() {
+        m::IDDialogTitle = m::IDFilters = m::IDSources = m::IDInitDir = m::IDFileName = m::IDFileTitle = m::IDSource = "";
+        m::IDFlags = 0;
+        m::IDFilterIndex = 0;
+        m::IDSourceIndex = 0;
+        m::MapDocument = {};
+    }
+    template <class T, class... A>
+    static com::Ptr<T> Make(A... args) {
+        return com::make_object<T>(args...);
+    }
+};
+
+// AreaTableName and Document through IOrbelGIS's slots, by name and by the alias names.
+TEST_F(HostObjectsTest, TheNewHostObjectAnswersThroughItsSlotsAndByName) {
+    auto host = Make<INew>();
+    const auto face = com::Ptr<IOrbelGIS>::query(host.get(), IID_IOrbelGIS);
+    ASSERT_TRUE(face);
+    const Late late(com::Ptr<com::IDispatch>::query(host.get(), com::IID_IDispatch));
+    const struct {
+        std::int32_t area;
+        const char* table;
+    } cases[] = {{1, "Area0x00000001"}, {-1, "Area0xFFFFFFFF"}, {0x1A2B3C, "Area0x001A2B3C"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::int32_t area = c.area;
+        com::BSTR name = nullptr;
+        ASSERT_EQ(face->AreaTableName(area, &name), com::S_OK);
+        EXPECT_EQ(com::bstr_to_utf8(name), c.table);
+        com::SysFreeString(name);
+        EXPECT_EQ(HostObjectsText(late.call("AreaTableName", {HostObjectsRef(&area)})), c.table);
+    }
+    // No document: none, through every road.
+    com::IDispatch* document = reinterpret_cast<com::IDispatch*>(1);
+    ASSERT_EQ(face->get_Document(&document), com::S_OK);
+    EXPECT_EQ(document, nullptr);
+    auto stand = Make<host_testing::WindowObject>(std::uint32_t{7});
+    m::MapDocument = com::Ptr<com::IDispatch>::query(stand.get(), com::IID_IDispatch);
+    ASSERT_EQ(face->get_Document(&document), com::S_OK);
+    EXPECT_EQ(document, m::MapDocument.get());
+    document->Release();
+    for (const char* name : {"Document", "IOrbelGIS_Document"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Late(late.get(name)).object(), m::MapDocument.get());
+    }
+}
+
+// A component of its own, registered and made by its program name, calls the host object it
+// is handed through IOrbelGIS's slots and by name, and finds the same answers.
+TEST_F(HostObjectsTest, AnOutsideComponentReachesTheHostThroughItsSlotsAndByName) {
+    std::string error;
+    auto* module = com::ModuleLoader::load(HOST_TEST_CLIENT_MODULE, &error);
+    ASSERT_NE(module, nullptr) << error;
+    ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    com::CLSID clsid{};
+    ASSERT_EQ(com::CLSIDFromProgID(u"HostTest.HostClient", &clsid), com::S_OK);
+    com::Ptr<com::IDispatch> client;
+    ASSERT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IDispatch,
+                                    reinterpret_cast<void**>(client.put())),
+              com::S_OK);
+    auto host = Make<INew>();
+    auto stand = Make<host_testing::WindowObject>(std::uint32_t{7});
+    m::MapDocument = com::Ptr<com::IDispatch>::query(stand.get(), com::IID_IDispatch);
+    const Variant answer = Late(client).call(
+        "Drive", {Variant::adopt(com::Ptr<com::IDispatch>::query(host.get(), com::IID_IDispatch).detach()),
+                  Variant(std::int32_t{0x2A})});
+    EXPECT_EQ(HostObjectsText(answer),
+              "slot AreaTableName: Area0x0000002A\n"
+              "name AreaTableName: Area0x0000002A\n"
+              "document: given, the same by name\n"
+              "missing: 1\n");
+}
+
+// The dialog's edge cases, called by name and through the interface pointer.
+class ImportDialogClass : public HostObjectsTest {
+protected:
+    void Choose(const std::string& file) {
+        boxes().expectFileDialog([file](const ui::FileDialogRequest& r) { return ui::FileDialogAnswer::choose(r, file); });
+    }
+    void Cancel() {
+        boxes().expectFileDialog([](const ui::FileDialogRequest&) { return ui::FileDialogAnswer::cancel(); });
+    }
+    com::Ptr<ImpDlgAPI> object = Make<ImpDlgAPI>();
+    Late late{com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch)};
+    std::int32_t ByName(bool onError) {
+        com::VARIANT_BOOL flag = com::variant_bool(onError);
+        return Variant(late.call("ImportDialog", {HostObjectsBoolRef(&flag)})).lVal;
+    }
+};
+
+TEST_F(ImportDialogClass, CancelAndFailureAnswerOrRaiseAsOnErrorSays) {
+    const std::string tooLong(m::ImportDialogBufferSize, 'x');
+    const struct {
+        const char* what;
+        bool cancel, onError;
+        std::int32_t result;
+        com::HRESULT raised;
+        bool filled;
+    } cases[] = {
+        {"cancel, answered: the empty buffers fill the results", true, false, 0, com::S_OK, true},
+        {"cancel, raised", true, true, 0, com::make_hresult(0x800A0000u + 32755), false},
+        {"too long, answered", false, false, 1, com::S_OK, true},
+        {"too long, raised", false, true, 1, com::make_hresult(0x800A0000u + 20476), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        late.put("IDFileName", Variant::from_utf8("earlier"));
+        late.put("IDSource", Variant::from_utf8("Survey"));
+        c.cancel ? Cancel() : Choose(tooLong);
+        std::int32_t result = 99;
+        const com::HRESULT hr = com::failure_of([&] { result = ByName(c.onError); });
+        EXPECT_EQ(hr, c.raised);
+        if (hr == com::S_OK) {
+            EXPECT_EQ(result, c.result);
+        }
+        const std::string file = HostObjectsText(late.get("IDFileName"));
+        EXPECT_EQ(file, c.filled ? std::string(m::ImportDialogBufferSize, '\0') : "earlier");
+        EXPECT_EQ(HostObjectsText(late.get("IDSource")), c.filled ? "" : "Survey");
+        EXPECT_EQ(boxes().pending(), 0u);
+    }
+}
+
+// 300 names outside any code page come back whole in the file buffer; the source index is
+// the dialog's start and is not changed, the chosen source comes back as its name.
+TEST_F(ImportDialogClass, ThreeHundredNonLatinNamesComeBackWhole) {
+    std::string selection = "/данные/地図";
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("Карта_" + std::to_string(i) + "_東京.ntf");
+    for (const std::string& n : names) selection += '\0' + n;
+    selection += '\0';
+    com::BSTR sources = com::bstr_from_utf8("Default|the default|Survey|the survey|");
+    ASSERT_EQ(object->put_IDSources(sources), com::S_OK);
+    com::SysFreeString(sources);
+    ASSERT_EQ(object->put_IDSourceIndex(1), com::S_OK);
+    Choose(selection);
+    com::VARIANT_BOOL onError = com::VARIANT_TRUE;
+    std::int32_t result = 0;
+    ASSERT_EQ(object->ImportDialog(onError, &result), com::S_OK);
+    EXPECT_EQ(result, -1);
+    com::BSTR file = nullptr;
+    ASSERT_EQ(object->get_IDFileName(&file), com::S_OK);
+    const std::string back = com::bstr_to_utf8(file);
+    com::SysFreeString(file);
+    EXPECT_EQ(back.size(), m::ImportDialogBufferSize);
+    EXPECT_EQ(back.substr(0, selection.size()), selection);
+    std::int32_t index = 0;
+    ASSERT_EQ(object->get_IDSourceIndex(&index), com::S_OK);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(HostObjectsText(late.get("IDSource")), "Survey");
+}
+
+// The objects class over a document's compound objects, by name as an extension calls it.
+class ObjectsClass : public docdb_testing::DocDbTest {
+protected:
+    void SetUp() override {
+        DocDbTest::SetUp();
+        OpenNewDocumentTables();
+        for (const char* sql : {"INSERT INTO Areas (Name, AreaID, NextObjectID, loaded, Selected) VALUES ('A1', 1, -2, -1, 0)",
+                                "INSERT INTO CompoundObjects (AreaID, ObjectID, LastChanged) VALUES (1, -1, '01/01/2000')",
+                                "INSERT INTO ObjectTree (AreaID, FeatureID, ParentAreaID, ParentID) VALUES (1, 10, 1, -1)",
+                                "INSERT INTO ObjectTree (AreaID, FeatureID, ParentAreaID, ParentID) VALUES (1, 12, 1, -1)"})
+            DBMGR_MODULE::TrevastDB->execute(sql);
+    }
+    com::Ptr<ObjectsAPI> object = com::make_object<ObjectsAPI>();
+    Late late{com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch)};
+};
+
+Variant HostObjectsRef(std::int16_t* value) {
+    Variant v;
+    v.vt = VT_BYREF | VT_I2;
+    v.piVal = value;
+    return v;
+}
+Variant HostObjectsRef(com::BSTR* value) {
+    Variant v;
+    v.vt = VT_BYREF | VT_BSTR;
+    v.pbstrVal = value;
+    return v;
+}
+
+TEST_F(ObjectsClass, TheCompoundMembersWalkTheChildrenAndStopLeavesTheContext) {
+    const Variant area(std::int32_t{1}), object(std::int32_t{-1});
+    EXPECT_EQ(Variant(late.call("CompoundChildrenCount", {area, object})).iVal, 2);
+    EXPECT_EQ(Variant(late.call("FeatureIsCompound", {area, object})).boolVal, VARIANT_TRUE);
+    std::int16_t context = -1;
+    late.call("CompoundChildrenIterate", {HostObjectsRef(&context), area, object});
+    ASSERT_GE(context, 0);
+    std::vector<std::int32_t> children;
+    std::int32_t childArea = 0, child = 0;
+    while (Variant(late.call("CompoundChildrenNext", {HostObjectsRef(&context), HostObjectsRef(&childArea), HostObjectsRef(&child)})).boolVal)
+        children.push_back(child);
+    EXPECT_EQ(children, (std::vector<std::int32_t>{10, 12}));
+    const std::int16_t held = context;
+    late.call("CompoundChildrenStop", {HostObjectsRef(&context)});
+    EXPECT_EQ(context, held);
+    // The member's parent comes back through its references, 16-bit True.
+    std::int32_t parentArea = 0, parent = 0;
+    EXPECT_EQ(Variant(late.call("FeatureParent", {area, Variant(std::int32_t{10}), HostObjectsRef(&parentArea), HostObjectsRef(&parent)})).iVal,
+              -1);
+    EXPECT_EQ(parent, -1);
+    EXPECT_EQ(Variant(late.call("GetAddrSkipValue")).iVal, 0);
+}
+
+TEST_F(ObjectsClass, TheFieldValueMembersForwardAndWriteTheirReferencesBack) {
+    com::BSTR list = com::bstr_from_utf8("Apply;Cancel");
+    const com::BSTR separator = com::bstr_from_utf8(";");
+    com::BSTR sep = separator;
+    EXPECT_EQ(HostObjectsText(late.call("FG_Token", {HostObjectsRef(&list), HostObjectsRef(&sep)})), "Apply");
+    EXPECT_EQ(com::bstr_to_utf8(list), "Cancel");
+    com::SysFreeString(list);
+    com::SysFreeString(separator);
+    std::int16_t text = 0, day = 4;
+    EXPECT_EQ(HostObjectsText(late.call("FG_Format", {Variant(std::int32_t{42}), HostObjectsRef(&text)})), "42");
+    EXPECT_EQ(Variant(late.call("FG_Variant", {Variant::from_utf8(""), HostObjectsRef(&day)})).vt, VT_NULL);
+    com::BSTR digit = com::bstr_from_utf8("7");
+    EXPECT_EQ(Variant(late.call("FG_IsDigit", {HostObjectsRef(&digit)})).boolVal, VARIANT_TRUE);
+    com::SysFreeString(digit);
+    // A member whose routine the program has not yet says so rather than answer anything.
+    EXPECT_EQ(com::failure_of([&] { late.call("OpenAttribTables"); }), com::E_NOTIMPL);
+}
+
+}  // namespace
