@@ -383,12 +383,16 @@ bool is_face(com::IDispatch* object, FaceKind kind) {
 // ---- The faces -------------------------------------------------------------------------
 
 com::Ptr<com::IDispatch> RecordsetObject::make(std::unique_ptr<Recordset> recordset) {
+    return make(std::shared_ptr<Recordset>(std::move(recordset)));
+}
+
+com::Ptr<com::IDispatch> RecordsetObject::make(std::shared_ptr<Recordset> recordset) {
     if (!recordset) return nullptr;
     auto face = com::make_object<RecordsetObject>(std::move(recordset));
     return Ptr<com::IDispatch>::retain_raw(face.get());
 }
 
-RecordsetObject::RecordsetObject(std::unique_ptr<Recordset> recordset) : recordset_(std::move(recordset)) {
+RecordsetObject::RecordsetObject(std::shared_ptr<Recordset> recordset) : recordset_(std::move(recordset)) {
     dao_faces::live_faces().emplace(identity(), dao_faces::FaceKind::Recordset);
 }
 

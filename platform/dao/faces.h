@@ -36,8 +36,11 @@ class PLATFORM_DAO_API RecordsetObject final
 public:
     // The face takes the recordset (null gives an empty pointer).
     static com::Ptr<com::IDispatch> make(std::unique_ptr<Recordset> recordset);
+    // The face shares a recordset its owner keeps open: both see one position, index and
+    // open state, and closing it through the face closes it for the owner too.
+    static com::Ptr<com::IDispatch> make(std::shared_ptr<Recordset> recordset);
 
-    explicit RecordsetObject(std::unique_ptr<Recordset> recordset);
+    explicit RecordsetObject(std::shared_ptr<Recordset> recordset);
     ~RecordsetObject() override;
 
     Recordset& recordset() const { return *recordset_; }
@@ -47,7 +50,7 @@ public:
     static std::span<const com::IID* const> error_info_iids();
 
 private:
-    std::unique_ptr<Recordset> recordset_;
+    std::shared_ptr<Recordset> recordset_;
 };
 
 // A database's face. Members: Name, OpenRecordset (name or SELECT, optional type and

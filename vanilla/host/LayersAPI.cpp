@@ -12,6 +12,7 @@
 #include "platform/forms/object.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
@@ -328,14 +329,13 @@ HRESULT LayersAPI::GetLayerName(VARIANT* LayerID, BSTR* result) {
     return run([&] { *result = bstr_from_utf8(layers::GetLayerName(longArg(LayerID))); });
 }
 
+// The program's own open table, shared: what the extension moves or changes is the program's.
 HRESULT LayersAPI::LayersTable(IDispatch** result) {
-    if (result) *result = nullptr;
-    return E_NOTIMPL;
+    return run([&] { *result = platform::dao::RecordsetObject::make(DBMGR_MODULE::LayersTable).detach(); });
 }
 
 HRESULT LayersAPI::LayerConfigTable(IDispatch** result) {
-    if (result) *result = nullptr;
-    return E_NOTIMPL;
+    return run([&] { *result = platform::dao::RecordsetObject::make(DBMGR_MODULE::LayerConfigTable).detach(); });
 }
 
 HRESULT LayersAPI::CreateLayer(std::int32_t* result) {

@@ -33,7 +33,8 @@ public:
     HRESULT MakeRef(std::int32_t* Group, std::int32_t* ref, std::int32_t* result) override;
     HRESULT GetFeatureLayerName(VARIANT* Ftr, VARIANT* fid, VARIANT* aid, BSTR* result) override;
     HRESULT GetLayerName(VARIANT* LayerID, BSTR* result) override;
-    // The program's open tables have no face that leaves them open when it goes: E_NOTIMPL.
+    // Faces that share the program's open Layers and LayerConfig tables (the document's, the
+    // configuration's): a move or a change through them is the program's.
     HRESULT LayersTable(IDispatch** result) override;
     HRESULT LayerConfigTable(IDispatch** result) override;
     HRESULT CreateLayer(std::int32_t* result) override;

@@ -627,10 +627,28 @@ TEST_F(SubObjects, LayersAnswerTheDocumentsLayersAndSpecialLayers) {
     EXPECT_EQ(layers::CurrentLayerID, before);
     EXPECT_EQ(pointer->SetDefaultLayer(&id), com::S_OK);
     EXPECT_EQ(layers::CurrentLayerID, made);
-    // The program's open tables are not handed out yet.
-    com::IDispatch* table = nullptr;
-    EXPECT_EQ(pointer->LayersTable(&table), com::E_NOTIMPL);
-    EXPECT_EQ(table, nullptr);
+    // The program's own open tables, shared: the extension's move is the program's, and the
+    // face leaves the table open when it goes.
+    for (const auto& [name, table] : {std::pair{"LayersTable", DBMGR_MODULE::LayersTable},
+                                      std::pair{"LayerConfigTable", DBMGR_MODULE::LayerConfigTable}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(table);
+        com::IDispatch* raw = nullptr;
+        ASSERT_EQ(std::string_view(name) == "LayersTable" ? pointer->LayersTable(&raw) : pointer->LayerConfigTable(&raw),
+                  com::S_OK);
+        com::Ptr<com::IDispatch> face = com::Ptr<com::IDispatch>::adopt(raw);
+        EXPECT_EQ(platform::dao::recordsetBehind(face.get()), table.get());
+        const Late byNameFace = ENGINECALL::ObjectOf(byName.call(name));
+        EXPECT_EQ(platform::dao::recordsetBehind(byNameFace.object()), table.get());
+        if (!(table->bof() && table->eof())) {
+            table->move_first();
+            Late(face).call("MoveNext");
+            EXPECT_EQ(vb::CBool(Late(face).get("EOF")), table->eof());
+            EXPECT_FALSE(table->bof());
+        }
+        face.reset();
+        EXPECT_TRUE(table->is_open());
+    }
 }
 
 }  // namespace
