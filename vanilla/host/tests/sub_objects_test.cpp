@@ -580,24 +580,27 @@ TEST_F(SubObjects, LayersAnswerTheDocumentsLayersAndSpecialLayers) {
         kept[i] = *specials[i];
         *specials[i] = 9001 + i;
     }
-    using Getter = com::HRESULT (ILayersAPI::*)(std::int32_t*);
+    // Plain functions, not pointers to the members: one compiler's sanitized build misreads
+    // a table of pointers to virtual members.
+    using Getter = com::HRESULT (*)(ILayersAPI*, std::int32_t*);
     const struct {
         const char* name;
         Getter get;
-    } getters[] = {{"GetTheConstructionsLayer", &ILayersAPI::GetTheConstructionsLayer},
-                   {"theDeletionsLayer", &ILayersAPI::theDeletionsLayer},
-                   {"GetTheStationsLayer", &ILayersAPI::GetTheStationsLayer},
-                   {"GetTheBacksightsLayer", &ILayersAPI::GetTheBacksightsLayer},
-                   {"GetTheRastersLayer", &ILayersAPI::GetTheRastersLayer},
-                   {"GetTheAnnotationsLayer", &ILayersAPI::GetTheAnnotationsLayer},
-                   {"GetTheSketchesLayer", &ILayersAPI::GetTheSketchesLayer},
-                   {"GetTheCameraLayer", &ILayersAPI::GetTheCameraLayer},
-                   {"GetTheRefLinesLayer", &ILayersAPI::GetTheRefLinesLayer},
-                   {"GetTheLasersLayer", &ILayersAPI::GetTheLasersLayer}};
+    } getters[] = {
+        {"GetTheConstructionsLayer", [](ILayersAPI* p, std::int32_t* id) { return p->GetTheConstructionsLayer(id); }},
+        {"theDeletionsLayer", [](ILayersAPI* p, std::int32_t* id) { return p->theDeletionsLayer(id); }},
+        {"GetTheStationsLayer", [](ILayersAPI* p, std::int32_t* id) { return p->GetTheStationsLayer(id); }},
+        {"GetTheBacksightsLayer", [](ILayersAPI* p, std::int32_t* id) { return p->GetTheBacksightsLayer(id); }},
+        {"GetTheRastersLayer", [](ILayersAPI* p, std::int32_t* id) { return p->GetTheRastersLayer(id); }},
+        {"GetTheAnnotationsLayer", [](ILayersAPI* p, std::int32_t* id) { return p->GetTheAnnotationsLayer(id); }},
+        {"GetTheSketchesLayer", [](ILayersAPI* p, std::int32_t* id) { return p->GetTheSketchesLayer(id); }},
+        {"GetTheCameraLayer", [](ILayersAPI* p, std::int32_t* id) { return p->GetTheCameraLayer(id); }},
+        {"GetTheRefLinesLayer", [](ILayersAPI* p, std::int32_t* id) { return p->GetTheRefLinesLayer(id); }},
+        {"GetTheLasersLayer", [](ILayersAPI* p, std::int32_t* id) { return p->GetTheLasersLayer(id); }}};
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(getters[i].name);
         std::int32_t id = 0;
-        EXPECT_EQ((pointer.get()->*getters[i].get)(&id), com::S_OK);
+        EXPECT_EQ(getters[i].get(pointer.get(), &id), com::S_OK);
         EXPECT_EQ(id, 9001 + i);
         EXPECT_EQ(vb::CLng(byName.call(getters[i].name)), 9001 + i);
     }
