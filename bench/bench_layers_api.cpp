@@ -1,0 +1,111 @@
+// A layer's name as an extension asks for it against the program's own call. 1,000,000
+// GetLayerName calls of the layers sub-object on a document's system layers: through the
+// ILayersAPI interface pointer an extension queries, by name through the member table (what a
+// late-bound caller reaches), and, in the same run, as the direct function call the program
+// itself makes. The names must agree; the later two report their ratio to the direct call.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "bench/docdb_bench.h"
+#include "bench/scratch_folder.h"
+#include "ifaces/OGISSHLL.h"
+#include "platform/com/bstr.h"
+#include "platform/com/late.h"
+#include "platform/com/runtime.h"
+#include "platform/vb/convert.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/host/LayersAPI.h"
+
+namespace {
+
+namespace com = platform::com;
+using com::Variant;
+
+constexpr std::int32_t kCalls = 1000000;
+// The system layers' ids, 1 to 9, asked in turn.
+constexpr std::int32_t kLayers = 9;
+
+struct Program {
+    com::Ptr<LayersAPI> object;
+    com::Ptr<ILayersAPI> pointer;
+    com::Late byName;
+    // The characters of all names read, so that no call is left out.
+    std::size_t expected = 0;
+};
+
+Program& Opened() {
+    static Program program = [] {
+        com::CoInitialize(nullptr);
+        OpenBenchDocumentTables(benchFolder("bench_layers_api").string() + "/");
+        LAYERS_MODULE::InitLayersTable();
+        LAYERS_MODULE::FindSystemLayers();
+        Program p;
+        p.object = com::make_object<LayersAPI>();
+        p.pointer = com::Ptr<ILayersAPI>::query(p.object.get(), IID_ILayersAPI);
+        p.byName = com::Late(com::Ptr<com::IDispatch>::query(p.object.get(), com::IID_IDispatch));
+        for (std::int32_t n = 0; n < kCalls; ++n) p.expected += LAYERS_MODULE::GetLayerName(1 + n % kLayers).size();
+        return p;
+    }();
+    return program;
+}
+
+double& DirectMs() {
+    static double ms = 0;
+    return ms;
+}
+
+template <class Call>
+void Run(benchmark::State& state, Call&& call, const char* ratioName) {
+    Program& p = Opened();
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0;
+    std::size_t characters = 0;
+    for (auto _ : state) {
+        characters = 0;
+        const auto start = Clock::now();
+        for (std::int32_t n = 0; n < kCalls; ++n) characters += call(p, 1 + n % kLayers);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    if (characters != p.expected) state.SkipWithError("the names differ from the program's");
+    const double ms = seconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["ms"] = ms;
+    if (ratioName) {
+        state.counters[ratioName] = DirectMs() > 0 ? ms / DirectMs() : 0;
+    } else {
+        DirectMs() = ms;
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_GetLayerName_Direct(benchmark::State& state) {
+    Run(state, [](Program&, std::int32_t id) { return LAYERS_MODULE::GetLayerName(id).size(); }, nullptr);
+}
+BENCHMARK(BM_GetLayerName_Direct)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GetLayerName_Pointer(benchmark::State& state) {
+    Run(
+        state,
+        [](Program& p, std::int32_t id) {
+            Variant layer(id);
+            com::BStr name;
+            if (p.pointer->GetLayerName(&layer, name.receive()) != com::S_OK) return std::size_t{0};
+            return com::bstr_to_utf8(name.get()).size();
+        },
+        "pointer_ratio");
+}
+BENCHMARK(BM_GetLayerName_Pointer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GetLayerName_ByName(benchmark::State& state) {
+    Run(
+        state,
+        [](Program& p, std::int32_t id) {
+            return platform::vb::CStr(p.byName.call("GetLayerName", {Variant(id)})).size();
+        },
+        "by_name_ratio");
+}
+BENCHMARK(BM_GetLayerName_ByName)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
