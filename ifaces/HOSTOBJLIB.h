@@ -14,16 +14,16 @@ inline constexpr IID LIBID_HostObjects{0x440C67BD, 0xD081, 0x48E0, {0xAE, 0x9E, 
 inline constexpr IID IID_IOrbelGIS{0x70DB5F62, 0x90B2, 0x4927, {0x92, 0x6E, 0x66, 0xE6, 0xD7, 0x4B, 0xF0, 0x05}};
 
 struct IOrbelGIS : IDispatch {
-    // Slot 7: the all-purpose marquee of the active map view switched on or off for the client.
+    // The all-purpose marquee of the active map view switched on or off for the client.
     virtual HRESULT DrawMarquee(VARIANT_BOOL enable, IDispatch* client) = 0;
-    // Slot 8: the active view panned to the feature.
+    // The active view panned to the feature.
     virtual HRESULT PanToFeature(std::int32_t& AreaID, std::int32_t& FeatureID) = 0;
-    // Slot 9: the feature's enquiry on the active view.
+    // The feature's enquiry on the active view.
     virtual HRESULT ShowFeatureEnquiry(std::int32_t& AreaID, std::int32_t& FeatureID) = 0;
-    // Slot 10: the feature blinked on the active view.
+    // The feature blinked on the active view.
     virtual HRESULT BlinkFeature(std::int32_t& AreaID, std::int32_t& FeatureID) = 0;
-    // Slot 11 (get): the map document (IMapDocument); a new reference, null without one.
+    // Read: the map document (IMapDocument); a new reference, null without one.
     virtual HRESULT get_Document(IDispatch** document) = 0;
-    // Slot 12: the name of the area's feature table; a new BSTR for the caller.
+    // The name of the area's feature table; a new BSTR for the caller.
     virtual HRESULT AreaTableName(std::int32_t& AreaID, BSTR* name) = 0;
 };

@@ -49,7 +49,8 @@ bool FG_BadValue(platform::forms::Control& c, std::int16_t iptype, const platfor
 std::string FG_Format(const platform::com::VARIANT& v, std::int16_t iptype);
 
 // The value a control's text stores: Null for "", an unknown type or a text that is no date
-// (types 4 and 5); the text itself for types 0 to 3.
+// for a date or time field; the text itself for the other field types. `iptype` is the form
+// definitions' stored field type code.
 platform::com::Variant FG_Variant(std::string_view t, std::int16_t iptype);
 
 }  // namespace FGSUPP_MODULE

@@ -15,11 +15,12 @@ inline constexpr platform::com::IID IID__ImpDlgAPI{
 inline constexpr platform::com::CLSID CLSID_ImpDlgAPI{
     0x22195095, 0xD611, 0x4734, {0xBF, 0x55, 0xF9, 0xB4, 0xD0, 0x22, 0x5B, 0x90}};
 
+// Extensions call these through the vtable: the order below is what they were built against.
 struct _ImpDlgAPI : IDispatch {
-    // Slot 7: shows the dialog; -1 chosen, 0 cancelled, 1 failed. With OnError a result other
+    // Shows the dialog; -1 chosen, 0 cancelled, 1 failed. With OnError a result other
     // than -1 is raised instead (32755 cancelled, 20476 failed).
     virtual HRESULT ImportDialog(VARIANT_BOOL& OnError, std::int32_t* result) = 0;
-    // Slots 8 to 17.
+    // The settings and results, read.
     virtual HRESULT get_IDDialogTitle(BSTR* v) = 0;
     virtual HRESULT get_IDFlags(std::int32_t* v) = 0;
     virtual HRESULT get_IDFilters(BSTR* v) = 0;
@@ -30,7 +31,7 @@ struct _ImpDlgAPI : IDispatch {
     virtual HRESULT get_IDInitDir(BSTR* v) = 0;
     virtual HRESULT get_IDFileName(BSTR* v) = 0;
     virtual HRESULT get_IDFileTitle(BSTR* v) = 0;
-    // Slots 18 to 27.
+    // The settings, written.
     virtual HRESULT put_IDDialogTitle(BSTR& v) = 0;
     virtual HRESULT put_IDFlags(std::int32_t v) = 0;
     virtual HRESULT put_IDFilters(BSTR& v) = 0;

@@ -56,7 +56,7 @@ constexpr ParamDesc pRefreshList[] = {{"ListCtrl", VT_DISPATCH, R},
                                       {"editable", VT_BOOL, R},
                                       {"IndexType", VT_I2},
                                       {"ListID", VT_I4}};
-constexpr ParamDesc pSetFont[] = {{"c", VT_DISPATCH, R}, {"Spec", VT_BSTR}};
+constexpr ParamDesc pSetFont[] = {{"c", VT_DISPATCH, R}, {"Font", VT_BSTR}};
 constexpr ParamDesc pSeek[] = {{"TableName", VT_BSTR},   {"AreaID", VT_I4},
                                {"FeatureID", VT_I4},     {"CreateIfReqd", VT_BOOL},
                                {"MakeCurrent", VT_BOOL}, {"pVal", VT_BOOL, PARAM_RETVAL}};

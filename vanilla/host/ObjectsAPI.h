@@ -1,8 +1,9 @@
 // ObjectsAPI: the attribute-form and feature-record operations of the main program for
-// extensions (_ObjectsAPI, slots 7 to 55). It keeps nothing: each member forwards to the
-// operation of its name with the arguments it was given, and passes on its failures. Served by
-// name through its member table; the control-drawing members and the attribute record's wait
-// for their field-support routines and answer E_NOTIMPL until then.
+// extensions (_ObjectsAPI, its members in the order extensions were built against). It
+// keeps nothing: each member forwards to the operation of its name with the arguments it
+// was given, and passes on its failures. Served by name through its member table; the
+// control-drawing members and the attribute record's wait for their field-support routines
+// and answer E_NOTIMPL until then.
 #pragma once
 
 #include "platform/com/automation.h"

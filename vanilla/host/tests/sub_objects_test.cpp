@@ -48,7 +48,7 @@ Words NamesOf(const com::MemberTable& table) {
 struct FaceCase {
     const char* interfaceName;
     const host_faces::SubObjectFace& face;
-    Words inSlotOrder;  // from slot 7
+    Words inSlotOrder;  // the first member after IDispatch's first
 };
 
 // Each interface's members in slot order, as extensions compiled against it call them; the
