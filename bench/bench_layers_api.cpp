@@ -5,12 +5,12 @@
 // itself makes. The names must agree; the later two report their ratio to the direct call.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "bench/docdb_bench.h"
 #include "bench/scratch_folder.h"
+#include "bench/timed_body.h"
 #include "ifaces/OGISSHLL.h"
 #include "platform/com/bstr.h"
 #include "platform/com/late.h"
@@ -60,17 +60,12 @@ double& DirectMs() {
 template <class Call>
 void Run(benchmark::State& state, Call&& call, const char* ratioName) {
     Program& p = Opened();
-    using Clock = std::chrono::steady_clock;
-    double seconds = 0;
     std::size_t characters = 0;
-    for (auto _ : state) {
+    const double ms = 1000 * Timed(state, [&] {
         characters = 0;
-        const auto start = Clock::now();
         for (std::int32_t n = 0; n < kCalls; ++n) characters += call(p, 1 + n % kLayers);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    });
     if (characters != p.expected) state.SkipWithError("the names differ from the program's");
-    const double ms = seconds * 1000 / static_cast<double>(state.iterations());
     state.counters["ms"] = ms;
     if (ratioName) {
         state.counters[ratioName] = DirectMs() > 0 ? ms / DirectMs() : 0;
