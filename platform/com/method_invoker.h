@@ -3,6 +3,7 @@
 // follow the member's parameter list: a by-reference parameter is a pointer to its cell, a
 // retval one the method's last pointer; a VT_VARIANT by value is the VARIANT itself. The list
 // and the method's signature are checked against each other when the invoker is made.
+// `call_member` goes the other way: a vtable method that runs a member's invoker.
 #pragma once
 
 #include <array>
@@ -123,6 +124,55 @@ HRESULT call(void* self, const Call& c, std::index_sequence<I...>) {
     }
 }
 
+template <class T>
+void pack(VARIANT& v, const ParamDesc& p, T a) {
+    if constexpr (std::is_same_v<T, VARIANT>) {
+        v = a;
+    } else if constexpr (std::is_same_v<T, VARIANT*>) {
+        v.vt = VT_BYREF | VT_VARIANT;
+        v.pvarVal = a;
+    } else if constexpr (isCell<T>) {
+        v.vt = VT_BYREF | p.vt;
+        v.byref = a;
+    } else {
+        give(a, p.vt, v);
+    }
+}
+
+template <class T>
+bool present(T a) {
+    if constexpr (isCell<T>) return a != nullptr;
+    else return true;
+}
+
+// Takes a member's result into the caller's cell, in the parameter's type.
+template <class S>
+HRESULT take(Variant& r, VARTYPE vt, S* out) {
+    if constexpr (std::is_same_v<S, VARIANT>) {
+        r.detach(out);
+    } else {
+        static_assert(!isInterface<S> || std::is_same_v<S, IDispatch*>, "objects come back as IDispatch");
+        if (r.vt == VT_EMPTY) {
+            *out = S{};
+            return S_OK;
+        }
+        if (r.vt != vt) {
+            const HRESULT hr = r.change_type(vt);
+            if (FAILED(hr)) return hr;
+        }
+        if constexpr (std::is_same_v<S, std::int16_t>) *out = r.iVal;
+        else if constexpr (std::is_same_v<S, std::int32_t>) *out = r.lVal;
+        else if constexpr (std::is_same_v<S, double>) *out = r.dblVal;
+        else {
+            // A text or an object changes hands.
+            if constexpr (std::is_same_v<S, BSTR>) *out = r.bstrVal;
+            else *out = r.pdispVal;
+            r.vt = VT_EMPTY;
+        }
+    }
+    return S_OK;
+}
+
 }  // namespace method_invoker_detail
 
 // The invoker of the vtable method F, whose member lists the parameters P (a constexpr
@@ -136,6 +186,34 @@ HRESULT call_method(void* self, const Call& c) {
     static_assert(d::allFit<typename M::Args>(P, std::make_index_sequence<n>{}),
                   "each parameter's C++ type is what the member's list gives it");
     return d::call<F, P>(self, c, std::make_index_sequence<d::hasResult<P>() ? n - 1 : n>{});
+}
+
+// The other way round: a vtable method of a dual interface that runs a member's invoker, for a
+// class whose members were written for calls by name. The method's arguments are handed to
+// the invoker as the member's parameters (a pointer as a by-reference cell) and its result is
+// taken into the last pointer, converted to the member's type.
+template <const auto& P, class... A>
+HRESULT call_member(Invoker invoke, void* self, A... args) {
+    namespace d = method_invoker_detail;
+    constexpr std::size_t n = std::size(P);
+    static_assert(sizeof...(A) == n, "the method and its member have as many parameters");
+    static_assert(d::allFit<std::tuple<A...>>(P, std::make_index_sequence<n>{}),
+                  "each parameter's C++ type is what the member's list gives it");
+    if (!(d::present(args) && ...)) return E_POINTER;
+    constexpr bool hasResult = d::hasResult<P>();
+    constexpr std::size_t inputs = hasResult ? n - 1 : n;
+    std::array<VARIANT, inputs == 0 ? 1 : inputs> cells{};
+    auto given = std::forward_as_tuple(args...);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (d::pack(cells[I], P[I], std::get<I>(given)), ...);
+    }(std::make_index_sequence<inputs>{});
+    Variant result;
+    const Call call{cells.data(), static_cast<UINT>(inputs), &result};
+    HRESULT hr = invoke(self, call);
+    if constexpr (hasResult) {
+        if (SUCCEEDED(hr)) hr = d::take(result, P[n - 1].vt, std::get<n - 1>(given));
+    }
+    return hr;
 }
 
 }  // namespace platform::com

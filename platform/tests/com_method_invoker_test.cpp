@@ -187,4 +187,124 @@ TEST(MethodInvoker, AFailingMethodFailsTheCallAndItsResultIsFreed) {
     }
 }
 
+// A class whose members were written for calls by name, given a vtable through them.
+class Named final : public ObjectBase<Named, DispatchImpl<Named, IProbe>> {
+public:
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {own<Named, IProbe>(IID_IProbe), own<Named, IProbe>(IID_IDispatch)};
+        return map;
+    }
+    static const MemberTable& member_table() {
+        static const MemberTable table(std::span<const Member>{});
+        return table;
+    }
+
+    VARIANT_BOOL flag = VARIANT_FALSE;
+
+    static HRESULT scale(void*, const Call& c) {
+        *c.arg(0).piVal = static_cast<std::int16_t>(*c.arg(0).piVal * (c.arg(1).boolVal ? 2 : 3));
+        return S_OK;
+    }
+    static HRESULT join(void*, const Call& c) {
+        const std::string joined = bstr_to_utf8(c.arg(0).bstrVal) + bstr_to_utf8(*c.arg(1).pbstrVal);
+        SysFreeString(*c.arg(1).pbstrVal);
+        *c.arg(1).pbstrVal = bstr_from_utf8("used");
+        c.return_text(std::u16string(joined.begin(), joined.end()));
+        return S_OK;
+    }
+    // Answers a whole number where the member gives a date: converted on the way out.
+    static HRESULT sum(void*, const Call& c) {
+        c.return_i4(static_cast<std::int32_t>(c.arg(0).dblVal) + (is_missing(c.arg(1)) ? 100 : 1));
+        return S_OK;
+    }
+    static HRESULT swap(void*, const Call& c) {
+        VariantClear(c.arg(0).pvarVal);
+        c.arg(0).pvarVal->vt = VT_I4;
+        c.arg(0).pvarVal->lVal = 77;
+        return S_OK;
+    }
+    static HRESULT self(void* s, const Call& c) {
+        c.return_dispatch(static_cast<Named*>(s));
+        return S_OK;
+    }
+    static HRESULT getFlag(void* s, const Call& c) {
+        c.result->vt = VT_BOOL;
+        c.result->boolVal = static_cast<Named*>(s)->flag;
+        return S_OK;
+    }
+    static HRESULT putFlag(void* s, const Call& c) {
+        static_cast<Named*>(s)->flag = c.arg(0).boolVal;
+        return S_OK;
+    }
+    static HRESULT echo(void*, const Call& c) { return VariantCopy(c.result, &c.arg(0)); }
+    static HRESULT refuse(void*, const Call& c) {
+        c.return_text(u"half-made");
+        return E_FAIL;
+    }
+    static HRESULT touch(void*, const Call& c) { return c.count == 0 ? S_OK : E_INVALIDARG; }
+
+    HRESULT Scale(std::int16_t* cell, VARIANT_BOOL twice) override { return call_member<pScale>(&scale, this, cell, twice); }
+    HRESULT Join(BSTR head, BSTR* tail, BSTR* result) override {
+        return call_member<pJoin>(&join, this, head, tail, result);
+    }
+    HRESULT Sum(double x, VARIANT y, DATE* result) override { return call_member<pSum>(&sum, this, x, y, result); }
+    HRESULT Swap(VARIANT* value) override { return call_member<pSwap>(&swap, this, value); }
+    HRESULT Self(IProbe**) override { return E_NOTIMPL; }
+    HRESULT get_Flag(VARIANT_BOOL* result) override { return call_member<pFlagGet>(&getFlag, this, result); }
+    HRESULT put_Flag(VARIANT_BOOL value) override { return call_member<pFlagPut>(&putFlag, this, value); }
+    HRESULT Echo(VARIANT value, VARIANT* result) override { return call_member<pEcho>(&echo, this, value, result); }
+    HRESULT Refuse(BSTR* result) override { return call_member<pRefuse>(&refuse, this, result); }
+    HRESULT Touch() override { return call_member<pTouch>(&touch, this); }
+    HRESULT Itself(IDispatch** result) { return call_member<pSelf>(&self, this, result); }
+};
+
+TEST(MemberInvoker, AVtableMethodRunsTheMembersInvoker) {
+    Ptr<Named> named = make_object<Named>();
+    IProbe* probe = named.get();
+
+    std::int16_t cell = 7;
+    EXPECT_EQ(probe->Scale(&cell, VARIANT_TRUE), S_OK);
+    EXPECT_EQ(cell, 14);
+
+    BSTR head = bstr_from_utf8("start"), tail = bstr_from_utf8("-end"), joined = nullptr;
+    EXPECT_EQ(probe->Join(head, &tail, &joined), S_OK);
+    EXPECT_EQ(bstr_to_utf8(joined), "start-end");
+    EXPECT_EQ(bstr_to_utf8(tail), "used");
+    for (BSTR b : {head, tail, joined}) SysFreeString(b);
+
+    DATE date = 0;
+    EXPECT_EQ(probe->Sum(2.0, Variant::missing(), &date), S_OK);
+    EXPECT_DOUBLE_EQ(date, 102.0);
+
+    Variant held = Variant::from_utf8("text");
+    EXPECT_EQ(probe->Swap(&held), S_OK);
+    EXPECT_EQ(held.lVal, 77);
+
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    EXPECT_EQ(probe->put_Flag(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(probe->get_Flag(&flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_TRUE);
+
+    Variant echoed;
+    EXPECT_EQ(probe->Echo(Variant::from_utf8("same"), &echoed), S_OK);
+    EXPECT_EQ(bstr_to_utf8(echoed.bstrVal), "same");
+
+    IDispatch* itself = nullptr;
+    EXPECT_EQ(named->Itself(&itself), S_OK);
+    EXPECT_EQ(itself, static_cast<IDispatch*>(named.get()));
+    itself->Release();
+
+    EXPECT_EQ(probe->Touch(), S_OK);
+}
+
+TEST(MemberInvoker, FailuresAndMissingCells) {
+    Ptr<Named> named = make_object<Named>();
+    BSTR text = nullptr;
+    // The invoker's half-made result is dropped; the caller's cell stays untouched.
+    EXPECT_EQ(named->Refuse(&text), E_FAIL);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(named->Refuse(nullptr), E_POINTER);
+    EXPECT_EQ(named->Scale(nullptr, VARIANT_TRUE), E_POINTER);
+}
+
 }  // namespace
