@@ -1,8 +1,14 @@
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 
+#include "platform/com/late.h"
 #include "platform/com/typelib.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
+#include "vanilla/host/clsShellExtensionManager.h"
+#include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace ATTRMGR_MODULE {
 
@@ -31,6 +37,136 @@ std::string AM_GetFieldAttribute(const std::string& TableName, const std::string
     const std::int32_t position = AM_FieldIndex(TableName, fieldName);
     if (position < 0 || static_cast<std::size_t>(position) >= flags.size()) return {};
     return flags.substr(static_cast<std::size_t>(position), 1);
+}
+
+void AM_SetFieldAttribute(const std::string& TableName, const std::string& fieldName, const std::string& flag) {
+    if (!AttribsDB || !AttribsDB->tables().contains("FormState")) throw platform::vb::VbError(5);
+    const std::unique_ptr<platform::dao::Recordset> rows = AttribsDB->open_recordset("FormState");
+    rows->set_index("FormNameIDX");
+    if (!rows->seek("=", platform::com::Variant::from_utf8(TableName))) throw platform::vb::VbError(5);
+    const platform::com::Variant value = (*rows)["FieldFlags"].value();
+    std::string flags = value.vt == platform::com::VT_NULL ? std::string() : platform::vb::CStr(value);
+    const std::int32_t position = AM_FieldIndex(TableName, fieldName);
+    if (position < 0 || static_cast<std::size_t>(position) >= flags.size() || flag.empty())
+        throw platform::vb::VbError(5);
+    flags[static_cast<std::size_t>(position)] = flag[0];
+    rows->edit();
+    (*rows)["FieldFlags"].set_value(platform::com::Variant::from_utf8(flags));
+    rows->update();
+}
+
+std::shared_ptr<platform::dao::Recordset> amAttrTbl;
+std::shared_ptr<platform::dao::Recordset> FormState;
+std::shared_ptr<platform::dao::Recordset> LayerMappings;
+std::shared_ptr<platform::dao::Recordset> UDLSmappings;
+
+// Named: the folder's sources are built as one unit.
+namespace attrmgr_tables {
+
+namespace dao = platform::dao;
+using platform::com::Variant;
+
+void Forget(std::shared_ptr<dao::Recordset>& rows) {
+    if (rows && rows->is_open()) rows->close();
+    rows.reset();
+}
+
+// The table of that name, whatever its case, as a table-type recordset; none when the
+// database has no such table.
+void OpenWhenThere(std::shared_ptr<dao::Recordset>& rows, const char* name) {
+    if (rows && rows->is_open()) return;
+    rows.reset();
+    const dao::TableList tables = AttribsDB->tables();
+    if (tables.contains(name)) rows = AttribsDB->open_recordset(tables.find(name).name, dao::Database::Kind::Table);
+}
+
+void Tell(const char* event) { ShellExtensionManager().Fire("AttribSink", event, nullptr, 0); }
+
+void Report(const char* message, const std::exception& e) {
+    const auto* error = dynamic_cast<const platform::vb::VbError*>(&e);
+    const std::string what = error ? error->description() : e.what();
+    TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg(message, {Variant::from_utf8(what)}), 0);
+}
+
+// The attribute database the map document names for the area ("Attribs.mdb" for the
+// document's own).
+std::string SpecificationOf(std::int32_t AreaID) {
+    const platform::com::Late document(TREVAST_MODULE::MapDocument);
+    return platform::vb::CStr(ENGINECALL::Engine([&] { return document.call("DBPathForArea", {Variant(AreaID)}); }));
+}
+
+}  // namespace attrmgr_tables
+
+void OpenAttribTables() {
+    namespace at = attrmgr_tables;
+    if (!AttribsDB || !AttribsDB->is_open()) AttribsDB = platform::dao::Engine::instance().open(AttribsDBPath);
+    at::OpenWhenThere(FormState, "FormState");
+    if (FormState) FormState->set_index("FormNameIDX");
+    at::OpenWhenThere(LayerMappings, "LayerMappings");
+    at::OpenWhenThere(UDLSmappings, "UDLSmappings");
+    at::Tell("OpenAttribTables");
+}
+
+void ForgetAttribTables() {
+    namespace at = attrmgr_tables;
+    at::Forget(amAttrTbl);
+    at::Forget(FormState);
+    at::Forget(LayerMappings);
+    at::Forget(UDLSmappings);
+}
+
+void CloseAttribTables() {
+    ForgetAttribTables();
+    attrmgr_tables::Tell("CloseAttribTables");
+}
+
+bool AM_OpenAttrTable(const std::string& TableName) {
+    attrmgr_tables::Forget(amAttrTbl);
+    try {
+        if (!AttribsDB) throw platform::vb::VbError(91);
+        std::shared_ptr<platform::dao::Recordset> rows = AttribsDB->open_recordset(TableName);
+        rows->set_index("FeatureUIDIDX");
+        amAttrTbl = std::move(rows);
+        return true;
+    } catch (const std::exception& e) {
+        attrmgr_tables::Report("Unexpected error in AM_OpenAttrTable:^n^1", e);
+        return false;
+    }
+}
+
+bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std::int32_t FeatureID,
+                          bool CreateIfReqd, bool MakeCurrent) {
+    namespace at = attrmgr_tables;
+    constexpr const char* kTag = "ATTRMGR::AM_SeekFeatureAttrib";
+    bool begun = false;
+    try {
+        if (at::SpecificationOf(AreaID) != "Attribs.mdb") return false;
+        if (!AM_OpenAttrTable(TableName)) return false;
+        const at::Variant area(AreaID), feature(FeatureID);
+        if (!amAttrTbl->seek("=", area, feature)) {
+            if (!CreateIfReqd) return false;
+            TREVAST_MODULE::ObBeginTrans(kTag);
+            begun = true;
+            amAttrTbl->add_new();
+            (*amAttrTbl)["AreaID"].set_value(area);
+            (*amAttrTbl)["FeatureID"].set_value(feature);
+            amAttrTbl->update();
+            TREVAST_MODULE::ObCommitTrans(kTag);
+            begun = false;
+            amAttrTbl->go_to(amAttrTbl->last_modified());
+        }
+        if (MakeCurrent && FormState && FormState->seek("=", at::Variant::from_utf8(TableName))) {
+            FormState->edit();
+            (*FormState)["CurrentAreaID"].set_value(area);
+            (*FormState)["CurrentFeatureID"].set_value(feature);
+            FormState->update();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        at::Report("Unexpected error in AM_SeekFeatureAttr:^n^1", e);
+        if (begun) TREVAST_MODULE::ObRollback(kTag);
+        return false;
+    }
 }
 
 bool FG_IsDigit(std::string_view c) { return std::string_view("0123456789").find(c) != std::string_view::npos; }

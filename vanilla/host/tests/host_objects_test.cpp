@@ -351,8 +351,9 @@ TEST_F(ObjectsClass, TheFieldValueMembersForwardAndWriteTheirReferencesBack) {
     com::BSTR digit = com::bstr_from_utf8("7");
     EXPECT_EQ(Variant(late.call("FG_IsDigit", {HostObjectsRef(&digit)})).boolVal, VARIANT_TRUE);
     com::SysFreeString(digit);
-    // A member whose routine the program has not yet says so rather than answer anything.
-    EXPECT_EQ(com::failure_of([&] { late.call("OpenAttribTables"); }), com::E_NOTIMPL);
+    // The attribute tables of a document without its attribute database: the open fails to the
+    // caller rather than answer anything.
+    EXPECT_EQ(com::failure_of([&] { late.call("OpenAttribTables"); }), com::make_hresult(0x800A0000u + 3024));
 }
 
 }  // namespace
