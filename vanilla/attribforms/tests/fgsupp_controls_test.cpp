@@ -260,28 +260,6 @@ TEST_F(FieldControlsTest, APictureFileIsLoadedAndABadOneLeavesThePicture) {
     EXPECT_TRUE(box.Picture() == before);
 }
 
-// A stand-in map document naming the attribute database of each area: the document's own for
-// area 1, another file for area 2.
-class AreaDatabases final : public com::ObjectBase<AreaDatabases, com::DispatchImpl<AreaDatabases, com::IDispatch>> {
-public:
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<AreaDatabases, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
-    static const com::MemberTable& member_table() {
-        static constexpr com::ParamDesc path[] = {{"AID", com::VT_I4}, {"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
-        static const com::Member members[] = {
-            {"DBPathForArea", com::DISPID_AUTO, com::INVOKE_FUNC, path,
-             [](void*, const com::Call& c) {
-                 c.return_text(c.i4(0) == 1 ? u"Attribs.mdb" : u"C:\\links\\other.mdb");
-                 return com::S_OK;
-             }},
-        };
-        static const com::MemberTable table(members);
-        return table;
-    }
-};
-
 class AttributeSeekTest : public FieldControlsTest {
 protected:
     void SetUp() override {
@@ -298,7 +276,7 @@ protected:
         return dao_testing::sqlite3_cli(
             am::AttribsDBPath, "SELECT CurrentAreaID || ',' || CurrentFeatureID FROM FormState WHERE FormName='Trees'");
     }
-    com::Ptr<AreaDatabases> document = com::make_object<AreaDatabases>();
+    com::Ptr<forms_testing::AreaDatabases> document = com::make_object<forms_testing::AreaDatabases>();
 };
 
 // The record is found, made when asked (and only then), and made the table's current one when

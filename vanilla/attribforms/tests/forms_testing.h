@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/com/automation.h"
+#include "platform/com/object.h"
 #include "platform/dao/dao.h"
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
@@ -90,5 +92,29 @@ inline void AddListData(platform::dao::Database& db) {
     db.execute("INSERT INTO ListData (ListID, [Key], Item, Mnemonic, [Order]) VALUES (7, 20, 'Ash''s', 'AS', 3)");
     db.execute("INSERT INTO ListData (ListID, [Key], Item, Mnemonic, [Order]) VALUES (8, 40, 'Elm', 'EL', 1)");
 }
+
+namespace com = platform::com;
+
+// A stand-in map document naming the attribute database of each area: the document's own for
+// area 1, another file for area 2.
+class AreaDatabases final : public com::ObjectBase<AreaDatabases, com::DispatchImpl<AreaDatabases, com::IDispatch>> {
+public:
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<AreaDatabases, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    static const com::MemberTable& member_table() {
+        static constexpr com::ParamDesc path[] = {{"AID", com::VT_I4}, {"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
+        static const com::Member members[] = {
+            {"DBPathForArea", com::DISPID_AUTO, com::INVOKE_FUNC, path,
+             [](void*, const com::Call& c) {
+                 c.return_text(c.i4(0) == 1 ? u"Attribs.mdb" : u"C:\\links\\other.mdb");
+                 return com::S_OK;
+             }},
+        };
+        static const com::MemberTable table(members);
+        return table;
+    }
+};
 
 }  // namespace forms_testing
