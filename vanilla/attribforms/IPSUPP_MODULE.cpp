@@ -42,6 +42,8 @@ frmPopupIP& FreshPanel(std::int16_t flags, double minimum, double maximum, bool 
     ip::TextIPMaximum = maximum;
     frmPopupIP& panel = forms::ThisModule().instance<frmPopupIP>();
     forms::HostedControl& edit = panel.bedIP();
+    panel.CancelWord = "Cancel";
+    panel.Check = nullptr;
     edit.put("MultiLine", com::Variant(multiLine));
     edit.put("ScrollBars", com::Variant(std::int32_t{multiLine ? 2 : 0}));
     return panel;
