@@ -134,6 +134,19 @@ bool AM_OpenAttrTable(const std::string& TableName) {
     }
 }
 
+bool AM_CopyDefaults(const std::string& TableName) {
+    constexpr std::int32_t kDefaults = 2147483647;
+    using platform::com::Variant;
+    const Variant key[] = {Variant(kDefaults), Variant(kDefaults)};
+    const auto defaults = AttribsDB->open_recordset(
+        "SELECT * FROM " + platform::dao::quote_name(TableName) + " WHERE AreaID=? AND FeatureID=?",
+        platform::dao::Database::Kind::Snapshot, platform::dao::Database::ReadOnlyOption, key);
+    if (defaults->eof()) return false;
+    const platform::dao::FieldList from = defaults->fields(), to = amAttrTbl->fields();
+    for (int i = 0; i < from.count() && i < to.count(); ++i) to.at(i).set_value(from.at(i).value());
+    return true;
+}
+
 bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std::int32_t FeatureID,
                           bool CreateIfReqd, bool MakeCurrent) {
     namespace at = attrmgr_tables;
@@ -148,6 +161,7 @@ bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std
             TREVAST_MODULE::ObBeginTrans(kTag);
             begun = true;
             amAttrTbl->add_new();
+            AM_CopyDefaults(TableName);
             (*amAttrTbl)["AreaID"].set_value(area);
             (*amAttrTbl)["FeatureID"].set_value(feature);
             amAttrTbl->update();

@@ -51,8 +51,12 @@ void ForgetAttribTables();
 // Opens the table as amAttrTbl on FeatureUIDIDX; False, after "Unexpected error in
 // AM_OpenAttrTable:^n^1", with amAttrTbl none.
 bool AM_OpenAttrTable(const std::string& TableName);
+// Copies every field of the table's defaults row (AreaID and FeatureID 2147483647) into the
+// record being added in amAttrTbl; False when the table has none.
+bool AM_CopyDefaults(const std::string& TableName);
 // Leaves amAttrTbl on the feature's record of the document's own attribute table, adding
-// the record (AreaID and FeatureID set, in a transaction of its own) when asked; with
+// the record (from the defaults row, AreaID and FeatureID set, in a transaction of its own)
+// when asked; with
 // MakeCurrent the record becomes the table's current one in FormState. True when found or
 // made. A table of an external attribute database is not reached yet: False. A failure says
 // "Unexpected error in AM_SeekFeatureAttr:^n^1", rolls back what it began and answers False.

@@ -266,6 +266,7 @@ protected:
         FieldControlsTest::SetUp();
         TREVAST_MODULE::MapDocument = com::Ptr<com::IDispatch>::query(document.get(), com::IID_IDispatch);
         db->execute("INSERT INTO Trees (AreaID, FeatureID, Species) VALUES (1, 5, 'Oak')");
+        db->execute("INSERT INTO Trees (AreaID, FeatureID, Species, Height) VALUES (2147483647, 2147483647, '?', 3)");
         am::OpenAttribTables();
     }
     void TearDown() override {
@@ -279,8 +280,9 @@ protected:
     com::Ptr<forms_testing::AreaDatabases> document = com::make_object<forms_testing::AreaDatabases>();
 };
 
-// The record is found, made when asked (and only then), and made the table's current one when
-// asked; an area whose attributes lie in another database finds nothing.
+// The record is found, made from the defaults row when asked (and only then), and made the
+// table's current one when asked; an area whose attributes lie in another database finds
+// nothing.
 TEST_F(AttributeSeekTest, AFeaturesRecordIsFoundOrMadeAndCanBecomeCurrent) {
     const struct {
         std::int32_t area, feature;
@@ -299,7 +301,10 @@ TEST_F(AttributeSeekTest, AFeaturesRecordIsFoundOrMadeAndCanBecomeCurrent) {
         }
         EXPECT_EQ(Current(), c.current);
     }
-    EXPECT_EQ(dao_testing::sqlite3_cli(am::AttribsDBPath, "SELECT COUNT(*) FROM Trees"), "2");
+    // The made record started from the defaults row.
+    EXPECT_EQ(dao_testing::sqlite3_cli(am::AttribsDBPath, "SELECT AreaID, FeatureID, Species, Height FROM Trees "
+                                                          "WHERE AreaID < 2147483647 ORDER BY FeatureID"),
+              "1|5|Oak|\n1|6|?|3.0");
     EXPECT_EQ(TREVAST_MODULE::TransactionLevel(), 0);
     // A table the database lacks is told and answers none.
     boxes().expect(1, "Unexpected error in AM_OpenAttrTable:");
