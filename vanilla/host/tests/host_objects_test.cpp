@@ -22,6 +22,7 @@
 #include "platform/vb/datetime.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FGSUPP_MODULE.h"
+#include "vanilla/attribforms/frmPopupIP.h"
 #include "vanilla/attribforms/tests/forms_testing.h"
 #include "vanilla/host/DelicateOperation.h"
 #include "vanilla/host/INew.h"
@@ -461,6 +462,31 @@ TEST_F(ObjectsOnControls, TheFieldMembersActOnTheControlsTheyAreHanded) {
     late.call("FG_DateStamp", {HostObjectsRef(&index), HostObjectsRef(&mine), HostObjectsRef(&field),
                                HostObjectsBoolRef(&dateOnly)});
     EXPECT_EQ(label->Caption(), FGSUPP_MODULE::FG_Format(Variant::from_date(platform::vb::Date()), 4));
+}
+
+// The floating input an extension opens over a field shows the field's text and writes back
+// only what OK took.
+TEST_F(ObjectsOnControls, TheFloatingInputOpensOverTheFieldAndWritesBackOnOK) {
+    std::string error;
+    auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
+    ASSERT_NE(library, nullptr) << error;
+    ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    com::IDispatch* box = Face("txtField");
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        text->setText("Oak");
+        std::string shown;
+        answerModal<frmPopupIP>([&](frmPopupIP& panel) {
+            shown = panel.EditText();
+            panel.setEditText("Ash");
+            (ok ? panel.cmdOK() : panel.cmdCancel()).setValue(true);
+        });
+        std::int16_t index = 0, mine = 0, textType = 0;
+        late.call("FG_FloatIP", {HostObjectsRef(&index), HostObjectsRef(&mine), HostObjectsRef(&box),
+                                 HostObjectsRef(&textType), Variant(std::int32_t{0}), Variant(std::int32_t{20})});
+        EXPECT_EQ(shown, "Oak");
+        EXPECT_EQ(text->Text(), ok ? "Ash" : "Oak");
+    }
 }
 
 // What is no control of the program answers an automation error and leaves every control as
