@@ -1,9 +1,13 @@
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 
+#include <span>
+
+#include "phrasebook/TYPECONV.h"
 #include "platform/com/late.h"
 #include "platform/com/typelib.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "platform/vb/strings.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/services/STDFMT_MODULE.h"
@@ -95,6 +99,12 @@ std::string SpecificationOf(std::int32_t AreaID) {
     return platform::vb::CStr(ENGINECALL::Engine([&] { return document.call("DBPathForArea", {Variant(AreaID)}); }));
 }
 
+// The table's record of the two ids (the table name quoted as a name, the ids bound).
+std::unique_ptr<dao::Recordset> RecordOf(const std::string& TableName, std::span<const Variant> ids) {
+    return AttribsDB->open_recordset("SELECT * FROM " + dao::quote_name(TableName) + " WHERE AreaID=? AND FeatureID=?",
+                                     dao::Database::Kind::Snapshot, dao::Database::ReadOnlyOption, ids);
+}
+
 }  // namespace attrmgr_tables
 
 void OpenAttribTables() {
@@ -135,16 +145,86 @@ bool AM_OpenAttrTable(const std::string& TableName) {
 }
 
 bool AM_CopyDefaults(const std::string& TableName) {
-    constexpr std::int32_t kDefaults = 2147483647;
     using platform::com::Variant;
-    const Variant key[] = {Variant(kDefaults), Variant(kDefaults)};
-    const auto defaults = AttribsDB->open_recordset(
-        "SELECT * FROM " + platform::dao::quote_name(TableName) + " WHERE AreaID=? AND FeatureID=?",
-        platform::dao::Database::Kind::Snapshot, platform::dao::Database::ReadOnlyOption, key);
-    if (defaults->eof()) return false;
-    const platform::dao::FieldList from = defaults->fields(), to = amAttrTbl->fields();
-    for (int i = 0; i < from.count() && i < to.count(); ++i) to.at(i).set_value(from.at(i).value());
-    return true;
+    constexpr std::int32_t kDefaults = 2147483647;
+    try {
+        const Variant key[] = {Variant(kDefaults), Variant(kDefaults)};
+        const auto defaults = attrmgr_tables::RecordOf(TableName, key);
+        if (defaults->eof()) return false;
+        const platform::dao::FieldList from = defaults->fields(), to = amAttrTbl->fields();
+        for (int i = 0; i < from.count() && i < to.count(); ++i) to.at(i).set_value(from.at(i).value());
+        return true;
+    } catch (const std::exception& e) {
+        attrmgr_tables::Report("Unexpected error in AM_CopyDefaults:^n^1", e);
+        return false;
+    }
+}
+
+platform::com::Variant AM_IncrementValue(const VARIANT& value, std::int32_t size, std::int32_t step) {
+    using platform::com::Variant;
+    namespace vb = platform::vb;
+    switch (value.vt) {
+        case platform::com::VT_I2:
+        case platform::com::VT_I4:
+        case platform::com::VT_R4:
+        case platform::com::VT_R8:
+        case platform::com::VT_CY:
+        case platform::com::VT_UI1:
+            return Variant(vb::CDbl(value) + step);
+        default:
+            break;
+    }
+    std::string text = vb::CStr(value);
+    const auto digit = [&text](std::size_t i) { return FG_IsDigit(std::string_view(text).substr(i, 1)); };
+    std::size_t end = text.size();
+    while (end > 0 && !digit(end - 1)) --end;
+    if (end == 0) {
+        text += "1";
+    } else {
+        std::size_t start = end;
+        while (start > 0 && digit(start - 1)) --start;
+        const phrasebook::TypeConversion conversion;
+        const double counted = conversion.CDbl_EnglishFormat(text.substr(start, end - start)) + step;
+        text = text.substr(0, start) + conversion.CStr_EnglishFormat(Variant(counted)) + text.substr(end);
+    }
+    return Variant::from_utf8(size > 0 ? vb::Left(text, size) : text);
+}
+
+bool AM_CopyRecord(const std::string& TableName, bool forced) {
+    using platform::com::Variant;
+    namespace vb = platform::vb;
+    try {
+        if (!FormState || !amAttrTbl) throw vb::VbError(91);
+        if (!FormState->seek("=", Variant::from_utf8(TableName))) return false;
+        const Variant copy = (*FormState)["CopyCurrent"].value();
+        if (!forced && (copy.vt == platform::com::VT_NULL || !vb::CBool(copy))) return false;
+        const Variant current[] = {(*FormState)["CurrentAreaID"].value(), (*FormState)["CurrentFeatureID"].value()};
+        if (current[0].vt == platform::com::VT_NULL || current[1].vt == platform::com::VT_NULL) return false;
+        auto source = attrmgr_tables::RecordOf(TableName, current);
+        if (source->eof()) return false;
+        const Variant area = (*amAttrTbl)["AreaID"].value(), feature = (*amAttrTbl)["FeatureID"].value();
+        if (vb::CLng(area) != vb::CLng(current[0]) || vb::CLng(feature) != vb::CLng(current[1])) {
+            const Variant stored = (*FormState)["FieldFlags"].value();
+            const std::string flags = stored.vt == platform::com::VT_NULL ? std::string() : vb::CStr(stored);
+            const platform::dao::FieldList from = source->fields(), to = amAttrTbl->fields();
+            for (int i = 0; i < from.count() && i < to.count(); ++i) {
+                const char flag = static_cast<std::size_t>(i) < flags.size() ? flags[static_cast<std::size_t>(i)] : '\0';
+                const Variant value = from.at(i).value();
+                if (flag == 'C') to.at(i).set_value(value);
+                else if ((flag == 'A' || flag == 'D') && value.vt != platform::com::VT_NULL)
+                    to.at(i).set_value(AM_IncrementValue(value, to.at(i).size(), flag == 'A' ? 1 : -1));
+            }
+        }
+        source.reset();
+        FormState->edit();
+        (*FormState)["CurrentAreaID"].set_value(area);
+        (*FormState)["CurrentFeatureID"].set_value(feature);
+        FormState->update();
+        return true;
+    } catch (const std::exception& e) {
+        attrmgr_tables::Report("Unexpected error in AM_CopyRecord:^n^1", e);
+        return false;
+    }
 }
 
 bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std::int32_t FeatureID,
@@ -164,6 +244,7 @@ bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std
             AM_CopyDefaults(TableName);
             (*amAttrTbl)["AreaID"].set_value(area);
             (*amAttrTbl)["FeatureID"].set_value(feature);
+            AM_CopyRecord(TableName, false);
             amAttrTbl->update();
             TREVAST_MODULE::ObCommitTrans(kTag);
             begun = false;

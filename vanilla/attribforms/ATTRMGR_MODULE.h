@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/variant.h"
 #include "platform/dao/dao.h"
 
 namespace ATTRMGR_MODULE {
@@ -52,11 +53,20 @@ void ForgetAttribTables();
 // AM_OpenAttrTable:^n^1", with amAttrTbl none.
 bool AM_OpenAttrTable(const std::string& TableName);
 // Copies every field of the table's defaults row (AreaID and FeatureID 2147483647) into the
-// record being added in amAttrTbl; False when the table has none.
+// record being added in amAttrTbl; False when the table has none (a failure is told as
+// "Unexpected error in AM_CopyDefaults:^n^1").
 bool AM_CopyDefaults(const std::string& TableName);
+// A counter's next value: a number plus the step; a text with its last run of digits counted
+// (leading zeros go), or "1" added when it has none; cut to `size` characters.
+platform::com::Variant AM_IncrementValue(const VARIANT& value, std::int32_t size, std::int32_t step);
+// Copies the flagged fields of the table's current record (FormState) into amAttrTbl's record
+// (C as they are, A and D counted up or down) and makes that record the current one; False
+// without a FormState row, when the table does not copy (CopyCurrent, unless forced) or has no
+// current record. Failures are told ("Unexpected error in AM_CopyRecord:^n^1") and False.
+bool AM_CopyRecord(const std::string& TableName, bool forced);
 // Leaves amAttrTbl on the feature's record of the document's own attribute table, adding
-// the record (from the defaults row, AreaID and FeatureID set, in a transaction of its own)
-// when asked; with
+// the record (from the defaults row, AreaID and FeatureID set, then the current record's
+// flagged fields, in a transaction of its own) when asked; with
 // MakeCurrent the record becomes the table's current one in FormState. True when found or
 // made. A table of an external attribute database is not reached yet: False. A failure says
 // "Unexpected error in AM_SeekFeatureAttr:^n^1", rolls back what it began and answers False.

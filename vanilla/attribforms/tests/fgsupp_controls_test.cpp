@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -273,6 +274,12 @@ protected:
         TREVAST_MODULE::MapDocument = {};
         FieldControlsTest::TearDown();
     }
+    // Runs the body inside an edit of amAttrTbl's record, stored afterwards.
+    static void amAttrEdit(const std::function<void()>& body) {
+        am::amAttrTbl->edit();
+        body();
+        am::amAttrTbl->update();
+    }
     std::string Current() {
         return dao_testing::sqlite3_cli(
             am::AttribsDBPath, "SELECT CurrentAreaID || ',' || CurrentFeatureID FROM FormState WHERE FormName='Trees'");
@@ -311,6 +318,44 @@ TEST_F(AttributeSeekTest, AFeaturesRecordIsFoundOrMadeAndCanBecomeCurrent) {
     EXPECT_FALSE(am::AM_SeekFeatureAttrib("Fences", 1, 5, true, false));
     EXPECT_FALSE(am::amAttrTbl);
     EXPECT_EQ(boxes().pending(), 0u);
+}
+
+// A table that copies its current record gives a new record the current one's "C" fields as
+// they are and its "A" fields counted up, then makes the new record current; one that does not
+// copy gives the defaults row alone.
+TEST_F(AttributeSeekTest, ANewRecordCopiesTheCurrentRecordsFlaggedFields) {
+    db->execute("UPDATE Trees SET Height = 7, Girth = 2 WHERE FeatureID = 5");
+    db->execute("UPDATE FormState SET CopyCurrent = True, CurrentAreaID = 1, CurrentFeatureID = 5 WHERE FormName = 'Trees'");
+    ASSERT_TRUE(am::AM_SeekFeatureAttrib("Trees", 1, 7, true, false));
+    EXPECT_EQ(Current(), "1,7");
+    db->execute("UPDATE FormState SET CopyCurrent = False WHERE FormName = 'Trees'");
+    ASSERT_TRUE(am::AM_SeekFeatureAttrib("Trees", 1, 8, true, false));
+    EXPECT_EQ(Current(), "1,7");
+    EXPECT_EQ(dao_testing::sqlite3_cli(am::AttribsDBPath, "SELECT FeatureID, Species, Height, Girth FROM Trees "
+                                                          "WHERE AreaID = 1 ORDER BY FeatureID"),
+              "5|Oak|7.0|2.0\n7|Oak|8.0|\n8|?|3.0|");
+    // Forced, the copy goes whatever the table says; onto the current record itself it copies
+    // nothing.
+    ASSERT_TRUE(am::AM_SeekFeatureAttrib("Trees", 1, 7, false, false));
+    amAttrEdit([] { EXPECT_TRUE(am::AM_CopyRecord("Trees", true)); });
+    EXPECT_EQ(dao_testing::sqlite3_cli(am::AttribsDBPath, "SELECT Height FROM Trees WHERE FeatureID = 7"), "8.0");
+}
+
+TEST(AttributeCounter, AValueIsCountedByItsLastDigits) {
+    const struct {
+        Variant value;
+        std::int32_t size, step;
+        const char* counted;
+    } cases[] = {
+        {Variant::from_utf8("T009"), 10, 1, "T10"},   {Variant::from_utf8("B12-009x"), 10, 1, "B12-10x"},
+        {Variant::from_utf8("abc"), 10, 1, "abc1"},   {Variant::from_utf8("12ab"), 3, 1, "13a"},
+        {Variant::from_utf8("10"), 5, -1, "9"},       {Variant(std::int32_t{5}), 0, -1, "4"},
+        {Variant(2.5), 0, 1, "3.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counted);
+        EXPECT_EQ(vb::CStr(am::AM_IncrementValue(c.value, c.size, c.step)), c.counted);
+    }
 }
 
 // Opening finds the tables whatever their case and leaves out the missing ones; closing
