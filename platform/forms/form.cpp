@@ -788,6 +788,14 @@ Object* Form::memberObject(std::string_view name) {
     return nullptr;
 }
 
+bool Form::hasUnlistedMember(std::string_view name) const {
+    for (const auto& a : arrays_)
+        if (sys::equalsNoCase(a->Name(), name)) return true;
+    for (const auto& c : controls_)
+        if (sys::equalsNoCase(c->Name(), name)) return true;
+    return false;
+}
+
 void Form::Refresh() {
     touch();
     if (w_) w_->top->repaint();

@@ -302,8 +302,10 @@ public:
 
 protected:
     const MemberMap& members() const override { return classMembers(); }
-    // A control or control array by name, as the form's members.
+    // A control or control array by name, as the form's members (so a late-bound face of the
+    // form knows their names too).
     Object* memberObject(std::string_view name) override;
+    bool hasUnlistedMember(std::string_view name) const override;
 
     // Builds the controls at each load, before Form_Load.
     virtual void createControls() {}

@@ -13,10 +13,14 @@
 #include <string_view>
 
 #include "platform/com/variant.h"
+#include "platform/gdi/image.h"
 
 namespace platform::forms {
 class Control;
 class ListControl;
+class OptionButton;
+class TextBox;
+class VScrollBar;
 }
 
 namespace FGSUPP_MODULE {
@@ -52,5 +56,56 @@ std::string FG_Format(const platform::com::VARIANT& v, std::int16_t iptype);
 // for a date or time field; the text itself for the other field types. `iptype` is the form
 // definitions' stored field type code.
 platform::com::Variant FG_Variant(std::string_view t, std::int16_t iptype);
+
+// ---- pick lists: index type -1 stores the item, 0 the key, 1 the mnemonic ----
+
+// Shows a stored value: the entry that holds it selected; otherwise an editable list shows
+// the value as its text (the empty text for keys) and a fixed one its first entry. Null is key 0
+// or the empty text; a mnemonic is first turned into its item.
+void FG_RefreshList(platform::forms::ListControl& ListCtrl, const platform::com::VARIANT& fld, bool editable,
+                    std::int16_t IndexType, std::int32_t ListID);
+// The value to store for the list's text: the text itself, the key of the last entry of that
+// text (-1 for none), or the entry's mnemonic ("" for none).
+platform::com::Variant FG_CommitList(platform::forms::ListControl& ListCtrl, std::int16_t IndexType,
+                                     std::int32_t ListID);
+// Selects the option button when it stands for the stored value (its Tag as key, else its
+// caption); a button that does not match is left as it is.
+void FG_RefreshOption(platform::forms::OptionButton& OptCtrl, const platform::com::VARIANT& fld,
+                      std::int16_t IndexType, std::int32_t ListID);
+// The item of the list's entry with that mnemonic, and the mnemonic of the entry with that
+// item; "" for none (texts are bound as parameters).
+std::string FG_ItemForMnemonic(std::int32_t ListID, const std::string& mnemonic);
+std::string FG_MnemonicForItem(std::int32_t ListID, const std::string& item);
+
+// ---- field presentation ----
+
+// Applies "name,bold,italic,underline,strikethru,colour" (numbers read as their leading
+// number, missing ones 0); each font property only when it differs. Errors leave the rest.
+void FG_SetFont(platform::forms::Control& c, const std::string& Spec);
+// Loads the picture file into a picture box or image; a file that cannot be read, or a control
+// without a picture, is left as it was.
+void FG_LoadBmp(platform::forms::Control& c, const std::string& bmp);
+// Puts the picture into a picture box or image; other controls show none.
+void SetControlPicture(platform::forms::Control& c, const platform::gdi::Image& picture);
+// Steps the field's counter mode A -> D -> C -> A (other modes stay) and renews the button's
+// picture; only when Index equals MyIndex.
+void FG_NextAutoIncMode(std::int16_t Index, std::int16_t MyIndex, platform::forms::Control& AutoIncCtrl,
+                        const std::string& TableName, const std::string& fieldName);
+// Widens the bar's form by the bar, places the bar at its right edge over its height and sets
+// the range, a quarter and a tenth of it (at least 1) as the large and small steps, and the
+// value to the minimum. A range the bar cannot hold raises 380.
+void FG_ShowScroll(platform::forms::VScrollBar& SBar, std::int32_t minVal, std::int32_t maxVal);
+void FG_HideScroll(platform::forms::VScrollBar& SBar);
+
+// ---- companion controls: each acts only when Index equals MyIndex ----
+
+// Today's date (type 4's text), or the date and the long time, into the field.
+void FG_DateStamp(std::int16_t Index, std::int16_t MyIndex, platform::forms::Control& parent, bool DateOnly);
+// The field's number, rounded, plus delta, kept within MinV and MaxV.
+void FG_Spin(std::int16_t Index, std::int16_t MyIndex, platform::forms::TextBox& parent,
+             const platform::com::VARIANT& delta, std::int32_t MinV, std::int32_t MaxV);
+// The input pop-up of the field's type centred over the field; only OK writes the entry back.
+void FG_FloatIP(std::int16_t Index, std::int16_t MyIndex, platform::forms::Control& parent, std::int16_t iptype,
+                const platform::com::VARIANT& LLimit, const platform::com::VARIANT& ULimit);
 
 }  // namespace FGSUPP_MODULE

@@ -50,6 +50,7 @@ void InitFormsDatabase() {
 void CloseCustomDatabases() {
     CloseCustomDatabase(FormsDB);
     CloseCustomDatabase(TmpFormsDB);
+    ATTRMGR_MODULE::ForgetAttribTables();
     CloseCustomDatabase(ATTRMGR_MODULE::AttribsDB);
 }
 

@@ -74,7 +74,8 @@ void frmPopupIP::createControls() {
 void frmPopupIP::Form_Load() {
     if (TREVAST_MODULE::AppTranslator) TREVAST_MODULE::AppTranslator->TranslateForm(*this);
     TOPMOST_MODULE::StayOnTop(*this, nullptr);
-    Result = "Cancel";
+    Result = CancelWord = "Cancel";
+    Check = nullptr;
     Arrange();
 }
 
@@ -138,7 +139,8 @@ void frmPopupIP::Arrange() {
 
 void frmPopupIP::UpdateOK() {
     touch();
-    c_.cmdOK->setEnabled(ip::TextIPValid(EditText()));
+    const std::string text = EditText();
+    c_.cmdOK->setEnabled(ip::TextIPValid(text) && (!Check || Check(text)));
 }
 
 void frmPopupIP::bedIP_KeyPress(std::int16_t& keyAscii) {
@@ -163,7 +165,7 @@ void frmPopupIP::cmdOK_Click() {
 
 void frmPopupIP::cmdCancel_Click() {
     setEditText("");
-    Result = "Cancel";
+    Result = CancelWord;
     Hide();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,13 @@ public:
     platform::forms::CommandButton& cmdCancel();
     platform::forms::CommandButton& cmdClear();
 
-    // "OK" or "Cancel"; "Cancel" from each load on.
+    // "OK" or the word of the Cancel button; "Cancel" from each load on.
     std::string Result;
+    // What the Cancel button leaves in Result ("Cancel" at each load; the numeric pop-up's
+    // is "CANCEL", so that its caller can tell the button from the close box).
+    std::string CancelWord;
+    // A further check of the text before OK is enabled (none at each load).
+    std::function<bool(const std::string&)> Check;
 
     // The edit box's text.
     std::string EditText();

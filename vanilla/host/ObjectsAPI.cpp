@@ -2,10 +2,16 @@
 
 #include <string>
 
+#include "panelkit/FACES.h"
 #include "phrasebook/DISPATCH.h"
+#include "platform/dao/faces.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/scrollbar.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FGSUPP_MODULE.h"
+#include "vanilla/attribforms/FGSUPP_PICTURES.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
@@ -38,8 +44,50 @@ void returnShort(const Call& c, std::int16_t v) {
     c.result->iVal = v;
 }
 
-// A member whose routine is not in the program yet.
-HRESULT notBuilt(void*, const Call&) { return E_NOTIMPL; }
+namespace forms = platform::forms;
+namespace fg = FGSUPP_MODULE;
+namespace vb = platform::vb;
+
+// An object argument, by reference or by value.
+IDispatch* objectArg(const Call& c, UINT i) {
+    const VARIANT& v = c.arg(i);
+    if (v.vt == (VT_BYREF | VT_DISPATCH)) return v.ppdispVal ? *v.ppdispVal : nullptr;
+    return v.vt == VT_DISPATCH ? v.pdispVal : nullptr;
+}
+
+// The program's control behind a face the program handed out (a form's control reached by
+// name): none when Nothing was passed. An object the program did not make is 424, a control
+// of another kind 13.
+template <class C>
+C* controlOrNone(const Call& c, UINT i) {
+    IDispatch* face = objectArg(c, i);
+    if (!face) return nullptr;
+    forms::Object* object = panelkit::formsObjectBehind(face);
+    if (!object) throw vb::VbError(424);
+    C* control = dynamic_cast<C*>(object);
+    if (!control) throw vb::VbError(13);
+    return control;
+}
+// The same, where Nothing is 91.
+template <class C>
+C& controlArg(const Call& c, UINT i) {
+    C* control = controlOrNone<C>(c, i);
+    if (!control) throw vb::VbError(91);
+    return *control;
+}
+
+bool refBool(const Call& c, UINT i) { return *c.arg(i).pboolVal != 0; }
+const VARIANT& variantArg(const Call& c, UINT i) { return phrasebook::valueOf(c.arg(i)); }
+
+// The face of the program's current attribute recordset (sharing it), Nothing without one.
+HRESULT attributesRecord(void*, const Call& c) {
+    return run([&] {
+        const auto& rows = ATTRMGR_MODULE::amAttrTbl;
+        c.result->vt = VT_DISPATCH;
+        c.result->pdispVal =
+            rows && rows->is_open() ? platform::dao::RecordsetObject::make(rows).detach() : nullptr;
+    });
+}
 
 constexpr unsigned R = PARAM_BYREF;
 constexpr ParamDesc pLoadPicklist[] = {{"ListCtrl", VT_DISPATCH, R}, {"ListID", VT_I4}};
@@ -117,8 +165,19 @@ constexpr ParamDesc pTouchObject[] = {{"AreaID", VT_I4, R}, {"FeatureID", VT_I4,
 constexpr WORD FUNC = INVOKE_FUNC;
 
 constexpr Member members[] = {
-    {"FG_LoadPicklist", DISPID_AUTO, FUNC, pLoadPicklist, &notBuilt},
-    {"FG_ShowCard", DISPID_AUTO, FUNC, pShowCard, &notBuilt},
+    {"FG_LoadPicklist", DISPID_AUTO, FUNC, pLoadPicklist,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_LoadPicklist(controlArg<forms::ListControl>(c, 0), c.i4(1));
+         });
+     }},
+    {"FG_ShowCard", DISPID_AUTO, FUNC, pShowCard,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_ShowCard(controlArg<forms::Control>(c, 0), controlOrNone<forms::Control>(c, 1),
+                             controlOrNone<forms::Control>(c, 2));
+         });
+     }},
     {"FG_Token", DISPID_AUTO, FUNC, pToken,
      [](void*, const Call& c) {
          return run([&] {
@@ -128,18 +187,43 @@ constexpr Member members[] = {
              phrasebook::returnText(c, token);
          });
      }},
-    {"FG_BadValue", DISPID_AUTO, FUNC, pBadValue, &notBuilt},
+    {"FG_BadValue", DISPID_AUTO, FUNC, pBadValue,
+     [](void*, const Call& c) {
+         return run([&] {
+             const bool bad = fg::FG_BadValue(controlArg<forms::Control>(c, 0), refShort(c, 1), variantArg(c, 2),
+                                              variantArg(c, 3));
+             returnShort(c, bad ? -1 : 0);
+         });
+     }},
     {"FG_Format", DISPID_AUTO, FUNC, pFormat,
      [](void*, const Call& c) {
          return run([&] { phrasebook::returnText(c, FGSUPP_MODULE::FG_Format(c.arg(0), refShort(c, 1))); });
      }},
-    {"FG_RefreshList", DISPID_AUTO, FUNC, pRefreshList, &notBuilt},
-    {"FG_SetFont", DISPID_AUTO, FUNC, pSetFont, &notBuilt},
-    {"AM_SeekFeatureAttrib", DISPID_AUTO, FUNC, pSeek, &notBuilt},
-    {"OpenAttribTables", DISPID_AUTO, FUNC, {}, &notBuilt},
-    {"CloseAttribTables", DISPID_AUTO, FUNC, {}, &notBuilt},
-    {"AttributesRecord", DISPID_AUTO, INVOKE_PROPERTYGET, pRecord, &notBuilt},
-    {"amAttrTbl", DISPID_AUTO, INVOKE_PROPERTYGET, pRecord, &notBuilt},
+    {"FG_RefreshList", DISPID_AUTO, FUNC, pRefreshList,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_RefreshList(controlArg<forms::ListControl>(c, 0), variantArg(c, 1), refBool(c, 2), c.i2(3), c.i4(4));
+         });
+     }},
+    {"FG_SetFont", DISPID_AUTO, FUNC, pSetFont,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_SetFont(controlArg<forms::Control>(c, 0), phrasebook::textArg(c.arg(1)));
+         });
+     }},
+    {"AM_SeekFeatureAttrib", DISPID_AUTO, FUNC, pSeek,
+     [](void*, const Call& c) {
+         return run([&] {
+             c.return_bool(ATTRMGR_MODULE::AM_SeekFeatureAttrib(phrasebook::textArg(c.arg(0)), c.i4(1), c.i4(2),
+                                                                c.boolean(3), c.boolean(4)));
+         });
+     }},
+    {"OpenAttribTables", DISPID_AUTO, FUNC, {},
+     [](void*, const Call&) { return run([] { ATTRMGR_MODULE::OpenAttribTables(); }); }},
+    {"CloseAttribTables", DISPID_AUTO, FUNC, {},
+     [](void*, const Call&) { return run([] { ATTRMGR_MODULE::CloseAttribTables(); }); }},
+    {"AttributesRecord", DISPID_AUTO, INVOKE_PROPERTYGET, pRecord, &attributesRecord},
+    {"amAttrTbl", DISPID_AUTO, INVOKE_PROPERTYGET, pRecord, &attributesRecord},
     {"GetTopLevelFeature", DISPID_AUTO, FUNC, pTopLevel,
      [](void*, const Call& c) {
          return run([&] { cm::GetTopLevelFeature(refLong(c, 0), refLong(c, 1), refLong(c, 2), refLong(c, 3)); });
@@ -157,19 +241,85 @@ constexpr Member members[] = {
              FGSUPP_MODULE::FG_Variant(phrasebook::textArg(c.arg(0)), refShort(c, 1)).detach(c.result);
          });
      }},
-    {"FG_CommitList", DISPID_AUTO, FUNC, pCommitList, &notBuilt},
-    {"FG_FloatIP", DISPID_AUTO, FUNC, pFloatIP, &notBuilt},
-    {"FG_AutoIncPicture", DISPID_AUTO, FUNC, pAutoIncPicture, &notBuilt},
-    {"FG_DatePicture", DISPID_AUTO, FUNC, pDatePicture, &notBuilt},
-    {"FG_DateStamp", DISPID_AUTO, FUNC, pDateStamp, &notBuilt},
-    {"FG_HideScroll", DISPID_AUTO, FUNC, pScroll, &notBuilt},
+    {"FG_CommitList", DISPID_AUTO, FUNC, pCommitList,
+     [](void*, const Call& c) {
+         return run([&] {
+             // The interface gives the value to store no way back: the call only reads the list.
+             fg::FG_CommitList(controlArg<forms::ListControl>(c, 0), refShort(c, 1), refLong(c, 2));
+         });
+     }},
+    {"FG_FloatIP", DISPID_AUTO, FUNC, pFloatIP,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_FloatIP(refShort(c, 0), refShort(c, 1), controlArg<forms::Control>(c, 2), refShort(c, 3),
+                            variantArg(c, 4), variantArg(c, 5));
+         });
+     }},
+    {"FG_AutoIncPicture", DISPID_AUTO, FUNC, pAutoIncPicture,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_AutoIncPicture(controlArg<forms::Control>(c, 0), phrasebook::textArg(c.arg(1)),
+                                   phrasebook::textArg(c.arg(2)));
+         });
+     }},
+    {"FG_DatePicture", DISPID_AUTO, FUNC, pDatePicture,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_DatePicture(controlArg<forms::Control>(c, 0), refBool(c, 1));
+         });
+     }},
+    {"FG_DateStamp", DISPID_AUTO, FUNC, pDateStamp,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_DateStamp(refShort(c, 0), refShort(c, 1), controlArg<forms::Control>(c, 2), refBool(c, 3));
+         });
+     }},
+    {"FG_HideScroll", DISPID_AUTO, FUNC, pScroll,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_HideScroll(controlArg<forms::VScrollBar>(c, 0));
+         });
+     }},
     {"FG_IsDigit", DISPID_AUTO, FUNC, pIsDigit,
      [](void*, const Call& c) { return run([&] { c.return_bool(ATTRMGR_MODULE::FG_IsDigit(refText(c, 0))); }); }},
-    {"FG_LoadBmp", DISPID_AUTO, FUNC, pLoadBmp, &notBuilt},
-    {"FG_NextAutoIncMode", DISPID_AUTO, FUNC, pNextAutoInc, &notBuilt},
-    {"FG_RefreshOption", DISPID_AUTO, FUNC, pRefreshOption, &notBuilt},
-    {"FG_ShowScroll", DISPID_AUTO, FUNC, pShowScroll, &notBuilt},
-    {"FG_Spin", DISPID_AUTO, FUNC, pSpin, &notBuilt},
+    {"FG_LoadBmp", DISPID_AUTO, FUNC, pLoadBmp,
+     [](void*, const Call& c) {
+         return run([&] {
+             forms::Control& control = controlArg<forms::Control>(c, 0);
+             // A picture object's pixels; anything else leaves the control as it was.
+             VARIANT picture{};
+             picture.vt = VT_DISPATCH;
+             picture.pdispVal = objectArg(c, 1);
+             const auto image = TREVAST_MODULE::ImageOfPicture(Variant(picture));
+             if (!image.isNull()) fg::SetControlPicture(control, image);
+         });
+     }},
+    {"FG_NextAutoIncMode", DISPID_AUTO, FUNC, pNextAutoInc,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_NextAutoIncMode(refShort(c, 0), refShort(c, 1), controlArg<forms::Control>(c, 2),
+                                    phrasebook::textArg(c.arg(3)), phrasebook::textArg(c.arg(4)));
+         });
+     }},
+    {"FG_RefreshOption", DISPID_AUTO, FUNC, pRefreshOption,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_RefreshOption(controlArg<forms::OptionButton>(c, 0), variantArg(c, 1), c.i2(2), c.i4(3));
+         });
+     }},
+    {"FG_ShowScroll", DISPID_AUTO, FUNC, pShowScroll,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_ShowScroll(controlArg<forms::VScrollBar>(c, 0), c.i4(1), c.i4(2));
+         });
+     }},
+    {"FG_Spin", DISPID_AUTO, FUNC, pSpin,
+     [](void*, const Call& c) {
+         return run([&] {
+             fg::FG_Spin(refShort(c, 0), refShort(c, 1), controlArg<forms::TextBox>(c, 2), variantArg(c, 3), c.i4(4),
+                         c.i4(5));
+         });
+     }},
     // Nothing the program has ever answered here: callers get a plain 0.
     {"GetAddrSkipValue", DISPID_AUTO, FUNC, pShortResult,
      [](void*, const Call& c) {

@@ -1,9 +1,11 @@
 // ObjectsAPI: the attribute-form and feature-record operations of the main program for
 // extensions (_ObjectsAPI, its members in the order extensions were built against). It
 // keeps nothing: each member forwards to the operation of its name with the arguments it
-// was given, and passes on its failures. Served by name through its member table; the
-// control-drawing members and the attribute record's wait for their field-support routines
-// and answer E_NOTIMPL until then.
+// was given, and passes on its failures. Served by name through its member table. A control
+// an extension hands in is a face the program made of one of its own controls (a form's
+// control reached by name); Nothing answers 91, an object the program did not make 424 and a
+// control of another kind 13. The attribute record is a face sharing the program's current
+// attribute recordset.
 #pragma once
 
 #include "platform/com/automation.h"

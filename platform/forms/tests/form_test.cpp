@@ -421,6 +421,17 @@ TEST_F(SignalTest, WriteRunsChangeBeforeReturningNestedAndTwice) {
     EXPECT_FALSE(f.Signal().Visible());
 }
 
+// A form knows its controls' names as members, whatever their case, as a late-bound face of
+// the form asks before it reaches one.
+TEST_F(SignalTest, AFormKnowsItsControlsByName) {
+    frmSignal f(module, log);
+    f.Signal();
+    EXPECT_TRUE(f.hasMember("Signal"));
+    EXPECT_TRUE(f.hasMember("signal"));
+    EXPECT_FALSE(f.hasMember("txtMissing"));
+    EXPECT_EQ(&f.object("SIGNAL"), &f.Signal());
+}
+
 TEST_F(SignalTest, FormWithoutSignalBoxAndUncaughtErrors) {
     struct frmNoSignal : Form {
         explicit frmNoSignal(Module& m) : Form("frmNoSignal", m) {}

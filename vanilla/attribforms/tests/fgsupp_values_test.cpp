@@ -16,6 +16,7 @@
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/FGSUPP_MODULE.h"
 #include "vanilla/attribforms/IPSUPP_MODULE.h"
+#include "vanilla/attribforms/tests/forms_testing.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 
 namespace {
@@ -151,27 +152,7 @@ class FieldFlagsTest : public vanilla_testing::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        const std::string path = (platform::testing::testHome() / "ATTRIBS.MDB").string();
-        std::filesystem::remove(path);
-        db = platform::dao::Engine::instance().create(path);
-        namespace dao = platform::dao;
-        dao::TableDef state("FormState");
-        state.add_field("FormName", dao::FieldType::Text, 64).add_field("CopyCurrent", dao::FieldType::Boolean);
-        state.add_field("FieldFlags", dao::FieldType::Text, 255).add_field("CurrentAreaID", dao::FieldType::Long);
-        state.add_field("CurrentFeatureID", dao::FieldType::Long);
-        state.add_index(dao::IndexDef::make("FormNameIDX", "FormName", true));
-        db->tables().append(state);
-        dao::TableDef trees("Trees"), walls("Walls");
-        for (dao::TableDef* t : {&trees, &walls})
-            t->add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long);
-        trees.add_field("Species", dao::FieldType::Text, 50).add_field("Height", dao::FieldType::Double);
-        trees.add_field("Girth", dao::FieldType::Double);
-        walls.add_field("Stone", dao::FieldType::Text, 50);
-        db->tables().append(trees);
-        db->tables().append(walls);
-        db->execute("INSERT INTO FormState (FormName, FieldFlags) VALUES ('Trees', '00CA')");
-        db->execute("INSERT INTO FormState (FormName, FieldFlags) VALUES ('Walls', Null)");
-        ATTRMGR_MODULE::AttribsDB = db;
+        db = forms_testing::MakeAttribsDatabase();
     }
     void TearDown() override {
         ATTRMGR_MODULE::AttribsDB.reset();
@@ -191,16 +172,7 @@ TEST_F(FieldFlagsTest, APickListIsFilledInItsOrderWithItsKeys) {
     list.AddItem("left over");
     FGSUPP_MODULE::FG_LoadPicklist(list, 7);
     EXPECT_EQ(list.ListCount(), 0) << "no ListData table";
-    namespace dao = platform::dao;
-    dao::TableDef data("ListData");
-    data.add_field("ListID", dao::FieldType::Long).add_field("Key", dao::FieldType::Integer);
-    data.add_field("Item", dao::FieldType::Text, 50).add_field("Mnemonic", dao::FieldType::Text, 10);
-    data.add_field("Order", dao::FieldType::Long);
-    db->tables().append(data);
-    db->execute("INSERT INTO ListData (ListID, [Key], Item, [Order]) VALUES (7, 30, 'Oak', 2)");
-    db->execute("INSERT INTO ListData (ListID, [Key], Item, [Order]) VALUES (7, 10, Null, 1)");
-    db->execute("INSERT INTO ListData (ListID, [Key], Item, [Order]) VALUES (7, 20, 'Ash''s', 3)");
-    db->execute("INSERT INTO ListData (ListID, [Key], Item, [Order]) VALUES (8, 40, 'Elm', 1)");
+    forms_testing::AddListData(*db);
     FGSUPP_MODULE::FG_LoadPicklist(list, 7);
     std::vector<std::string> entries;
     for (std::int16_t i = 0; i < list.ListCount(); ++i) entries.push_back(list.List(i) + "=" + std::to_string(list.ItemData(i)));

@@ -1,17 +1,29 @@
-// The newer host object (IOrbelGIS with its aliases) and the import dialog's class: their slot
-// tables against their type libraries, and their members called through the interface pointer
-// and by name, the dialog answered by the scripted prompter's file dialogs.
+// The newer host object (IOrbelGIS with its aliases), the import dialog's class and the objects
+// class: their slot tables against their type libraries, and their members called through the
+// interface pointer and by name, the dialog answered by the scripted prompter's file dialogs,
+// the field routines on a real form's controls reached by name.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "panelkit/FACES.h"
 #include "platform/com/factory.h"
 #include "platform/com/late.h"
 #include "platform/com/loader.h"
 #include "platform/com/runtime.h"
 #include "platform/com/variant.h"
+#include "platform/dao/faces.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/scrollbar.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/attribforms/FGSUPP_MODULE.h"
+#include "vanilla/attribforms/frmPopupIP.h"
+#include "vanilla/attribforms/tests/forms_testing.h"
 #include "vanilla/host/DelicateOperation.h"
 #include "vanilla/host/INew.h"
 #include "vanilla/host/ImpDlgAPI.h"
@@ -351,8 +363,219 @@ TEST_F(ObjectsClass, TheFieldValueMembersForwardAndWriteTheirReferencesBack) {
     com::BSTR digit = com::bstr_from_utf8("7");
     EXPECT_EQ(Variant(late.call("FG_IsDigit", {HostObjectsRef(&digit)})).boolVal, VARIANT_TRUE);
     com::SysFreeString(digit);
-    // A member whose routine the program has not yet says so rather than answer anything.
-    EXPECT_EQ(com::failure_of([&] { late.call("OpenAttribTables"); }), com::E_NOTIMPL);
+    // The attribute tables of a document without its attribute database: the open fails to the
+    // caller rather than answer anything.
+    EXPECT_EQ(com::failure_of([&] { late.call("OpenAttribTables"); }), com::make_hresult(0x800A0000u + 3024));
+}
+
+}  // namespace
+
+namespace {
+
+namespace forms = platform::forms;
+
+Variant HostObjectsRef(com::IDispatch** value) {
+    Variant v;
+    v.vt = VT_BYREF | VT_DISPATCH;
+    v.ppdispVal = value;
+    return v;
+}
+
+struct frmObjectsFields : forms::Form {
+    explicit frmObjectsFields(forms::Module& m) : Form("frmObjectsFields", m) {}
+};
+
+// The objects class on the controls of a real form, reached as an extension reaches them: the
+// form's face, its controls by name; a real attribute database with its pick lists.
+class ObjectsOnControls : public HostObjectsTest {
+protected:
+    void SetUp() override {
+        HostObjectsTest::SetUp();
+        db = forms_testing::MakeAttribsDatabase();
+        forms_testing::AddListData(*db);
+        form.Move(0, 0, 4000, 3000);
+        list = &form.add<forms::ListBox>("lstPick");
+        label = &form.add<forms::Label>("lblField");
+        text = &form.add<forms::TextBox>("txtField");
+        bar = &form.add<forms::VScrollBar>("SBar");
+        text->setTag("Height");
+        m::MapDocument = com::Ptr<com::IDispatch>::query(areas.get(), com::IID_IDispatch);
+    }
+    void TearDown() override {
+        ATTRMGR_MODULE::ForgetAttribTables();
+        ATTRMGR_MODULE::AttribsDB.reset();
+        db.reset();
+        HostObjectsTest::TearDown();
+    }
+    // The face of the control of that name, as the form's face hands it out.
+    com::IDispatch* Face(const char* name) {
+        faces.emplace_back(formFace.get(name));
+        return faces.back().pdispVal;
+    }
+    std::shared_ptr<platform::dao::Database> db;
+    frmObjectsFields form{forms::ThisModule()};
+    forms::ListBox* list = nullptr;
+    forms::Label* label = nullptr;
+    forms::TextBox* text = nullptr;
+    forms::VScrollBar* bar = nullptr;
+    com::Ptr<forms_testing::AreaDatabases> areas = com::make_object<forms_testing::AreaDatabases>();
+    Late formFace{panelkit::formsObjectFace(std::shared_ptr<forms::Object>(std::shared_ptr<void>(), &form))};
+    std::vector<Variant> faces;
+    com::Ptr<ObjectsAPI> object = com::make_object<ObjectsAPI>();
+    Late late{com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch)};
+};
+
+TEST_F(ObjectsOnControls, TheFieldMembersActOnTheControlsTheyAreHanded) {
+    com::IDispatch* pick = Face("lstPick");
+    late.call("FG_LoadPicklist", {HostObjectsRef(&pick), Variant(std::int32_t{7})});
+    ASSERT_EQ(list->ListCount(), 3);
+    com::VARIANT_BOOL fixed = com::VARIANT_FALSE;
+    late.call("FG_RefreshList", {HostObjectsRef(&pick), Variant(std::int32_t{30}), HostObjectsBoolRef(&fixed),
+                                 Variant(std::int16_t{0}), Variant(std::int32_t{7})});
+    EXPECT_EQ(list->Text(), "Oak");
+    com::IDispatch* field = Face("lblField");
+    late.call("FG_SetFont", {HostObjectsRef(&field), Variant::from_utf8("Arial,1,0,0,0,255")});
+    EXPECT_EQ(label->FontName(), "Arial");
+    EXPECT_TRUE(label->FontBold());
+    EXPECT_EQ(label->ForeColor(), 255);
+    com::IDispatch* scroll = Face("SBar");
+    late.call("FG_ShowScroll", {HostObjectsRef(&scroll), Variant(std::int32_t{0}), Variant(std::int32_t{200})});
+    EXPECT_TRUE(bar->Visible());
+    EXPECT_EQ(bar->LargeChange(), 50);
+    late.call("FG_HideScroll", {HostObjectsRef(&scroll)});
+    EXPECT_FALSE(bar->Visible());
+    // A bad value is told under its field and answered 16-bit True.
+    com::IDispatch* box = Face("txtField");
+    text->setText("11");
+    std::int16_t whole = 1;
+    Variant low(std::int32_t{0});
+    Variant lowRef;
+    lowRef.vt = VT_BYREF | VT_VARIANT;
+    lowRef.pvarVal = &low;
+    boxes().expect(1, "Field: 'Height'\rValue should be between 0 and 10");
+    EXPECT_EQ(Variant(late.call("FG_BadValue", {HostObjectsRef(&box), HostObjectsRef(&whole), lowRef,
+                                                Variant(std::int32_t{10})})).iVal,
+              -1);
+    EXPECT_EQ(boxes().pending(), 0u);
+    std::int16_t index = 0, mine = 0;
+    com::VARIANT_BOOL dateOnly = com::VARIANT_TRUE;
+    late.call("FG_DateStamp", {HostObjectsRef(&index), HostObjectsRef(&mine), HostObjectsRef(&field),
+                               HostObjectsBoolRef(&dateOnly)});
+    EXPECT_EQ(label->Caption(), FGSUPP_MODULE::FG_Format(Variant::from_date(platform::vb::Date()), 4));
+}
+
+// The floating input an extension opens over a field shows the field's text and writes back
+// only what OK took.
+TEST_F(ObjectsOnControls, TheFloatingInputOpensOverTheFieldAndWritesBackOnOK) {
+    std::string error;
+    auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
+    ASSERT_NE(library, nullptr) << error;
+    ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    com::IDispatch* box = Face("txtField");
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        text->setText("Oak");
+        std::string shown;
+        answerModal<frmPopupIP>([&](frmPopupIP& panel) {
+            shown = panel.EditText();
+            panel.setEditText("Ash");
+            (ok ? panel.cmdOK() : panel.cmdCancel()).setValue(true);
+        });
+        std::int16_t index = 0, mine = 0, textType = 0;
+        late.call("FG_FloatIP", {HostObjectsRef(&index), HostObjectsRef(&mine), HostObjectsRef(&box),
+                                 HostObjectsRef(&textType), Variant(std::int32_t{0}), Variant(std::int32_t{20})});
+        EXPECT_EQ(shown, "Oak");
+        EXPECT_EQ(text->Text(), ok ? "Ash" : "Oak");
+    }
+}
+
+// What is no control of the program answers an automation error and leaves every control as
+// it was: Nothing 91, an object the program did not make 424, a control of another kind 13.
+TEST_F(ObjectsOnControls, WhatIsNoControlOfTheRightKindAnswersAnError) {
+    com::IDispatch* nothing = nullptr;
+    com::IDispatch* foreign = late.object();
+    com::IDispatch* field = Face("lblField");
+    const struct {
+        const char* what;
+        com::IDispatch** control;
+        com::HRESULT error;
+    } cases[] = {
+        {"Nothing", &nothing, com::make_hresult(0x800A0000u + 91)},
+        {"foreign", &foreign, com::make_hresult(0x800A0000u + 424)},
+        {"a label", &field, com::make_hresult(0x800A0000u + 13)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(com::failure_of([&] { late.call("FG_LoadPicklist", {HostObjectsRef(c.control), Variant(std::int32_t{7})}); }),
+                  c.error);
+        EXPECT_EQ(com::failure_of([&] { late.call("FG_HideScroll", {HostObjectsRef(c.control)}); }), c.error);
+    }
+    // A label takes a font, but Nothing does not.
+    EXPECT_EQ(com::failure_of([&] { late.call("FG_SetFont", {HostObjectsRef(&nothing), Variant::from_utf8("Arial")}); }),
+              com::make_hresult(0x800A0000u + 91));
+    // What is no object at all is refused before any routine runs.
+    EXPECT_EQ(com::failure_of([&] { late.call("FG_HideScroll", {Variant(std::int32_t{3})}); }), com::DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(list->ListCount(), 0);
+}
+
+// Both record members hand out a face on the program's own current attribute recordset, Nothing
+// while there is none; what an extension moves or edits through it is the program's record.
+TEST_F(ObjectsOnControls, TheAttributeRecordIsTheProgramsOwnRecordset) {
+    for (const char* name : {"AttributesRecord", "amAttrTbl"}) {
+        SCOPED_TRACE(name);
+        const Variant none = late.get(name);
+        EXPECT_EQ(none.vt, VT_DISPATCH);
+        EXPECT_EQ(none.pdispVal, nullptr);
+    }
+    db->execute("INSERT INTO Trees (AreaID, FeatureID, Species) VALUES (1, 5, 'Oak')");
+    late.call("OpenAttribTables");
+    com::VARIANT_BOOL found = Variant(late.call("AM_SeekFeatureAttrib",
+                                                {Variant::from_utf8("Trees"), Variant(std::int32_t{1}),
+                                                 Variant(std::int32_t{5}), Variant(false), Variant(false)}))
+                                  .boolVal;
+    ASSERT_EQ(found, com::VARIANT_TRUE);
+    const Variant record = late.get("AttributesRecord"), same = late.get("amAttrTbl");
+    ASSERT_EQ(record.vt, VT_DISPATCH);
+    EXPECT_EQ(platform::dao::recordsetBehind(record.pdispVal), ATTRMGR_MODULE::amAttrTbl.get());
+    EXPECT_EQ(platform::dao::recordsetBehind(same.pdispVal), ATTRMGR_MODULE::amAttrTbl.get());
+    const Late rows(record.pdispVal);
+    rows.call("Edit");
+    Late(Late(rows.get("Fields")).call("Item", {Variant::from_utf8("Species")})).put("Value", Variant::from_utf8("Ash"));
+    rows.call("Update");
+    EXPECT_EQ(platform::vb::CStr((*ATTRMGR_MODULE::amAttrTbl)["Species"].value()), "Ash");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(ATTRMGR_MODULE::AttribsDBPath, "SELECT Species FROM Trees"), "Ash");
+    late.call("CloseAttribTables");
+    EXPECT_EQ(Variant(late.get("amAttrTbl")).pdispVal, nullptr);
+}
+
+// An outside component handed the objects class and a form calls the field routines by name on
+// the form's controls: the controls show what the calls did, and the wrong arguments failed.
+TEST_F(ObjectsOnControls, AnOutsideComponentDrivesTheFieldRoutinesOnAFormsControls) {
+    std::string error;
+    auto* module = com::ModuleLoader::load(HOST_TEST_OBJECTS_CLIENT_MODULE, &error);
+    ASSERT_NE(module, nullptr) << error;
+    ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    com::CLSID clsid{};
+    ASSERT_EQ(com::CLSIDFromProgID(u"HostTest.ObjectsClient", &clsid), com::S_OK);
+    com::Ptr<com::IDispatch> client;
+    ASSERT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IDispatch,
+                                    reinterpret_cast<void**>(client.put())),
+              com::S_OK);
+    text->setText("9");
+    const Variant answer = Late(client).call(
+        "Drive", {Variant::adopt(com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch).detach()),
+                  Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(formFace.object()).detach())});
+    EXPECT_EQ(HostObjectsText(answer),
+              "FG_LoadPicklist: 00000000\n"
+              "entries: 3\n"
+              "FG_SetFont: 00000000\n"
+              "FG_Spin: 00000000\n"
+              "Nothing: 800A005B\n"
+              "foreign: 800A01A8\n"
+              "a label: 800A000D\n");
+    EXPECT_EQ(list->List(1), "Oak");
+    EXPECT_EQ(label->FontName(), "Arial");
+    EXPECT_EQ(text->Text(), "10");
 }
 
 }  // namespace
