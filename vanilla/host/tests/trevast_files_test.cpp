@@ -15,7 +15,10 @@
 
 #include "phrasebook/DISPATCH.h"
 #include "platform/com/bstr.h"
+#include "platform/com/factory.h"
 #include "platform/com/late.h"
+#include "platform/com/loader.h"
+#include "platform/com/runtime.h"
 #include "platform/com/variant.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
@@ -78,6 +81,12 @@ Variant RefI2(std::int16_t* v) {
     Variant r;
     r.vt = com::VT_BYREF | com::VT_I2;
     r.piVal = v;
+    return r;
+}
+Variant RefI4(std::int32_t* v) {
+    Variant r;
+    r.vt = com::VT_BYREF | com::VT_I4;
+    r.plVal = v;
     return r;
 }
 Variant RefBool(VARIANT_BOOL* v) {
@@ -419,6 +428,39 @@ TEST_F(TrevastWindows, QuilFindFormTaggedFindsByTagOrThroughTheAttributeSink) {
     host_testing::SetSinkHook({});
 }
 
+// An extension of a module of its own, made by its program name, calls the members through
+// the interface pointer it is handed and by name, and finds what the program holds.
+TEST_F(TrevastWindows, AnOutsideExtensionReachesTheMembersThroughTheSlotsAndByName) {
+    std::string error;
+    auto* module = com::ModuleLoader::load(HOST_TEST_FILES_CLIENT_MODULE, &error);
+    ASSERT_NE(module, nullptr) << error;
+    ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    com::CLSID clsid{};
+    ASSERT_EQ(com::CLSIDFromProgID(u"HostTest.FilesClient", &clsid), com::S_OK);
+    com::Ptr<com::IDispatch> client;
+    ASSERT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IDispatch,
+                                    reinterpret_cast<void**>(client.put())),
+              com::S_OK);
+    frmSDRLogExport& dialog = forms::ThisModule().instance<frmSDRLogExport>();
+    dialog.Load();
+    dialog.setTag("Survey:7");
+    m::aForm = nullptr;
+    const Variant answer = Late(client).call("Drive", {Obj(host.late.object()), Str("Survey:7")});
+    EXPECT_EQ(TextOf(answer),
+              "slot settings: -1 by the slot\n"
+              "name settings: -1 by name\n"
+              "slot split: C:\\|d|x\\a.txt\n"
+              "name split: D:\\maps\\|roads|ntf\n"
+              "slot owner: Laser\n"
+              "name owner: Station\n"
+              "slot form: -1\n"
+              "name form: 0\n"
+              "failures: 91 91\n");
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("Client", "Slot", ""), "by the slot");
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("Client", "Name", ""), "by name");
+    EXPECT_EQ(m::aForm, nullptr) << "the last search found none";
+}
+
 // The main window's menu by name, and a menu item's state copied onto it; an unknown name
 // gives Nothing and changes nothing, without an error.
 TEST_F(TrevastWindows, TheMainMenuByNameAndAnUnknownNameIgnored) {
@@ -471,6 +513,13 @@ TEST_F(TrevastWindows, TheForwardersActOnTheProgramsStateFilesAndWindows) {
     };
     IOrbelGISAPI& api = *host.api;
     const Late& late = host.late;
+    int modalShows = 0;
+    forms::Form* modalOwner = nullptr;
+    answerModal<frmSDRLogExport>([&](frmSDRLogExport& shown) {
+        ++modalShows;
+        modalOwner = shown.owner();
+        shown.Hide();
+    });
     const std::vector<Case> cases = {
         {"SetINIFileString stores the value, GetINIFileString reads it with the macros",
          [&] {
@@ -657,6 +706,38 @@ TEST_F(TrevastWindows, TheForwardersActOnTheProgramsStateFilesAndWindows) {
              late.call("HideTopmost", {Obj(face.get())});
          },
          [&] { EXPECT_FALSE(dialog.Visible()); }},
+        {"ShowTopmostModal shows the form modally above the main window",
+         [&] {
+             EXPECT_EQ(api.ShowTopmostModal(face.get()), com::S_OK);
+             EXPECT_EQ(api.ShowTopmostModal2(face.get(), nullptr), com::S_OK);
+         },
+         [&] {
+             late.call("ShowTopmostModal", {Obj(face.get())});
+             late.call("ShowTopmostModal2", {Obj(face.get()), Obj(FaceOf(*main_).get())});
+         },
+         [&] {
+             EXPECT_EQ(modalShows, 4);
+             EXPECT_EQ(modalOwner, main_);
+             EXPECT_FALSE(dialog.Visible());
+         }},
+        {"ExportAreas refuses a format no writer takes, and says so",
+         [&] {
+             boxes().expect(kOK, "Sorry, unrecognised file format. Can't export.");
+             std::int32_t area = 1;
+             Text target(m::HomeDir + "out.zzz");
+             VARIANT_BOOL done = -1;
+             EXPECT_EQ(api.ExportAreas(&area, target.b, &done), com::S_OK);
+             EXPECT_EQ(done, 0);
+         },
+         [&] {
+             boxes().expect(kOK, "Sorry, unrecognised file format. Can't export.");
+             std::int32_t area = 1;
+             EXPECT_FALSE(BoolOf(late.call("ExportAreas", {RefI4(&area), Str(m::HomeDir + "out.zzz")})));
+         },
+         [&] {
+             EXPECT_EQ(boxes().pending(), 0u);
+             EXPECT_FALSE(fs::exists(m::HomeDir + "out.zzz"));
+         }},
         {"StayOnTop makes the main window the form's owner",
          [&] { EXPECT_EQ(api.StayOnTop(face.get()), com::S_OK); },
          [&] { late.call("StayOnTop", {Obj(face.get())}); },
