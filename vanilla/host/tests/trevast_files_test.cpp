@@ -363,6 +363,23 @@ TEST_F(TrevastWindows, ImportFilesAnswersTheImportAndKeepsTheFolderEitherWay) {
             EXPECT_NE(IMPORT_MODULE::LoadedArea, IMPORT_MODULE::NoArea);
         }
     }
+    // With GPS on, the GPS extension hears first that it is to stop.
+    const com::Ptr<host_testing::FakeExtension> gps = host_testing::LoadFake("Gps");
+    m::GPSEnabled = true;
+    {
+        boxes().expect(kOK, "does not exist");
+        Text file(m::HomeDir + "gone/seven.ntf"), into(source);
+        std::int16_t readOnly = 0, add = 0;
+        VARIANT_BOOL result = 1;
+        com::VARIANT none{};
+        EXPECT_EQ(host.api->ImportFiles(&file.b, &into.b, &readOnly, &add, none, &result), com::S_OK);
+        EXPECT_EQ(result, 0);
+    }
+    m::GPSEnabled = false;
+    Document().call("Busy", {Variant(false)});
+    EXPECT_EQ(gps->calls, std::vector<std::string>{"Activate DISABLEGPS"});
+    host_testing::UnloadAll({"Gps"});
+
     // ImportFile itself answers the import's result: 0 imported, -1 refused.
     Text fresh(Ntf("five.ntf")), missing(m::HomeDir + "gone/six.ntf");
     std::int16_t readOnly = 0, quiet = -1;
