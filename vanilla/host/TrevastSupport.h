@@ -7,10 +7,13 @@
 #include <string_view>
 #include <utility>
 
+#include "panelkit/FACES.h"
 #include "phrasebook/DISPATCH.h"
 #include "platform/com/bstr.h"
 #include "platform/com/late.h"
 #include "platform/com/variant.h"
+#include "platform/forms/form.h"
+#include "platform/vb/error.h"
 
 namespace trevast_support {
 
@@ -46,6 +49,26 @@ inline void giveObject(platform::com::IDispatch** out, const platform::com::Late
     if (*out) (*out)->AddRef();
 }
 inline void giveObject(platform::com::IDispatch** out, const VARIANT& value) { giveObject(out, object(value)); }
+
+// A form an extension hands in: the program's form behind a face it gave out; none for
+// Nothing or any other object.
+inline platform::forms::Form* formOf(platform::com::IDispatch* value) {
+    return value ? dynamic_cast<platform::forms::Form*>(panelkit::formsObjectBehind(value)) : nullptr;
+}
+// The same where the member needs one: Nothing raises 91, any other object 13.
+inline platform::forms::Form& requireForm(platform::com::IDispatch* value) {
+    if (!value) platform::vb::raise(91);
+    platform::forms::Form* form = formOf(value);
+    if (!form) platform::vb::raise(13);
+    return *form;
+}
+// A form or control result: its late-bound face (a new reference), or none. The face does not
+// own the object, which the program keeps.
+inline void giveObject(platform::com::IDispatch** out, platform::forms::Object* value) {
+    *out = value ? panelkit::formsObjectFace(std::shared_ptr<platform::forms::Object>(std::shared_ptr<void>(), value))
+                       .detach()
+                 : nullptr;
+}
 
 // A Variant result handed over.
 inline void giveValue(VARIANT* out, platform::com::Variant value) { value.detach(out); }

@@ -759,11 +759,13 @@ public:
     // The folder of a Save As name; a drive letter and its colon get a separator.
     static std::string SaveAsFolder(const std::string& name);
 
+    // Checks, closes and opens the chosen document; false when it was not opened (told, or
+    // the close cancelled). A failed opening unloads the window. The application object's
+    // OpenFile opens through it too.
+    bool OpenChosenDocument(const std::string& file);
+
 private:
     void createFileControls();
-    // Checks, closes and opens the chosen document; false when it was not opened (told, or
-    // the close cancelled). A failed opening unloads the window.
-    bool OpenChosenDocument(const std::string& file);
     // Any document of that name deleted, the document copied there and named so, the caption,
     // the recent documents and a save.
     void SaveDocumentAs(const std::string& name);

@@ -597,8 +597,11 @@ void RefreshCalcArea() {
 }
 
 bool FindEnquiry(std::int32_t areaID, std::int32_t featureID) {
+    return FindFormTagged(EnquiryTag(areaID, featureID), "FindEnquiry");
+}
+
+bool FindFormTagged(const std::string& tag, std::string_view event) {
     namespace forms = platform::forms;
-    const std::string tag = EnquiryTag(areaID, featureID);
     aForm = nullptr;
     forms::FormsCollection& loaded = forms::ThisModule().Forms();
     for (std::int16_t i = 0; i < loaded.Count(); ++i) {
@@ -609,7 +612,7 @@ bool FindEnquiry(std::int32_t areaID, std::int32_t featureID) {
         }
     }
     com::Variant tagValue = com::Variant::from_utf8(tag);
-    return ShellExtensionManager().Fire("AttribSink", "FindEnquiry", &tagValue, 1) == 0 && aForm != nullptr;
+    return ShellExtensionManager().Fire("AttribSink", event, &tagValue, 1) == 0 && aForm != nullptr;
 }
 
 void AddFeatureToDB(const com::Late& feature, const com::Late& parent) {

@@ -385,6 +385,10 @@ std::string EnquiryTag(std::int32_t& areaID, std::int32_t& featureID);
 // True when an enquiry form of the feature is loaded (the first by the forms' order, else one
 // the attribute sink supplied); it is then aForm.
 bool FindEnquiry(std::int32_t areaID, std::int32_t featureID);
+// The first loaded form (by the forms' order) whose Tag is the tag, exactly, becomes aForm;
+// with none the attribute sink hears `event` with the tag and may supply aForm. True when a
+// form was found or supplied (the sink's Fire answered 0).
+bool FindFormTagged(const std::string& tag, std::string_view event);
 
 // A feature the engine reports as created: its id from the import counter when that runs, then
 // its row.
