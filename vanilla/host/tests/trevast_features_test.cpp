@@ -1,0 +1,330 @@
+// The application object's members on areas, features, layers and symbols, called through
+// its interface pointer and by name, on the real main window offscreen over real document
+// databases: taps put by mouse messages on the map control, attribute rows in a SQLite file
+// of their own read back with sqlite3, the database viewer a recording extension.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ifaces/OGISSHLL.h"
+#include "panelkit/FACES.h"
+#include "platform/com/bstr.h"
+#include "platform/com/late.h"
+#include "platform/dao/dao.h"
+#include "platform/forms/app.h"
+#include "platform/sys/clock.h"
+#include "platform/vb/convert.h"
+#include "vanilla/attribforms/tests/forms_testing.h"
+#include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/COMPOUND_MODULE.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
+#include "vanilla/editing/frmSymbolCreateEdit.h"
+#include "vanilla/host/Trevast.h"
+#include "vanilla/host/tests/host_testing.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/services/CONFIG_MODULE.h"
+#include "vanilla/startup/ENGINECALL.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace {
+
+namespace com = platform::com;
+namespace dao = platform::dao;
+namespace forms = platform::forms;
+namespace vb = platform::vb;
+namespace m = TREVAST_MODULE;
+using com::Late;
+using com::Variant;
+using docdb_testing::sqlite3_cli;
+
+constexpr std::int32_t kTextClass = 0x3E0000;
+constexpr const char* kNoFeature = "There is no suitable feature near the tap.";
+constexpr const char* kNoLayer = "OrbelGIS cannot change the layer of the selected feature because the attributes you "
+                                 "have chosen are not associated with any particular layer.";
+
+class TrevastFeatures : public mainwin_testing::ToolbarWindowTest {
+protected:
+    void SetUp() override {
+        ToolbarWindowTest::SetUp();
+        Open(0);
+        document = Late(m::MapDocument);
+        view = W().View();
+        // A view of 400 by 300 pixels about (5000, 5000).
+        W().tvxView().Move(0, 0, 6000, 4500);
+        view.put("ByteAlign", Variant(false));
+        view.call("ZoomTo", {Variant(1000.0), Variant(5000.0), Variant(5000.0)});
+        pixel = vb::CDbl(view.call("ToMapX", {Variant(std::int32_t{1})})) - vb::CDbl(view.get("Left"));
+        document.put("TapSnappingModes", Variant(std::int32_t{1}));
+        // The clicks move the manual clock on; no auto-save is to ask in between.
+        CONFIG_MODULE::SetConfigProperty("AutoSaveEnabled", Variant(false));
+        forms_testing::MakeFormsDatabase();
+        object = com::make_object<Trevast>();
+        api = com::Ptr<IOrbelGISAPI>::query(object.get(), IID_IOrbelGISAPI);
+        byName = Late(com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch));
+        ASSERT_TRUE(api);
+        viewer = host_testing::LoadFake("Tablebrowse");
+    }
+    void TearDown() override {
+        platform::sys::useManualClock(false);
+        host_testing::UnloadAll({"Tablebrowse"});
+        viewer = {};
+        FORMMGR_MODULE::FormsDB.reset();
+        api = {};
+        byName = {};
+        object = {};
+        document = {};
+        view = {};
+        ToolbarWindowTest::TearDown();
+    }
+    static platform::ui::ScriptedPrompter& Prompter() { return platform::testing::scriptedPrompter(); }
+    static std::int32_t Id(const Late& feature) { return vb::CLng(feature.get("ID")); }
+    static std::int32_t Area(const Late& feature) { return vb::CLng(feature.get("AreaID")); }
+
+    // A text at the point, added as the user adds one.
+    Late Text(double x, double y) {
+        const Variant made = document.call("NewFeature", {Variant(kTextClass)});
+        const Late feature = ENGINECALL::ObjectOf(made);
+        feature.call("MoveTo", {Variant(x), Variant(y)});
+        feature.put("Text", Variant::from_utf8("A"));
+        document.call("AddFeature", {made});
+        return feature;
+    }
+    // A click a little up and right of the point, where a text there is hit.
+    void Click(double x, double y) {
+        platform::sys::useManualClock(true);
+        mainwin_testing::ClickMapAt(W(), x + 2 * pixel, y + 2 * pixel);
+        platform::sys::useManualClock(false);
+    }
+    std::int32_t Taps() { return vb::CLng(document.get("TapCount")); }
+
+    // The attribute database: the table Trees with its rows, (AreaID, FeatureID) each.
+    std::string Attributes(const std::vector<std::pair<int, int>>& rows) {
+        const std::string path = m::HomeDir + "SURVEY.MDB";
+        std::filesystem::remove(path);
+        const auto db = dao::Engine::instance().create(path);
+        dao::TableDef trees("Trees");
+        trees.add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long);
+        trees.add_field("Species", dao::FieldType::Text, 40).add_field("TreeID", dao::FieldType::Long);
+        // The row journal finds a row by a unique index.
+        trees.add_index(dao::IndexDef::make("PrimaryKey", "TreeID", true));
+        db->tables().append(trees);
+        int n = 0;
+        for (const auto& [area, id] : rows) {
+            ++n;
+            db->execute("INSERT INTO Trees (AreaID, FeatureID, Species, TreeID) VALUES (" + std::to_string(area) + ", " +
+                        std::to_string(id) + ", 'tree" + std::to_string(n) + "', " + std::to_string(n) + ")");
+        }
+        db->close();
+        return path;
+    }
+    static std::string Rows(const std::string& path) {
+        return sqlite3_cli(path, "SELECT group_concat(AreaID || ':' || FeatureID, ' ') FROM "
+                                 "(SELECT AreaID, FeatureID FROM Trees ORDER BY rowid)");
+    }
+    static std::string LayerOf(const Late& feature) {
+        return sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT LayerID FROM " + AREAS_MODULE::AreaTableName(Area(feature)) +
+                                                          " WHERE FeatureID = " + std::to_string(Id(feature)));
+    }
+    static void FormsRow(const char* sql, const std::string& a, const std::string& b) {
+        auto query = FORMMGR_MODULE::FormsDB->query(sql);
+        query->set_param("pA", Variant::from_utf8(a));
+        query->set_param("pB", Variant::from_utf8(b));
+        query->execute();
+    }
+    // The form kept for the table, and the layer kept for the form.
+    static void TableForm(const std::string& table, const std::string& form) {
+        FormsRow("PARAMETERS [pA] Text, [pB] Text; INSERT INTO FormNames (TableName, FormName) VALUES ([pA], [pB])",
+                 table, form);
+    }
+    static void FormLayer(const std::string& form, const std::string& layer) {
+        FormsRow("PARAMETERS [pA] Text, [pB] Text; INSERT INTO PerLayer (FormName, LayerName) VALUES ([pA], [pB])",
+                 form, layer);
+    }
+
+    // The member through the interface pointer, or by name.
+    void Assign(bool pointer, const std::string& path, const std::string& statement, bool changeLayer = false) {
+        if (pointer) {
+            com::BSTR p = com::bstr_from_utf8(path), s = com::bstr_from_utf8(statement);
+            com::VARIANT_BOOL change = changeLayer ? com::VARIANT_TRUE : com::VARIANT_FALSE;
+            EXPECT_EQ(api->AssignAttributesToFeature(&p, &s, &change), com::S_OK);
+            com::SysFreeString(p);
+            com::SysFreeString(s);
+        } else {
+            byName.call("AssignAttributesToFeature",
+                        {Variant::from_utf8(path), Variant::from_utf8(statement), Variant(changeLayer)});
+        }
+    }
+    int Refreshes() const {
+        int n = 0;
+        for (const std::string& call : viewer->calls) n += call == "Signal REFRESH|";
+        return n;
+    }
+
+    com::Ptr<Trevast> object;
+    com::Ptr<IOrbelGISAPI> api;
+    Late byName;
+    com::Ptr<host_testing::FakeExtension> viewer;
+    Late document, view;
+    double pixel = 0;
+};
+
+TEST_F(TrevastFeatures, AssignAttributesFillsTheFirstFreeRowForTheFeatureUnderTheTap) {
+    // The first tap of the run may have its own word about the units' translations.
+    Click(1000, 1000);
+    document.call("TapsClear");
+    const std::size_t boxes = Prompter().boxes().size();
+    for (const bool pointer : {true, false}) {
+        SCOPED_TRACE(pointer ? "through the pointer" : "by name");
+        viewer->calls.clear();
+        const Late tree = Text(5000, 5000);
+        const std::string ids = std::to_string(Area(tree)) + ":" + std::to_string(Id(tree));
+        const std::string path = Attributes({{3, 9}, {-1, -1}, {-1, 4}, {-1, -1}});
+        Click(5000, 5000);
+        ASSERT_EQ(Taps(), 1);
+        Assign(pointer, path, "  select * from trees where Species <> ''");
+        EXPECT_EQ(Rows(path), "3:9 " + ids + " -1:4 -1:-1");
+        EXPECT_EQ(Taps(), 0);
+        EXPECT_EQ(Refreshes(), 1);
+        // The next one needs a tap of its own; then it takes the next free row.
+        Click(5000, 5000);
+        Assign(pointer, path, "SELECT Species FROM Trees");
+        EXPECT_EQ(Rows(path), "3:9 " + ids + " -1:4 " + ids);
+        EXPECT_EQ(Refreshes(), 2);
+        document.call("DeleteFeature", {Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(tree.object()).detach())});
+    }
+    for (std::size_t i = boxes; i < Prompter().boxes().size(); ++i) ADD_FAILURE() << Prompter().boxes()[i].text;
+}
+
+TEST_F(TrevastFeatures, AssignAttributesChangesNothingWithoutOneFeatureATableAndAFreeRow) {
+    const struct {
+        const char* what;
+        int texts;  // at the tap
+        const char* statement;
+        std::vector<std::pair<int, int>> rows;
+        const char* message;
+    } cases[] = {
+        {"nothing under the tap", 0, "SELECT * FROM Trees", {{-1, -1}}, kNoFeature},
+        {"two features under the tap", 2, "SELECT * FROM Trees", {{-1, -1}}, kNoFeature},
+        {"a table the database does not have", 1, "SELECT * FROM Shrubs", {{-1, -1}}, nullptr},
+        {"no FROM", 1, "SELECT Trees", {{-1, -1}}, nullptr},
+        {"no free row", 1, "SELECT * FROM Trees", {{-1, 5}, {6, -1}, {2, 3}}, nullptr},
+        {"an empty table", 1, "SELECT * FROM Trees", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const bool pointer : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (pointer ? " through the pointer" : " by name"));
+            viewer->calls.clear();
+            std::vector<Late> texts;
+            for (int i = 0; i < c.texts; ++i) texts.push_back(Text(5000, 5000));
+            const std::string path = Attributes(c.rows);
+            const std::string before = Rows(path);
+            Click(5000, 5000);
+            ASSERT_EQ(Taps(), 1);
+            const std::size_t boxes = Prompter().boxes().size();
+            if (c.message) Prompter().expect(1, c.message);
+            Assign(pointer, path, c.statement, true);
+            EXPECT_EQ(Prompter().pending(), 0u);
+            ASSERT_EQ(Prompter().boxes().size(), boxes + (c.message ? 1 : 0));
+            if (c.message) {
+                EXPECT_EQ(Prompter().boxes().back().icon, platform::ui::Icon::Information);
+            }
+            EXPECT_EQ(Rows(path), before);
+            EXPECT_EQ(Taps(), 0);
+            EXPECT_EQ(Refreshes(), 0);
+            for (const Late& t : texts)
+                document.call("DeleteFeature", {Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(t.object()).detach())});
+        }
+    }
+}
+
+TEST_F(TrevastFeatures, AssignAttributesMovesTheFeatureToTheLayerOfTheTablesForm) {
+    const std::int32_t quoted = LAYERS_MODULE::GetOrCreateLayer("Bob's Trees");
+    TableForm("Trees", "Tree's Form");
+    FormLayer("Tree's Form", "Bob's Trees");
+    TableForm("Hedges", "Hedge Form");
+    FormLayer("Hedge Form", "No Such Layer");
+    TableForm("Walls", "Wall Form");
+    const struct {
+        const char* table;
+        bool changeLayer;
+        bool moves;
+        const char* message;
+        bool refresh;
+    } cases[] = {
+        {"Trees", true, true, nullptr, true},
+        {"Trees", false, false, nullptr, true},
+        // A form kept on a layer the document does not have leaves the feature where it is.
+        {"Hedges", true, false, nullptr, true},
+        // A form kept on no layer.
+        {"Walls", true, false, nullptr, false},
+        // A table without a form.
+        {"Fences", true, false, kNoLayer, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool pointer : {true, false}) {
+            SCOPED_TRACE(std::string(c.table) + (c.changeLayer ? " moving" : "") + (pointer ? " through the pointer" : " by name"));
+            viewer->calls.clear();
+            const Late tree = Text(5000, 5000);
+            const std::string layer = LayerOf(tree);
+            ASSERT_NE(layer, "");
+            ASSERT_NE(layer, std::to_string(quoted));
+            const std::string path = m::HomeDir + "SURVEY.MDB";
+            std::filesystem::remove(path);
+            {
+                const auto db = dao::Engine::instance().create(path);
+                dao::TableDef table(c.table);
+                table.add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long);
+                table.add_index(dao::IndexDef::make("PrimaryKey", "AreaID", true));
+                db->tables().append(table);
+                db->execute(std::string("INSERT INTO ") + c.table + " (AreaID, FeatureID) VALUES (-1, -1)");
+                db->close();
+            }
+            Click(5000, 5000);
+            if (c.message) Prompter().expect(1, c.message);
+            Assign(pointer, path, std::string("SELECT * FROM ") + c.table, c.changeLayer);
+            EXPECT_EQ(Prompter().pending(), 0u);
+            if (c.message) {
+                EXPECT_EQ(Prompter().boxes().back().icon, platform::ui::Icon::Exclamation);
+            }
+            EXPECT_EQ(sqlite3_cli(path, std::string("SELECT AreaID || ':' || FeatureID FROM ") + c.table),
+                      std::to_string(Area(tree)) + ":" + std::to_string(Id(tree)));
+            EXPECT_EQ(LayerOf(tree), c.moves ? std::to_string(quoted) : layer);
+            EXPECT_EQ(Refreshes(), c.refresh ? 1 : 0);
+            document.call("DeleteFeature", {Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(tree.object()).detach())});
+        }
+    }
+}
+
+// A failure on the way is told in a box of its own and ends the member's undo group.
+TEST_F(TrevastFeatures, AssignAttributesTellsAFailureAndEndsItsUndoGroup) {
+    const Late tree = Text(5000, 5000);
+    const std::string path = Attributes({{-1, -1}});
+    for (const bool pointer : {true, false}) {
+        SCOPED_TRACE(pointer ? "through the pointer" : "by name");
+        // A missing database.
+        Click(5000, 5000);
+        Prompter().expect(1);
+        Assign(pointer, m::HomeDir + "MISSING.MDB", "SELECT * FROM Trees");
+        EXPECT_EQ(Prompter().pending(), 0u);
+        EXPECT_EQ(Prompter().boxes().back().icon, platform::ui::Icon::Exclamation);
+        // Without the viewer loaded its refresh fails once the row is written: the group is
+        // ended all the same.
+        host_testing::UnloadAll({"Tablebrowse"});
+        Click(5000, 5000);
+        Prompter().expect(1);
+        Assign(pointer, path, "SELECT * FROM Trees");
+        viewer = host_testing::LoadFake("Tablebrowse");
+        EXPECT_EQ(Prompter().pending(), 0u);
+        EXPECT_EQ(Prompter().boxes().back().icon, platform::ui::Icon::Exclamation);
+        EXPECT_EQ(Rows(path), std::to_string(Area(tree)) + ":" + std::to_string(Id(tree)));
+        EXPECT_FALSE(vb::CBool(Late(document.get("Undo")).get("TransactionIsOpen")));
+        sqlite3_cli(path, "UPDATE Trees SET AreaID = -1, FeatureID = -1");
+    }
+}
+
+}  // namespace
