@@ -327,4 +327,358 @@ TEST_F(TrevastFeatures, AssignAttributesTellsAFailureAndEndsItsUndoGroup) {
     }
 }
 
+// A text result of the pointer's call, the text freed.
+std::string Taken(com::HRESULT hr, com::BSTR& text) {
+    EXPECT_EQ(hr, com::S_OK);
+    std::string out = com::bstr_to_utf8(text);
+    com::SysFreeString(text);
+    text = nullptr;
+    return out;
+}
+std::string Ok(com::HRESULT hr) { return hr == com::S_OK ? "ok" : "failed " + std::to_string(hr); }
+std::string Bool(com::VARIANT_BOOL v) { return v == com::VARIANT_TRUE ? "True" : v == com::VARIANT_FALSE ? "False" : "?"; }
+std::string Bool(const Variant& v) { return v.vt == com::VT_BOOL ? Bool(v.boolVal) : "not a Boolean"; }
+std::string Number(const Variant& v) { return vb::CStr(v); }
+
+// Each forwarder through the interface pointer and by name, and what the program holds
+// afterwards, against the feature's own rows and the layers' table.
+TEST_F(TrevastFeatures, ForwardersReachTheProgramsAreasFeaturesAndLayers) {
+    const Late tree = Text(5000, 5000);
+    std::int32_t area = Area(tree), id = Id(tree);
+    const Variant aid(area), fid(id);
+    ASSERT_EQ(area, 1);
+    const std::int32_t hedges = LAYERS_MODULE::GetOrCreateLayer("Hedgerows");
+    const std::int32_t walls = LAYERS_MODULE::GetOrCreateLayer("Dry Walls");
+    const Variant nothing = Variant::adopt(static_cast<com::IDispatch*>(nullptr));
+    Variant feature = Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(tree.object()).detach());
+    com::BSTR text = nullptr;
+    DBMGR_MODULE::TrevastDB->execute("DELETE FROM Areas WHERE AreaID IN (1, 2)");
+    DBMGR_MODULE::TrevastDB->execute("INSERT INTO Areas (Name, AreaID, loaded, ReadOnly) VALUES ('Parish', 1, -1, 0)");
+    DBMGR_MODULE::TrevastDB->execute("INSERT INTO Areas (Name, AreaID, loaded, ReadOnly) VALUES ('Archive', 2, -1, -1)");
+    const std::string areaName = "Parish";
+    struct Case {
+        const char* member;
+        std::function<std::string()> pointer, byName;
+        std::string expected;
+        std::function<std::string()> after = {};  // the program's state afterwards; none: the result alone
+        std::string afterPointer = {};
+        std::string afterName = {};
+    };
+    // A station symbol's row is its own: by name the second feature becomes one.
+    const Late station = Text(7000, 7000);
+    const Variant sid(Id(station));
+    const auto stationRows = [&] {
+        return sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT COUNT(*) FROM Stations WHERE AreaID = " + std::to_string(area) +
+                                                          " AND FeatureID IN (" + std::to_string(id) + ", " +
+                                                          std::to_string(Id(station)) + ")");
+    };
+    const std::vector<Case> cases = {
+        {"AreaTableName", [&] { return Taken(api->AreaTableName(&area, &text), text); },
+         [&] { return Number(byName.call("AreaTableName", {aid})); }, "Area0x00000001"},
+        {"GetAreaName",
+         [&] {
+             const std::string first = Taken(api->GetAreaName(area, &text), text);
+             return first + "," + Taken(api->GetAreaName(0x7777, &text), text);
+         },
+         [&] {
+             const std::string first = Number(byName.call("GetAreaName", {aid}));
+             return first + "," + Number(byName.call("GetAreaName", {Variant(0x7777)}));
+         },
+         areaName + ",Unknown"},
+        {"GetAreaByName",
+         [&] {
+             com::BSTR name = com::bstr_from_utf8(areaName);
+             std::int16_t loaded = 7;
+             std::int32_t found = 0;
+             const com::HRESULT hr = api->GetAreaByName(&name, &loaded, &found);
+             com::SysFreeString(name);
+             return Ok(hr) + " " + std::to_string(found) + " " + std::to_string(loaded);
+         },
+         [&] {
+             std::int16_t loaded = 7;
+             Variant cell;
+             cell.vt = com::VT_BYREF | com::VT_I2;
+             cell.piVal = &loaded;
+             const Variant found = byName.call("GetAreaByName", {Variant::from_utf8(areaName), cell});
+             cell.vt = com::VT_EMPTY;
+             return "ok " + Number(found) + " " + std::to_string(loaded);
+         },
+         "ok 1 -1"},
+        {"AreaIsReadOnly",
+         [&] {
+             com::VARIANT_BOOL v = 7, w = 7;
+             std::int32_t archive = 2;
+             const std::string first = Ok(api->AreaIsReadOnly(&area, &v)), second = Ok(api->AreaIsReadOnly(&archive, &w));
+             return first + Bool(v) + second + Bool(w);
+         },
+         [&] {
+             return "ok" + Bool(byName.call("AreaIsReadOnly", {aid})) + "ok" +
+                    Bool(byName.call("AreaIsReadOnly", {Variant(std::int32_t{2})}));
+         },
+         "okFalseokTrue"},
+        {"GetLayerName and GetLayersName",
+         [&] {
+             const std::string first = Taken(api->GetLayerName(hedges, &text), text);
+             return first + "," + Taken(api->GetLayersName(walls, &text), text);
+         },
+         [&] {
+             const std::string first = Number(byName.call("GetLayerName", {Variant(hedges)}));
+             return first + "," + Number(byName.call("GetLayersName", {Variant(walls)}));
+         },
+         "Hedgerows,Dry Walls"},
+        {"GetLayerByName",
+         [&] {
+             com::BSTR name = com::bstr_from_utf8("Dry Walls");
+             std::int32_t v = 0;
+             const com::HRESULT hr = api->GetLayerByName(&name, &v);
+             com::SysFreeString(name);
+             return Ok(hr) + std::to_string(v);
+         },
+         [&] { return "ok" + Number(byName.call("GetLayerByName", {Variant::from_utf8("Dry Walls")})); },
+         "ok" + std::to_string(walls)},
+        {"SetFeatureLayer then GetFeatureLayer",
+         [&] {
+             Variant none = nothing;
+             std::int32_t layer = hedges, got = 0;
+             const std::string set = Ok(api->SetFeatureLayer(&none, &id, &area, &layer));
+             const std::string get = Ok(api->GetFeatureLayer(&feature, &id, &area, &got));
+             return set + get + (got == hedges ? "" : " got " + std::to_string(got));
+         },
+         [&] {
+             byName.call("SetFeatureLayer", {nothing, fid, aid, Variant(walls)});
+             const std::int32_t got = vb::CLng(byName.call("GetFeatureLayer", {feature, fid, aid}));
+             return std::string("okok") + (got == walls ? "" : " got " + std::to_string(got));
+         },
+         "okok", [&] { return LayerOf(tree); }, std::to_string(hedges), std::to_string(walls)},
+        {"GetFeatureFlags",
+         [&] {
+             std::int16_t v = 7;
+             const std::string hr = Ok(api->GetFeatureFlags(nothing, &area, &id, &v));
+             return hr + std::to_string(v);
+         },
+         [&] { return "ok" + Number(byName.call("GetFeatureFlags", {feature, Variant(0), Variant(0)})); },
+         "ok" + std::to_string(FEATURES_MODULE::GetFeatureFlags(Late(), area, id))},
+        {"FeatureGetTimestamp",
+         [&] {
+             com::DATE v = 0;
+             const std::string hr = Ok(api->FeatureGetTimestamp(area, id, &v));
+             return hr + std::to_string(v);
+         },
+         [&] {
+             const Variant v = byName.call("FeatureGetTimestamp", {aid, fid});
+             return std::string(v.vt == com::VT_DATE ? "ok" : "not a date") + std::to_string(v.date);
+         },
+         "ok" + std::to_string(COMPOUND_MODULE::FeatureGetTimestamp(area, id))},
+        {"GetFeatureBounds",
+         [&] {
+             double l = 7, b = 7, w = 7, h = 7;
+             Variant missing;
+             missing.vt = com::VT_ERROR;
+             missing.scode = com::DISP_E_PARAMNOTFOUND;
+             const std::string hr = Ok(api->GetFeatureBounds(area, id, &l, &b, &w, &h, missing));
+             return hr + " " + std::to_string(l) + " " + std::to_string(b) + " " + std::to_string(w) + " " + std::to_string(h);
+         },
+         [&] {
+             double l = 7, b = 7, w = 7, h = 7;
+             Variant cells[4];
+             double* outs[4] = {&l, &b, &w, &h};
+             for (int i = 0; i < 4; ++i) {
+                 cells[i].vt = com::VT_BYREF | com::VT_R8;
+                 cells[i].pdblVal = outs[i];
+             }
+             byName.call("GetFeatureBounds", {aid, fid, cells[0], cells[1], cells[2], cells[3], aid});
+             for (Variant& c : cells) c.vt = com::VT_EMPTY;
+             return "ok " + std::to_string(l) + " " + std::to_string(b) + " " + std::to_string(w) + " " + std::to_string(h);
+         },
+         [&] {
+             double l = 0, b = 0, w = 0, h = 0;
+             EXPECT_TRUE(COMPOUND_MODULE::GetFeatureBounds(area, id, l, b, w, h));
+             EXPECT_GT(w + h, 0);
+             return "ok " + std::to_string(l) + " " + std::to_string(b) + " " + std::to_string(w) + " " + std::to_string(h);
+         }()},
+        {"ExtractSymbolDetails",
+         [&] {
+             com::BSTR entry = com::bstr_from_utf8("Oak\\\\Trees\\\\TreeForm"), shape = nullptr, layer = nullptr,
+                       form = nullptr;
+             const std::string hr = Ok(api->ExtractSymbolDetails(&entry, &shape, &layer, &form));
+             com::SysFreeString(entry);
+             const std::string a = Taken(com::S_OK, shape), b = Taken(com::S_OK, layer);
+             return hr + " " + a + "|" + b + "|" + Taken(com::S_OK, form);
+         },
+         [&] {
+             com::BSTR outs[3] = {nullptr, nullptr, nullptr};
+             Variant cells[3];
+             for (int i = 0; i < 3; ++i) {
+                 cells[i].vt = com::VT_BYREF | com::VT_BSTR;
+                 cells[i].pbstrVal = &outs[i];
+             }
+             byName.call("ExtractSymbolDetails", {Variant::from_utf8("Oak\\\\Trees\\\\TreeForm"), cells[0], cells[1], cells[2]});
+             for (Variant& c : cells) c.vt = com::VT_EMPTY;
+             const std::string a = Taken(com::S_OK, outs[0]), b = Taken(com::S_OK, outs[1]);
+             return "ok " + a + "|" + b + "|" + Taken(com::S_OK, outs[2]);
+         },
+         "ok Oak|Trees|TreeForm"},
+        {"CreateLayer",
+         [&] {
+             std::int32_t v = 0;
+             const std::string hr = Ok(api->CreateLayer(&v));
+             return hr + (v > walls && LAYERS_MODULE::GetLayerName(v) != "" ? " new" : " not new");
+         },
+         [&] {
+             const std::int32_t v = vb::CLng(byName.call("CreateLayer"));
+             return std::string("ok") + (v > walls && LAYERS_MODULE::GetLayerName(v) != "" ? " new" : " not new");
+         },
+         "ok new"},
+        {"LayerIsHitable",
+         [&] {
+             std::int32_t layer = hedges;
+             com::VARIANT_BOOL v = 7;
+             const std::string hr = Ok(api->LayerIsHitable(&layer, &v));
+             return hr + Bool(v);
+         },
+         [&] { return "ok" + Bool(byName.call("LayerIsHitable", {Variant(hedges)})); },
+         [&] {
+             std::int32_t layer = hedges;
+             return std::string("ok") + (LAYERS_MODULE::LayerIsHitable(layer) ? "True" : "False");
+         }()},
+        {"EnquiryTag",
+         [&] { return Taken(api->EnquiryTag(area, id, &text), text); },
+         [&] { return Number(byName.call("EnquiryTag", {aid, fid})); },
+         m::EnquiryTag(area, id)},
+        {"SerialiseFeature",
+         [&] { return Taken(api->SerialiseFeature(&area, &id, &text), text); },
+         [&] { return Number(byName.call("SerialiseFeature", {aid, fid})); },
+         UNDO_MODULE::SerialiseFeature(area, id)},
+        {"GetRendererStyles",
+         [&] { return Taken(api->GetRendererStyles(&text), text); },
+         [&] { return Number(byName.call("GetRendererStyles")); },
+         m::GetRendererStyles()},
+        {"CreateAreaOK",
+         [&] {
+             com::BSTR name = com::bstr_from_utf8("Brand New Area");
+             Variant source(std::int32_t{0x20002}), v;
+             const std::string hr = Ok(api->CreateAreaOK(&name, &source, &v));
+             com::SysFreeString(name);
+             return hr + Bool(v);
+         },
+         [&] { return "ok" + Bool(byName.call("CreateAreaOK", {Variant::from_utf8("Brand New Area"), Variant(0x20002)})); },
+         "okTrue"},
+        {"UpdateAreaExported",
+         [&] {
+             sqlite3_cli(DBMGR_MODULE::TrevastPath, "UPDATE Areas SET exported = NULL");
+             return Ok(api->UpdateAreaExported(&area));
+         },
+         [&] {
+             sqlite3_cli(DBMGR_MODULE::TrevastPath, "UPDATE Areas SET exported = NULL");
+             byName.call("UpdateAreaExported", {aid});
+             return std::string("ok");
+         },
+         "ok",
+         [&] {
+             return sqlite3_cli(DBMGR_MODULE::TrevastPath,
+                                "SELECT COUNT(*) FROM Areas WHERE exported IS NOT NULL AND AreaID = " + std::to_string(area));
+         },
+         "1", "1"},
+        {"AddToStations",
+         [&] {
+             Variant a(area), f(id);
+             return Ok(api->AddToStations(&a, &f));
+         },
+         [&] {
+             byName.call("AddToStations", {aid, sid});
+             return std::string("ok");
+         },
+         "ok", stationRows, "1", "2"},
+        {"DeleteBacksight",
+         [&] { return Ok(api->DeleteBacksight(&area, &id)); },
+         [&] {
+             byName.call("DeleteBacksight", {aid, sid});
+             return std::string("ok");
+         },
+         "ok", stationRows, "2", "2"},
+        {"OpenAreaTable",
+         [&] { return Ok(api->OpenAreaTable(&area)); },
+         [&] {
+             byName.call("OpenAreaTable", {aid});
+             return std::string("ok");
+         },
+         "ok", [] { return std::to_string(AREAS_MODULE::OpenAreaID) + " " + DBMGR_MODULE::Opened(AREAS_MODULE::OpenAreaTableRs).name(); },
+         "1 Area0x00000001", "1 Area0x00000001"},
+        {"FeatureIsDeleted, IsReadOnlyFeature",
+         [&] {
+             com::VARIANT_BOOL deleted = 7, readOnly = 7;
+             const std::string a = Ok(api->FeatureIsDeleted(&feature, 0, 0, &deleted));
+             const std::string b = Ok(api->IsReadOnlyFeature(&feature, &readOnly));
+             return a + b + Bool(deleted) + Bool(readOnly);
+         },
+         [&] {
+             const std::string deleted = Bool(byName.call("FeatureIsDeleted", {nothing, aid, fid}));
+             return "okok" + deleted + Bool(byName.call("IsReadOnlyFeature", {feature}));
+         },
+         "okokFalseFalse"},
+        {"StoreLayerConfig",
+         [&] {
+             com::VARIANT_BOOL v = 7;
+             const std::string hr = Ok(api->StoreLayerConfig(&v));
+             return hr + Bool(v);
+         },
+         [&] { return "ok" + Bool(byName.call("StoreLayerConfig")); }, "okTrue"},
+        {"UpdateDeletionsReferenceProperty, SetupClassProperties",
+         [&] { const std::string first = Ok(api->UpdateDeletionsReferenceProperty());
+             return first + Ok(api->SetupClassProperties()); },
+         [&] {
+             byName.call("UpdateDeletionsReferenceProperty");
+             byName.call("SetupClassProperties");
+             return std::string("okok");
+         },
+         "okok"},
+        {"RefreshFeature, UndoExtractField",
+         [&] {
+             Variant none = nothing;
+             std::int32_t set = 3;
+             const std::string first = Ok(api->RefreshFeature(&none, &area, &id, &set));
+             return first + Ok(api->UndoExtractField(Variant::from_utf8("A=1"), Variant(), Variant(), Variant::from_utf8(m::Separator)));
+         },
+         [&] {
+             byName.call("RefreshFeature", {feature, aid, fid, Variant(3)});
+             byName.call("UndoExtractField", {Variant::from_utf8("A=1"), Variant(), Variant(), Variant::from_utf8(m::Separator)});
+             return std::string("okok");
+         },
+         "okok"},
+    };
+    const bool symbolsToLayers = m::MapSymbolsToLayers;
+    m::MapSymbolsToLayers = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        EXPECT_EQ(c.pointer(), c.expected) << "through the pointer";
+        if (c.after) {
+            EXPECT_EQ(c.after(), c.afterPointer) << "through the pointer";
+        }
+        EXPECT_EQ(c.byName(), c.expected) << "by name";
+        if (c.after) {
+            EXPECT_EQ(c.after(), c.afterName) << "by name";
+        }
+    }
+    m::MapSymbolsToLayers = symbolsToLayers;
+
+    // The feature deleted through each way.
+    for (const bool pointer : {true, false}) {
+        SCOPED_TRACE(pointer ? "through the pointer" : "by name");
+        const Late gone = Text(6000, 6000);
+        std::int32_t a = Area(gone), f = Id(gone);
+        if (pointer) {
+            EXPECT_EQ(api->DeleteFeature(&a, &f), com::S_OK);
+        } else {
+            byName.call("DeleteFeature", {Variant(a), Variant(f)});
+        }
+        EXPECT_TRUE(FEATURES_MODULE::FeatureIsDeleted(Late(), a, f));
+    }
+
+    // A failure of the operation reaches the caller: a table the document does not have.
+    std::int32_t missing = 0x7777;
+    Prompter().expect(1);
+    EXPECT_NE(api->OpenAreaTable(&missing), com::S_OK);
+    EXPECT_EQ(Prompter().pending(), 0u);
+}
+
 }  // namespace
