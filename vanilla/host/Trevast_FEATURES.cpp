@@ -275,10 +275,13 @@ HRESULT Trevast::AssignAttributesToFeature(BSTR* DatabasePath, BSTR* Statement, 
     return run([&] { tf::AssignAttributesToFeature(text(DatabasePath), text(Statement), ChangeLayer && *ChangeLayer); });
 }
 
+// A feature the document does not have asks nothing: the silent look-up, not the one that
+// reports the core's miss.
 HRESULT Trevast::ShowEnquiryFor(std::int32_t* AreaID, std::int32_t* FeatureID) {
     return run([&] {
         const Late feature = ENGINECALL::Engine([&] {
-            return ENGINECALL::ObjectOf(Late(m::MapDocument).call("Feature", {Variant(*AreaID), Variant(*FeatureID)}));
+            return ENGINECALL::ObjectOf(
+                Late(m::MapDocument).call("TryFindFeature", {Variant(*AreaID), Variant(*FeatureID)}));
         });
         if (feature) TVXFORM_MODULE::ShowFeatureEnquiry(*AreaID, *FeatureID, m::ActiveView());
     });

@@ -681,4 +681,80 @@ TEST_F(TrevastFeatures, ForwardersReachTheProgramsAreasFeaturesAndLayers) {
     EXPECT_EQ(Prompter().pending(), 0u);
 }
 
+// The enquiry form opened on the active view for a feature the document has; nothing for one
+// it does not have.
+TEST_F(TrevastFeatures, ShowEnquiryForOpensTheFeaturesEnquiryOnTheActiveView) {
+    forms_testing::ClassForm(kTextClass, "TextEnquiry");
+    m::SetActiveViewForm(&W());
+    const Late text = Text(5000, 5000);
+    const auto enquiries = [] {
+        int n = 0;
+        forms::FormsCollection& loaded = forms::ThisModule().Forms();
+        for (std::int16_t i = 0; i < loaded.Count(); ++i) n += loaded.Item(i).Tag().starts_with("Enq0x");
+        return n;
+    };
+    const auto closeEnquiries = [] {
+        forms::FormsCollection& loaded = forms::ThisModule().Forms();
+        m::ClosingDown = true;
+        for (std::int16_t i = loaded.Count() - 1; i >= 0; --i)
+            if (loaded.Item(i).Tag().starts_with("Enq0x")) loaded.Item(i).Unload();
+        m::ClosingDown = false;
+    };
+    for (const bool pointer : {true, false}) {
+        SCOPED_TRACE(pointer ? "through the pointer" : "by name");
+        std::int32_t area = Area(text), id = Id(text), unknown = 0x7777;
+        if (pointer) {
+            EXPECT_EQ(api->ShowEnquiryFor(&area, &unknown), com::S_OK);
+        } else {
+            byName.call("ShowEnquiryFor", {Variant(area), Variant(unknown)});
+        }
+        EXPECT_EQ(enquiries(), 0);
+        if (pointer) {
+            EXPECT_EQ(api->ShowEnquiryFor(&area, &id), com::S_OK);
+        } else {
+            byName.call("ShowEnquiryFor", {Variant(area), Variant(id)});
+        }
+        EXPECT_EQ(enquiries(), 1);
+        ASSERT_TRUE(m::FindEnquiry(area, id));
+        EXPECT_TRUE(m::aForm->Visible());
+        closeEnquiries();
+    }
+    m::SetActiveViewForm(nullptr);
+}
+
+// The form handed over opens the symbol dialog, which takes the word; it is not shown by this.
+TEST_F(TrevastFeatures, ShowSymbolCreateEditNamesTheOpenerAndSignalsTheDialog) {
+    frmSymbolCreateEdit& dialog = forms::ThisModule().instance<frmSymbolCreateEdit>();
+    frmTrevast::SymbolFormOwner = nullptr;
+    const auto face = panelkit::formsObjectFace(std::shared_ptr<forms::Object>(std::shared_ptr<void>(), &W()));
+    com::IDispatch* window = face.get();
+    com::BSTR word = com::bstr_from_utf8("REFRESHSHAPES");
+    EXPECT_EQ(api->ShowSymbolCreateEdit(&window, &word), com::S_OK);
+    com::SysFreeString(word);
+    EXPECT_EQ(frmTrevast::SymbolFormOwner, &W());
+    EXPECT_EQ(dialog.LastSignal, "REFRESHSHAPES");
+    EXPECT_FALSE(dialog.Visible());
+
+    // Nothing is no opener; by name.
+    byName.call("ShowSymbolCreateEdit", {Variant::adopt(static_cast<com::IDispatch*>(nullptr)), Variant::from_utf8("READONLY")});
+    EXPECT_EQ(frmTrevast::SymbolFormOwner, nullptr);
+    EXPECT_EQ(dialog.LastSignal, "READONLY");
+    EXPECT_FALSE(dialog.Visible());
+
+    // An object that is none of the program's forms is refused, and the dialog hears nothing.
+    com::IDispatch* notAForm = com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch).get();
+    word = com::bstr_from_utf8("REFRESH");
+    EXPECT_NE(api->ShowSymbolCreateEdit(&notAForm, &word), com::S_OK);
+    com::SysFreeString(word);
+    EXPECT_EQ(dialog.LastSignal, "READONLY");
+
+    // "Create" is the word that shows it.
+    face->AddRef();
+    byName.call("ShowSymbolCreateEdit", {Variant::adopt(face.get()), Variant::from_utf8("Create")});
+    EXPECT_EQ(frmTrevast::SymbolFormOwner, &W());
+    EXPECT_TRUE(dialog.Visible());
+    dialog.Unload();
+    EXPECT_EQ(frmTrevast::SymbolFormOwner, nullptr);
+}
+
 }  // namespace
