@@ -757,4 +757,48 @@ TEST_F(TrevastFeatures, ShowSymbolCreateEditNamesTheOpenerAndSignalsTheDialog) {
     EXPECT_EQ(frmTrevast::SymbolFormOwner, nullptr);
 }
 
+// The feature's form made and left in aForm; a symbol at the tap; a list that is no object
+// refused as the layers' list fill refuses it.
+TEST_F(TrevastFeatures, FormsSymbolsAndListsGoToTheirOwners) {
+    forms_testing::ClassForm(kTextClass, "TextEnquiry");
+    const Late text = Text(5000, 5000);
+    for (const bool pointer : {true, false}) {
+        SCOPED_TRACE(pointer ? "through the pointer" : "by name");
+        m::aForm = nullptr;
+        std::int32_t area = Area(text), id = Id(text);
+        if (pointer) {
+            EXPECT_EQ(api->GetFormForFeature(&area, &id), com::S_OK);
+        } else {
+            byName.call("GetFormForFeature", {Variant(area), Variant(id)});
+        }
+        ASSERT_NE(m::aForm, nullptr);
+        m::ClosingDown = true;
+        m::aForm->Unload();
+        m::ClosingDown = false;
+        m::aForm = nullptr;
+
+        const std::size_t symbols = mainwin_testing::DocumentFeatures(document, 0xB0000).size();
+        document.call("TapAt", {Variant(1000.0), Variant(1000.0), Variant(0.0)});
+        std::int32_t code = 7;
+        if (pointer) {
+            com::BSTR shape = com::bstr_from_utf8("NoSuchShape");
+            EXPECT_EQ(api->CreateSymbols(shape, 1, 1, 0, &code), com::S_OK);
+            com::SysFreeString(shape);
+        } else {
+            code = vb::CLng(byName.call("CreateSymbols", {Variant::from_utf8("NoSuchShape"), Variant(1.0), Variant(1.0), Variant(0.0)}));
+        }
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(mainwin_testing::DocumentFeatures(document, 0xB0000).size(), symbols + 1);
+        EXPECT_EQ(Taps(), 0);
+        document.call("TapsClear");
+
+        Variant none = Variant::adopt(static_cast<com::IDispatch*>(nullptr));
+        if (pointer) {
+            EXPECT_EQ(api->LoadLayers(&none, 0), com::make_hresult(0x800A005Bu));
+        } else {
+            EXPECT_ANY_THROW(byName.call("LoadLayers", {none, Variant(std::int32_t{0})}));
+        }
+    }
+}
+
 }  // namespace
