@@ -249,6 +249,7 @@ TEST_F(TrevastFeatures, AssignAttributesMovesTheFeatureToTheLayerOfTheTablesForm
     TableForm("Hedges", "Hedge Form");
     FormLayer("Hedge Form", "No Such Layer");
     TableForm("Walls", "Wall Form");
+    TableForm("Oak's", "Tree's Form");
     const struct {
         const char* table;
         bool changeLayer;
@@ -257,6 +258,7 @@ TEST_F(TrevastFeatures, AssignAttributesMovesTheFeatureToTheLayerOfTheTablesForm
         bool refresh;
     } cases[] = {
         {"Trees", true, true, nullptr, true},
+        {"Oak's", true, true, nullptr, true},
         {"Trees", false, false, nullptr, true},
         // A form kept on a layer the document does not have leaves the feature where it is.
         {"Hedges", true, false, nullptr, true},
@@ -281,7 +283,7 @@ TEST_F(TrevastFeatures, AssignAttributesMovesTheFeatureToTheLayerOfTheTablesForm
                 table.add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long);
                 table.add_index(dao::IndexDef::make("PrimaryKey", "AreaID", true));
                 db->tables().append(table);
-                db->execute(std::string("INSERT INTO ") + c.table + " (AreaID, FeatureID) VALUES (-1, -1)");
+                db->execute("INSERT INTO " + dao::quote_name(c.table) + " (AreaID, FeatureID) VALUES (-1, -1)");
                 db->close();
             }
             Click(5000, 5000);
@@ -291,7 +293,7 @@ TEST_F(TrevastFeatures, AssignAttributesMovesTheFeatureToTheLayerOfTheTablesForm
             if (c.message) {
                 EXPECT_EQ(Prompter().boxes().back().icon, platform::ui::Icon::Exclamation);
             }
-            EXPECT_EQ(sqlite3_cli(path, std::string("SELECT AreaID || ':' || FeatureID FROM ") + c.table),
+            EXPECT_EQ(sqlite3_cli(path, "SELECT AreaID || ':' || FeatureID FROM \"" + std::string(c.table) + "\""),
                       std::to_string(Area(tree)) + ":" + std::to_string(Id(tree)));
             EXPECT_EQ(LayerOf(tree), c.moves ? std::to_string(quoted) : layer);
             EXPECT_EQ(Refreshes(), c.refresh ? 1 : 0);
