@@ -176,11 +176,12 @@ void AssignAttributesToFeature(const std::string& path, const std::string& state
             table->update();
             const bool signal = !changeLayer || MoveToTablesLayer(tableName, areaID, featureID);
             endGroup();
-            if (signal)
-                ENGINECALL::Engine([] {
-                    Late(ShellExtensionManager().GetInstance("Tablebrowse"))
-                        .call("Signal", {Variant::from_utf8("REFRESH"), Variant::from_utf8("")});
-                });
+            if (signal) {
+                // The database viewer, which called: it shows the row's new ids.
+                const Late instance(ShellExtensionManager().GetInstance("Tablebrowse"));
+                ENGINECALL::Engine(
+                    [&] { instance.call("Signal", {Variant::from_utf8("REFRESH"), Variant::from_utf8("")}); });
+            }
         }
     } catch (const vb::VbError& e) {
         failed = true;
