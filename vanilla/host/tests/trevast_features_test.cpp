@@ -4,6 +4,7 @@
 // of their own read back with sqlite3, the database viewer a recording extension.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -101,6 +102,10 @@ protected:
         platform::sys::useManualClock(false);
     }
     std::int32_t Taps() { return vb::CLng(document.get("TapCount")); }
+    // The feature gone from the map again, so that the next case's tap finds its own.
+    void Remove(const Late& feature) {
+        document.call("DeleteFeature", {Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(feature.object()).detach())});
+    }
 
     // The attribute database: the table Trees with its rows, (AreaID, FeatureID) each.
     std::string Attributes(const std::vector<std::pair<int, int>>& rows) {
@@ -190,12 +195,16 @@ TEST_F(TrevastFeatures, AssignAttributesFillsTheFirstFreeRowForTheFeatureUnderTh
         EXPECT_EQ(Rows(path), "3:9 " + ids + " -1:4 -1:-1");
         EXPECT_EQ(Taps(), 0);
         EXPECT_EQ(Refreshes(), 1);
+        // One undo group of its own, closed.
+        const Late undo(document.get("Undo"));
+        EXPECT_EQ(vb::CLng(undo.get("Tag")), -18);
+        EXPECT_FALSE(vb::CBool(undo.get("TransactionIsOpen")));
         // The next one needs a tap of its own; then it takes the next free row.
         Click(5000, 5000);
         Assign(pointer, path, "SELECT Species FROM Trees");
         EXPECT_EQ(Rows(path), "3:9 " + ids + " -1:4 " + ids);
         EXPECT_EQ(Refreshes(), 2);
-        document.call("DeleteFeature", {Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(tree.object()).detach())});
+        Remove(tree);
     }
     for (std::size_t i = boxes; i < Prompter().boxes().size(); ++i) ADD_FAILURE() << Prompter().boxes()[i].text;
 }
@@ -237,7 +246,7 @@ TEST_F(TrevastFeatures, AssignAttributesChangesNothingWithoutOneFeatureATableAnd
             EXPECT_EQ(Taps(), 0);
             EXPECT_EQ(Refreshes(), 0);
             for (const Late& t : texts)
-                document.call("DeleteFeature", {Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(t.object()).detach())});
+                Remove(t);
         }
     }
 }
@@ -297,7 +306,7 @@ TEST_F(TrevastFeatures, AssignAttributesMovesTheFeatureToTheLayerOfTheTablesForm
                       std::to_string(Area(tree)) + ":" + std::to_string(Id(tree)));
             EXPECT_EQ(LayerOf(tree), c.moves ? std::to_string(quoted) : layer);
             EXPECT_EQ(Refreshes(), c.refresh ? 1 : 0);
-            document.call("DeleteFeature", {Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(tree.object()).detach())});
+            Remove(tree);
         }
     }
 }
