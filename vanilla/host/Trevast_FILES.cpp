@@ -45,7 +45,7 @@ platform::forms::Control* mainWindowControl(const std::string& name) {
 
 }  // namespace trevast_files
 
-namespace tf = trevast_files;
+namespace tfi = trevast_files;
 
 // ---- documents, files and transactions ----
 
@@ -54,7 +54,7 @@ HRESULT Trevast::OpenFile(BSTR FileName, std::int16_t* ReadOnly, VARIANT_BOOL* r
     return run([&] {
         // The File menu's opening: the file checked, the document closed (the user may refuse),
         // then opened; a failed opening is told and unloads the main window.
-        if (!tf::mainWindow().OpenChosenDocument(text(FileName))) return;
+        if (!tfi::mainWindow().OpenChosenDocument(text(FileName))) return;
         m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, *ReadOnly);
         *result = VARIANT_TRUE;
     });
@@ -63,7 +63,7 @@ HRESULT Trevast::OpenFile(BSTR FileName, std::int16_t* ReadOnly, VARIANT_BOOL* r
 HRESULT Trevast::CreateNewFile(VARIANT_BOOL* result) {
     *result = VARIANT_FALSE;
     return run([&] {
-        frmTrevast& window = tf::mainWindow();
+        frmTrevast& window = tfi::mainWindow();
         if (!window.CloseDocument(false)) return;
         const std::string name = m::StatePath + "untitled.qdf";
         std::int16_t mode = frmTrevast::kOpenCreate | frmTrevast::kOpenDeleteFirst;
@@ -74,7 +74,7 @@ HRESULT Trevast::CreateNewFile(VARIANT_BOOL* result) {
         // An opening that told the user why it stopped is not told again.
         if (!window.initErrorReported)
             m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Unable to create new document ^n^1", {Variant::from_utf8(name)}),
-                         tf::kExclamation);
+                         tfi::kExclamation);
         // No document can be open: the main window goes, as the File menu's New has it.
         window.Unload();
     });
@@ -207,13 +207,13 @@ HRESULT Trevast::position(IDispatch** Form, BSTR Name) {
 HRESULT Trevast::GetMainMenu(BSTR Name, IDispatch** result) {
     *result = nullptr;
     platform::vb::resumeNext([&] {
-        if (platform::forms::Control* control = tf::mainWindowControl(text(Name))) giveObject(result, control);
+        if (platform::forms::Control* control = tfi::mainWindowControl(text(Name))) giveObject(result, control);
     });
     return S_OK;
 }
 HRESULT Trevast::SetMainMenu(BSTR Name, IDispatch* MenuItem) {
     platform::vb::resumeNext([&] {
-        auto* target = dynamic_cast<platform::forms::Menu*>(tf::mainWindowControl(text(Name)));
+        auto* target = dynamic_cast<platform::forms::Menu*>(tfi::mainWindowControl(text(Name)));
         SCREEN_MODULE::SetMainMenu(target, object(MenuItem));
     });
     return S_OK;
