@@ -34,8 +34,10 @@ void giveTable(IDispatch** out, const std::shared_ptr<dao::Recordset>& table) {
     *out = table ? dao::RecordsetObject::make(table).detach() : nullptr;
 }
 
+// A value result, written only once it has been read.
 template <class T, class F>
 HRESULT give(T* result, F&& read) {
+    if (!result) return E_POINTER;
     return run([&] { *result = read(); });
 }
 

@@ -151,6 +151,23 @@ TEST(AppObjectSlots, TheMemberTableAgreesWithTheTypeLibraryInSlotOrder) {
     EXPECT_EQ(inMsgBox, 1);
 }
 
+// A suite of its own, so that its process has dimensioned no verify selection yet: every
+// index is the subscript error until the first ReDimVerifyID.
+TEST(AppObjectVerifyUndimensioned, EveryIndexFailsBeforeTheFirstReDim) {
+    const com::Ptr<Trevast> object = com::make_object<Trevast>();
+    const auto api = com::Ptr<IOrbelGISAPI>::query(object.get(), IID_IOrbelGISAPI);
+    const Late late(com::Ptr<com::IDispatch>::query(object.get(), com::IID_IDispatch));
+    const com::HRESULT subscript = phrasebook::vbHresult(9);
+    for (std::int16_t index : {std::int16_t{0}, std::int16_t{1}}) {
+        SCOPED_TRACE(index);
+        std::int32_t id = 55;
+        EXPECT_EQ(api->get_VerifyAreaID(&index, &id), subscript);
+        EXPECT_EQ(id, 55);
+        EXPECT_EQ(api->put_VerifyID(&index, 1), subscript);
+        EXPECT_EQ(com::failure_of([&] { late.get("VerifyID", {Variant(index)}); }), subscript);
+    }
+}
+
 // Each property reads the program's state of its name, through the slot and by name.
 TEST_F(AppState, PropertiesReadTheProgramsState) {
     namespace layers = LAYERS_MODULE;
@@ -486,6 +503,24 @@ TEST_F(AppState, AnExtensionDrivesTheStateThroughThePointerAndByName) {
         EXPECT_EQ(VERIFY_MODULE::VerifyNum(), 2);
         EXPECT_EQ(m::aString, std::string("left by ") + way);
         EXPECT_TRUE(m::InMsgBox);
+    }
+    // Its edit through the document database it asks for is read back by the program and by
+    // sqlite3.
+    platform::dao::Recordset& areas = *DBMGR_MODULE::AreasTable;
+    areas.add_new();
+    areas["AreaID"].set_value(Variant(std::int32_t{7}));
+    areas["Name"].set_value(Variant::from_utf8("Sheet 7"));
+    areas["loaded"].set_value(Variant(true));
+    areas.update();
+    for (const char* way : {"pointer", "name"}) {
+        SCOPED_TRACE(way);
+        const std::string name = std::string("Renamed by ") + way;
+        EXPECT_EQ(vb::CStr(client.call("RenameArea", {Variant::from_utf8(way), Variant(std::int32_t{7}),
+                                                      Variant::from_utf8(name)})),
+                  "renamed");
+        EXPECT_EQ(AREAS_MODULE::GetAreaName(7), name);
+        EXPECT_EQ(docdb_testing::sqlite3_cli(DBMGR_MODULE::TrevastPath, "SELECT Name FROM Areas WHERE AreaID = 7"),
+                  name);
     }
     host_testing::UnloadAll({"AppClient"});
     m::OpMode = 0;

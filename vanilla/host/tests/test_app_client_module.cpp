@@ -1,7 +1,8 @@
 // An extension of its own module ("HostTest.AppClient"): it keeps the application object the
 // extension manager hands it as ShellApplicationObject, and Drive(way) calls a set of the
 // object's state members through its IOrbelGISAPI slots ("pointer") or by name (any other
-// way), answering what each gave, one line each.
+// way), answering what each gave, one line each; RenameArea(way, area, name) renames an area
+// through the document database it asks for.
 #include <string>
 
 #include "ifaces/OGISSHLL.h"
@@ -103,6 +104,29 @@ std::string ByName(const Late& app) {
     return log;
 }
 
+// Renames the area through a recordset of its own on the document database it is handed.
+std::string RenameArea(const Ptr<IDispatch>& app, bool pointer, std::int32_t area, const std::u16string& name) {
+    Late database;
+    if (pointer) {
+        const auto face = Ptr<IOrbelGISAPI>::query(app.get(), IID_IOrbelGISAPI);
+        IDispatch* raw = nullptr;
+        if (!face || face->TrevastDB(&raw) != S_OK) return "no database";
+        database = Late(Ptr<IDispatch>::adopt(raw));
+    } else {
+        database = Late(Late(app).get("TrevastDB"));
+    }
+    if (!database) return "no database";
+    const HRESULT hr = failure_of([&] {
+        const std::string sql = "SELECT * FROM Areas WHERE AreaID = " + std::to_string(area);
+        const Late table(database.call("OpenRecordset", {Variant(utf16_from_utf8(sql)), Variant(std::int32_t{2})}));
+        table.call("Edit");
+        Late(Late(table.get("Fields")).get("Item", {Variant(std::u16string_view(u"Name"))})).put("Value", Variant(name));
+        table.call("Update");
+        table.call("Close");
+    });
+    return Answer(hr, "renamed");
+}
+
 class AppClient final : public ObjectBase<AppClient, DispatchImpl<AppClient, IDispatch>> {
 public:
     static InterfaceMap interface_map() {
@@ -112,6 +136,8 @@ public:
     static const MemberTable& member_table() {
         static constexpr ParamDesc objectValue[] = {{"value", VT_DISPATCH}};
         static constexpr ParamDesc drive[] = {{"way", VT_BSTR}, {"result", VT_BSTR, PARAM_RETVAL}};
+        static constexpr ParamDesc rename[] = {
+            {"way", VT_BSTR}, {"area", VT_I4}, {"name", VT_BSTR}, {"result", VT_BSTR, PARAM_RETVAL}};
         static const Member members[] = {
             {"ShellApplicationObject", DISPID_AUTO, INVOKE_PROPERTYPUTREF, objectValue,
              [](void* s, const Call& c) {
@@ -132,6 +158,14 @@ public:
                      log = ByName(Late(app));
                  }
                  c.return_text(utf16_from_utf8(log));
+                 return S_OK;
+             }},
+            {"RenameArea", DISPID_AUTO, INVOKE_FUNC, rename,
+             [](void* s, const Call& c) {
+                 const Ptr<IDispatch>& app = static_cast<AppClient*>(s)->app;
+                 const std::string answer = app ? RenameArea(app, c.text(0) == u"pointer", c.i4(1), std::u16string(c.text(2)))
+                                                : "no application object";
+                 c.return_text(utf16_from_utf8(answer));
                  return S_OK;
              }},
         };
