@@ -474,6 +474,20 @@ TEST_F(AppState, ViewsAndFormsAreThoseOfTheRunningProgram) {
     const Late dictionary(com::Ptr<com::IDispatch>::adopt(raw));
     ASSERT_TRUE(dictionary);
     EXPECT_EQ(vb::CStr(dictionary.call("Translate", {Variant::from_utf8("Layer")})), "Layer");
+
+    // Without a document: the document is Nothing, and asking it for its shapes or its undo
+    // manager is the run time's "no object" failure, handed on with nothing written.
+    const com::Ptr<com::IDispatch> kept = m::MapDocument;
+    m::MapDocument = {};
+    EXPECT_EQ(Shown(late.get("Document")), "Nothing");
+    for (const char* name : {"Shapes", "undoMgr"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(com::failure_of([&] { late.get(name); }), phrasebook::vbHresult(91));
+    }
+    raw = nullptr;
+    EXPECT_EQ(api->Shapes(&raw), phrasebook::vbHresult(91));
+    EXPECT_EQ(raw, nullptr);
+    m::MapDocument = kept;
 }
 
 // An extension the manager loads is handed the application object and calls it through the
