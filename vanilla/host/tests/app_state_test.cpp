@@ -106,7 +106,8 @@ protected:
     }
     // What the tests change, as it was.
     static void Reset() {
-        m::DocumentReadOnly = m::ClosingDown = m::InDoEvents = m::InMsgBox = m::MapSymbolsToLayers = false;
+        m::DocumentReadOnly = m::ClosingDown = m::InDoEvents = m::InMsgBox = false;
+        m::MapSymbolsToLayers = true;
         DBMGR_MODULE::DocDBReadOnly = false;
         IMPORT_MODULE::Importing = false;
         IMPORT_MODULE::ImpSource.clear();
@@ -184,6 +185,7 @@ TEST_F(AppState, PropertiesReadTheProgramsState) {
         {"SJCLEARBKGNDPANEL", [] {}, READ_TEXT(SJCLEARBKGNDPANEL), "text 5"},
         {"GetCurrentLayer", [] { layers::CurrentLayerID = 4242; }, READ(std::int32_t, GetCurrentLayer), "i4 4242",
          true},
+        {"MapSymbolsToLayer", [] { m::MapSymbolsToLayers = false; }, READ(std::int16_t, MapSymbolsToLayer), "i2 0"},
         {"MapSymbolsToLayer", [] { m::MapSymbolsToLayers = true; }, READ(std::int16_t, MapSymbolsToLayer), "i2 -1"},
         {"LoadedArea", [] { IMPORT_MODULE::LoadedArea = 12; }, READ(std::int32_t, get_LoadedArea), "i4 12"},
         {"DebugState", [] {}, READ_BOOL(DebugState), "bool 0"},
