@@ -155,10 +155,11 @@ class TranslatorObject final : public phrasebook::DualObject<TranslatorObject, I
 public:
     using DualObject::DualObject;
     static const MemberTable& member_table();
-    Translator translator;
+    // Shared, so that a face can stand for a translator its owner keeps.
+    std::shared_ptr<Translator> translator = std::make_shared<Translator>();
 };
 
-Translator& tr(void* p) { return static_cast<TranslatorObject*>(p)->translator; }
+Translator& tr(void* p) { return *static_cast<TranslatorObject*>(p)->translator; }
 
 constexpr Member translatorMembers[] = {
     {"ActiveLanguageID", DISPID_AUTO, INVOKE_PROPERTYGET, retVariant,
@@ -189,3 +190,15 @@ const ModuleClass classes[] = {
 }  // namespace phrasebook
 
 ORB_COM_MODULE(phrasebook::classes, &phrasebook::library)
+
+namespace phrasebook {
+
+Ptr<IDispatch> TranslatorFace(std::shared_ptr<Translator> translator) {
+    if (!translator) return {};
+    auto* object = new TranslatorObject(orb_com_module_state);
+    object->translator = std::move(translator);
+    const Ptr<IUnknown> held = Ptr<IUnknown>::retain_raw(object->identity());
+    return Ptr<IDispatch>::query(held.get(), IID_IDispatch);
+}
+
+}  // namespace phrasebook

@@ -622,6 +622,8 @@ platform::com::Late ActiveView();
 // while the main window (or its control) is not there.
 platform::com::Late MainMapControl();
 platform::com::Late MainMapView();
+// The main window: the registered one, else frmTrevast, made (not loaded) on first use.
+platform::forms::Form& MainForm();
 platform::com::Variant SymbolPaletteEditPicture();
 // The pixels of a picture object the engine hands out (a bitmap picture, such as the map
 // control's ShapePicture); none for anything else.

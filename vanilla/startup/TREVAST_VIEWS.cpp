@@ -208,6 +208,11 @@ com::Late MainMapControl() {
     return com::Late(com::Ptr<com::IDispatch>::query(main->tvxView().object(), com::IID_IDispatch));
 }
 
+forms::Form& MainForm() {
+    if (CurrentMainForm) return *CurrentMainForm;
+    return forms::ThisModule().instance<frmTrevast>();
+}
+
 com::Late MainMapView() {
     auto* main = dynamic_cast<frmTrevast*>(CurrentMainForm);
     return main && main->loaded() ? main->View() : com::Late();
