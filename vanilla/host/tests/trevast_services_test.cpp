@@ -14,7 +14,10 @@
 #include "ifaces/OGISSHLL.h"
 #include "panelkit/OBPROGRESSBAR.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/factory.h"
 #include "platform/com/late.h"
+#include "platform/com/loader.h"
+#include "platform/com/runtime.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/convert.h"
 #include "platform/win/loop.h"
@@ -363,6 +366,37 @@ TEST_F(ServicesTest, BroadcastGpsMonitorAndAutoSaveReachTheProgram) {
     }
 }
 
+// An extension of its own module, made by its program name, calls the services through the
+// interface's slots and by name and finds the same answers; the program sees what it did.
+TEST_F(ServicesTest, AnOutsideExtensionReachesTheServicesThroughItsSlotsAndByName) {
+    std::string error;
+    auto* module = com::ModuleLoader::load(HOST_TEST_SERVICES_CLIENT_MODULE, &error);
+    ASSERT_NE(module, nullptr) << error;
+    ASSERT_EQ(module->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    com::CLSID clsid{};
+    ASSERT_EQ(com::CLSIDFromProgID(u"HostTest.ServicesClient", &clsid), com::S_OK);
+    com::Ptr<com::IDispatch> client;
+    ASSERT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IDispatch,
+                                    reinterpret_cast<void**>(client.put())),
+              com::S_OK);
+    answerNextMessage(1, "Fatal from the client.");
+    answerNextMessage(1, "Fatal by name.");
+    const Variant answer = Late(client).call(
+        "Drive", {Variant::adopt(com::Ptr<com::IDispatch>::query(app.object.get(), com::IID_IDispatch).detach())});
+    EXPECT_EQ(SvcString(answer),
+              "slot ChangeNul: 00000000 []\n"
+              "name ChangeNull: type 2 value 0\n"
+              "slot StartDelicateOperation: 00000000\n"
+              "name SJAdd text: 800A000D\n"
+              "slot SJAdd: 00000000\n"
+              "slot ErrorFatal: 80040000\n"
+              "name ErrorFatal: 80040000\n");
+    EXPECT_EQ(m::DelicateOperationLevel, 2);
+    EXPECT_TRUE(sj::IsJobScheduled(sj::SJCLEARBKGNDPANEL));
+    EXPECT_EQ(m::LastFatalError, "Fatal by name.");
+    EXPECT_EQ(boxes().pending(), 0u);
+}
+
 // ---- configuration sets ----
 
 // Name and Current of every row, as the file holds them.
@@ -625,9 +659,11 @@ TEST_F(ServicesJobs, JobsAreQueuedAndRunWhenDue) {
     std::int16_t clear = sj::SJCLEARBKGNDPANEL;
     ASSERT_EQ(app.api->SJAdd(Variant(std::int32_t{500}), &clear), com::S_OK);
     EXPECT_EQ(Queue(), std::vector<std::string>{"5 500"});
-    // A delay that is no number fails as the scheduler does (13) and queues nothing.
+    // A delay that is no number fails as the scheduler does (13), which has taken the earlier
+    // job of the kind off first.
     EXPECT_EQ(com::failure_of([&] { app.late.call("SJAdd", {SvcText("soon"), SvcRef(&clear)}); }),
               phrasebook::vbHresult(13));
+    EXPECT_TRUE(Queue().empty());
     app.late.call("SJAdd", {Variant(std::int16_t{50}), SvcRef(&clear)});
     EXPECT_EQ(Queue(), std::vector<std::string>{"5 50"});
     window_->ActivityPanel().setCaption("Working");
