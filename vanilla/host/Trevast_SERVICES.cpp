@@ -1,8 +1,7 @@
-#include "vanilla/host/Trevast.h"
-
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "vanilla/host/Trevast.h"
 #include "vanilla/host/TrevastSupport.h"
 #include "vanilla/services/ASSERT_MODULE.h"
 #include "vanilla/services/CONFIG_MODULE.h"
@@ -16,10 +15,9 @@ using namespace platform::com;
 using namespace trevast_support;
 namespace m = TREVAST_MODULE;
 namespace vb = platform::vb;
-namespace config = CONFIG_MODULE;
-namespace wait = PLEASEWAIT_MODULE;
 
-namespace {
+// Named: the folder's sources are built as one unit.
+namespace trevast_services {
 
 // The toolbar library takes Nothing for "no form": every form.
 Variant noForm() {
@@ -38,7 +36,7 @@ Variant currentBar(const Late& library) { return library.get("aBar"); }
 
 bool given(const VARIANT* v) { return v && !is_missing(phrasebook::valueOf(*v)); }
 
-}  // namespace
+}  // namespace trevast_services
 
 HRESULT Trevast::SJAdd(VARIANT Delay, std::int16_t* Job) {
     return run([&] { SCHEDULER_MODULE::SJAdd(value(Delay), *Job); });
@@ -51,13 +49,14 @@ HRESULT Trevast::ClearConfigurationSection(VARIANT Section, VARIANT* result) {
 }
 HRESULT Trevast::ObSetFunctionState(VARIANT Function, VARIANT Value) {
     return run([&] {
-        m::ToolbarLibrary().call("ObSetFunctionState", {noForm(), value(Function), Variant(vb::CBool(value(Value)))});
+        m::ToolbarLibrary().call("ObSetFunctionState",
+                                 {trevast_services::noForm(), value(Function), Variant(vb::CBool(value(Value)))});
     });
 }
 HRESULT Trevast::ObTBeginScanFunction(VARIANT Function) {
     return run([&] {
         const Late library = m::ToolbarLibrary();
-        library.call("ObTBeginScanFunction", {mainWindowFace(), value(Function)});
+        library.call("ObTBeginScanFunction", {trevast_services::mainWindowFace(), value(Function)});
     });
 }
 HRESULT Trevast::ObTNextScanFunction(VARIANT* result) {
@@ -66,13 +65,14 @@ HRESULT Trevast::ObTNextScanFunction(VARIANT* result) {
 HRESULT Trevast::ObTBuildBar(VARIANT BarName) {
     return run([&] {
         const Late library = m::ToolbarLibrary();
-        library.call("ObTBuildBar", {currentBar(library), value(BarName), Variant(false)});
+        library.call("ObTBuildBar", {trevast_services::currentBar(library), value(BarName), Variant(false)});
     });
 }
 HRESULT Trevast::ObTGetProperty(VARIANT Key, VARIANT Default, VARIANT* result) {
     return run([&] {
         const Late library = m::ToolbarLibrary();
-        giveValue(result, library.call("ObTGetProp", {currentBar(library), value(Key), value(Default)}));
+        giveValue(result,
+                  library.call("ObTGetProp", {trevast_services::currentBar(library), value(Key), value(Default)}));
     });
 }
 HRESULT Trevast::MsgBoxSub(VARIANT Prompt, std::int16_t* Buttons) {
@@ -94,29 +94,32 @@ HRESULT Trevast::StandardErrorHandler(std::int32_t* ErrorCode) {
 }
 HRESULT Trevast::StatusMsg(VARIANT Panel, VARIANT Message) {
     return run([&] {
-        m::ToolbarLibrary().call("StatusMsg", {noForm(), value(Panel), value(Message), Variant(false)});
+        m::ToolbarLibrary().call("StatusMsg",
+                                 {trevast_services::noForm(), value(Panel), value(Message), Variant(false)});
     });
 }
 HRESULT Trevast::GPSMessage(BSTR Message) {
     return run([&] { m::GPSMessage(text(Message)); });
 }
 HRESULT Trevast::PleaseWaitBegin(BSTR* Caption) {
-    return run([&] { wait::PleaseWaitBegin(text(Caption)); });
+    return run([&] { PLEASEWAIT_MODULE::PleaseWaitBegin(text(Caption)); });
 }
 HRESULT Trevast::PleaseWaitCancelCheck(VARIANT* result) {
-    return run([&] { giveValue(result, Variant(static_cast<std::int16_t>(wait::PleaseWaitCancelCheck() ? -1 : 0))); });
+    return run([&] {
+        giveValue(result, Variant(static_cast<std::int16_t>(PLEASEWAIT_MODULE::PleaseWaitCancelCheck() ? -1 : 0)));
+    });
 }
 HRESULT Trevast::PleaseWaitCaption(BSTR* Caption) {
-    return run([&] { wait::PleaseWaitCaption(text(Caption)); });
+    return run([&] { PLEASEWAIT_MODULE::PleaseWaitCaption(text(Caption)); });
 }
 HRESULT Trevast::PleaseWaitEnd() {
-    return run([&] { wait::PleaseWaitEnd(); });
+    return run([&] { PLEASEWAIT_MODULE::PleaseWaitEnd(); });
 }
 HRESULT Trevast::PleaseWaitProgress(VARIANT Progress) {
-    return run([&] { wait::PleaseWaitProgress(vb::CInt(value(Progress))); });
+    return run([&] { PLEASEWAIT_MODULE::PleaseWaitProgress(vb::CInt(value(Progress))); });
 }
 HRESULT Trevast::PleaseWaitShowCancel(VARIANT_BOOL* Show) {
-    return run([&] { wait::PleaseWaitShowCancel(*Show != VARIANT_FALSE); });
+    return run([&] { PLEASEWAIT_MODULE::PleaseWaitShowCancel(*Show != VARIANT_FALSE); });
 }
 HRESULT Trevast::MsgBoxTitleFn(VARIANT Prompt, std::int16_t* Buttons, VARIANT* Title, std::int16_t* result) {
     return run([&] {
@@ -133,64 +136,65 @@ HRESULT Trevast::EnableResourceMonitoring(VARIANT_BOOL* Enable) {
     return run([&] { m::MonitorResources(*Enable != VARIANT_FALSE); });
 }
 HRESULT Trevast::GetConfigProperty(VARIANT Key, VARIANT* result) {
-    return run([&] { giveValue(result, config::GetConfigProperty(vb::CStr(value(Key)))); });
+    return run([&] { giveValue(result, CONFIG_MODULE::GetConfigProperty(vb::CStr(value(Key)))); });
 }
 HRESULT Trevast::LoadCurrentConfigSet(VARIANT_BOOL* result) {
-    return run([&] { *result = boolean(config::LoadCurrentConfigSet()); });
+    return run([&] { *result = boolean(CONFIG_MODULE::LoadCurrentConfigSet()); });
 }
 HRESULT Trevast::SetConfigProperty(VARIANT* Key, VARIANT Value) {
-    return run([&] { config::SetConfigProperty(vb::CStr(value(Key)), value(Value)); });
+    return run([&] { CONFIG_MODULE::SetConfigProperty(vb::CStr(value(Key)), value(Value)); });
 }
 HRESULT Trevast::CommitConfig() {
-    return run([&] { config::CommitConfig(); });
+    return run([&] { CONFIG_MODULE::CommitConfig(); });
 }
 HRESULT Trevast::InitialiseConfig() {
-    return run([&] { config::InitialiseConfig(); });
+    return run([&] { CONFIG_MODULE::InitialiseConfig(); });
 }
 HRESULT Trevast::CreateConfig(BSTR* Name, VARIANT_BOOL* result) {
-    return run([&] { *result = boolean(config::CreateConfig(text(Name))); });
+    return run([&] { *result = boolean(CONFIG_MODULE::CreateConfig(text(Name))); });
 }
 HRESULT Trevast::DeleteConfig(BSTR* Name, VARIANT_BOOL* result) {
-    return run([&] { *result = boolean(config::DeleteConfig(text(Name))); });
+    return run([&] { *result = boolean(CONFIG_MODULE::DeleteConfig(text(Name))); });
 }
 HRESULT Trevast::DeleteStoredConfig(BSTR* Name, VARIANT_BOOL* result) {
-    return run([&] { *result = boolean(config::DeleteStoredConfig(text(Name))); });
+    return run([&] { *result = boolean(CONFIG_MODULE::DeleteStoredConfig(text(Name))); });
 }
 HRESULT Trevast::LoadConfigSet(BSTR* Name, VARIANT* Flag, VARIANT_BOOL* result) {
     return run([&] {
-        bool force = given(Flag) && vb::CBool(value(Flag));
-        *result = boolean(config::LoadConfigSet(text(Name), force));
+        bool force = trevast_services::given(Flag) && vb::CBool(value(Flag));
+        *result = boolean(CONFIG_MODULE::LoadConfigSet(text(Name), force));
     });
 }
 HRESULT Trevast::GetCurrentConfigSetName(BSTR* result) {
-    return run([&] { setText(result, config::GetCurrentConfigSetName()); });
+    return run([&] { setText(result, CONFIG_MODULE::GetCurrentConfigSetName()); });
 }
 HRESULT Trevast::StoreCommSettings(std::int16_t* Port, BSTR* Settings, VARIANT_BOOL* result) {
-    return run([&] { *result = boolean(config::StoreCommSettings(*Port != 0, text(Settings))); });
+    return run([&] { *result = boolean(CONFIG_MODULE::StoreCommSettings(*Port != 0, text(Settings))); });
 }
 HRESULT Trevast::StoreConfig(BSTR* Name, std::int16_t* Flag, VARIANT_BOOL* result) {
-    return run([&] { *result = boolean(config::StoreConfig(text(Name), *Flag != 0)); });
+    return run([&] { *result = boolean(CONFIG_MODULE::StoreConfig(text(Name), *Flag != 0)); });
 }
 HRESULT Trevast::LoadStoredConfigSets(VARIANT* List) {
-    return run([&] { withList(*List, [](platform::forms::Object& list) { config::LoadStoredConfigSets(list); }); });
+    return run(
+        [&] { withList(*List, [](platform::forms::Object& list) { CONFIG_MODULE::LoadStoredConfigSets(list); }); });
 }
 HRESULT Trevast::LoadConfigSets(VARIANT* List) {
-    return run([&] { withList(*List, [](platform::forms::Object& list) { config::LoadConfigSets(list); }); });
+    return run([&] { withList(*List, [](platform::forms::Object& list) { CONFIG_MODULE::LoadConfigSets(list); }); });
 }
 HRESULT Trevast::DefaultConfig() {
-    return run([&] { config::DefaultConfig(); });
+    return run([&] { CONFIG_MODULE::DefaultConfig(); });
 }
 HRESULT Trevast::InitAutoSave() {
     return run([&] { AUTOSAVE_MODULE::InitAutoSave(true, true); });
 }
 HRESULT Trevast::ObTBeginScan() {
-    return run([&] { m::ToolbarLibrary().call("ObTBeginScan", {noForm()}); });
+    return run([&] { m::ToolbarLibrary().call("ObTBeginScan", {trevast_services::noForm()}); });
 }
 HRESULT Trevast::ObTNextScan(VARIANT* result) {
     return run([&] { giveValue(result, m::ToolbarLibrary().call("OBTNextScan")); });
 }
 HRESULT Trevast::aBar(IDispatch** result) {
-    return run([&] { giveObject(result, currentBar(m::ToolbarLibrary())); });
+    return run([&] { giveObject(result, trevast_services::currentBar(m::ToolbarLibrary())); });
 }
 HRESULT Trevast::ChangeNul(VARIANT Value, BSTR* result) {
     return run([&] { setText(result, VALUE_MODULE::ChangeNul(value(Value))); });

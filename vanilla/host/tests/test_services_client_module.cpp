@@ -47,7 +47,9 @@ std::string Drive(IDispatch* host) {
     late.call("StartDelicateOperation");
 
     std::int16_t job = 5;
-    log += "name SJAdd text: " + Hex(failure_of([&] { late.call("SJAdd", {Variant::from_utf8("soon"), I2Ref(&job)}); })) +
+    log += "name SJAdd text: " + Hex(failure_of([&] {
+               late.call("SJAdd", {Variant::from_utf8("soon"), I2Ref(&job)});
+           })) +
            "\n";
     log += "slot SJAdd: " + Hex(face->SJAdd(Variant(std::int32_t{250}), &job)) + "\n";
 

@@ -115,7 +115,9 @@ public:
              [](void* s, const Call& c) { return self(s).items.push_back(vb::CStr(c.arg(0))), S_OK; }},
             {"List", DISPID_AUTO, INVOKE_PROPERTYGET, at,
              [](void* s, const Call& c) {
-                 return Variant::from_utf8(self(s).items.at(static_cast<std::size_t>(vb::CLng(c.arg(0))))).detach(c.result), S_OK;
+                 return Variant::from_utf8(self(s).items.at(static_cast<std::size_t>(vb::CLng(c.arg(0)))))
+                            .detach(c.result),
+                        S_OK;
              }},
             {"ListCount", DISPID_AUTO, INVOKE_PROPERTYGET, ret,
              [](void* s, const Call& c) {
@@ -183,8 +185,9 @@ TEST_F(ServicesTest, MessageBoxesAnswerThroughBothRoads) {
     EXPECT_EQ(titled, 7);
     EXPECT_EQ(LastBox().caption, "Survey check");
     answerNextMessage(6, "Close the traverse?");
-    EXPECT_EQ(Variant(app.late.call("MsgBoxTitleFn", {SvcText("Close the traverse?"), SvcRef(&yesNo), SvcRef(&title)})).iVal,
-              6);
+    EXPECT_EQ(
+        Variant(app.late.call("MsgBoxTitleFn", {SvcText("Close the traverse?"), SvcRef(&yesNo), SvcRef(&title)})).iVal,
+        6);
     EXPECT_EQ(LastBox().caption, "Survey check");
 
     // The Errors table's text of a code, else the unidentified one; warning icon.
@@ -420,7 +423,8 @@ TEST_F(ServicesTest, ConfigurationSetsAreStoredInTheConfigurationDatabases) {
     EXPECT_EQ(vb::CLng(value), 250);
     app.late.call("SetConfigProperty", {SvcRef(&key), Variant(std::int32_t{300})});
     EXPECT_EQ(vb::CLng(app.late.call("GetConfigProperty", {key})), 300);
-    const std::string defaultSpace = sqlite3_cli(document, "SELECT GridMinorSpace FROM UserPrefs WHERE Name = 'Default'");
+    const std::string defaultSpace =
+        sqlite3_cli(document, "SELECT GridMinorSpace FROM UserPrefs WHERE Name = 'Default'");
     EXPECT_NE(defaultSpace, "300");
     ASSERT_EQ(app.api->CommitConfig(), com::S_OK);
     EXPECT_EQ(sqlite3_cli(document, "SELECT GridMinorSpace FROM UserPrefs WHERE Name = 'Default'"), "300");
@@ -493,7 +497,8 @@ TEST_F(ServicesTest, ConfigurationSetsAreStoredInTheConfigurationDatabases) {
     SvcBstr settings("4800,n,8,1");
     ASSERT_EQ(app.api->StoreCommSettings(&port, &settings.value, &done), com::S_OK);
     EXPECT_EQ(done, VARIANT_TRUE);
-    EXPECT_EQ(sqlite3_cli(stored, "SELECT CommPort || ' ' || Settings || ' ' || Owner FROM CommPorts"), "2 4800,n,8,1 1");
+    EXPECT_EQ(sqlite3_cli(stored, "SELECT CommPort || ' ' || Settings || ' ' || Owner FROM CommPorts"),
+              "2 4800,n,8,1 1");
 
     // Deleting from the document's database, an unknown name told.
     EXPECT_EQ(Variant(app.late.call("DeleteConfig", {SvcRef(&survey.value)})).boolVal, VARIANT_TRUE);
@@ -628,6 +633,22 @@ TEST_F(ServicesToolbars, StatesPanelsAndTheBarsFileThroughTheLibrary) {
     EXPECT_EQ(read("Survey", "Bar"), "(none)");
 }
 
+// Before any main window the first toolbar member loads it, which sets the library up.
+TEST_F(ServicesToolbars, TheLibraryIsMadeOnFirstUse) {
+    OpenNewDocumentTables();
+    ASSERT_FALSE(m::ObctrlsLibrary);
+    ASSERT_EQ(m::CurrentMainForm, nullptr);
+    ASSERT_EQ(app.api->ObTBeginScan(), com::S_OK);
+    EXPECT_TRUE(m::ObctrlsLibrary);
+    frmTrevast& main = platform::forms::ThisModule().instance<frmTrevast>();
+    EXPECT_TRUE(main.loaded());
+    EXPECT_EQ(m::CurrentMainForm, &main);
+    // The same library from then on, by name too.
+    const com::IDispatch* made = m::ObctrlsLibrary.get();
+    app.late.call("ObTBeginScanFunction", {SvcText("ZOOMIN")});
+    EXPECT_EQ(m::ObctrlsLibrary.get(), made);
+}
+
 // ---- the scheduler ----
 
 class ServicesJobs : public mainwin_testing::MainWindowTest {
@@ -661,7 +682,9 @@ TEST_F(ServicesJobs, JobsAreQueuedAndRunWhenDue) {
     EXPECT_EQ(Queue(), std::vector<std::string>{"5 500"});
     // A delay that is no number fails as the scheduler does (13), which has taken the earlier
     // job of the kind off first.
-    EXPECT_EQ(com::failure_of([&] { app.late.call("SJAdd", {SvcText("soon"), SvcRef(&clear)}); }),
+    EXPECT_EQ(com::failure_of([&] {
+                  app.late.call("SJAdd", {SvcText("soon"), SvcRef(&clear)});
+              }),
               phrasebook::vbHresult(13));
     EXPECT_TRUE(Queue().empty());
     app.late.call("SJAdd", {Variant(std::int16_t{50}), SvcRef(&clear)});
