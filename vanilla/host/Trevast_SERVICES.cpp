@@ -45,12 +45,16 @@ HRESULT Trevast::Broadcast(BSTR* Message) {
     return run([&] { m::Broadcast(text(Message)); });
 }
 HRESULT Trevast::ClearConfigurationSection(VARIANT Section, VARIANT* result) {
-    return run([&] { giveValue(result, m::ToolbarLibrary().call("ClearConfigSection", {value(Section)})); });
+    return run([&] {
+        const Late library = m::ToolbarLibrary();
+        giveValue(result, library.call("ClearConfigSection", {value(Section)}));
+    });
 }
 HRESULT Trevast::ObSetFunctionState(VARIANT Function, VARIANT Value) {
     return run([&] {
-        m::ToolbarLibrary().call("ObSetFunctionState",
-                                 {trevast_services::noForm(), value(Function), Variant(vb::CBool(value(Value)))});
+        const Late library = m::ToolbarLibrary();
+        library.call("ObSetFunctionState",
+                     {trevast_services::noForm(), value(Function), Variant(vb::CBool(value(Value)))});
     });
 }
 HRESULT Trevast::ObTBeginScanFunction(VARIANT Function) {
@@ -60,7 +64,10 @@ HRESULT Trevast::ObTBeginScanFunction(VARIANT Function) {
     });
 }
 HRESULT Trevast::ObTNextScanFunction(VARIANT* result) {
-    return run([&] { giveValue(result, Variant(vb::CBool(m::ToolbarLibrary().call("ObTNextScanFunction")))); });
+    return run([&] {
+        const Late library = m::ToolbarLibrary();
+        giveValue(result, Variant(vb::CBool(library.call("ObTNextScanFunction"))));
+    });
 }
 HRESULT Trevast::ObTBuildBar(VARIANT BarName) {
     return run([&] {
@@ -86,7 +93,8 @@ HRESULT Trevast::SelectGazetteerConfiguration() {
 }
 HRESULT Trevast::SetConfigurationValue(VARIANT Section, VARIANT Key, VARIANT Value, VARIANT* result) {
     return run([&] {
-        giveValue(result, m::ToolbarLibrary().call("SetConfigValue", {value(Section), value(Key), value(Value)}));
+        const Late library = m::ToolbarLibrary();
+        giveValue(result, library.call("SetConfigValue", {value(Section), value(Key), value(Value)}));
     });
 }
 HRESULT Trevast::StandardErrorHandler(std::int32_t* ErrorCode) {
@@ -94,8 +102,8 @@ HRESULT Trevast::StandardErrorHandler(std::int32_t* ErrorCode) {
 }
 HRESULT Trevast::StatusMsg(VARIANT Panel, VARIANT Message) {
     return run([&] {
-        m::ToolbarLibrary().call("StatusMsg",
-                                 {trevast_services::noForm(), value(Panel), value(Message), Variant(false)});
+        const Late library = m::ToolbarLibrary();
+        library.call("StatusMsg", {trevast_services::noForm(), value(Panel), value(Message), Variant(false)});
     });
 }
 HRESULT Trevast::GPSMessage(BSTR Message) {
@@ -188,10 +196,16 @@ HRESULT Trevast::InitAutoSave() {
     return run([&] { AUTOSAVE_MODULE::InitAutoSave(true, true); });
 }
 HRESULT Trevast::ObTBeginScan() {
-    return run([&] { m::ToolbarLibrary().call("ObTBeginScan", {trevast_services::noForm()}); });
+    return run([&] {
+        const Late library = m::ToolbarLibrary();
+        library.call("ObTBeginScan", {trevast_services::noForm()});
+    });
 }
 HRESULT Trevast::ObTNextScan(VARIANT* result) {
-    return run([&] { giveValue(result, m::ToolbarLibrary().call("OBTNextScan")); });
+    return run([&] {
+        const Late library = m::ToolbarLibrary();
+        giveValue(result, library.call("OBTNextScan"));
+    });
 }
 HRESULT Trevast::aBar(IDispatch** result) {
     return run([&] { giveObject(result, trevast_services::currentBar(m::ToolbarLibrary())); });

@@ -177,6 +177,16 @@ TEST_F(ServicesTest, MessageBoxesAnswerThroughBothRoads) {
     EXPECT_EQ(byName.vt, VT_I2);
     EXPECT_EQ(byName.iVal, 7);
 
+    // The procedure's answer is left where the program reads it.
+    std::int16_t okOnly = 64;
+    answerNextMessage(1, "Survey loaded.");
+    ASSERT_EQ(app.api->MsgBoxSub(SvcText("Survey loaded."), &okOnly), com::S_OK);
+    EXPECT_EQ(LastBox().icon, platform::ui::Icon::Information);
+    EXPECT_EQ(m::MsgBoxAnswer, 1);
+    answerNextMessage(7, "Keep it?");
+    app.late.call("MsgBoxSub", {SvcText("Keep it?"), SvcRef(&yesNoQuestion)});
+    EXPECT_EQ(m::MsgBoxAnswer, 7);
+
     // The titled box is the application's own, before the main window too.
     std::int16_t yesNo = 4, titled = 0;
     Variant title = SvcText("Survey check");
