@@ -45,6 +45,7 @@ HRESULT Trevast::Broadcast(BSTR* Message) {
     return run([&] { m::Broadcast(text(Message)); });
 }
 HRESULT Trevast::ClearConfigurationSection(VARIANT Section, VARIANT* result) {
+    VariantInit(result);
     return run([&] {
         const Late library = m::ToolbarLibrary();
         giveValue(result, library.call("ClearConfigSection", {value(Section)}));
@@ -64,6 +65,7 @@ HRESULT Trevast::ObTBeginScanFunction(VARIANT Function) {
     });
 }
 HRESULT Trevast::ObTNextScanFunction(VARIANT* result) {
+    VariantInit(result);
     return run([&] {
         const Late library = m::ToolbarLibrary();
         giveValue(result, Variant(vb::CBool(library.call("ObTNextScanFunction"))));
@@ -76,6 +78,7 @@ HRESULT Trevast::ObTBuildBar(VARIANT BarName) {
     });
 }
 HRESULT Trevast::ObTGetProperty(VARIANT Key, VARIANT Default, VARIANT* result) {
+    VariantInit(result);
     return run([&] {
         const Late library = m::ToolbarLibrary();
         giveValue(result,
@@ -86,12 +89,14 @@ HRESULT Trevast::MsgBoxSub(VARIANT Prompt, std::int16_t* Buttons) {
     return run([&] { m::MsgBoxSub(platform::vb::CStr(value(Prompt)), *Buttons); });
 }
 HRESULT Trevast::MsgBoxFn(VARIANT Prompt, std::int16_t* Buttons, VARIANT* result) {
+    VariantInit(result);
     return run([&] { giveValue(result, Variant(m::MsgBoxFn(vb::CStr(value(Prompt)), *Buttons))); });
 }
 HRESULT Trevast::SelectGazetteerConfiguration() {
     return run([&] { SCHEDULER_MODULE::SJAdd(Variant(std::int32_t{100}), SCHEDULER_MODULE::SJGAZETTEERCONFIG); });
 }
 HRESULT Trevast::SetConfigurationValue(VARIANT Section, VARIANT Key, VARIANT Value, VARIANT* result) {
+    VariantInit(result);
     return run([&] {
         const Late library = m::ToolbarLibrary();
         giveValue(result, library.call("SetConfigValue", {value(Section), value(Key), value(Value)}));
@@ -113,6 +118,7 @@ HRESULT Trevast::PleaseWaitBegin(BSTR* Caption) {
     return run([&] { PLEASEWAIT_MODULE::PleaseWaitBegin(text(Caption)); });
 }
 HRESULT Trevast::PleaseWaitCancelCheck(VARIANT* result) {
+    VariantInit(result);
     return run([&] {
         giveValue(result, Variant(static_cast<std::int16_t>(PLEASEWAIT_MODULE::PleaseWaitCancelCheck() ? -1 : 0)));
     });
@@ -130,6 +136,7 @@ HRESULT Trevast::PleaseWaitShowCancel(VARIANT_BOOL* Show) {
     return run([&] { PLEASEWAIT_MODULE::PleaseWaitShowCancel(*Show != VARIANT_FALSE); });
 }
 HRESULT Trevast::MsgBoxTitleFn(VARIANT Prompt, std::int16_t* Buttons, VARIANT* Title, std::int16_t* result) {
+    *result = 0;
     return run([&] {
         *result = vb::CInt(Variant(m::MsgBoxTitleFn(vb::CStr(value(Prompt)), *Buttons, vb::CStr(value(Title)))));
     });
@@ -144,9 +151,11 @@ HRESULT Trevast::EnableResourceMonitoring(VARIANT_BOOL* Enable) {
     return run([&] { m::MonitorResources(*Enable != VARIANT_FALSE); });
 }
 HRESULT Trevast::GetConfigProperty(VARIANT Key, VARIANT* result) {
+    VariantInit(result);
     return run([&] { giveValue(result, CONFIG_MODULE::GetConfigProperty(vb::CStr(value(Key)))); });
 }
 HRESULT Trevast::LoadCurrentConfigSet(VARIANT_BOOL* result) {
+    *result = VARIANT_FALSE;
     return run([&] { *result = boolean(CONFIG_MODULE::LoadCurrentConfigSet()); });
 }
 HRESULT Trevast::SetConfigProperty(VARIANT* Key, VARIANT Value) {
@@ -159,27 +168,34 @@ HRESULT Trevast::InitialiseConfig() {
     return run([&] { CONFIG_MODULE::InitialiseConfig(); });
 }
 HRESULT Trevast::CreateConfig(BSTR* Name, VARIANT_BOOL* result) {
+    *result = VARIANT_FALSE;
     return run([&] { *result = boolean(CONFIG_MODULE::CreateConfig(text(Name))); });
 }
 HRESULT Trevast::DeleteConfig(BSTR* Name, VARIANT_BOOL* result) {
+    *result = VARIANT_FALSE;
     return run([&] { *result = boolean(CONFIG_MODULE::DeleteConfig(text(Name))); });
 }
 HRESULT Trevast::DeleteStoredConfig(BSTR* Name, VARIANT_BOOL* result) {
+    *result = VARIANT_FALSE;
     return run([&] { *result = boolean(CONFIG_MODULE::DeleteStoredConfig(text(Name))); });
 }
 HRESULT Trevast::LoadConfigSet(BSTR* Name, VARIANT* Flag, VARIANT_BOOL* result) {
+    *result = VARIANT_FALSE;
     return run([&] {
         bool force = trevast_services::given(Flag) && vb::CBool(value(Flag));
         *result = boolean(CONFIG_MODULE::LoadConfigSet(text(Name), force));
     });
 }
 HRESULT Trevast::GetCurrentConfigSetName(BSTR* result) {
+    *result = nullptr;
     return run([&] { setText(result, CONFIG_MODULE::GetCurrentConfigSetName()); });
 }
 HRESULT Trevast::StoreCommSettings(std::int16_t* Port, BSTR* Settings, VARIANT_BOOL* result) {
+    *result = VARIANT_FALSE;
     return run([&] { *result = boolean(CONFIG_MODULE::StoreCommSettings(*Port != 0, text(Settings))); });
 }
 HRESULT Trevast::StoreConfig(BSTR* Name, std::int16_t* Flag, VARIANT_BOOL* result) {
+    *result = VARIANT_FALSE;
     return run([&] { *result = boolean(CONFIG_MODULE::StoreConfig(text(Name), *Flag != 0)); });
 }
 HRESULT Trevast::LoadStoredConfigSets(VARIANT* List) {
@@ -202,18 +218,22 @@ HRESULT Trevast::ObTBeginScan() {
     });
 }
 HRESULT Trevast::ObTNextScan(VARIANT* result) {
+    VariantInit(result);
     return run([&] {
         const Late library = m::ToolbarLibrary();
         giveValue(result, library.call("OBTNextScan"));
     });
 }
 HRESULT Trevast::aBar(IDispatch** result) {
+    *result = nullptr;
     return run([&] { giveObject(result, trevast_services::currentBar(m::ToolbarLibrary())); });
 }
 HRESULT Trevast::ChangeNul(VARIANT Value, BSTR* result) {
+    *result = nullptr;
     return run([&] { setText(result, VALUE_MODULE::ChangeNul(value(Value))); });
 }
 HRESULT Trevast::ChangeNull(VARIANT Value, VARIANT* result) {
+    VariantInit(result);
     return run([&] { giveValue(result, VALUE_MODULE::ChangeNull(value(Value))); });
 }
 HRESULT Trevast::ErrorFatal(BSTR* Message) {

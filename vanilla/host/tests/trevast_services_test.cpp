@@ -200,6 +200,17 @@ TEST_F(ServicesTest, MessageBoxesAnswerThroughBothRoads) {
         6);
     EXPECT_EQ(LastBox().caption, "Survey check");
 
+    // A prompt that has no text fails the call, and the result holds nothing.
+    const com::Ptr<SvcList> notText = com::make_object<SvcList>();
+    VARIANT left;
+    left.vt = VT_I4;
+    left.lVal = 99;
+    EXPECT_NE(app.api->MsgBoxFn(notText->face(), &yesNoQuestion, &left), com::S_OK);
+    EXPECT_EQ(left.vt, VT_EMPTY);
+    titled = 5;
+    EXPECT_NE(app.api->MsgBoxTitleFn(notText->face(), &yesNo, &title, &titled), com::S_OK);
+    EXPECT_EQ(titled, 0);
+
     // The Errors table's text of a code, else the unidentified one; warning icon.
     DBMGR_MODULE::ConfigDB->execute("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (-21, 'No dimension')");
     std::int32_t known = -21, unknown = 4711;
