@@ -19,6 +19,9 @@ namespace phrasebook {
 
 // The automation status of a run-time error number.
 inline platform::com::HRESULT vbHresult(std::int32_t number) {
+    // An object error (0x80040000 and the like) is a status already; cut to 16 bits it would
+    // read as another error.
+    if (number < 0) return platform::com::make_hresult(static_cast<std::uint32_t>(number));
     return platform::com::make_hresult(0x800A0000u + static_cast<std::uint32_t>(number & 0xFFFF));
 }
 

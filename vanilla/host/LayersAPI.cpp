@@ -16,6 +16,7 @@
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/REFPROPS_MODULE.h"
+#include "vanilla/host/TrevastSupport.h"
 #include "vanilla/services/SCREEN_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -48,31 +49,6 @@ Late objectArg(const VARIANT* v) {
 VARIANT* varArg(const Call& c, UINT i) {
     return c.args[i].vt == (VT_BYREF | VT_VARIANT) ? c.args[i].pvarVal : &c.args[i];
 }
-
-// An extension's list reached by its member names, as the layer lists fill the program's own.
-class LateList final : public platform::forms::Object {
-public:
-    explicit LateList(Late list) : list_(std::move(list)) {}
-    std::string typeName() const override { return "Object"; }
-
-protected:
-    bool unlistedMember(std::string_view name, Use use, platform::forms::Args args, const Variant* value,
-                        Variant& result) override {
-        std::vector<Variant> given;
-        for (const Variant& a : args) given.emplace_back(a);
-        if (use == Use::put)
-            list_.put(name, *value, given);
-        else if (use == Use::get)
-            result = list_.get(name, given);
-        else
-            result = list_.call(name, given);
-        return true;
-    }
-    bool hasUnlistedMember(std::string_view) const override { return true; }
-
-private:
-    Late list_;
-};
 
 constexpr std::span<const ParamDesc> none{};
 constexpr ParamDesc inLayer[] = {{"LayerID", VT_VARIANT, PARAM_BYREF}};
@@ -361,15 +337,8 @@ HRESULT LayersAPI::GetLayerCode(VARIANT* LayerID, std::int32_t* result) {
 
 HRESULT LayersAPI::LoadLayers(VARIANT* ListBox, VARIANT Flags) {
     return run([&] {
-        const VARIANT& list = valueArg(ListBox);
-        if (list.vt != VT_DISPATCH || !list.pdispVal) vb::raise(vb::err::ObjectNotSet);
         std::int16_t options = vb::CInt(Flags);
-        if (platform::forms::Object* own = panelkit::formsObjectBehind(list.pdispVal)) {
-            layers::LoadLayers(*own, options);
-            return;
-        }
-        LateList given{Late(list.pdispVal)};
-        layers::LoadLayers(given, options);
+        trevast_support::withList(*ListBox, [&](platform::forms::Object& list) { layers::LoadLayers(list, options); });
     });
 }
 

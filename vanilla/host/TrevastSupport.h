@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "panelkit/FACES.h"
 #include "phrasebook/DISPATCH.h"
@@ -13,6 +14,7 @@
 #include "platform/com/late.h"
 #include "platform/com/variant.h"
 #include "platform/forms/form.h"
+#include "platform/forms/object.h"
 #include "platform/vb/error.h"
 
 namespace trevast_support {
@@ -72,5 +74,41 @@ inline void giveObject(platform::com::IDispatch** out, platform::forms::Object* 
 
 // A Variant result handed over.
 inline void giveValue(VARIANT* out, platform::com::Variant value) { value.detach(out); }
+
+// An extension's list reached by its member names, as the program's routines fill their own.
+class LateList final : public platform::forms::Object {
+public:
+    explicit LateList(platform::com::Late list) : list_(std::move(list)) {}
+    std::string typeName() const override { return "Object"; }
+
+protected:
+    bool unlistedMember(std::string_view name, Use use, platform::forms::Args args,
+                        const platform::com::Variant* value, platform::com::Variant& result) override {
+        std::vector<platform::com::Variant> given;
+        for (const platform::com::Variant& a : args) given.emplace_back(a);
+        if (use == Use::put)
+            list_.put(name, *value, given);
+        else if (use == Use::get)
+            result = list_.get(name, given);
+        else
+            result = list_.call(name, given);
+        return true;
+    }
+    bool hasUnlistedMember(std::string_view) const override { return true; }
+
+private:
+    platform::com::Late list_;
+};
+
+// Runs body on the list an argument names: the program's own control behind its face, else the
+// object reached by name; 91 for Nothing or what is no object.
+template <class F>
+void withList(const VARIANT& argument, F&& body) {
+    const VARIANT& list = phrasebook::valueOf(argument);
+    if (list.vt != platform::com::VT_DISPATCH || !list.pdispVal) platform::vb::raise(platform::vb::err::ObjectNotSet);
+    if (platform::forms::Object* own = panelkit::formsObjectBehind(list.pdispVal)) return body(*own);
+    LateList given{platform::com::Late(list.pdispVal)};
+    body(given);
+}
 
 }  // namespace trevast_support

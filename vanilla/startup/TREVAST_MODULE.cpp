@@ -542,6 +542,14 @@ bool GPSEnabled = false;
 bool UseGPSState = false;
 bool GPSInput = false;
 platform::com::Ptr<platform::com::IDispatch> ObctrlsLibrary;
+
+platform::com::Late ToolbarLibrary() {
+    // The first main window to load sets the library up.
+    if (!ObctrlsLibrary) platform::forms::ThisModule().instance<frmTrevast>().Load();
+    if (!ObctrlsLibrary) platform::vb::raise(platform::vb::err::ObjectNotSet);
+    return platform::com::Late(ObctrlsLibrary);
+}
+
 std::string aString;
 platform::com::Variant aValue;
 std::int32_t anAreaID = 2147483647;

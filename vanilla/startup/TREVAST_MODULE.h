@@ -352,6 +352,9 @@ extern bool UseGPSState;
 // The toolbar library object (its ObSetFunctionState sets a function's pressed state on the
 // bars); none until the main window's toolbars come, and a state then goes to no bar.
 extern platform::com::Ptr<platform::com::IDispatch> ObctrlsLibrary;
+// The toolbar library for callers from outside, made on first use: while there is none the
+// main window is loaded, which sets it up; 91 when that made none either.
+platform::com::Late ToolbarLibrary();
 // A window as the toolbar library takes it: the form's late-bound face.
 platform::com::Variant ToolbarWindow(platform::forms::Form& window);
 // The list controls behind the window's toolbar entries of the function (the entries'

@@ -189,7 +189,9 @@ const std::vector<KnownComputed>& KnownComputedNames() {
         {"vanilla/services/TOPMOST_MODULE.cpp", "reference", "name", "a form control's place and size"},
         {"vanilla/services/TEXTIP_MODULE.cpp", "c", "name", "a form control's Value, Text or Caption"},
         {"vanilla/host/clsShellExtensionManager.cpp", "object", "member", "an extension's Deactivate and Terminate"},
-        {"vanilla/host/LayersAPI.cpp", "list_", "name", "an extension's list: the layer lists' Clear, AddItem, NewIndex, ItemData"},
+        {"vanilla/host/TrevastSupport.h", "list_", "name",
+         "an extension's list: the layer lists' and configuration sets' Clear, AddItem, List, ListCount, ListIndex, "
+         "NewIndex, ItemData"},
         {"vanilla/services/frmResources.cpp", "p", "x", "a picture's pixel, not a late-bound call"},
         {"vanilla/editing/frmTextCreateEdit.cpp", "feature", "name", "inside FeatureValue, a forwarder"},
     };
