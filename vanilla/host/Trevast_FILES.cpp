@@ -7,6 +7,7 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "vanilla/attribforms/IPSUPP_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/host/COMM_MODULE.h"
 #include "vanilla/host/TrevastSupport.h"
@@ -304,8 +305,21 @@ HRESULT Trevast::NotifyPortBeingUsed(std::int16_t* Owner, std::int16_t* Port, VA
 
 // ---- input pop-ups ----
 
-HRESULT Trevast::PopupDate(std::int16_t*, std::int16_t*, VARIANT, std::int16_t*, BSTR*) { return E_NOTIMPL; }
-HRESULT Trevast::PopupNumeric(std::int16_t*, std::int16_t*, VARIANT, VARIANT, VARIANT, std::int16_t*, BSTR*) { return E_NOTIMPL; }
-HRESULT Trevast::PopupResult(VARIANT*) { return E_NOTIMPL; }
-HRESULT Trevast::PopupText(std::int16_t*, std::int16_t*, VARIANT, std::int16_t*, BSTR*) { return E_NOTIMPL; }
-HRESULT Trevast::ReturnValue(VARIANT) { return E_NOTIMPL; }
+HRESULT Trevast::PopupDate(std::int16_t* X, std::int16_t* Y, VARIANT Value, std::int16_t* Mode, BSTR* result) {
+    return run([&] { setText(result, IPSUPP_MODULE::PopupDate(*X, *Y, value(Value), *Mode)); });
+}
+HRESULT Trevast::PopupNumeric(std::int16_t* X, std::int16_t* Y, VARIANT Value, VARIANT Low, VARIANT High,
+                              std::int16_t* Mode, BSTR* result) {
+    return run([&] {
+        setText(result, IPSUPP_MODULE::PopupNumeric(*X, *Y, value(Value), value(Low), value(High), *Mode));
+    });
+}
+HRESULT Trevast::PopupResult(VARIANT* result) {
+    return run([&] { giveValue(result, IPSUPP_MODULE::PopupResult()); });
+}
+HRESULT Trevast::PopupText(std::int16_t* X, std::int16_t* Y, VARIANT Value, std::int16_t* Mode, BSTR* result) {
+    return run([&] { setText(result, IPSUPP_MODULE::PopupText(*X, *Y, value(Value), *Mode)); });
+}
+HRESULT Trevast::ReturnValue(VARIANT Value) {
+    return run([&] { IPSUPP_MODULE::ReturnValue(value(Value)); });
+}

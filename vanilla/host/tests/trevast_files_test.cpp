@@ -27,6 +27,7 @@
 #include "platform/serial/testing/instrument.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "vanilla/attribforms/frmPopupIP.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
@@ -804,6 +805,52 @@ TEST_F(TrevastWindows, TheForwardersActOnTheProgramsStateFilesAndWindows) {
 
 // COM1 and COM3 free lines, COM2 held by the program for the GPS, the rest on paths that do
 // not exist; the document's configuration database, whose port table the object makes.
+// The input pop-ups an extension opens: the panel's closing word comes back as the member's
+// text and the value entered as the pop-ups' result, which ReturnValue sets directly.
+TEST_F(TrevastWindows, ThePopupsAnswerTheirWordAndLeaveTheValueEntered) {
+    std::string error;
+    auto* library = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
+    ASSERT_NE(library, nullptr) << error;
+    ASSERT_EQ(library->function<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    std::string typed;
+    answerModal<frmPopupIP>([&](frmPopupIP& panel) {
+        panel.setEditText(typed);
+        panel.cmdOK().setValue(true);
+    });
+    for (bool byName : {false, true}) {
+        SCOPED_TRACE(byName ? "by name" : "through the pointer");
+        std::int16_t x = 200, y = 150, mode = 40;
+        typed = byName ? "Ash Lane" : "Oak Road";
+        std::string word;
+        if (byName) {
+            word = vb::CStr(host.late.call("PopupText", {RefI2(&x), RefI2(&y), Variant::from_utf8("start"), RefI2(&mode)}));
+        } else {
+            BSTR answer = nullptr;
+            ASSERT_EQ(host.api->PopupText(&x, &y, Variant::from_utf8("start"), &mode, &answer), com::S_OK);
+            word = com::bstr_to_utf8(answer);
+            com::SysFreeString(answer);
+        }
+        EXPECT_EQ(word, "OK");
+        Variant result;
+        ASSERT_EQ(host.api->PopupResult(&result), com::S_OK);
+        EXPECT_EQ(vb::CStr(result), typed);
+
+        typed = "12.5";
+        std::int16_t numeric = 0;
+        EXPECT_EQ(vb::CStr(host.late.call("PopupNumeric", {RefI2(&x), RefI2(&y), Variant(3.0), Variant(0.0),
+                                                          Variant(20.0), RefI2(&numeric)})),
+                  "OK");
+        EXPECT_DOUBLE_EQ(vb::CDbl(host.late.call("PopupResult")), 12.5);
+
+        if (byName)
+            host.late.call("ReturnValue", {Variant::from_utf8("set")});
+        else
+            ASSERT_EQ(host.api->ReturnValue(Variant::from_utf8("set")), com::S_OK);
+        EXPECT_EQ(vb::CStr(host.late.call("PopupResult")), "set");
+    }
+    platform::forms::setModalShowHook({});
+}
+
 class TrevastPorts : public docdb_testing::DocDbTest {
 protected:
     void SetUp() override {
