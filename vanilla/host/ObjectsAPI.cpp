@@ -1,9 +1,11 @@
 #include "vanilla/host/ObjectsAPI.h"
 
+#include <array>
 #include <string>
 
 #include "panelkit/FACES.h"
 #include "phrasebook/DISPATCH.h"
+#include "platform/com/method_invoker.h"
 #include "platform/dao/faces.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/scrollbar.h"
@@ -164,6 +166,8 @@ constexpr ParamDesc pTouchObject[] = {{"AreaID", VT_I4, R}, {"FeatureID", VT_I4,
 
 constexpr WORD FUNC = INVOKE_FUNC;
 
+constexpr std::array<ParamDesc, 0> pNone{};
+
 constexpr Member members[] = {
     {"FG_LoadPicklist", DISPID_AUTO, FUNC, pLoadPicklist,
      [](void*, const Call& c) {
@@ -218,9 +222,9 @@ constexpr Member members[] = {
                                                                 c.boolean(3), c.boolean(4)));
          });
      }},
-    {"OpenAttribTables", DISPID_AUTO, FUNC, {},
+    {"OpenAttribTables", DISPID_AUTO, FUNC, pNone,
      [](void*, const Call&) { return run([] { ATTRMGR_MODULE::OpenAttribTables(); }); }},
-    {"CloseAttribTables", DISPID_AUTO, FUNC, {},
+    {"CloseAttribTables", DISPID_AUTO, FUNC, pNone,
      [](void*, const Call&) { return run([] { ATTRMGR_MODULE::CloseAttribTables(); }); }},
     {"AttributesRecord", DISPID_AUTO, INVOKE_PROPERTYGET, pRecord, &attributesRecord},
     {"amAttrTbl", DISPID_AUTO, INVOKE_PROPERTYGET, pRecord, &attributesRecord},
@@ -407,6 +411,7 @@ constexpr Member members[] = {
      [](void*, const Call& c) { return run([&] { TREVAST_MODULE::TouchObject(refLong(c, 0), refLong(c, 1)); }); }},
 };
 
+static_assert(std::size(members) == std::size(kObjectsAPINames));
 constexpr auto funcs = describe_members(members);
 constexpr InterfaceDesc objectsInterface{"_ObjectsAPI", IID__ObjectsAPI, InterfaceKind::Dual, funcs};
 
@@ -428,8 +433,8 @@ const ImplDesc* delicateFaces() {
 }  // namespace objects_library
 
 InterfaceMap ObjectsAPI::interface_map() {
-    static const InterfaceEntry map[] = {own<ObjectsAPI, IDispatch>(IID__ObjectsAPI),
-                                         own<ObjectsAPI, IDispatch>(IID_IDispatch)};
+    static const InterfaceEntry map[] = {own<ObjectsAPI, _ObjectsAPI>(IID__ObjectsAPI),
+                                         own<ObjectsAPI, _ObjectsAPI>(IID_IDispatch)};
     return map;
 }
 
@@ -452,4 +457,153 @@ const TypeLibDesc& ObjectsAPI::program_library() {
     static const TypeLibDesc library{"OrbelGIS", LIBID_OrbelGISHost, 1, 0, 0x409, "Orbel GIS host classes",
                                      classes, faces};
     return library;
+}
+
+// The vtable runs the same invokers as calls by name.
+HRESULT ObjectsAPI::FG_LoadPicklist(IDispatch** ListCtrl, std::int32_t ListID) {
+    return call_member<objects_members::pLoadPicklist>(objects_members::members[0].invoke, this, ListCtrl, ListID);
+}
+HRESULT ObjectsAPI::FG_ShowCard(IDispatch** card, IDispatch** topCard, IDispatch** SBar) {
+    return call_member<objects_members::pShowCard>(objects_members::members[1].invoke, this, card, topCard, SBar);
+}
+HRESULT ObjectsAPI::FG_Token(BSTR* a, BSTR* t, BSTR* pVal) {
+    return call_member<objects_members::pToken>(objects_members::members[2].invoke, this, a, t, pVal);
+}
+HRESULT ObjectsAPI::FG_BadValue(IDispatch** c, std::int16_t* iptype, VARIANT* LLimit, VARIANT ULimit, std::int16_t* pVal) {
+    return call_member<objects_members::pBadValue>(objects_members::members[3].invoke, this, c, iptype, LLimit, ULimit, pVal);
+}
+HRESULT ObjectsAPI::FG_Format(VARIANT v, std::int16_t* iptype, BSTR* pVal) {
+    return call_member<objects_members::pFormat>(objects_members::members[4].invoke, this, v, iptype, pVal);
+}
+HRESULT ObjectsAPI::FG_RefreshList(IDispatch** ListCtrl, VARIANT fld, VARIANT_BOOL* editable, std::int16_t IndexType, std::int32_t ListID) {
+    return call_member<objects_members::pRefreshList>(objects_members::members[5].invoke, this, ListCtrl, fld, editable, IndexType, ListID);
+}
+HRESULT ObjectsAPI::FG_SetFont(IDispatch** c, BSTR Font) {
+    return call_member<objects_members::pSetFont>(objects_members::members[6].invoke, this, c, Font);
+}
+HRESULT ObjectsAPI::AM_SeekFeatureAttrib(BSTR TableName, std::int32_t AreaID, std::int32_t FeatureID, VARIANT_BOOL CreateIfReqd, VARIANT_BOOL MakeCurrent, VARIANT_BOOL* pVal) {
+    return call_member<objects_members::pSeek>(objects_members::members[7].invoke, this, TableName, AreaID, FeatureID, CreateIfReqd, MakeCurrent, pVal);
+}
+HRESULT ObjectsAPI::OpenAttribTables() {
+    return call_member<objects_members::pNone>(objects_members::members[8].invoke, this);
+}
+HRESULT ObjectsAPI::CloseAttribTables() {
+    return call_member<objects_members::pNone>(objects_members::members[9].invoke, this);
+}
+HRESULT ObjectsAPI::AttributesRecord(IDispatch** pVal) {
+    return call_member<objects_members::pRecord>(objects_members::members[10].invoke, this, pVal);
+}
+HRESULT ObjectsAPI::amAttrTbl(IDispatch** pVal) {
+    return call_member<objects_members::pRecord>(objects_members::members[11].invoke, this, pVal);
+}
+HRESULT ObjectsAPI::GetTopLevelFeature(std::int32_t* aid, std::int32_t* fid, std::int32_t* tlAID, std::int32_t* tlFID) {
+    return call_member<objects_members::pTopLevel>(objects_members::members[12].invoke, this, aid, fid, tlAID, tlFID);
+}
+HRESULT ObjectsAPI::FeatureParent(std::int32_t AreaID, std::int32_t FeatureID, std::int32_t* ParentAreaID, std::int32_t* parentFeatureID, std::int16_t* pVal) {
+    return call_member<objects_members::pParent>(objects_members::members[13].invoke, this, AreaID, FeatureID, ParentAreaID, parentFeatureID, pVal);
+}
+HRESULT ObjectsAPI::FG_Variant(BSTR t, std::int16_t* iptype, VARIANT* pVal) {
+    return call_member<objects_members::pVariant>(objects_members::members[14].invoke, this, t, iptype, pVal);
+}
+HRESULT ObjectsAPI::FG_CommitList(IDispatch** ListCtrl, std::int16_t* IndexType, std::int32_t* ListID) {
+    return call_member<objects_members::pCommitList>(objects_members::members[15].invoke, this, ListCtrl, IndexType, ListID);
+}
+HRESULT ObjectsAPI::FG_FloatIP(std::int16_t* Index, std::int16_t* MyIndex, IDispatch** parent, std::int16_t* iptype, VARIANT LLimit, VARIANT ULimit) {
+    return call_member<objects_members::pFloatIP>(objects_members::members[16].invoke, this, Index, MyIndex, parent, iptype, LLimit, ULimit);
+}
+HRESULT ObjectsAPI::FG_AutoIncPicture(IDispatch** PicCtrl, BSTR FormName, BSTR fieldName) {
+    return call_member<objects_members::pAutoIncPicture>(objects_members::members[17].invoke, this, PicCtrl, FormName, fieldName);
+}
+HRESULT ObjectsAPI::FG_DatePicture(IDispatch** PicCtrl, VARIANT_BOOL* DateOnly) {
+    return call_member<objects_members::pDatePicture>(objects_members::members[18].invoke, this, PicCtrl, DateOnly);
+}
+HRESULT ObjectsAPI::FG_DateStamp(std::int16_t* Index, std::int16_t* MyIndex, IDispatch** parent, VARIANT_BOOL* DateOnly) {
+    return call_member<objects_members::pDateStamp>(objects_members::members[19].invoke, this, Index, MyIndex, parent, DateOnly);
+}
+HRESULT ObjectsAPI::FG_HideScroll(IDispatch** SBar) {
+    return call_member<objects_members::pScroll>(objects_members::members[20].invoke, this, SBar);
+}
+HRESULT ObjectsAPI::FG_IsDigit(BSTR* c, VARIANT_BOOL* pVal) {
+    return call_member<objects_members::pIsDigit>(objects_members::members[21].invoke, this, c, pVal);
+}
+HRESULT ObjectsAPI::FG_LoadBmp(IDispatch** c, IDispatch** bmp) {
+    return call_member<objects_members::pLoadBmp>(objects_members::members[22].invoke, this, c, bmp);
+}
+HRESULT ObjectsAPI::FG_NextAutoIncMode(std::int16_t* Index, std::int16_t* MyIndex, IDispatch** AutoIncCtrl, BSTR TableName, BSTR fieldName) {
+    return call_member<objects_members::pNextAutoInc>(objects_members::members[23].invoke, this, Index, MyIndex, AutoIncCtrl, TableName, fieldName);
+}
+HRESULT ObjectsAPI::FG_RefreshOption(IDispatch** OptCtrl, VARIANT* fld, std::int16_t IndexType, std::int32_t ListID) {
+    return call_member<objects_members::pRefreshOption>(objects_members::members[24].invoke, this, OptCtrl, fld, IndexType, ListID);
+}
+HRESULT ObjectsAPI::FG_ShowScroll(IDispatch** SBar, std::int32_t minVal, std::int32_t maxVal) {
+    return call_member<objects_members::pShowScroll>(objects_members::members[25].invoke, this, SBar, minVal, maxVal);
+}
+HRESULT ObjectsAPI::FG_Spin(std::int16_t* Index, std::int16_t* MyIndex, IDispatch** parent, VARIANT delta, std::int32_t MinV, std::int32_t MaxV) {
+    return call_member<objects_members::pSpin>(objects_members::members[26].invoke, this, Index, MyIndex, parent, delta, MinV, MaxV);
+}
+HRESULT ObjectsAPI::GetAddrSkipValue(std::int16_t* pVal) {
+    return call_member<objects_members::pShortResult>(objects_members::members[27].invoke, this, pVal);
+}
+HRESULT ObjectsAPI::AM_GetFieldAttribute(BSTR* TableName, BSTR fieldName, BSTR* pVal) {
+    return call_member<objects_members::pFieldAttribute>(objects_members::members[28].invoke, this, TableName, fieldName, pVal);
+}
+HRESULT ObjectsAPI::GetFormNameForFeature(std::int32_t* aid, std::int32_t* fid, BSTR* pVal) {
+    return call_member<objects_members::pFormName>(objects_members::members[29].invoke, this, aid, fid, pVal);
+}
+HRESULT ObjectsAPI::RecodeFeature(IDispatch** Ftr, std::int32_t* AreaID, std::int32_t* ID, std::int32_t newLayer) {
+    return call_member<objects_members::pRecode>(objects_members::members[30].invoke, this, Ftr, AreaID, ID, newLayer);
+}
+HRESULT ObjectsAPI::FeatureExists(std::int32_t AreaID, std::int32_t ID, VARIANT_BOOL* pVal) {
+    return call_member<objects_members::pIdsBool>(objects_members::members[31].invoke, this, AreaID, ID, pVal);
+}
+HRESULT ObjectsAPI::FeatureIsDeleted(IDispatch** Ftr, std::int32_t aid, std::int32_t fid, VARIANT_BOOL* pVal) {
+    return call_member<objects_members::pIsDeleted>(objects_members::members[32].invoke, this, Ftr, aid, fid, pVal);
+}
+HRESULT ObjectsAPI::FeatureDelete(std::int32_t AreaID, std::int32_t ID) {
+    return call_member<objects_members::pIds>(objects_members::members[33].invoke, this, AreaID, ID);
+}
+HRESULT ObjectsAPI::FeatureDestroy(std::int32_t AreaID, std::int32_t ID) {
+    return call_member<objects_members::pIds>(objects_members::members[34].invoke, this, AreaID, ID);
+}
+HRESULT ObjectsAPI::SetFeatureFlags(IDispatch** Ftr, std::int32_t* AreaID, std::int32_t* FtrID, std::int16_t* Flags) {
+    return call_member<objects_members::pSetFlags>(objects_members::members[35].invoke, this, Ftr, AreaID, FtrID, Flags);
+}
+HRESULT ObjectsAPI::FeatureIsCompound(std::int32_t AreaID, std::int32_t ID, VARIANT_BOOL* pVal) {
+    return call_member<objects_members::pIdsBool>(objects_members::members[36].invoke, this, AreaID, ID, pVal);
+}
+HRESULT ObjectsAPI::CompoundChildrenIterate(std::int16_t* context, std::int32_t AreaID, std::int32_t ObjectID) {
+    return call_member<objects_members::pIterate>(objects_members::members[37].invoke, this, context, AreaID, ObjectID);
+}
+HRESULT ObjectsAPI::CompoundChildrenNext(std::int16_t* context, std::int32_t* AreaID, std::int32_t* FeatureID, VARIANT_BOOL* pVal) {
+    return call_member<objects_members::pNext>(objects_members::members[38].invoke, this, context, AreaID, FeatureID, pVal);
+}
+HRESULT ObjectsAPI::CompoundChildrenStop(std::int16_t* context) {
+    return call_member<objects_members::pStop>(objects_members::members[39].invoke, this, context);
+}
+HRESULT ObjectsAPI::CompoundChildrenCount(std::int32_t AreaID, std::int32_t ID, std::int16_t* pVal) {
+    return call_member<objects_members::pIdsShort>(objects_members::members[40].invoke, this, AreaID, ID, pVal);
+}
+HRESULT ObjectsAPI::GetFeatureFlags(IDispatch** Ftr, std::int32_t* AreaID, std::int32_t* FtrID, std::int16_t* pVal) {
+    return call_member<objects_members::pGetFlags>(objects_members::members[41].invoke, this, Ftr, AreaID, FtrID, pVal);
+}
+HRESULT ObjectsAPI::AddFeatureToDB(IDispatch** f, IDispatch* p) {
+    return call_member<objects_members::pAddToDB>(objects_members::members[42].invoke, this, f, p);
+}
+HRESULT ObjectsAPI::CompoundAddFeature(std::int32_t ObjectAreaID, std::int32_t ObjectID, std::int32_t FeatureAreaID, std::int32_t FeatureID) {
+    return call_member<objects_members::pCompoundAdd>(objects_members::members[43].invoke, this, ObjectAreaID, ObjectID, FeatureAreaID, FeatureID);
+}
+HRESULT ObjectsAPI::CompoundCreate(std::int32_t AreaID, std::int32_t ID, std::int32_t* pVal) {
+    return call_member<objects_members::pIdsLong>(objects_members::members[44].invoke, this, AreaID, ID, pVal);
+}
+HRESULT ObjectsAPI::FeatureSetTimeStamp(std::int32_t AreaID, std::int32_t ID, VARIANT datestamp) {
+    return call_member<objects_members::pTimeStamp>(objects_members::members[45].invoke, this, AreaID, ID, datestamp);
+}
+HRESULT ObjectsAPI::FeatureTouch(std::int32_t AreaID, std::int32_t ID) {
+    return call_member<objects_members::pIds>(objects_members::members[46].invoke, this, AreaID, ID);
+}
+HRESULT ObjectsAPI::FeatureClassID(std::int32_t AreaID, std::int32_t ID, std::int32_t* pVal) {
+    return call_member<objects_members::pIdsLong>(objects_members::members[47].invoke, this, AreaID, ID, pVal);
+}
+HRESULT ObjectsAPI::TouchObject(std::int32_t* AreaID, std::int32_t* FeatureID) {
+    return call_member<objects_members::pTouchObject>(objects_members::members[48].invoke, this, AreaID, FeatureID);
 }

@@ -349,6 +349,38 @@ TEST_F(ObjectsClass, TheCompoundMembersWalkTheChildrenAndStopLeavesTheContext) {
     EXPECT_EQ(Variant(late.call("GetAddrSkipValue")).iVal, 0);
 }
 
+// Through the default dual interface's slots, the same members answer as by name.
+TEST_F(ObjectsClass, TheSlotsRunWhatTheNamesRun) {
+    const auto members = ObjectsAPI::member_table().members();
+    ASSERT_EQ(members.size(), std::size(kObjectsAPINames));
+    for (std::size_t i = 0; i < members.size(); ++i) EXPECT_STREQ(members[i].name, kObjectsAPINames[i]);
+
+    com::Ptr<_ObjectsAPI> dual = com::Ptr<_ObjectsAPI>::query(object.get(), IID__ObjectsAPI);
+    ASSERT_TRUE(dual);
+    std::int16_t count = 0, context = -1;
+    ASSERT_EQ(dual->CompoundChildrenCount(1, -1, &count), com::S_OK);
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(dual->CompoundChildrenIterate(&context, 1, -1), com::S_OK);
+    std::vector<std::int32_t> children;
+    std::int32_t childArea = 0, child = 0;
+    VARIANT_BOOL more = VARIANT_FALSE;
+    while (dual->CompoundChildrenNext(&context, &childArea, &child, &more) == com::S_OK && more)
+        children.push_back(child);
+    EXPECT_EQ(children, (std::vector<std::int32_t>{10, 12}));
+    EXPECT_EQ(dual->CompoundChildrenStop(&context), com::S_OK);
+
+    com::BSTR list = com::bstr_from_utf8("Apply;Cancel"), sep = com::bstr_from_utf8(";"), token = nullptr;
+    ASSERT_EQ(dual->FG_Token(&list, &sep, &token), com::S_OK);
+    EXPECT_EQ(com::bstr_to_utf8(token), "Apply");
+    EXPECT_EQ(com::bstr_to_utf8(list), "Cancel");
+    for (com::BSTR b : {list, sep, token}) com::SysFreeString(b);
+    std::int16_t skip = 5;
+    ASSERT_EQ(dual->GetAddrSkipValue(&skip), com::S_OK);
+    EXPECT_EQ(skip, 0);
+    // A failure reaches the slot's caller as it reaches a caller by name.
+    EXPECT_EQ(dual->OpenAttribTables(), com::make_hresult(0x800A0000u + 3024));
+}
+
 TEST_F(ObjectsClass, TheFieldValueMembersForwardAndWriteTheirReferencesBack) {
     com::BSTR list = com::bstr_from_utf8("Apply;Cancel");
     const com::BSTR separator = com::bstr_from_utf8(";");
