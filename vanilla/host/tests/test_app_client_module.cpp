@@ -11,6 +11,7 @@
 #include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
+#include "vanilla/host/tests/test_client_class.h"
 
 namespace {
 
@@ -178,33 +179,9 @@ public:
 
 constexpr CLSID kClientClass{0x2E6B9D51, 0x0C47, 0x4A3E, {0xB1, 0x58, 0x73, 0x9A, 0x0E, 0xD2, 0x64, 0x1F}};
 
-HRESULT makeClient(ModuleState&, IUnknown*, IUnknown** object) {
-    *object = static_cast<IDispatch*>(make_object<AppClient>().detach());
-    return S_OK;
-}
+constexpr const char* kScript = HOST_TEST_CLIENT_SCRIPT("HostTest.AppClient", "Host Test Application Client", "{2E6B9D51-0C47-4A3E-B158-739A0ED2641F}");
 
-constexpr const char* kScript = R"(
-HKCR
-{
-    HostTest.AppClient = s 'Host Test Application Client'
-    {
-        CLSID = s '{2E6B9D51-0C47-4A3E-B158-739A0ED2641F}'
-    }
-    NoRemove CLSID
-    {
-        ForceRemove {2E6B9D51-0C47-4A3E-B158-739A0ED2641F} = s 'Host Test Application Client'
-        {
-            ProgID = s 'HostTest.AppClient'
-            InprocServer32 = s '%MODULE%'
-            {
-                val ThreadingModel = s 'Apartment'
-            }
-        }
-    }
-}
-)";
-
-const ModuleClass classes[] = {{kClientClass, &makeClient, false, kScript}};
+const ModuleClass classes[] = {{kClientClass, &host_test_modules::MakeClient<AppClient>, false, kScript}};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
+#include "vanilla/host/tests/test_client_class.h"
 
 namespace {
 
@@ -84,33 +85,9 @@ public:
 
 constexpr CLSID kClientClass{0x25A9C2F9, 0x93FD, 0x4992, {0x85, 0x59, 0x90, 0x23, 0x28, 0xF5, 0x93, 0x7E}};
 
-HRESULT makeClient(ModuleState&, IUnknown*, IUnknown** object) {
-    *object = static_cast<IDispatch*>(make_object<ObjectsClient>().detach());
-    return S_OK;
-}
+constexpr const char* kScript = HOST_TEST_CLIENT_SCRIPT("HostTest.ObjectsClient", "Host Test Objects Client", "{25A9C2F9-93FD-4992-8559-902328F5937E}");
 
-constexpr const char* kScript = R"(
-HKCR
-{
-    HostTest.ObjectsClient = s 'Host Test Objects Client'
-    {
-        CLSID = s '{25A9C2F9-93FD-4992-8559-902328F5937E}'
-    }
-    NoRemove CLSID
-    {
-        ForceRemove {25A9C2F9-93FD-4992-8559-902328F5937E} = s 'Host Test Objects Client'
-        {
-            ProgID = s 'HostTest.ObjectsClient'
-            InprocServer32 = s '%MODULE%'
-            {
-                val ThreadingModel = s 'Apartment'
-            }
-        }
-    }
-}
-)";
-
-const ModuleClass classes[] = {{kClientClass, &makeClient, false, kScript}};
+const ModuleClass classes[] = {{kClientClass, &host_test_modules::MakeClient<ObjectsClient>, false, kScript}};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
+#include "vanilla/host/tests/test_client_class.h"
 
 namespace {
 
@@ -83,33 +84,9 @@ public:
 
 constexpr CLSID kClientClass{0x5D0E4C31, 0x7F3A, 0x4B19, {0x8C, 0x62, 0x2E, 0x91, 0xA4, 0x0B, 0x6D, 0x34}};
 
-HRESULT makeClient(ModuleState&, IUnknown*, IUnknown** object) {
-    *object = static_cast<IDispatch*>(make_object<ServicesClient>().detach());
-    return S_OK;
-}
+constexpr const char* kScript = HOST_TEST_CLIENT_SCRIPT("HostTest.ServicesClient", "Host Test Services Client", "{5D0E4C31-7F3A-4B19-8C62-2E91A40B6D34}");
 
-constexpr const char* kScript = R"(
-HKCR
-{
-    HostTest.ServicesClient = s 'Host Test Services Client'
-    {
-        CLSID = s '{5D0E4C31-7F3A-4B19-8C62-2E91A40B6D34}'
-    }
-    NoRemove CLSID
-    {
-        ForceRemove {5D0E4C31-7F3A-4B19-8C62-2E91A40B6D34} = s 'Host Test Services Client'
-        {
-            ProgID = s 'HostTest.ServicesClient'
-            InprocServer32 = s '%MODULE%'
-            {
-                val ThreadingModel = s 'Apartment'
-            }
-        }
-    }
-}
-)";
-
-const ModuleClass classes[] = {{kClientClass, &makeClient, false, kScript}};
+const ModuleClass classes[] = {{kClientClass, &host_test_modules::MakeClient<ServicesClient>, false, kScript}};
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
+#include "vanilla/host/tests/test_client_class.h"
 
 namespace {
 
@@ -129,33 +130,9 @@ public:
 
 constexpr CLSID kClientClass{0x7A3C1E71, 0x4B8D, 0x4F60, {0x9E, 0x21, 0x5C, 0x0D, 0x8A, 0x7B, 0x3F, 0x14}};
 
-HRESULT makeClient(ModuleState&, IUnknown*, IUnknown** object) {
-    *object = static_cast<IDispatch*>(make_object<SubObjectClient>().detach());
-    return S_OK;
-}
+constexpr const char* kScript = HOST_TEST_CLIENT_SCRIPT("HostTest.SubObjectClient", "Host Test Sub-object Client", "{7A3C1E71-4B8D-4F60-9E21-5C0D8A7B3F14}");
 
-constexpr const char* kScript = R"(
-HKCR
-{
-    HostTest.SubObjectClient = s 'Host Test Sub-object Client'
-    {
-        CLSID = s '{7A3C1E71-4B8D-4F60-9E21-5C0D8A7B3F14}'
-    }
-    NoRemove CLSID
-    {
-        ForceRemove {7A3C1E71-4B8D-4F60-9E21-5C0D8A7B3F14} = s 'Host Test Sub-object Client'
-        {
-            ProgID = s 'HostTest.SubObjectClient'
-            InprocServer32 = s '%MODULE%'
-            {
-                val ThreadingModel = s 'Apartment'
-            }
-        }
-    }
-}
-)";
-
-const ModuleClass classes[] = {{kClientClass, &makeClient, false, kScript}};
+const ModuleClass classes[] = {{kClientClass, &host_test_modules::MakeClient<SubObjectClient>, false, kScript}};
 
 }  // namespace
 
