@@ -59,11 +59,7 @@ protected:
         Open(0);
         document = Late(m::MapDocument);
         view = W().View();
-        // A view of 400 by 300 pixels about (5000, 5000).
-        W().tvxView().Move(0, 0, 6000, 4500);
-        view.put("ByteAlign", Variant(false));
-        view.call("ZoomTo", {Variant(1000.0), Variant(5000.0), Variant(5000.0)});
-        pixel = vb::CDbl(view.call("ToMapX", {Variant(std::int32_t{1})})) - vb::CDbl(view.get("Left"));
+        pixel = ZoomedTapView();
         // Taps where the user taps, snapped to nothing.
         document.put("TapSnappingModes", Variant(std::int32_t{1}));
         forms_testing::MakeFormsDatabase();

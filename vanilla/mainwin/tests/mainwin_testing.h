@@ -216,6 +216,17 @@ protected:
     return *window_;
   }
   frmTrevast &W() { return *window_; }
+  // The map control 400 by 300 pixels, its view at scale 1000 about (5000, 5000) without
+  // byte alignment, so that a pixel is the same map distance everywhere: that distance.
+  double ZoomedTapView() {
+    platform::com::Late view = W().View();
+    W().tvxView().Move(0, 0, 6000, 4500);
+    view.put("ByteAlign", platform::com::Variant(false));
+    view.call("ZoomTo", {platform::com::Variant(1000.0), platform::com::Variant(5000.0),
+                         platform::com::Variant(5000.0)});
+    return platform::vb::CDbl(view.call("ToMapX", {platform::com::Variant(std::int32_t{1})})) -
+           platform::vb::CDbl(view.get("Left"));
+  }
 };
 #endif
 
