@@ -154,13 +154,8 @@ protected:
         ASSERT_TRUE(m::MapDocument);
     }
     void TearDown() override {
-        if (window_) {
-            if (window_->loaded()) {
-                if (window_->tvxView().object()) window_->tvxView().put("FileName", Variant::from_utf8(""));
-                window_->Unload();
-            }
-            window_.reset();
-        }
+        if (window_) mainwin_testing::UnloadWindow(*window_);
+        window_.reset();
         frmTrevast::OpensAtLoad = false;
         frmTrevast::FixedDocument = false;
         frmTrevast::ViewReady = false;

@@ -63,13 +63,8 @@ protected:
     }
     void TearDown() override {
         host_testing::UnloadAll({"DocSink"});
-        if (window_) {
-            if (window_->loaded()) {
-                if (window_->tvxView().object()) window_->tvxView().put("FileName", Variant::from_utf8(""));
-                window_->Unload();
-            }
-            window_.reset();
-        }
+        if (window_) mainwin_testing::UnloadWindow(*window_);
+        window_.reset();
         frmTrevast::OpensAtLoad = false;
         frmTrevast::FixedDocument = false;
         m::OpMode = 0;

@@ -75,11 +75,7 @@ protected:
     // The window unloaded and let go with its map control, so that the engine's document of
     // this start goes before the next start's files are made.
     void ReleaseWindow() {
-        if (form_ && form_->loaded()) {
-            // The engine lets the document go, as a closing does.
-            if (form_->tvxView().object()) form_->tvxView().put("FileName", Variant::from_utf8(""));
-            form_->Unload();
-        }
+        if (form_) mainwin_testing::UnloadWindow(*form_);
         form_.reset();
         TREVAST_MODULE::ActiveMapView = com::Late();
     }

@@ -112,8 +112,7 @@ TEST_F(MainWindowOnTheServer, EachWorkingModeLooksAsItsGolden) {
         const QImage server = OnTheServer(window.widget());
         ASSERT_FALSE(server.isNull());
         EXPECT_TRUE(platform::testing::matchesGolden(server, c.golden));
-        if (window.tvxView().object()) window.tvxView().put("FileName", platform::com::Variant::from_utf8(""));
-        window.Unload();
+        mainwin_testing::UnloadWindow(window);
         window_.reset();
         DBMGR_MODULE::CloseDocumentTables();
     }
@@ -181,8 +180,7 @@ TEST_F(MainWindowOnTheServer, TheOpenMenusLookAsTheirGoldens) {
         ASSERT_FALSE(server.isNull());
         EXPECT_TRUE(platform::testing::matchesGolden(server, c.golden));
         dropDown->close();
-        if (window.tvxView().object()) window.tvxView().put("FileName", platform::com::Variant::from_utf8(""));
-        window.Unload();
+        mainwin_testing::UnloadWindow(window);
         window_.reset();
         DBMGR_MODULE::CloseDocumentTables();
     }

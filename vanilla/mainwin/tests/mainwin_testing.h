@@ -65,6 +65,15 @@ inline std::vector<platform::com::Late> DocumentFeatures(const platform::com::La
 // system reports it (two make a double click). The control decides a single tap once the
 // double-click time is past: the manual message clock, which the caller turns on, is moved
 // past it and the events run.
+// The window unloaded with its map control's document let go first, as a closing does, so
+// that the engine's document goes before the next test's files are made.
+inline void UnloadWindow(frmTrevast &window) {
+  if (!window.loaded()) return;
+  if (window.tvxView().object())
+    window.tvxView().put("FileName", platform::com::Variant::from_utf8(""));
+  window.Unload();
+}
+
 inline void ClickMap(frmTrevast &window, std::int32_t x, std::int32_t y, int clicks = 1) {
   namespace win = platform::win;
   const auto control = static_cast<win::HWND>(window.tvxView().controlWindow());
