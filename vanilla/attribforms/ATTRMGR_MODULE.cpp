@@ -105,6 +105,14 @@ std::unique_ptr<dao::Recordset> RecordOf(const std::string& TableName, std::span
                                      dao::Database::Kind::Snapshot, dao::Database::ReadOnlyOption, ids);
 }
 
+// The form state's row (where it stands) records the feature as its table's current one.
+void MarkCurrent(const Variant& area, const Variant& feature) {
+    FormState->edit();
+    (*FormState)["CurrentAreaID"].set_value(area);
+    (*FormState)["CurrentFeatureID"].set_value(feature);
+    FormState->update();
+}
+
 }  // namespace attrmgr_tables
 
 void OpenAttribTables() {
@@ -216,10 +224,7 @@ bool AM_CopyRecord(const std::string& TableName, bool forced) {
             }
         }
         source.reset();
-        FormState->edit();
-        (*FormState)["CurrentAreaID"].set_value(area);
-        (*FormState)["CurrentFeatureID"].set_value(feature);
-        FormState->update();
+        attrmgr_tables::MarkCurrent(area, feature);
         return true;
     } catch (const std::exception& e) {
         attrmgr_tables::Report("Unexpected error in AM_CopyRecord:^n^1", e);
@@ -250,12 +255,8 @@ bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std
             begun = false;
             amAttrTbl->go_to(amAttrTbl->last_modified());
         }
-        if (MakeCurrent && FormState && FormState->seek("=", at::Variant::from_utf8(TableName))) {
-            FormState->edit();
-            (*FormState)["CurrentAreaID"].set_value(area);
-            (*FormState)["CurrentFeatureID"].set_value(feature);
-            FormState->update();
-        }
+        if (MakeCurrent && FormState && FormState->seek("=", at::Variant::from_utf8(TableName)))
+            at::MarkCurrent(area, feature);
         return true;
     } catch (const std::exception& e) {
         at::Report("Unexpected error in AM_SeekFeatureAttr:^n^1", e);
