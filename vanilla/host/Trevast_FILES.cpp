@@ -98,7 +98,9 @@ HRESULT Trevast::ImportFiles(BSTR* FileName, BSTR* DataSource, std::int16_t* Rea
         const bool imported = IMPORT_MODULE::ImportFile(file, *ReadOnly != 0, false) == 0;
         // The folder is kept whether or not the file came in.
         INIFILE_MODULE::SetINIFileString("General", "DefaultFilePath", FILEPATH_MODULE::ExtractFilePath(file));
-        if (m::CurrentMainForm) m::CurrentMainForm->SetFocus();
+        // The focus is a courtesy: a view that cannot take it (hidden, say) must neither turn
+        // the file that came in into a failure nor leave the please-wait window up.
+        if (m::CurrentMainForm) platform::vb::resumeNext([] { m::CurrentMainForm->SetFocus(); });
         std::int32_t constructions = LAYERS_MODULE::ConstructionsLayerID;
         LAYERS_MODULE::SetDefaultLayer(constructions);
         PLEASEWAIT_MODULE::PleaseWaitEnd();

@@ -40,7 +40,9 @@
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/IMPORT_MODULE.h"
+#include "vanilla/services/PLEASEWAIT_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/frmPleaseWait.h"
 #include "vanilla/startup/tests/areas_testing.h"
 #include "vanilla/startup/tests/ntf_testing.h"
 
@@ -375,6 +377,21 @@ TEST_F(TrevastWindows, ImportFilesAnswersTheImportAndKeepsTheFolderEitherWay) {
     Document().call("Busy", {Variant(false)});
     EXPECT_EQ(gps->calls, std::vector<std::string>{"Activate DISABLEGPS"});
     host_testing::UnloadAll({"Gps"});
+
+    // A hidden view cannot take the focus: the file still came in, and the please-wait window
+    // is closed all the same.
+    main_->Hide();
+    {
+        Text file(Ntf("eight.ntf")), into(source);
+        std::int16_t readOnly = 0, add = 0;
+        VARIANT_BOOL result = 0;
+        com::VARIANT none{};
+        PLEASEWAIT_MODULE::PleaseWaitBegin("Importing");
+        EXPECT_EQ(host.api->ImportFiles(&file.b, &into.b, &readOnly, &add, none, &result), com::S_OK);
+        EXPECT_EQ(result, VARIANT_TRUE);
+        EXPECT_FALSE(forms::ThisModule().instance<frmPleaseWait>().loaded());
+    }
+    main_->Show();
 
     // ImportFile itself answers the import's result: 0 imported, -1 refused.
     Text fresh(Ntf("five.ntf")), missing(m::HomeDir + "gone/six.ntf");
