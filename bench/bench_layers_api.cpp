@@ -1,8 +1,9 @@
 // A layer's name as an extension asks for it against the program's own call. 1,000,000
-// GetLayerName calls of the layers sub-object on a document's system layers: through the
-// ILayersAPI interface pointer an extension queries, by name through the member table (what a
-// late-bound caller reaches), and, in the same run, as the direct function call the program
-// itself makes. The names must agree; the later two report their ratio to the direct call.
+// GetLayerName calls on a document's system layers, of the layers sub-object and of the
+// application object: through the interface pointer an extension queries (ILayersAPI,
+// IOrbelGISAPI), by name through the member table (what a late-bound caller reaches), and, in
+// the same run, as the direct function call the program itself makes. The names must agree;
+// the others report their ratio to the direct call.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/host/LayersAPI.h"
+#include "vanilla/host/Trevast.h"
 
 namespace {
 
@@ -32,6 +34,9 @@ struct Program {
     com::Ptr<LayersAPI> object;
     com::Ptr<ILayersAPI> pointer;
     com::Late byName;
+    com::Ptr<Trevast> application;
+    com::Ptr<IOrbelGISAPI> applicationPointer;
+    com::Late applicationByName;
     // The characters of all names read, so that no call is left out.
     std::size_t expected = 0;
 };
@@ -46,6 +51,9 @@ Program& Opened() {
         p.object = com::make_object<LayersAPI>();
         p.pointer = com::Ptr<ILayersAPI>::query(p.object.get(), IID_ILayersAPI);
         p.byName = com::Late(com::Ptr<com::IDispatch>::query(p.object.get(), com::IID_IDispatch));
+        p.application = com::make_object<Trevast>();
+        p.applicationPointer = com::Ptr<IOrbelGISAPI>::query(p.application.get(), IID_IOrbelGISAPI);
+        p.applicationByName = com::Late(com::Ptr<com::IDispatch>::query(p.application.get(), com::IID_IDispatch));
         for (std::int32_t n = 0; n < kCalls; ++n) p.expected += LAYERS_MODULE::GetLayerName(1 + n % kLayers).size();
         return p;
     }();
@@ -102,5 +110,27 @@ void BM_GetLayerName_ByName(benchmark::State& state) {
         "by_name_ratio");
 }
 BENCHMARK(BM_GetLayerName_ByName)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ApplicationGetLayerName_Pointer(benchmark::State& state) {
+    Run(
+        state,
+        [](Program& p, std::int32_t id) {
+            com::BStr name;
+            if (p.applicationPointer->GetLayerName(id, name.receive()) != com::S_OK) return std::size_t{0};
+            return com::bstr_to_utf8(name.get()).size();
+        },
+        "pointer_ratio");
+}
+BENCHMARK(BM_ApplicationGetLayerName_Pointer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ApplicationGetLayerName_ByName(benchmark::State& state) {
+    Run(
+        state,
+        [](Program& p, std::int32_t id) {
+            return platform::vb::CStr(p.applicationByName.call("GetLayerName", {Variant(id)})).size();
+        },
+        "by_name_ratio");
+}
+BENCHMARK(BM_ApplicationGetLayerName_ByName)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
