@@ -128,6 +128,9 @@ public:
     explicit Variant(double value) noexcept;
     explicit Variant(bool value) noexcept;  // VT_BOOL
     explicit Variant(std::u16string_view text);
+    // A bare literal would otherwise take the bool constructor.
+    explicit Variant(const char16_t* text) : Variant(std::u16string_view(text)) {}
+    Variant(const char*) = delete;  // UTF-8 goes through from_utf8
     explicit Variant(const VARIANT& other);  // deep copy
     static Variant from_utf8(std::string_view text);
     static Variant from_date(DATE value) noexcept;

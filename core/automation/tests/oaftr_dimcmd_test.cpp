@@ -42,7 +42,6 @@ using featuretest::OperationLog;
 Variant Long(std::int32_t v) { return Variant(v); }
 Variant Short(std::int16_t v) { return Variant(v); }
 Variant Dbl(double v) { return Variant(v); }
-// Not Variant(u"..."): a bare literal would take the bool constructor.
 Variant Text(std::u16string_view v) { return Variant(v); }
 
 HRESULT Fails(const Late& face, const char* name, std::vector<Variant> args = {}) {
