@@ -278,8 +278,8 @@ void FG_RefreshOption(forms::OptionButton& OptCtrl, const VARIANT& fld, std::int
     if (matches) OptCtrl.setValue(true);
 }
 
-void FG_SetFont(forms::Control& c, const std::string& Spec) {
-    std::string rest = Spec;
+void FG_SetFont(forms::Control& c, const std::string& Font) {
+    std::string rest = Font;
     const std::string name = FG_Token(rest, ",");
     const auto flag = [&rest] { return vb::Val(FG_Token(rest, ",")) != 0; };
     const bool bold = flag(), italic = flag(), underline = flag(), strikethru = flag();

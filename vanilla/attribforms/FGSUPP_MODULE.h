@@ -81,7 +81,7 @@ std::string FG_MnemonicForItem(std::int32_t ListID, const std::string& item);
 
 // Applies "name,bold,italic,underline,strikethru,colour" (numbers read as their leading
 // number, missing ones 0); each font property only when it differs. Errors leave the rest.
-void FG_SetFont(platform::forms::Control& c, const std::string& Spec);
+void FG_SetFont(platform::forms::Control& c, const std::string& Font);
 // Loads the picture file into a picture box or image; a file that cannot be read, or a control
 // without a picture, is left as it was.
 void FG_LoadBmp(platform::forms::Control& c, const std::string& bmp);

@@ -136,7 +136,7 @@ TEST_F(FieldControlsTest, AnOptionButtonIsSelectedByItsKeyOrCaption) {
 TEST_F(FieldControlsTest, AFontSpecificationSetsTheFontAndColour) {
     auto& label = form.add<forms::Label>("lblField");
     const struct {
-        const char* spec;
+        const char* font;
         const char* name;
         bool bold, italic, underline, strikethru;
         std::int32_t colour;
@@ -146,8 +146,8 @@ TEST_F(FieldControlsTest, AFontSpecificationSetsTheFontAndColour) {
         {"Times,0,2x,1,-1,65280.4", "Times", false, true, true, true, 65280},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        fg::FG_SetFont(label, c.spec);
+        SCOPED_TRACE(c.font);
+        fg::FG_SetFont(label, c.font);
         EXPECT_EQ(label.FontName(), c.name);
         EXPECT_EQ(label.FontBold(), c.bold);
         EXPECT_EQ(label.FontItalic(), c.italic);
