@@ -3,10 +3,30 @@
 // program name.
 #pragma once
 
+#include "platform/com/automation.h"
 #include "platform/com/factory.h"
 #include "platform/com/object.h"
 
 namespace host_test_modules {
+
+// A client whose one member is Drive: its parameters (a constexpr array) and its invoker.
+template <const auto& Params, platform::com::Invoker Drive>
+class DriveClient final
+    : public platform::com::ObjectBase<DriveClient<Params, Drive>,
+                                       platform::com::DispatchImpl<DriveClient<Params, Drive>, platform::com::IDispatch>> {
+public:
+    static platform::com::InterfaceMap interface_map() {
+        static const platform::com::InterfaceEntry map[] = {
+            platform::com::own<DriveClient, platform::com::IDispatch>(platform::com::IID_IDispatch)};
+        return map;
+    }
+    static const platform::com::MemberTable& member_table() {
+        static const platform::com::Member members[] = {
+            {"Drive", platform::com::DISPID_AUTO, platform::com::INVOKE_FUNC, Params, Drive}};
+        static const platform::com::MemberTable table(members);
+        return table;
+    }
+};
 
 template <class T>
 platform::com::HRESULT MakeClient(platform::com::ModuleState&, platform::com::IUnknown*,

@@ -98,26 +98,14 @@ std::string Drive(IDispatch* host, const std::string& tag) {
     return log;
 }
 
-class FilesClient final : public ObjectBase<FilesClient, DispatchImpl<FilesClient, IDispatch>> {
-public:
-    static InterfaceMap interface_map() {
-        static const InterfaceEntry map[] = {own<FilesClient, IDispatch>(IID_IDispatch)};
-        return map;
-    }
-    static const MemberTable& member_table() {
-        static constexpr ParamDesc drive[] = {
-            {"host", VT_DISPATCH}, {"tag", VT_BSTR}, {"result", VT_BSTR, PARAM_RETVAL}};
-        static const Member members[] = {
-            {"Drive", DISPID_AUTO, INVOKE_FUNC, drive,
-             [](void*, const Call& c) {
-                 c.return_text(utf16_from_utf8(Drive(c.dispatch(0), bstr_to_utf8(c.arg(1).bstrVal))));
-                 return S_OK;
-             }},
-        };
-        static const MemberTable table(members);
-        return table;
-    }
-};
+constexpr ParamDesc kDrive[] = {{"host", VT_DISPATCH}, {"tag", VT_BSTR}, {"result", VT_BSTR, PARAM_RETVAL}};
+
+HRESULT drive(void*, const Call& c) {
+    c.return_text(utf16_from_utf8(Drive(c.dispatch(0), bstr_to_utf8(c.arg(1).bstrVal))));
+    return S_OK;
+}
+
+using FilesClient = host_test_modules::DriveClient<kDrive, &drive>;
 
 constexpr CLSID kClientClass{0x5D0E4C22, 0x7F3A, 0x4B19, {0x8C, 0x62, 0x2E, 0x91, 0xA4, 0x0B, 0x6D, 0x34}};
 

@@ -62,26 +62,14 @@ std::string Drive(IDispatch* objects, IDispatch* form) {
     return log;
 }
 
-class ObjectsClient final : public ObjectBase<ObjectsClient, DispatchImpl<ObjectsClient, IDispatch>> {
-public:
-    static InterfaceMap interface_map() {
-        static const InterfaceEntry map[] = {own<ObjectsClient, IDispatch>(IID_IDispatch)};
-        return map;
-    }
-    static const MemberTable& member_table() {
-        static constexpr ParamDesc drive[] = {
-            {"objects", VT_DISPATCH}, {"form", VT_DISPATCH}, {"result", VT_BSTR, PARAM_RETVAL}};
-        static const Member members[] = {
-            {"Drive", DISPID_AUTO, INVOKE_FUNC, drive,
-             [](void*, const Call& c) {
-                 c.return_text(utf16_from_utf8(Drive(c.dispatch(0), c.dispatch(1))));
-                 return S_OK;
-             }},
-        };
-        static const MemberTable table(members);
-        return table;
-    }
-};
+constexpr ParamDesc kDrive[] = {{"objects", VT_DISPATCH}, {"form", VT_DISPATCH}, {"result", VT_BSTR, PARAM_RETVAL}};
+
+HRESULT drive(void*, const Call& c) {
+    c.return_text(utf16_from_utf8(Drive(c.dispatch(0), c.dispatch(1))));
+    return S_OK;
+}
+
+using ObjectsClient = host_test_modules::DriveClient<kDrive, &drive>;
 
 constexpr CLSID kClientClass{0x25A9C2F9, 0x93FD, 0x4992, {0x85, 0x59, 0x90, 0x23, 0x28, 0xF5, 0x93, 0x7E}};
 

@@ -99,34 +99,24 @@ std::string GpsByName(const Late& gps) {
     return log;
 }
 
-class SubObjectClient final : public ObjectBase<SubObjectClient, DispatchImpl<SubObjectClient, IDispatch>> {
-public:
-    static InterfaceMap interface_map() {
-        static const InterfaceEntry map[] = {own<SubObjectClient, IDispatch>(IID_IDispatch)};
-        return map;
-    }
-    static const MemberTable& member_table() {
-        static constexpr ParamDesc drive[] = {
-            {"object", VT_DISPATCH}, {"way", VT_BSTR}, {"result", VT_BSTR, PARAM_RETVAL}};
-        static const Member members[] = {
-            {"Drive", DISPID_AUTO, INVOKE_FUNC, drive, [](void*, const Call& c) {
-                 IDispatch* object = c.dispatch(0);
-                 const bool pointer = c.text(1) == u"pointer";
-                 std::string log;
-                 if (!object) return E_POINTER;
-                 if (const auto layers = Ptr<ILayersAPI>::query(object, IID_ILayersAPI))
-                     log = pointer ? LayersThroughPointer(layers.get()) : LayersByName(Late(object));
-                 else if (const auto gps = Ptr<IGpsAPI>::query(object, IID_IGpsAPI))
-                     log = pointer ? GpsThroughPointer(gps.get()) : GpsByName(Late(object));
-                 else
-                     log = "unknown object\n";
-                 c.return_text(std::u16string(log.begin(), log.end()));
-                 return S_OK;
-             }}};
-        static const MemberTable table(members);
-        return table;
-    }
-};
+constexpr ParamDesc kDrive[] = {{"object", VT_DISPATCH}, {"way", VT_BSTR}, {"result", VT_BSTR, PARAM_RETVAL}};
+
+HRESULT drive(void*, const Call& c) {
+    IDispatch* object = c.dispatch(0);
+    const bool pointer = c.text(1) == u"pointer";
+    std::string log;
+    if (!object) return E_POINTER;
+    if (const auto layers = Ptr<ILayersAPI>::query(object, IID_ILayersAPI))
+        log = pointer ? LayersThroughPointer(layers.get()) : LayersByName(Late(object));
+    else if (const auto gps = Ptr<IGpsAPI>::query(object, IID_IGpsAPI))
+        log = pointer ? GpsThroughPointer(gps.get()) : GpsByName(Late(object));
+    else
+        log = "unknown object\n";
+    c.return_text(std::u16string(log.begin(), log.end()));
+    return S_OK;
+}
+
+using SubObjectClient = host_test_modules::DriveClient<kDrive, &drive>;
 
 constexpr CLSID kClientClass{0x7A3C1E71, 0x4B8D, 0x4F60, {0x9E, 0x21, 0x5C, 0x0D, 0x8A, 0x7B, 0x3F, 0x14}};
 
