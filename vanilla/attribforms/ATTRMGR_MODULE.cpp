@@ -94,7 +94,7 @@ void Report(const char* message, const std::exception& e) {
 
 // The attribute database the map document names for the area ("Attribs.mdb" for the
 // document's own).
-std::string SpecificationOf(std::int32_t AreaID) {
+std::string AttributeDatabaseOf(std::int32_t AreaID) {
     const platform::com::Late document(TREVAST_MODULE::MapDocument);
     return platform::vb::CStr(ENGINECALL::Engine([&] { return document.call("DBPathForArea", {Variant(AreaID)}); }));
 }
@@ -238,7 +238,7 @@ bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std
     constexpr const char* kTag = "ATTRMGR::AM_SeekFeatureAttrib";
     bool begun = false;
     try {
-        if (at::SpecificationOf(AreaID) != "Attribs.mdb") return false;
+        if (at::AttributeDatabaseOf(AreaID) != "Attribs.mdb") return false;
         if (!AM_OpenAttrTable(TableName)) return false;
         const at::Variant area(AreaID), feature(FeatureID);
         if (!amAttrTbl->seek("=", area, feature)) {

@@ -1,7 +1,7 @@
 // The field-support routines that act on a form's controls: pick lists shown and read back by
-// index type, option buttons, a font specification, the page scroll bar, the companion
-// buttons (spin, date stamp, counter mode and its picture, a picture file), and the seek of a
-// feature's attribute record in a real attribute database.
+// index type, option buttons, a font given as its name, styles and colour, the page scroll
+// bar, the companion buttons (spin, date stamp, counter mode and its picture, a picture
+// file), and the seek of a feature's attribute record in a real attribute database.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -133,7 +133,7 @@ TEST_F(FieldControlsTest, AnOptionButtonIsSelectedByItsKeyOrCaption) {
     EXPECT_TRUE(ash.Value());
 }
 
-TEST_F(FieldControlsTest, AFontSpecificationSetsTheFontAndColour) {
+TEST_F(FieldControlsTest, AFontTextSetsTheFontAndColour) {
     auto& label = form.add<forms::Label>("lblField");
     const struct {
         const char* font;
