@@ -88,49 +88,48 @@ void BM_GetLayerName_Direct(benchmark::State& state) {
 }
 BENCHMARK(BM_GetLayerName_Direct)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The length of a name a member handed out, 0 when the call failed.
+std::size_t NameLength(com::HRESULT hr, const com::BStr& name) {
+    return hr == com::S_OK ? com::bstr_to_utf8(name.get()).size() : 0;
+}
+
 void BM_GetLayerName_Pointer(benchmark::State& state) {
     Run(
         state,
         [](Program& p, std::int32_t id) {
             Variant layer(id);
             com::BStr name;
-            if (p.pointer->GetLayerName(&layer, name.receive()) != com::S_OK) return std::size_t{0};
-            return com::bstr_to_utf8(name.get()).size();
+            return NameLength(p.pointer->GetLayerName(&layer, name.receive()), name);
         },
         "pointer_ratio");
 }
 BENCHMARK(BM_GetLayerName_Pointer)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_GetLayerName_ByName(benchmark::State& state) {
-    Run(
-        state,
-        [](Program& p, std::int32_t id) {
-            return platform::vb::CStr(p.byName.call("GetLayerName", {Variant(id)})).size();
-        },
-        "by_name_ratio");
-}
-BENCHMARK(BM_GetLayerName_ByName)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ApplicationGetLayerName_Pointer(benchmark::State& state) {
     Run(
         state,
         [](Program& p, std::int32_t id) {
             com::BStr name;
-            if (p.applicationPointer->GetLayerName(id, name.receive()) != com::S_OK) return std::size_t{0};
-            return com::bstr_to_utf8(name.get()).size();
+            return NameLength(p.applicationPointer->GetLayerName(id, name.receive()), name);
         },
         "pointer_ratio");
 }
 BENCHMARK(BM_ApplicationGetLayerName_Pointer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_ApplicationGetLayerName_ByName(benchmark::State& state) {
+// By name through the member table of the object that Face holds.
+template <com::Late Program::*Face>
+void ByName(benchmark::State& state) {
     Run(
         state,
         [](Program& p, std::int32_t id) {
-            return platform::vb::CStr(p.applicationByName.call("GetLayerName", {Variant(id)})).size();
+            return platform::vb::CStr((p.*Face).call("GetLayerName", {Variant(id)})).size();
         },
         "by_name_ratio");
 }
-BENCHMARK(BM_ApplicationGetLayerName_ByName)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ByName<&Program::byName>)->Name("BM_GetLayerName_ByName")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ByName<&Program::applicationByName>)
+    ->Name("BM_ApplicationGetLayerName_ByName")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

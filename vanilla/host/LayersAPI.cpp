@@ -1,11 +1,13 @@
 #include "vanilla/host/LayersAPI.h"
 
+#include <array>
 #include <limits>
 #include <span>
 #include <string>
 
 #include "panelkit/FACES.h"
 #include "phrasebook/DISPATCH.h"
+#include "platform/com/method_invoker.h"
 #include "platform/dao/faces.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -35,7 +37,6 @@ HRESULT run(F&& body) {
     return phrasebook::guarded("LayersAPI", std::forward<F>(body));
 }
 
-LayersAPI* self(void* s) { return static_cast<LayersAPI*>(s); }
 
 // What an untyped by-reference argument stands for (a caller may pass it typed, by reference).
 const VARIANT& valueArg(const VARIANT* v) { return phrasebook::valueOf(*v); }
@@ -45,12 +46,8 @@ Late objectArg(const VARIANT* v) {
     if (value.vt == (VT_BYREF | VT_DISPATCH)) return Late(value.ppdispVal ? *value.ppdispVal : nullptr);
     return Late(value);
 }
-// The argument as the member takes an untyped by-reference one.
-VARIANT* varArg(const Call& c, UINT i) {
-    return c.args[i].vt == (VT_BYREF | VT_VARIANT) ? c.args[i].pvarVal : &c.args[i];
-}
 
-constexpr std::span<const ParamDesc> none{};
+constexpr std::array<ParamDesc, 0> none{};
 constexpr ParamDesc inLayer[] = {{"LayerID", VT_VARIANT, PARAM_BYREF}};
 constexpr ParamDesc retLong[] = {{"result", VT_I4, PARAM_RETVAL}};
 constexpr ParamDesc inMakeRef[] = {
@@ -77,132 +74,46 @@ constexpr ParamDesc inIsActive[] = {{"LayerID", VT_VARIANT}, {"result", VT_BOOL,
 constexpr ParamDesc inDesc[] = {
     {"ds", VT_DISPATCH, PARAM_BYREF}, {"Flags", VT_VARIANT, PARAM_BYREF}, {"result", VT_BSTR, PARAM_RETVAL}};
 
-template <HRESULT (LayersAPI::*F)()>
-HRESULT noArgs(void* s, const Call&) {
-    return (self(s)->*F)();
-}
-template <HRESULT (LayersAPI::*F)(VARIANT*)>
-HRESULT oneArg(void* s, const Call& c) {
-    return (self(s)->*F)(varArg(c, 0));
-}
-template <HRESULT (LayersAPI::*F)(std::int32_t*)>
-HRESULT giveLong(void* s, const Call& c) {
-    std::int32_t v = 0;
-    const HRESULT hr = (self(s)->*F)(&v);
-    if (SUCCEEDED(hr)) c.return_i4(v);
-    return hr;
-}
-template <HRESULT (LayersAPI::*F)(VARIANT*, std::int32_t*)>
-HRESULT argGiveLong(void* s, const Call& c) {
-    std::int32_t v = 0;
-    const HRESULT hr = (self(s)->*F)(varArg(c, 0), &v);
-    if (SUCCEEDED(hr)) c.return_i4(v);
-    return hr;
-}
-// A text result handed on as the call's result.
-HRESULT giveText(HRESULT hr, BSTR& text, const Call& c) {
-    if (SUCCEEDED(hr)) {
-        c.result->vt = VT_BSTR;
-        c.result->bstrVal = text;
-    } else {
-        SysFreeString(text);
-    }
-    return hr;
-}
+#define LAYER_MEMBERS(X) \
+    X(OrbelDoEvents, INVOKE_FUNC, none) \
+    X(SetDefaultLayer, INVOKE_FUNC, inLayer) \
+    X(NewCurrentLayer, INVOKE_FUNC, none) \
+    X(RefreshLayerCombo, INVOKE_FUNC, inLayer) \
+    X(CreateLayerReferencePropertyFor, INVOKE_FUNC, inLayer) \
+    X(UpdateDeletionsReferenceProperty, INVOKE_FUNC, none) \
+    X(UpdateLayerReferenceProperty, INVOKE_FUNC, inLayer) \
+    X(OverrideDefaultLayer, INVOKE_FUNC, inLayer) \
+    X(RestoreDefaultLayer, INVOKE_FUNC, none) \
+    X(MakeRef, INVOKE_FUNC, inMakeRef) \
+    X(GetFeatureLayerName, INVOKE_FUNC, inFeatureName) \
+    X(GetLayerName, INVOKE_FUNC, inLayerName) \
+    X(LayersTable, INVOKE_FUNC, retObject) \
+    X(LayerConfigTable, INVOKE_FUNC, retObject) \
+    X(CreateLayer, INVOKE_FUNC, retLong) \
+    X(GetFeatureLayer, INVOKE_FUNC, inFeatureLayer) \
+    X(GetLayerByName, INVOKE_FUNC, inByName) \
+    X(GetLayerCode, INVOKE_FUNC, inLayerCode) \
+    X(LoadLayers, INVOKE_FUNC, inLoadLayers) \
+    X(GetTheConstructionsLayer, INVOKE_FUNC, retLong) \
+    X(theDeletionsLayer, INVOKE_FUNC, retLong) \
+    X(GetTheStationsLayer, INVOKE_FUNC, retLong) \
+    X(GetTheBacksightsLayer, INVOKE_FUNC, retLong) \
+    X(GetTheRastersLayer, INVOKE_FUNC, retLong) \
+    X(GetTheAnnotationsLayer, INVOKE_FUNC, retLong) \
+    X(GetTheSketchesLayer, INVOKE_FUNC, retLong) \
+    X(GetTheCameraLayer, INVOKE_FUNC, retLong) \
+    X(GetTheRefLinesLayer, INVOKE_FUNC, retLong) \
+    X(GetTheLasersLayer, INVOKE_FUNC, retLong) \
+    X(GetFeatureOldLayer, INVOKE_FUNC, inFeatureOldLayer) \
+    X(RefreshLayers, INVOKE_FUNC, none) \
+    X(AddToLayersTable, INVOKE_FUNC, inFields) \
+    X(CreateLayerReferenceProperty, INVOKE_FUNC, none) \
+    X(LayerListOverflowWarning, INVOKE_FUNC, none) \
+    X(HookLayerIsActive, INVOKE_FUNC, inIsActive) \
+    X(MakeLayerDescFromDS, INVOKE_FUNC, inDesc)
 
-#define LAYER_MEMBERS(X)                                                                                       \
-    X("OrbelDoEvents", INVOKE_FUNC, none, &noArgs<&LayersAPI::OrbelDoEvents>)                                  \
-    X("SetDefaultLayer", INVOKE_FUNC, inLayer, &oneArg<&LayersAPI::SetDefaultLayer>)                           \
-    X("NewCurrentLayer", INVOKE_FUNC, none, &noArgs<&LayersAPI::NewCurrentLayer>)                              \
-    X("RefreshLayerCombo", INVOKE_FUNC, inLayer, &oneArg<&LayersAPI::RefreshLayerCombo>)                       \
-    X("CreateLayerReferencePropertyFor", INVOKE_FUNC, inLayer,                                                 \
-      &oneArg<&LayersAPI::CreateLayerReferencePropertyFor>)                                                    \
-    X("UpdateDeletionsReferenceProperty", INVOKE_FUNC, none, &noArgs<&LayersAPI::UpdateDeletionsReferenceProperty>) \
-    X("UpdateLayerReferenceProperty", INVOKE_FUNC, inLayer, &oneArg<&LayersAPI::UpdateLayerReferenceProperty>) \
-    X("OverrideDefaultLayer", INVOKE_FUNC, inLayer, &oneArg<&LayersAPI::OverrideDefaultLayer>)                 \
-    X("RestoreDefaultLayer", INVOKE_FUNC, none, &noArgs<&LayersAPI::RestoreDefaultLayer>)                      \
-    X("MakeRef", INVOKE_FUNC, inMakeRef, &makeRef)                                                             \
-    X("GetFeatureLayerName", INVOKE_FUNC, inFeatureName, &featureLayerName)                                    \
-    X("GetLayerName", INVOKE_FUNC, inLayerName, &layerName)                                                    \
-    X("LayersTable", INVOKE_FUNC, retObject, &layersTable)                                                     \
-    X("LayerConfigTable", INVOKE_FUNC, retObject, &layerConfigTable)                                           \
-    X("CreateLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::CreateLayer>)                                 \
-    X("GetFeatureLayer", INVOKE_FUNC, inFeatureLayer, &featureLayer)                                           \
-    X("GetLayerByName", INVOKE_FUNC, inByName, &argGiveLong<&LayersAPI::GetLayerByName>)                       \
-    X("GetLayerCode", INVOKE_FUNC, inLayerCode, &argGiveLong<&LayersAPI::GetLayerCode>)                        \
-    X("LoadLayers", INVOKE_FUNC, inLoadLayers, &loadLayers)                                                    \
-    X("GetTheConstructionsLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::GetTheConstructionsLayer>)       \
-    X("theDeletionsLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::theDeletionsLayer>)                     \
-    X("GetTheStationsLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::GetTheStationsLayer>)                 \
-    X("GetTheBacksightsLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::GetTheBacksightsLayer>)             \
-    X("GetTheRastersLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::GetTheRastersLayer>)                   \
-    X("GetTheAnnotationsLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::GetTheAnnotationsLayer>)           \
-    X("GetTheSketchesLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::GetTheSketchesLayer>)                 \
-    X("GetTheCameraLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::GetTheCameraLayer>)                     \
-    X("GetTheRefLinesLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::GetTheRefLinesLayer>)                 \
-    X("GetTheLasersLayer", INVOKE_FUNC, retLong, &giveLong<&LayersAPI::GetTheLasersLayer>)                     \
-    X("GetFeatureOldLayer", INVOKE_FUNC, inFeatureOldLayer, &featureOldLayer)                                  \
-    X("RefreshLayers", INVOKE_FUNC, none, &noArgs<&LayersAPI::RefreshLayers>)                                  \
-    X("AddToLayersTable", INVOKE_FUNC, inFields, &oneArg<&LayersAPI::AddToLayersTable>)                        \
-    X("CreateLayerReferenceProperty", INVOKE_FUNC, none, &noArgs<&LayersAPI::CreateLayerReferenceProperty>)    \
-    X("LayerListOverflowWarning", INVOKE_FUNC, none, &noArgs<&LayersAPI::LayerListOverflowWarning>)            \
-    X("HookLayerIsActive", INVOKE_FUNC, inIsActive, &isActive)                                                 \
-    X("MakeLayerDescFromDS", INVOKE_FUNC, inDesc, &layerDesc)
-
-HRESULT makeRef(void* s, const Call& c) {
-    std::int32_t v = 0;
-    const HRESULT hr = self(s)->MakeRef(c.args[0].plVal, c.args[1].plVal, &v);
-    if (SUCCEEDED(hr)) c.return_i4(v);
-    return hr;
-}
-HRESULT featureLayerName(void* s, const Call& c) {
-    BSTR text = nullptr;
-    const HRESULT hr = self(s)->GetFeatureLayerName(varArg(c, 0), varArg(c, 1), varArg(c, 2), &text);
-    return giveText(hr, text, c);
-}
-HRESULT layerName(void* s, const Call& c) {
-    BSTR text = nullptr;
-    const HRESULT hr = self(s)->GetLayerName(varArg(c, 0), &text);
-    return giveText(hr, text, c);
-}
-HRESULT layersTable(void* s, const Call& c) {
-    IDispatch* table = nullptr;
-    const HRESULT hr = self(s)->LayersTable(&table);
-    if (SUCCEEDED(hr)) c.return_dispatch(table);
-    if (table) table->Release();
-    return hr;
-}
-HRESULT layerConfigTable(void* s, const Call& c) {
-    IDispatch* table = nullptr;
-    const HRESULT hr = self(s)->LayerConfigTable(&table);
-    if (SUCCEEDED(hr)) c.return_dispatch(table);
-    if (table) table->Release();
-    return hr;
-}
-HRESULT featureLayer(void* s, const Call& c) {
-    return self(s)->GetFeatureLayer(varArg(c, 0), varArg(c, 1), varArg(c, 2), c.result);
-}
-HRESULT featureOldLayer(void* s, const Call& c) {
-    std::int32_t v = 0;
-    const HRESULT hr = self(s)->GetFeatureOldLayer(varArg(c, 0), varArg(c, 1), varArg(c, 2), &v);
-    if (SUCCEEDED(hr)) c.return_i4(v);
-    return hr;
-}
-HRESULT loadLayers(void* s, const Call& c) { return self(s)->LoadLayers(varArg(c, 0), c.args[1]); }
-HRESULT isActive(void* s, const Call& c) {
-    VARIANT_BOOL v = VARIANT_FALSE;
-    const HRESULT hr = self(s)->HookLayerIsActive(c.args[0], &v);
-    if (SUCCEEDED(hr)) c.return_bool(v != 0);
-    return hr;
-}
-HRESULT layerDesc(void* s, const Call& c) {
-    BSTR text = nullptr;
-    const HRESULT hr = self(s)->MakeLayerDescFromDS(c.args[0].ppdispVal, varArg(c, 1), &text);
-    return giveText(hr, text, c);
-}
-
-#define LAYER_FUNC(name, kind, params, invoker) {name, DISPID_AUTO, kind, params},
-#define LAYER_MEMBER(name, kind, params, invoker) {name, DISPID_AUTO, kind, params, invoker},
+#define LAYER_FUNC(name, kind, params) {#name, DISPID_AUTO, kind, params},
+#define LAYER_MEMBER(name, kind, params) {#name, DISPID_AUTO, kind, params, &call_method<&LayersAPI::name, params>},
 constexpr FuncDesc funcs[] = {LAYER_MEMBERS(LAYER_FUNC)};
 constexpr Member members[] = {LAYER_MEMBERS(LAYER_MEMBER)};
 #undef LAYER_FUNC
