@@ -1,10 +1,11 @@
 #include "vanilla/host/ConfigurationAPI.h"
 
-#include <span>
+#include <array>
 #include <string>
 
 #include "lib/units/UNITS.h"
 #include "phrasebook/DISPATCH.h"
+#include "platform/com/method_invoker.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
@@ -31,23 +32,8 @@ HRESULT run(F&& body) {
     return phrasebook::guarded("ConfigurationAPI", std::forward<F>(body));
 }
 
-ConfigurationAPI* self(void* s) { return static_cast<ConfigurationAPI*>(s); }
 
-// The argument as the member takes an untyped by-reference one.
-VARIANT* varArg(const Call& c, UINT i) {
-    return c.args[i].vt == (VT_BYREF | VT_VARIANT) ? c.args[i].pvarVal : &c.args[i];
-}
 std::string textOf(const VARIANT* v) { return vb::CStr(phrasebook::valueOf(*v)); }
-
-HRESULT giveText(HRESULT hr, BSTR& text, const Call& c) {
-    if (SUCCEEDED(hr)) {
-        c.result->vt = VT_BSTR;
-        c.result->bstrVal = text;
-    } else {
-        SysFreeString(text);
-    }
-    return hr;
-}
 
 void toMainWindow(const char* word) {
     if (!m::CurrentMainForm) vb::raise(vb::err::ObjectNotSet);
@@ -61,7 +47,7 @@ platform::forms::Form* loadedForm(std::string_view name) {
     return nullptr;
 }
 
-constexpr std::span<const ParamDesc> none{};
+constexpr std::array<ParamDesc, 0> none{};
 constexpr ParamDesc inEnable[] = {{"enableMe", VT_BOOL, PARAM_BYREF}};
 constexpr ParamDesc retText[] = {{"result", VT_BSTR, PARAM_RETVAL}};
 constexpr ParamDesc inSet[] = {{"ConfigSet", VT_BSTR, PARAM_BYREF}};
@@ -70,49 +56,29 @@ constexpr ParamDesc inImpExp[] = {{"ImpExp", VT_VARIANT, PARAM_BYREF}, {"Suffix"
 constexpr ParamDesc inImport[] = {{"Import", VT_VARIANT, PARAM_BYREF}, {"Suffix", VT_VARIANT, PARAM_BYREF}};
 constexpr ParamDesc inExt[] = {{"Ext", VT_BSTR, PARAM_BYREF}, {"result", VT_VARIANT, PARAM_RETVAL}};
 
-template <HRESULT (ConfigurationAPI::*F)()>
-HRESULT noArgs(void* s, const Call&) {
-    return (self(s)->*F)();
-}
-template <HRESULT (ConfigurationAPI::*F)(BSTR*)>
-HRESULT text(void* s, const Call& c) {
-    BSTR t = nullptr;
-    const HRESULT hr = (self(s)->*F)(&t);
-    return giveText(hr, t, c);
-}
-template <HRESULT (ConfigurationAPI::*F)(VARIANT*, VARIANT*)>
-HRESULT filter(void* s, const Call& c) {
-    return (self(s)->*F)(varArg(c, 0), varArg(c, 1));
-}
-template <HRESULT (ConfigurationAPI::*F)(BSTR*, VARIANT*)>
-HRESULT byExt(void* s, const Call& c) {
-    return (self(s)->*F)(c.args[0].pbstrVal, c.result);
-}
+#define CONFIG_MEMBERS(X) \
+    X(MonitorResources, inEnable) \
+    X(tmpDir, retText) \
+    X(ExeDir, retText) \
+    X(HomeDir, retText) \
+    X(StatePath, retText) \
+    X(TrevastDir, retText) \
+    X(DocDBPath, retText) \
+    X(UpdateConfiguration, inSet) \
+    X(SelectionsColourChange, none) \
+    X(FocusColourChange, none) \
+    X(DimensionColourChange, none) \
+    X(ActiveDimensionColourChange, none) \
+    X(UnitsChanged, none) \
+    X(RegisterExportFilter, inExport) \
+    X(RegisterImpExpFilter, inImpExp) \
+    X(RegisterImportFilter, inImport) \
+    X(SetDefaultExportFilter, inExt) \
+    X(SetDefaultImportFilter, inExt)
 
-#define CONFIG_MEMBERS(X)                                                                                     \
-    X("MonitorResources", inEnable,                                                                           \
-      [](void* s, const Call& c) { return self(s)->MonitorResources(c.args[0].pboolVal); })                   \
-    X("tmpDir", retText, &text<&ConfigurationAPI::tmpDir>)                                                    \
-    X("ExeDir", retText, &text<&ConfigurationAPI::ExeDir>)                                                    \
-    X("HomeDir", retText, &text<&ConfigurationAPI::HomeDir>)                                                  \
-    X("StatePath", retText, &text<&ConfigurationAPI::StatePath>)                                              \
-    X("TrevastDir", retText, &text<&ConfigurationAPI::TrevastDir>)                                            \
-    X("DocDBPath", retText, &text<&ConfigurationAPI::DocDBPath>)                                              \
-    X("UpdateConfiguration", inSet,                                                                           \
-      [](void* s, const Call& c) { return self(s)->UpdateConfiguration(c.args[0].pbstrVal); })                \
-    X("SelectionsColourChange", none, &noArgs<&ConfigurationAPI::SelectionsColourChange>)                     \
-    X("FocusColourChange", none, &noArgs<&ConfigurationAPI::FocusColourChange>)                               \
-    X("DimensionColourChange", none, &noArgs<&ConfigurationAPI::DimensionColourChange>)                       \
-    X("ActiveDimensionColourChange", none, &noArgs<&ConfigurationAPI::ActiveDimensionColourChange>)           \
-    X("UnitsChanged", none, &noArgs<&ConfigurationAPI::UnitsChanged>)                                         \
-    X("RegisterExportFilter", inExport, &filter<&ConfigurationAPI::RegisterExportFilter>)                     \
-    X("RegisterImpExpFilter", inImpExp, &filter<&ConfigurationAPI::RegisterImpExpFilter>)                     \
-    X("RegisterImportFilter", inImport, &filter<&ConfigurationAPI::RegisterImportFilter>)                     \
-    X("SetDefaultExportFilter", inExt, &byExt<&ConfigurationAPI::SetDefaultExportFilter>)                     \
-    X("SetDefaultImportFilter", inExt, &byExt<&ConfigurationAPI::SetDefaultImportFilter>)
-
-#define CONFIG_FUNC(name, params, invoker) {name, DISPID_AUTO, INVOKE_FUNC, params},
-#define CONFIG_MEMBER(name, params, invoker) {name, DISPID_AUTO, INVOKE_FUNC, params, invoker},
+#define CONFIG_FUNC(name, params) {#name, DISPID_AUTO, INVOKE_FUNC, params},
+#define CONFIG_MEMBER(name, params) \
+    {#name, DISPID_AUTO, INVOKE_FUNC, params, &call_method<&ConfigurationAPI::name, params>},
 constexpr FuncDesc funcs[] = {CONFIG_MEMBERS(CONFIG_FUNC)};
 constexpr Member members[] = {CONFIG_MEMBERS(CONFIG_MEMBER)};
 #undef CONFIG_FUNC

@@ -1,8 +1,10 @@
 #include "vanilla/host/GpsAPI.h"
 
+#include <array>
 #include <string>
 
 #include "phrasebook/DISPATCH.h"
+#include "platform/com/method_invoker.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
@@ -24,8 +26,6 @@ HRESULT run(F&& body) {
     return phrasebook::guarded("GpsAPI", std::forward<F>(body));
 }
 
-GpsAPI* self(void* s) { return static_cast<GpsAPI*>(s); }
-
 Late document() { return Late(m::MapDocument); }
 
 platform::forms::Menu& mainMenu(const char* name) {
@@ -46,83 +46,35 @@ constexpr ParamDesc inXYMark[] = {{"X", VT_R8, PARAM_BYREF}, {"Y", VT_R8, PARAM_
 constexpr ParamDesc inXYBool[] = {{"X", VT_R8, PARAM_BYREF}, {"Y", VT_R8, PARAM_BYREF}, {"result", VT_BOOL, PARAM_RETVAL}};
 constexpr ParamDesc inValue[] = {{"Value", VT_I2, PARAM_BYREF}};
 
-template <HRESULT (GpsAPI::*Put)(std::int16_t*)>
-HRESULT putShort(void* s, const Call& c) {
-    return (self(s)->*Put)(c.args[0].piVal);
-}
-template <HRESULT (GpsAPI::*Put)(VARIANT_BOOL*)>
-HRESULT putBool(void* s, const Call& c) {
-    return (self(s)->*Put)(c.args[0].pboolVal);
-}
-template <HRESULT (GpsAPI::*Get)(VARIANT_BOOL*)>
-HRESULT giveBool(void* s, const Call& c) {
-    VARIANT_BOOL v = VARIANT_FALSE;
-    const HRESULT hr = (self(s)->*Get)(&v);
-    if (SUCCEEDED(hr)) c.return_bool(v != 0);
-    return hr;
-}
-template <HRESULT (GpsAPI::*Get)(std::int16_t*)>
-HRESULT giveShort(void* s, const Call& c) {
-    std::int16_t v = 0;
-    const HRESULT hr = (self(s)->*Get)(&v);
-    if (SUCCEEDED(hr)) {
-        c.result->vt = VT_I2;
-        c.result->iVal = v;
-    }
-    return hr;
-}
+constexpr std::array<ParamDesc, 0> none{};
 
-constexpr FuncDesc funcs[] = {
-    {"SetGPSInput", DISPID_AUTO, INVOKE_PROPERTYPUT, letShort},
-    {"GPSSave", DISPID_AUTO, INVOKE_PROPERTYPUT, letBool},
-    {"SetGPSMenu", DISPID_AUTO, INVOKE_PROPERTYPUT, letBool},
-    {"SetTransformMenu", DISPID_AUTO, INVOKE_PROPERTYPUT, letBool},
-    {"warn", DISPID_AUTO, INVOKE_PROPERTYPUT, letBool},
-    {"GPSEnabled", DISPID_AUTO, INVOKE_PROPERTYGET, getBool},
-    {"GPSInput", DISPID_AUTO, INVOKE_PROPERTYGET, getShort},
-    {"ReadOnly", DISPID_AUTO, INVOKE_PROPERTYGET, getBool},
-    {"UsingGPS", DISPID_AUTO, INVOKE_PROPERTYGET, getShort},
-    {"ChangeGPSMark", DISPID_AUTO, INVOKE_FUNC, inMark},
-    {"GPSUnmark", DISPID_AUTO, INVOKE_FUNC, {}},
-    {"PositionGPSMark", DISPID_AUTO, INVOKE_FUNC, inXY},
-    {"ScaleGPSMark", DISPID_AUTO, INVOKE_FUNC, inScale},
-    {"SetGPSMark", DISPID_AUTO, INVOKE_FUNC, inXYMark},
-    {"TurnGPSoff", DISPID_AUTO, INVOKE_FUNC, {}},
-    {"PositionMark", DISPID_AUTO, INVOKE_FUNC, inXYBool},
-    {"ResetMarkVal", DISPID_AUTO, INVOKE_FUNC, inValue},
-};
+#define GPS_MEMBERS(X)                                          \
+    X(SetGPSInput, INVOKE_PROPERTYPUT, letShort, put_SetGPSInput) \
+    X(GPSSave, INVOKE_PROPERTYPUT, letBool, put_GPSSave)          \
+    X(SetGPSMenu, INVOKE_PROPERTYPUT, letBool, put_SetGPSMenu)    \
+    X(SetTransformMenu, INVOKE_PROPERTYPUT, letBool, put_SetTransformMenu) \
+    X(warn, INVOKE_PROPERTYPUT, letBool, put_warn)                \
+    X(GPSEnabled, INVOKE_PROPERTYGET, getBool, get_GPSEnabled)    \
+    X(GPSInput, INVOKE_PROPERTYGET, getShort, get_GPSInput)       \
+    X(ReadOnly, INVOKE_PROPERTYGET, getBool, get_ReadOnly)        \
+    X(UsingGPS, INVOKE_PROPERTYGET, getShort, get_UsingGPS)       \
+    X(ChangeGPSMark, INVOKE_FUNC, inMark, ChangeGPSMark)          \
+    X(GPSUnmark, INVOKE_FUNC, none, GPSUnmark)                    \
+    X(PositionGPSMark, INVOKE_FUNC, inXY, PositionGPSMark)        \
+    X(ScaleGPSMark, INVOKE_FUNC, inScale, ScaleGPSMark)           \
+    X(SetGPSMark, INVOKE_FUNC, inXYMark, SetGPSMark)              \
+    X(TurnGPSoff, INVOKE_FUNC, none, TurnGPSoff)                  \
+    X(PositionMark, INVOKE_FUNC, inXYBool, PositionMark)          \
+    X(ResetMarkVal, INVOKE_FUNC, inValue, ResetMarkVal)
+
+#define GPS_FUNC(name, kind, params, method) {#name, DISPID_AUTO, kind, params},
+#define GPS_MEMBER(name, kind, params, method) {#name, DISPID_AUTO, kind, params, &call_method<&GpsAPI::method, params>},
+constexpr FuncDesc funcs[] = {GPS_MEMBERS(GPS_FUNC)};
+constexpr Member members[] = {GPS_MEMBERS(GPS_MEMBER)};
+#undef GPS_FUNC
+#undef GPS_MEMBER
+#undef GPS_MEMBERS
 constexpr InterfaceDesc gpsInterface{"IGpsAPI", IID_IGpsAPI, InterfaceKind::Dual, funcs};
-
-constexpr Member members[] = {
-    {"SetGPSInput", DISPID_AUTO, INVOKE_PROPERTYPUT, letShort, &putShort<&GpsAPI::put_SetGPSInput>},
-    {"GPSSave", DISPID_AUTO, INVOKE_PROPERTYPUT, letBool, &putBool<&GpsAPI::put_GPSSave>},
-    {"SetGPSMenu", DISPID_AUTO, INVOKE_PROPERTYPUT, letBool, &putBool<&GpsAPI::put_SetGPSMenu>},
-    {"SetTransformMenu", DISPID_AUTO, INVOKE_PROPERTYPUT, letBool, &putBool<&GpsAPI::put_SetTransformMenu>},
-    {"warn", DISPID_AUTO, INVOKE_PROPERTYPUT, letBool, &putBool<&GpsAPI::put_warn>},
-    {"GPSEnabled", DISPID_AUTO, INVOKE_PROPERTYGET, getBool, &giveBool<&GpsAPI::get_GPSEnabled>},
-    {"GPSInput", DISPID_AUTO, INVOKE_PROPERTYGET, getShort, &giveShort<&GpsAPI::get_GPSInput>},
-    {"ReadOnly", DISPID_AUTO, INVOKE_PROPERTYGET, getBool, &giveBool<&GpsAPI::get_ReadOnly>},
-    {"UsingGPS", DISPID_AUTO, INVOKE_PROPERTYGET, getShort, &giveShort<&GpsAPI::get_UsingGPS>},
-    {"ChangeGPSMark", DISPID_AUTO, INVOKE_FUNC, inMark,
-     [](void* s, const Call& c) { return self(s)->ChangeGPSMark(c.args[0].vt == (VT_BYREF | VT_VARIANT) ? c.args[0].pvarVal : &c.args[0]); }},
-    {"GPSUnmark", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return self(s)->GPSUnmark(); }},
-    {"PositionGPSMark", DISPID_AUTO, INVOKE_FUNC, inXY,
-     [](void* s, const Call& c) { return self(s)->PositionGPSMark(c.args[0].pdblVal, c.args[1].pdblVal); }},
-    {"ScaleGPSMark", DISPID_AUTO, INVOKE_FUNC, inScale,
-     [](void* s, const Call& c) { return self(s)->ScaleGPSMark(c.args[0].pdblVal); }},
-    {"SetGPSMark", DISPID_AUTO, INVOKE_FUNC, inXYMark,
-     [](void* s, const Call& c) { return self(s)->SetGPSMark(c.args[0].pdblVal, c.args[1].pdblVal, c.args[2].pbstrVal); }},
-    {"TurnGPSoff", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return self(s)->TurnGPSoff(); }},
-    {"PositionMark", DISPID_AUTO, INVOKE_FUNC, inXYBool,
-     [](void* s, const Call& c) {
-         VARIANT_BOOL v = VARIANT_FALSE;
-         const HRESULT hr = self(s)->PositionMark(c.args[0].pdblVal, c.args[1].pdblVal, &v);
-         if (SUCCEEDED(hr)) c.return_bool(v != 0);
-         return hr;
-     }},
-    {"ResetMarkVal", DISPID_AUTO, INVOKE_FUNC, inValue,
-     [](void* s, const Call& c) { return self(s)->ResetMarkVal(c.args[0].piVal); }},
-};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "phrasebook/DISPATCH.h"
+#include "platform/com/method_invoker.h"
 #include "platform/dao/faces.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
@@ -20,12 +21,6 @@ inline constexpr GUID LIBID_UndoAPI{0x7A3D5E43, 0x52C4, 0x4B8E, {0x9F, 0x21, 0x6
 template <class F>
 HRESULT run(F&& body) {
     return phrasebook::guarded("UndoAPI", std::forward<F>(body));
-}
-
-UndoAPI* self(void* s) { return static_cast<UndoAPI*>(s); }
-
-VARIANT* varArg(const Call& c, UINT i) {
-    return c.args[i].vt == (VT_BYREF | VT_VARIANT) ? c.args[i].pvarVal : &c.args[i];
 }
 
 // The program's object behind a face an extension hands back.
@@ -47,37 +42,21 @@ constexpr ParamDesc inFeature[] = {
     {"AreaID", VT_VARIANT, PARAM_BYREF}, {"ID", VT_VARIANT, PARAM_BYREF}, {"result", VT_BSTR, PARAM_RETVAL}};
 constexpr ParamDesc inExtract[] = {{"t", VT_VARIANT}, {"f", VT_VARIANT}, {"v", VT_VARIANT}, {"sep", VT_VARIANT}};
 
-template <HRESULT (UndoAPI::*F)(IDispatch**, IDispatch**)>
-HRESULT row(void* s, const Call& c) {
-    return (self(s)->*F)(c.args[0].ppdispVal, c.args[1].ppdispVal);
-}
+#define UNDO_MEMBERS(X)              \
+    X(AddNewRecordUpdate, inRow)     \
+    X(EditRecord, inRow)             \
+    X(DeleteRecord, inRow)           \
+    X(SerialiseFeature, inFeature)   \
+    X(UndoExtractField, inExtract)
 
-constexpr FuncDesc funcs[] = {
-    {"AddNewRecordUpdate", DISPID_AUTO, INVOKE_FUNC, inRow},
-    {"EditRecord", DISPID_AUTO, INVOKE_FUNC, inRow},
-    {"DeleteRecord", DISPID_AUTO, INVOKE_FUNC, inRow},
-    {"SerialiseFeature", DISPID_AUTO, INVOKE_FUNC, inFeature},
-    {"UndoExtractField", DISPID_AUTO, INVOKE_FUNC, inExtract},
-};
+#define UNDO_FUNC(name, params) {#name, DISPID_AUTO, INVOKE_FUNC, params},
+#define UNDO_MEMBER(name, params) {#name, DISPID_AUTO, INVOKE_FUNC, params, &call_method<&UndoAPI::name, params>},
+constexpr FuncDesc funcs[] = {UNDO_MEMBERS(UNDO_FUNC)};
+constexpr Member members[] = {UNDO_MEMBERS(UNDO_MEMBER)};
+#undef UNDO_FUNC
+#undef UNDO_MEMBER
+#undef UNDO_MEMBERS
 constexpr InterfaceDesc undoInterface{"IUndoAPI", IID_IUndoAPI, InterfaceKind::Dual, funcs};
-
-constexpr Member members[] = {
-    {"AddNewRecordUpdate", DISPID_AUTO, INVOKE_FUNC, inRow, &row<&UndoAPI::AddNewRecordUpdate>},
-    {"EditRecord", DISPID_AUTO, INVOKE_FUNC, inRow, &row<&UndoAPI::EditRecord>},
-    {"DeleteRecord", DISPID_AUTO, INVOKE_FUNC, inRow, &row<&UndoAPI::DeleteRecord>},
-    {"SerialiseFeature", DISPID_AUTO, INVOKE_FUNC, inFeature,
-     [](void* s, const Call& c) {
-         BSTR text = nullptr;
-         const HRESULT hr = self(s)->SerialiseFeature(varArg(c, 0), varArg(c, 1), &text);
-         if (SUCCEEDED(hr)) {
-             c.result->vt = VT_BSTR;
-             c.result->bstrVal = text;
-         }
-         return hr;
-     }},
-    {"UndoExtractField", DISPID_AUTO, INVOKE_FUNC, inExtract,
-     [](void* s, const Call& c) { return self(s)->UndoExtractField(c.args[0], c.args[1], c.args[2], c.args[3]); }},
-};
 
 }  // namespace
 
