@@ -1,8 +1,9 @@
 // A member-table invoker that calls a dual interface's own vtable method, so that a member
 // reached by name runs exactly what a caller of the vtable runs. The method's parameters
-// follow the member's parameter list: a by-reference parameter is a pointer to its cell, a
-// retval one the method's last pointer; a VT_VARIANT by value is the VARIANT itself. The list
-// and the method's signature are checked against each other when the invoker is made.
+// follow the member's parameter list: a by-reference parameter is a pointer to its cell (or a
+// reference to it), a retval one the method's last pointer; a VT_VARIANT by value is the
+// VARIANT itself. The list and the method's signature are checked against each other when the
+// invoker is made.
 // `call_member` goes the other way: a vtable method that runs a member's invoker.
 #pragma once
 
@@ -49,7 +50,9 @@ constexpr bool holds(VARTYPE vt) {
 
 template <class T>
 constexpr bool fits(const ParamDesc& p, bool last) {
-    if constexpr (isCell<T>) {
+    if constexpr (std::is_lvalue_reference_v<T>) {
+        return (p.flags & PARAM_BYREF) && holds<std::remove_reference_t<T>>(p.vt);
+    } else if constexpr (isCell<T>) {
         const bool byPointer = (p.flags & PARAM_BYREF) || ((p.flags & PARAM_RETVAL) && last);
         return byPointer && holds<std::remove_pointer_t<T>>(p.vt);
     } else {
@@ -64,7 +67,9 @@ constexpr bool allFit(const List& params, std::index_sequence<I...>) {
 
 template <class T>
 T argument(VARIANT& v) {
-    if constexpr (std::is_same_v<T, VARIANT>) return v;
+    if constexpr (std::is_same_v<T, VARIANT&>) return v.vt == (VT_BYREF | VT_VARIANT) ? *v.pvarVal : v;
+    else if constexpr (std::is_lvalue_reference_v<T>) return *static_cast<std::remove_reference_t<T>*>(v.byref);
+    else if constexpr (std::is_same_v<T, VARIANT>) return v;
     else if constexpr (std::is_same_v<T, VARIANT*>) return v.vt == (VT_BYREF | VT_VARIANT) ? v.pvarVal : &v;
     else if constexpr (isCell<T>) return static_cast<T>(v.byref);
     else if constexpr (std::is_same_v<T, std::int16_t>) return v.iVal;

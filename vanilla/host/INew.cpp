@@ -1,6 +1,7 @@
 #include "vanilla/host/INew.h"
 
 #include "phrasebook/DISPATCH.h"
+#include "platform/com/method_invoker.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/editing/TVXFORM_MODULE.h"
@@ -16,51 +17,29 @@ constexpr ParamDesc featureParams[] = {{"AreaID", VT_I4, PARAM_BYREF}, {"Feature
 constexpr ParamDesc documentParams[] = {{"pVal", VT_DISPATCH, PARAM_RETVAL}};
 constexpr ParamDesc tableParams[] = {{"AreaID", VT_I4, PARAM_BYREF}, {"pVal", VT_BSTR, PARAM_RETVAL}};
 
-INew* self(void* p) { return static_cast<INew*>(p); }
-
-HRESULT drawMarquee(void* p, const Call& c) { return self(p)->DrawMarquee(c.arg(0).boolVal, c.dispatch(1)); }
-
-template <HRESULT (INew::*Member)(std::int32_t&, std::int32_t&)>
-HRESULT onFeature(void* p, const Call& c) {
-    return (self(p)->*Member)(*c.arg(0).plVal, *c.arg(1).plVal);
-}
-
-HRESULT document(void* p, const Call& c) {
-    IDispatch* out = nullptr;
-    const HRESULT hr = self(p)->get_Document(&out);
-    if (hr == S_OK) {
-        c.result->vt = VT_DISPATCH;
-        c.result->pdispVal = out;
-    }
-    return hr;
-}
-
-HRESULT areaTableName(void* p, const Call& c) {
-    BSTR out = nullptr;
-    const HRESULT hr = self(p)->AreaTableName(*c.arg(0).plVal, &out);
-    if (hr == S_OK) {
-        c.result->vt = VT_BSTR;
-        c.result->bstrVal = out;
-    }
-    return hr;
-}
+constexpr Invoker drawMarquee = &call_method<&INew::DrawMarquee, marqueeParams>;
+constexpr Invoker panTo = &call_method<&INew::PanToFeature, featureParams>;
+constexpr Invoker enquiry = &call_method<&INew::ShowFeatureEnquiry, featureParams>;
+constexpr Invoker blink = &call_method<&INew::BlinkFeature, featureParams>;
+constexpr Invoker document = &call_method<&INew::get_Document, documentParams>;
+constexpr Invoker areaTableName = &call_method<&INew::AreaTableName, tableParams>;
 
 // IOrbelGIS's identifiers are its own slots' (from 0x60020000); the aliases have a range of
 // their own so that both sets answer through one table.
 constexpr DISPID kAlias = 0x60030000;
 
 constexpr Member members[] = {
-    {"DrawMarquee", DISPID_AUTO, INVOKE_FUNC, marqueeParams, &drawMarquee},
-    {"PanToFeature", DISPID_AUTO, INVOKE_FUNC, featureParams, &onFeature<&INew::PanToFeature>},
-    {"ShowFeatureEnquiry", DISPID_AUTO, INVOKE_FUNC, featureParams, &onFeature<&INew::ShowFeatureEnquiry>},
-    {"BlinkFeature", DISPID_AUTO, INVOKE_FUNC, featureParams, &onFeature<&INew::BlinkFeature>},
-    {"Document", DISPID_AUTO, INVOKE_PROPERTYGET, documentParams, &document},
-    {"AreaTableName", DISPID_AUTO, INVOKE_FUNC, tableParams, &areaTableName},
-    {"IOrbelGIS_DrawMarquee", kAlias, INVOKE_FUNC, marqueeParams, &drawMarquee},
-    {"IOrbelGIS_PanToFeature", kAlias + 1, INVOKE_FUNC, featureParams, &onFeature<&INew::PanToFeature>},
-    {"IOrbelGIS_Document", kAlias + 2, INVOKE_PROPERTYGET, documentParams, &document},
-    {"IOrbelGIS_ShowFeatureEnquiry", kAlias + 3, INVOKE_FUNC, featureParams, &onFeature<&INew::ShowFeatureEnquiry>},
-    {"IOrbelGIS_BlinkFeature", kAlias + 4, INVOKE_FUNC, featureParams, &onFeature<&INew::BlinkFeature>},
+    {"DrawMarquee", DISPID_AUTO, INVOKE_FUNC, marqueeParams, drawMarquee},
+    {"PanToFeature", DISPID_AUTO, INVOKE_FUNC, featureParams, panTo},
+    {"ShowFeatureEnquiry", DISPID_AUTO, INVOKE_FUNC, featureParams, enquiry},
+    {"BlinkFeature", DISPID_AUTO, INVOKE_FUNC, featureParams, blink},
+    {"Document", DISPID_AUTO, INVOKE_PROPERTYGET, documentParams, document},
+    {"AreaTableName", DISPID_AUTO, INVOKE_FUNC, tableParams, areaTableName},
+    {"IOrbelGIS_DrawMarquee", kAlias, INVOKE_FUNC, marqueeParams, drawMarquee},
+    {"IOrbelGIS_PanToFeature", kAlias + 1, INVOKE_FUNC, featureParams, panTo},
+    {"IOrbelGIS_Document", kAlias + 2, INVOKE_PROPERTYGET, documentParams, document},
+    {"IOrbelGIS_ShowFeatureEnquiry", kAlias + 3, INVOKE_FUNC, featureParams, enquiry},
+    {"IOrbelGIS_BlinkFeature", kAlias + 4, INVOKE_FUNC, featureParams, blink},
 };
 constexpr std::size_t kOwnCount = 6;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "phrasebook/DISPATCH.h"
+#include "platform/com/method_invoker.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 using namespace platform::com;
@@ -11,8 +12,6 @@ using namespace platform::com;
 namespace impdlg_members {
 
 namespace m = TREVAST_MODULE;
-
-ImpDlgAPI* self(void* p) { return static_cast<ImpDlgAPI*>(p); }
 
 template <class F>
 HRESULT run(F&& body) {
@@ -27,80 +26,32 @@ constexpr ParamDesc letText[] = {{"RHS", VT_BSTR, PARAM_BYREF}};
 constexpr ParamDesc letLong[] = {{"RHS", VT_I4}};
 constexpr ParamDesc letShort[] = {{"RHS", VT_I2}};
 
-HRESULT importDialog(void* p, const Call& c) {
-    std::int32_t result = 0;
-    const HRESULT hr = self(p)->ImportDialog(*c.arg(0).pboolVal, &result);
-    if (hr == S_OK) c.return_i4(result);
-    return hr;
-}
-
-// The accessors through the interface: a get fills the result, a let takes its argument.
-template <HRESULT (ImpDlgAPI::*Get)(BSTR*)>
-HRESULT textGet(void* p, const Call& c) {
-    BSTR v = nullptr;
-    const HRESULT hr = (self(p)->*Get)(&v);
-    if (hr == S_OK) {
-        c.result->vt = VT_BSTR;
-        c.result->bstrVal = v;
-    }
-    return hr;
-}
-template <HRESULT (ImpDlgAPI::*Get)(std::int32_t*)>
-HRESULT longGet(void* p, const Call& c) {
-    std::int32_t v = 0;
-    const HRESULT hr = (self(p)->*Get)(&v);
-    if (hr == S_OK) c.return_i4(v);
-    return hr;
-}
-template <HRESULT (ImpDlgAPI::*Get)(std::int16_t*)>
-HRESULT shortGet(void* p, const Call& c) {
-    std::int16_t v = 0;
-    const HRESULT hr = (self(p)->*Get)(&v);
-    if (hr == S_OK) {
-        c.result->vt = VT_I2;
-        c.result->iVal = v;
-    }
-    return hr;
-}
-template <HRESULT (ImpDlgAPI::*Put)(BSTR&)>
-HRESULT textPut(void* p, const Call& c) {
-    return (self(p)->*Put)(*c.arg(0).pbstrVal);
-}
-template <HRESULT (ImpDlgAPI::*Put)(std::int32_t)>
-HRESULT longPut(void* p, const Call& c) {
-    return (self(p)->*Put)(c.i4(0));
-}
-template <HRESULT (ImpDlgAPI::*Put)(std::int16_t)>
-HRESULT shortPut(void* p, const Call& c) {
-    return (self(p)->*Put)(c.i2(0));
-}
-
 constexpr WORD GET = INVOKE_PROPERTYGET;
 constexpr WORD LET = INVOKE_PROPERTYPUT;
 using A = ImpDlgAPI;
 
 constexpr Member members[] = {
-    {"ImportDialog", DISPID_AUTO, INVOKE_FUNC, dialogParams, &importDialog},
-    {"IDDialogTitle", DISPID_AUTO, GET, getText, &textGet<&A::get_IDDialogTitle>},
-    {"IDFlags", DISPID_AUTO, GET, getLong, &longGet<&A::get_IDFlags>},
-    {"IDFilters", DISPID_AUTO, GET, getText, &textGet<&A::get_IDFilters>},
-    {"IDFilterIndex", DISPID_AUTO, GET, getShort, &shortGet<&A::get_IDFilterIndex>},
-    {"IDSource", DISPID_AUTO, GET, getText, &textGet<&A::get_IDSource>},
-    {"IDSources", DISPID_AUTO, GET, getText, &textGet<&A::get_IDSources>},
-    {"IDSourceIndex", DISPID_AUTO, GET, getLong, &longGet<&A::get_IDSourceIndex>},
-    {"IDInitDir", DISPID_AUTO, GET, getText, &textGet<&A::get_IDInitDir>},
-    {"IDFileName", DISPID_AUTO, GET, getText, &textGet<&A::get_IDFileName>},
-    {"IDFileTitle", DISPID_AUTO, GET, getText, &textGet<&A::get_IDFileTitle>},
-    {"IDDialogTitle", DISPID_AUTO, LET, letText, &textPut<&A::put_IDDialogTitle>},
-    {"IDFlags", DISPID_AUTO, LET, letLong, &longPut<&A::put_IDFlags>},
-    {"IDFilters", DISPID_AUTO, LET, letText, &textPut<&A::put_IDFilters>},
-    {"IDFilterIndex", DISPID_AUTO, LET, letShort, &shortPut<&A::put_IDFilterIndex>},
-    {"IDSource", DISPID_AUTO, LET, letText, &textPut<&A::put_IDSource>},
-    {"IDSources", DISPID_AUTO, LET, letText, &textPut<&A::put_IDSources>},
-    {"IDSourceIndex", DISPID_AUTO, LET, letLong, &longPut<&A::put_IDSourceIndex>},
-    {"IDInitDir", DISPID_AUTO, LET, letText, &textPut<&A::put_IDInitDir>},
-    {"IDFileName", DISPID_AUTO, LET, letText, &textPut<&A::put_IDFileName>},
-    {"IDFileTitle", DISPID_AUTO, LET, letText, &textPut<&A::put_IDFileTitle>},
+    {"ImportDialog", DISPID_AUTO, INVOKE_FUNC, dialogParams, &call_method<&A::ImportDialog, dialogParams>},
+    {"IDDialogTitle", DISPID_AUTO, GET, getText, &call_method<&A::get_IDDialogTitle, getText>},
+    {"IDFlags", DISPID_AUTO, GET, getLong, &call_method<&A::get_IDFlags, getLong>},
+    {"IDFilters", DISPID_AUTO, GET, getText, &call_method<&A::get_IDFilters, getText>},
+    {"IDFilterIndex", DISPID_AUTO, GET, getShort, &call_method<&A::get_IDFilterIndex, getShort>},
+    {"IDSource", DISPID_AUTO, GET, getText, &call_method<&A::get_IDSource, getText>},
+    {"IDSources", DISPID_AUTO, GET, getText, &call_method<&A::get_IDSources, getText>},
+    {"IDSourceIndex", DISPID_AUTO, GET, getLong, &call_method<&A::get_IDSourceIndex, getLong>},
+    {"IDInitDir", DISPID_AUTO, GET, getText, &call_method<&A::get_IDInitDir, getText>},
+    {"IDFileName", DISPID_AUTO, GET, getText, &call_method<&A::get_IDFileName, getText>},
+    {"IDFileTitle", DISPID_AUTO, GET, getText, &call_method<&A::get_IDFileTitle, getText>},
+    {"IDDialogTitle", DISPID_AUTO, LET, letText, &call_method<&A::put_IDDialogTitle, letText>},
+    {"IDFlags", DISPID_AUTO, LET, letLong, &call_method<&A::put_IDFlags, letLong>},
+    {"IDFilters", DISPID_AUTO, LET, letText, &call_method<&A::put_IDFilters, letText>},
+    {"IDFilterIndex", DISPID_AUTO, LET, letShort, &call_method<&A::put_IDFilterIndex, letShort>},
+    {"IDSource", DISPID_AUTO, LET, letText, &call_method<&A::put_IDSource, letText>},
+    {"IDSources", DISPID_AUTO, LET, letText, &call_method<&A::put_IDSources, letText>},
+    {"IDSourceIndex", DISPID_AUTO, LET, letLong, &call_method<&A::put_IDSourceIndex, letLong>},
+    {"IDInitDir", DISPID_AUTO, LET, letText, &call_method<&A::put_IDInitDir, letText>},
+    {"IDFileName", DISPID_AUTO, LET, letText, &call_method<&A::put_IDFileName, letText>},
+    {"IDFileTitle", DISPID_AUTO, LET, letText, &call_method<&A::put_IDFileTitle, letText>},
 };
 
 constexpr auto funcs = describe_members(members);
