@@ -498,24 +498,3 @@ void frmDimension::cmdSquareApplyClose_Click() {
 void frmDimension::Command1_Click() { TOPMOST_MODULE::HideTopmost(*this); }
 
 void frmDimension::FieldChanged() { Modified = true; }
-
-// ---- the cards of later work ----
-
-void frmDimension::RefreshAttributeCard() { setCardCaption("Dimension - Attributes"); }
-void frmDimension::RefreshSquareCard() { setCardCaption("Dimension - Square"); }
-void frmDimension::RefreshPlusCard() { setCardCaption("Dimension - Plus"); }
-void frmDimension::RefreshRectangleCard() { setCardCaption("Dimension - Rectangle"); }
-void frmDimension::RefreshParallelCard() { setCardCaption("Dimension - Parallel"); }
-void frmDimension::RefreshDivideCard() { setCardCaption("Dimension - Divide"); }
-void frmDimension::RefreshChecksCard() { setCardCaption("Dimension - Checks"); }
-void frmDimension::ApplyAttributes() {}
-void frmDimension::ApplySquare() {}
-void frmDimension::ApplyPlus() {}
-void frmDimension::ApplyRectangle() {}
-void frmDimension::ApplyParallel() {}
-void frmDimension::ApplyDivide() {}
-bool frmDimension::ValidateDivideInput() { return true; }
-bool frmDimension::ValidatePlusInput() { return true; }
-bool frmDimension::ValidateRectangleInput() { return true; }
-bool frmDimension::ValidateParallelInput() { return true; }
-void frmDimension::FillDivideLineLayers() {}

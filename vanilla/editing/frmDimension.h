@@ -125,27 +125,32 @@ public:
     void optOtherKnown_Click(std::int16_t index);
     void wireBilaterationCard();
 
-    // ---- the cards of later work: their refreshes set the form's caption, nothing more;
-    // their applies and validations do nothing yet ----
+    // ---- attributes and checks (frmDimension_ATTRIBUTES.cpp) ----
 
     void RefreshAttributeCard();
-    void RefreshSquareCard();
-    void RefreshPlusCard();
-    void RefreshRectangleCard();
-    void RefreshParallelCard();
-    void RefreshDivideCard();
-    void RefreshChecksCard();
     void ApplyAttributes();
-    void ApplySquare();
-    void ApplyPlus();
-    void ApplyRectangle();
-    void ApplyParallel();
-    void ApplyDivide();
+    void RefreshChecksCard();
+
+    // ---- divide and parallel (frmDimension_DIVIDE.cpp) ----
+
     bool ValidateDivideInput();
-    bool ValidatePlusInput();
-    bool ValidateRectangleInput();
-    bool ValidateParallelInput();
+    void ApplyDivide();
+    void RefreshDivideCard();
     void FillDivideLineLayers();
+    bool ValidateParallelInput();
+    void ApplyParallel();
+    void RefreshParallelCard();
+
+    // ---- plus, rectangle and square (frmDimension_PLUS.cpp) ----
+
+    bool ValidatePlusInput();
+    void ApplyPlus();
+    void RefreshPlusCard();
+    bool ValidateRectangleInput();
+    void ApplyRectangle();
+    void RefreshRectangleCard();
+    void RefreshSquareCard();
+    void ApplySquare();
 
     // ---- the controls ----
 

@@ -6,6 +6,9 @@
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/strings.h"
+#include "vanilla/editing/frmPolylineEnquiry.h"
+#include "vanilla/editing/frmSymbolEnquiry.h"
+#include "vanilla/editing/frmTextEnquiry.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace forms = platform::forms;
@@ -18,6 +21,15 @@ constexpr std::string_view kKinds[] = {"TextEnquiry",      "SymbolEnquiry",   "P
 std::vector<std::unique_ptr<frmEnquiry>>& Windows() {
     static std::vector<std::unique_ptr<frmEnquiry>> windows;
     return windows;
+}
+
+// The kinds with a window of their own get it; the others the least window.
+std::unique_ptr<frmEnquiry> Make(std::string_view kind) {
+    forms::Module& module = forms::ThisModule();
+    if (kind == "TextEnquiry") return std::make_unique<frmTextEnquiry>(module);
+    if (kind == "SymbolEnquiry") return std::make_unique<frmSymbolEnquiry>(module);
+    if (kind == "PolylineEnquiry") return std::make_unique<frmPolylineEnquiry>(module);
+    return std::make_unique<frmEnquiry>(module, std::string(kind));
 }
 
 }  // namespace
@@ -36,7 +48,7 @@ frmEnquiry& frmEnquiry::New(std::string_view kind) {
     for (const auto& made : Windows())
         if (!made->loaded() && made->Kind == kind) window = made.get();
     if (!window) {
-        Windows().push_back(std::make_unique<frmEnquiry>(forms::ThisModule(), std::string(kind)));
+        Windows().push_back(Make(kind));
         window = Windows().back().get();
     }
     return *window;
