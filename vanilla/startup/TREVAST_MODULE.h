@@ -905,6 +905,11 @@ void DelayMs(std::int32_t ms);
 // The user's answer of the tolerance window: set when it closes (accepted or not), read by
 // the checks after ShowTolerance.
 extern bool ToleranceAccepted;
+// The last instrument check, as an extension reports it for the dimension's checks card (its
+// word "UPDATE CHECK VALUES"): the error in millimetres and the side of the point (0 left,
+// 1 right, 2 in line). Nothing in the program sets them.
+extern double CheckError;
+extern std::int16_t CheckSide;
 // Lets pending events run, makes the dimension window (loaded when need be) aForm, or the
 // main window for the checks 8, 9 and 12; for check 7 fills the alignment card with the
 // measured and the map's length and their difference in metres ("####0.000" in the user's

@@ -18,6 +18,8 @@
 namespace TREVAST_MODULE {
 
 bool ToleranceAccepted = false;
+double CheckError = 0;
+std::int16_t CheckSide = 2;
 
 namespace {
 
