@@ -6,6 +6,8 @@
 // dimension; the numeric fields in a "." and a "," locale.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -313,7 +315,7 @@ TEST_F(PlusCard, ResetAndRefresh) {
 }
 
 // Apply && Close checks the field first and then follows the common rule: it needs an edit
-// or a card just shown; it hides the form.
+// (dropping the symbol list down is one) or a card just shown; it hides the form.
 TEST_F(PlusCard, ApplyAndCloseNeedsAnEditOrAFreshCard) {
     frmDimension& form = Dimension("Plus");
     Type(form.measurementField(), "5");
@@ -330,6 +332,16 @@ TEST_F(PlusCard, ApplyAndCloseNeedsAnEditOrAFreshCard) {
     EXPECT_EQ(win::beepCount(), beeps);
     EXPECT_EQ(TapCount(), 1);
     EXPECT_FALSE(form.Visible());
+    form.Signal().setText("Plus");
+    form.Fresh = form.Modified = false;
+    auto* list = static_cast<QComboBox*>(form.cboPlusSymbol().widget());
+    list->showPopup();
+    list->hidePopup();
+    EXPECT_TRUE(form.Modified);
+    Type(form.measurementField(), "5");
+    Press(form.plusApplyCloseButton());
+    EXPECT_EQ(win::beepCount(), beeps);
+    EXPECT_EQ(TapCount(), 2);
 }
 
 // ---- rectangle ----
