@@ -151,6 +151,29 @@ public:
     void RefreshRectangleCard();
     void RefreshSquareCard();
     void ApplySquare();
+    void cmdPlusReset_Click();
+    // "use selected point": the width and the side come from the tap instead.
+    void useSelectedChoice_Click();
+    // The cards' own events beyond "a change sets modified"; made at load.
+    void wirePlusCards();
+    // The plus card's controls.
+    platform::forms::HostedControl& measurementField();
+    platform::forms::Frame& fraPlusSide();
+    platform::forms::OptionButton& plusSideLeft();
+    platform::forms::OptionButton& plusSideRight();
+    platform::forms::Label& lblPlusCount();
+    platform::forms::Label& lblPlusTotal();
+    // The rectangle card's controls.
+    platform::forms::HostedControl& widthField();
+    platform::forms::Frame& fmeSide();
+    platform::forms::OptionButton& rectangleSideLeft();
+    platform::forms::OptionButton& rectangleSideRight();
+    // The square card's controls.
+    platform::forms::OptionButton& squareToSelf();
+    platform::forms::OptionButton& squareToAlignment();
+    platform::forms::Frame& fraApplyTo();
+    platform::forms::OptionButton& applySquareToAll();
+    platform::forms::OptionButton& applySquareToDim();
 
     // ---- the controls ----
 
@@ -374,5 +397,21 @@ private:
         platform::forms::CheckBox* chkCycle = nullptr;
         platform::forms::CommandButton* cmdBilaterationApply = nullptr;
         platform::forms::CommandButton* cmdBilaterationApplyClose = nullptr;
+        // The plus, rectangle and square cards.
+        platform::forms::HostedControl* measurementField = nullptr;
+        platform::forms::Frame* fraPlusSide = nullptr;
+        platform::forms::OptionButton* plusSideLeft = nullptr;
+        platform::forms::OptionButton* plusSideRight = nullptr;
+        platform::forms::Label* lblPlusCount = nullptr;
+        platform::forms::Label* lblPlusTotal = nullptr;
+        platform::forms::HostedControl* widthField = nullptr;
+        platform::forms::Frame* fmeSide = nullptr;
+        platform::forms::OptionButton* rectangleSideLeft = nullptr;
+        platform::forms::OptionButton* rectangleSideRight = nullptr;
+        platform::forms::OptionButton* squareToSelf = nullptr;
+        platform::forms::OptionButton* squareToAlignment = nullptr;
+        platform::forms::Frame* fraApplyTo = nullptr;
+        platform::forms::OptionButton* applySquareToAll = nullptr;
+        platform::forms::OptionButton* applySquareToDim = nullptr;
     } c_;
 };

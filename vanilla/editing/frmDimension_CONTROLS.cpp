@@ -58,6 +58,11 @@ forms::CommandButton& frmDimension::cmdAttributesApply() { return touch(), *c_.c
 forms::CommandButton& frmDimension::cmdAttributesApplyAndClose() { return touch(), *c_.cmdAttributesApplyAndClose; }
 forms::CommandButton& frmDimension::cmdSquareApply() { return touch(), *c_.cmdSquareApply; }
 forms::CommandButton& frmDimension::cmdSquareApplyClose() { return touch(), *c_.cmdSquareApplyClose; }
+forms::OptionButton& frmDimension::squareToSelf() { return touch(), *c_.squareToSelf; }
+forms::OptionButton& frmDimension::squareToAlignment() { return touch(), *c_.squareToAlignment; }
+forms::Frame& frmDimension::fraApplyTo() { return touch(), *c_.fraApplyTo; }
+forms::OptionButton& frmDimension::applySquareToAll() { return touch(), *c_.applySquareToAll; }
+forms::OptionButton& frmDimension::applySquareToDim() { return touch(), *c_.applySquareToDim; }
 forms::Label& frmDimension::lblChain() { return touch(), *c_.lblChain; }
 forms::HostedControl& frmDimension::chainEdit() { return touch(), *c_.chainEdit; }
 forms::Label& frmDimension::chainUnitsLabel() { return touch(), *c_.chainUnitsLabel; }
@@ -83,10 +88,20 @@ forms::Label& frmDimension::plusUnitsLabel() { return touch(), *c_.plusUnitsLabe
 forms::CommandButton& frmDimension::plusApplyButton() { return touch(), *c_.plusApplyButton; }
 forms::CommandButton& frmDimension::plusApplyCloseButton() { return touch(), *c_.plusApplyCloseButton; }
 forms::CommandButton& frmDimension::cmdPlusReset() { return touch(), *c_.cmdPlusReset; }
+forms::HostedControl& frmDimension::measurementField() { return touch(), *c_.measurementField; }
+forms::Frame& frmDimension::fraPlusSide() { return touch(), *c_.fraPlusSide; }
+forms::OptionButton& frmDimension::plusSideLeft() { return touch(), *c_.plusSideLeft; }
+forms::OptionButton& frmDimension::plusSideRight() { return touch(), *c_.plusSideRight; }
+forms::Label& frmDimension::lblPlusCount() { return touch(), *c_.lblPlusCount; }
+forms::Label& frmDimension::lblPlusTotal() { return touch(), *c_.lblPlusTotal; }
 forms::CheckBox& frmDimension::useSelectedChoice() { return touch(), *c_.useSelectedChoice; }
 forms::Label& frmDimension::rectUnitsLabel() { return touch(), *c_.rectUnitsLabel; }
 forms::CommandButton& frmDimension::rectangleApplyButton() { return touch(), *c_.rectangleApplyButton; }
 forms::CommandButton& frmDimension::rectangleApplyCloseButton() { return touch(), *c_.rectangleApplyCloseButton; }
+forms::HostedControl& frmDimension::widthField() { return touch(), *c_.widthField; }
+forms::Frame& frmDimension::fmeSide() { return touch(), *c_.fmeSide; }
+forms::OptionButton& frmDimension::rectangleSideLeft() { return touch(), *c_.rectangleSideLeft; }
+forms::OptionButton& frmDimension::rectangleSideRight() { return touch(), *c_.rectangleSideRight; }
 forms::Label& frmDimension::parallelUnitsLabel() { return touch(), *c_.parallelUnitsLabel; }
 forms::CommandButton& frmDimension::cmdApplyParallel() { return touch(), *c_.cmdApplyParallel; }
 forms::CommandButton& frmDimension::cmdApplyCloseParallel() { return touch(), *c_.cmdApplyCloseParallel; }
@@ -216,6 +231,7 @@ void frmDimension::createControls() {
     wireChanges();
     wireChainOffsetCard();
     wireBilaterationCard();
+    wirePlusCards();
 }
 
 void frmDimension::createAttributesCard() {
@@ -243,6 +259,15 @@ void frmDimension::createAttributesCard() {
 
 void frmDimension::createSquareCard() {
     forms::PictureBox& card = *(c_.squareCard = &makeCard("squareCard"));
+    forms::Frame& squareTo = MakeFrame(*this, "fraSquareTo", &card, "Square To", 120, 60, 4020, 600);
+    c_.squareToSelf = &MakeOption(*this, "squareToSelf", &squareTo, "Self", 120, 270, 1400);
+    c_.squareToAlignment = &MakeOption(*this, "squareToAlignment", &squareTo, "External Alignment", 1620, 270, 2300);
+    c_.fraApplyTo = &MakeFrame(*this, "fraApplyTo", &card, "Apply To", 4260, 60, 4020, 600);
+    c_.applySquareToAll = &MakeOption(*this, "applySquareToAll", c_.fraApplyTo, "Complete feature", 120, 270, 1900);
+    c_.applySquareToDim = &MakeOption(*this, "applySquareToDim", c_.fraApplyTo, "Marked Segments", 2100, 270, 1800);
+    // The controls are made at every load: these are the load's choices.
+    c_.squareToSelf->setValue(true);
+    c_.applySquareToDim->setValue(true);
     c_.cmdSquareApply = &MakeButton(*this, "cmdSquareApply", &card, "Apply", 120, kCardButtonTop);
     c_.cmdSquareApplyClose =
         &MakeButton(*this, "cmdSquareApplyClose", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
@@ -285,25 +310,46 @@ void frmDimension::createChainOffsetCard() {
 
 void frmDimension::createPlusCard() {
     forms::PictureBox& card = *(c_.plusCard = &makeCard("plusCard"));
+    MakeLabel(*this, "lblMeasurement", &card, "Offset:", 120, 180, 900);
+    c_.measurementField = &makeEdit("measurementField", &card, 1080, 150, 1800);
+    c_.plusUnitsLabel = &MakeLabel(*this, "plusUnitsLabel", &card, "", 2940, 180, 700);
+    c_.fraPlusSide = &MakeFrame(*this, "fraPlusSide", &card, "Side", 3720, 60, 2400, 600);
+    c_.plusSideLeft = &MakeOption(*this, "plusSideLeft", c_.fraPlusSide, "Left", 120, 270, 1000);
+    c_.plusSideRight = &MakeOption(*this, "plusSideRight", c_.fraPlusSide, "Right", 1200, 270, 1000);
+    forms::Frame& measurements = MakeFrame(*this, "fraMeasurements", &card, "Measurements", 120, 720, 6000, 600);
+    MakeLabel(*this, "lblPlusCountCaption", &measurements, "Count:", 120, 270, 700);
+    c_.lblPlusCount = &MakeLabel(*this, "lblPlusCount", &measurements, "0", 840, 270, 1200);
+    MakeLabel(*this, "lblPlusTotalCaption", &measurements, "Total:", 2160, 270, 700);
+    c_.lblPlusTotal = &MakeLabel(*this, "lblPlusTotal", &measurements, "", 2880, 270, 1800);
     MakeLabel(*this, "lblPlusSymbol", &card, "Symbol:", 120, 1470, 900);
     c_.cboPlusSymbol = &add<forms::ComboBox>("cboPlusSymbol", &card, std::int16_t{2});
     c_.cboPlusSymbol->Move(1080, 1440, 2520, kCardEditHeight);
-    c_.plusUnitsLabel = &MakeLabel(*this, "plusUnitsLabel", &card, "", 2940, 180, 700);
+    // The controls are made at every load: this is the load's choice.
+    c_.plusSideLeft->setValue(true);
     c_.cmdPlusReset = &MakeButton(*this, "cmdPlusReset", &card, "Reset", 3720, 1410);
     c_.plusApplyButton = &MakeButton(*this, "plusApplyButton", &card, "Apply", 120, kCardButtonTop);
     c_.plusApplyCloseButton =
         &MakeButton(*this, "plusApplyCloseButton", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.plusApplyButton->Click = [this] { plusApplyButton_Click(); };
     c_.plusApplyCloseButton->Click = [this] { plusApplyCloseButton_Click(); };
+    c_.cmdPlusReset->Click = [this] { cmdPlusReset_Click(); };
     makeCardButtons(card, 3, kCardButtonTop);
 }
 
 void frmDimension::createRectangleCard() {
     forms::PictureBox& card = *(c_.rectangleCard = &makeCard("rectangleCard"));
-    c_.rectUnitsLabel = &MakeLabel(*this, "rectUnitsLabel", &card, "", 2940, 180, 700);
+    forms::Frame& width = MakeFrame(*this, "fraWidth", &card, "Width", 120, 60, 3480, 660);
+    c_.widthField = &makeEdit("widthField", &width, 120, 270, 1800);
+    c_.rectUnitsLabel = &MakeLabel(*this, "rectUnitsLabel", &width, "", 1980, 300, 1300);
+    c_.fmeSide = &MakeFrame(*this, "fmeSide", &card, "Side", 3720, 60, 2400, 660);
+    c_.rectangleSideLeft = &MakeOption(*this, "rectangleSideLeft", c_.fmeSide, "Left", 120, 300, 1000);
+    c_.rectangleSideRight = &MakeOption(*this, "rectangleSideRight", c_.fmeSide, "Right", 1200, 300, 1000);
     c_.useSelectedChoice = &add<forms::CheckBox>("useSelectedChoice", &card);
     c_.useSelectedChoice->setCaption("use selected point");
-    c_.useSelectedChoice->Move(120, 1470, 2400, kCardLabelHeight);
+    c_.useSelectedChoice->Move(120, 900, 2400, kCardLabelHeight);
+    // The controls are made at every load: these are the load's choices.
+    c_.rectangleSideLeft->setValue(true);
+    c_.useSelectedChoice->setValue(0);
     c_.rectangleApplyButton = &MakeButton(*this, "rectangleApplyButton", &card, "Apply", 120, kCardButtonTop);
     c_.rectangleApplyCloseButton =
         &MakeButton(*this, "rectangleApplyCloseButton", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);

@@ -506,6 +506,8 @@ TEST_F(DimensionForm, ApplyNeedsAnEditOrAFreshCard) {
 // common rule beep; the plus and square Apply, and the rectangle's with "use selected point"
 // ticked, apply directly. Apply && Close hides the form after the apply.
 TEST_F(DimensionForm, TheApplyButtonsCardByCard) {
+    // The cards' numeric fields are the form controls' edit box.
+    ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
     frmDimension& form = D();
     form.Load();
     Target(MakeDimension(49900, 49900, 50100, 50000));
@@ -515,6 +517,7 @@ TEST_F(DimensionForm, TheApplyButtonsCardByCard) {
         bool ticked;  // "use selected point"
         int beeps;
         bool hides;
+        const char* told = nullptr;  // the engine's error reported by an apply that ran
     };
     const Case cases[] = {
         {"Attributes", &frmDimension::cmdAttributesApply, false, 1, false},
@@ -525,11 +528,11 @@ TEST_F(DimensionForm, TheApplyButtonsCardByCard) {
         {"Plus", &frmDimension::plusApplyButton, false, 0, false},
         {"Plus", &frmDimension::plusApplyCloseButton, false, 1, true},
         {"Rectangle", &frmDimension::rectangleApplyButton, false, 1, false},
-        {"Rectangle", &frmDimension::rectangleApplyButton, true, 0, false},
+        {"Rectangle", &frmDimension::rectangleApplyButton, true, 0, false, "(-15)"},
         {"Rectangle", &frmDimension::rectangleApplyCloseButton, false, 1, true},
-        {"Rectangle", &frmDimension::rectangleApplyCloseButton, true, 0, true},
+        {"Rectangle", &frmDimension::rectangleApplyCloseButton, true, 0, true, "(-15)"},
         {"Bilateration", &frmDimension::cmdBilaterationApply, false, 1, false},
-        {nullptr, &frmDimension::cmdSquareApply, false, 0, false},
+        {nullptr, &frmDimension::cmdSquareApply, false, 0, false, "(-1)"},
         {nullptr, &frmDimension::cmdSquareApplyClose, false, 1, true},
         {"Checks", &frmDimension::Command1, false, 0, true},
     };
@@ -542,8 +545,12 @@ TEST_F(DimensionForm, TheApplyButtonsCardByCard) {
         form.useSelectedChoice().setValue(c.ticked ? 1 : 0);
         form.Fresh = form.Modified = false;
         ASSERT_TRUE(form.Visible());
+        // No tap left by the plus card for the selected point.
+        Document().call("TapsClear");
         const std::int32_t before = win::beepCount();
+        if (c.told) answerNextMessage(1, c.told);
         (form.*c.button)().setValue(true);
+        EXPECT_EQ(boxes().pending(), 0u);
         EXPECT_EQ(win::beepCount() - before, c.beeps);
         EXPECT_EQ(form.Visible(), !c.hides);
     }
