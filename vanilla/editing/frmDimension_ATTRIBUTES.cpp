@@ -52,13 +52,16 @@ constexpr const char* kMeasuredErrorPattern = "##0.00#";
 constexpr const char* kReportedErrorPattern = "##0.000";
 constexpr const char* kErrorPlaces = "@@@@@@@";
 
-double XVal(const Variant& value) { return phrasebook::TypeConversion().xval(value); }
+// A number this card wrote into a caption, read back in the convention it was written in:
+// the patterns write the locale's separator.
+double CaptionNumber(const std::string& caption) { return vb::CDbl(Variant::from_utf8(caption)); }
 std::string Pattern(const Variant& value, const char* pattern) {
     return phrasebook::TypeConversion().XFormat(value, pattern);
 }
-std::string Placed(double value, const char* pattern, const char* places) {
-    return Pattern(Variant::from_utf8(Pattern(Variant(value), pattern)), places);
+std::string Placed(const Variant& value, const char* pattern, const char* places) {
+    return Pattern(Variant::from_utf8(Pattern(value, pattern)), places);
 }
+std::string Placed(double value, const char* pattern, const char* places) { return Placed(Variant(value), pattern, places); }
 // A length in millimetres as the checks card shows it: in the current units, right-aligned.
 std::string LengthText(double millimetres) {
     return Placed(frmDimension::Units().FromMillimeters(millimetres), kLengthPattern, kLengthPlaces);
@@ -146,15 +149,17 @@ void frmDimension::RefreshChecksCard() {
 void frmDimension::EnterCheckMeasurement() {
     if (!Dimension) return;
     forms::Label& ground = labGroundMeasurement();
-    const Variant shown = Variant::from_utf8(ground.Caption());
-    Variant entered =
-        Variant::from_utf8(vb::IsNumeric(shown) ? attr::Pattern(Variant(attr::XVal(shown)), attr::kStartPattern)
-                                                : std::string(attr::kStartPattern));
+    const std::string shown = ground.Caption();
+    Variant entered = Variant::from_utf8(vb::IsNumeric(Variant::from_utf8(shown))
+                                             ? attr::Pattern(Variant(attr::CaptionNumber(shown)), attr::kStartPattern)
+                                             : std::string(attr::kStartPattern));
     std::string format = "N";
     using TEXTIP_MODULE::kNoLimit;
     if (!TEXTIP_MODULE::TextIP("Enter Ground Measurement", format, kNoLimit, kNoLimit, entered, &ground)) return;
-    ground.setCaption(attr::Placed(attr::XVal(entered), attr::kLengthPattern, attr::kLengthPlaces));
-    const double measured = Units().ToMillimeters(attr::XVal(Variant::from_utf8(ground.Caption())));
+    // The panel gives a numeric entry back as its number.
+    ground.setCaption(attr::Placed(entered, attr::kLengthPattern, attr::kLengthPlaces));
+    // What is shown is what is compared.
+    const double measured = Units().ToMillimeters(attr::CaptionNumber(ground.Caption()));
     const double length = vb::CDbl(ENGINECALL::Engine([&] { return Dimension.get("Length"); }));
     labErrorType().setCaption(STDFMT_MODULE::StdFmtMsg("Measure A Distance"));
     labError().setCaption(attr::Placed((measured - length) / 1000, attr::kMeasuredErrorPattern, attr::kErrorPlaces));

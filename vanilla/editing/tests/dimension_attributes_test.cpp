@@ -302,4 +302,198 @@ TEST_F(DimensionAttributes, TheEdgeCasesInBothLocales) {
     }
 }
 
+// A network dimension (along a bent line, made by clicks on its three vertices and the key
+// D) has no bearing to show and nothing the card could change; a dimension between two
+// vertices of one line cannot move or turn that line, only its point.
+TEST_F(DimensionAttributes, NetworkAndInternalDimensionsLimitTheCard) {
+    const Pt a{20000, 10000}, b{22000, 10000}, c{22000, 12000};
+    Line(a, b);
+    Late bent = Line(b, c);
+    (void)bent;
+    platform::sys::useManualClock(true);
+    for (Pt p : {a, b, c}) mainwin_testing::ClickMapAt(*window_, p.x + 40, p.y - 40);
+    std::int16_t key = 'd';
+    window_->tvxView_KeyPress(key);
+    platform::sys::useManualClock(false);
+    frmDimension& form = Form();
+    ASSERT_TRUE(form.loaded() && form.Dimension);
+    form.Signal().setText("Attributes");
+    const bool network = vb::CBool(form.Dimension.call("IsKindOf", {Variant(std::int32_t{0x410000})}));
+    if (network) {
+        EXPECT_EQ(Text(form.bedBearing()), "n/a");
+        EXPECT_EQ(Text(form.bedLength()), Units().FromMillimetersTxt(vb::CDbl(form.Dimension.get("Length"))));
+        for (forms::Control* off : std::initializer_list<forms::Control*>{
+                 &form.bedLength(), &form.bedBearing(), &form.optMoveNode(), &form.cmdAttributesApply(),
+                 &form.cmdAttributesApplyAndClose()})
+            EXPECT_FALSE(off->Enabled()) << off->Name();
+        const bool internal = vb::CBool(form.Dimension.get("IsFeatureInternal"));
+        EXPECT_EQ(form.optMoveFeature().Enabled(), !internal);
+        EXPECT_EQ(form.optRotateFeature().Enabled(), !internal);
+    } else {
+        ADD_FAILURE() << "the three clicks made no network dimension";
+    }
+
+    // Internal: both ends on the start line.
+    Dimension(STail, S);
+    ASSERT_TRUE(vb::CBool(form.Dimension.get("IsFeatureInternal")));
+    EXPECT_TRUE(form.optMoveNode().Enabled());
+    EXPECT_TRUE(form.optMoveNode().Value()) << "the dimension's own effect";
+    EXPECT_FALSE(form.optMoveFeature().Enabled());
+    EXPECT_FALSE(form.optRotateFeature().Enabled());
+    EXPECT_TRUE(form.cmdAttributesApply().Enabled());
+    // Its point moves along the line's own direction.
+    Type(form.bedLength(), "3");
+    form.cmdAttributesApply().setValue(true);
+    EXPECT_EQ(Str(Vertex(startLine_, 1)), Str({10000, 11000}));
+    EXPECT_EQ(Str(Vertex(startLine_, 0)), Str(STail));
+}
+
+// Apply && Close checks both fields, applies and hides the form; "Move Feature" is the
+// choice of a form just loaded, until the first refresh shows the dimension's own effect.
+TEST_F(DimensionAttributes, ApplyAndCloseAppliesThenHides) {
+    frmDimension& fresh = Form();
+    fresh.Load();
+    EXPECT_TRUE(fresh.optMoveFeature().Value());
+    EXPECT_FALSE(fresh.optMoveNode().Value() || fresh.optRotateFeature().Value());
+    fresh.Unload();
+    frmDimension& form = Dimension();
+    EXPECT_TRUE(form.optMoveNode().Value());
+    form.optMoveFeature().setValue(true);
+    Type(form.bedLength(), "10");
+    form.cmdAttributesApplyAndClose().setValue(true);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(Str(EndLine().first), Str({16000, 18000}));
+    EXPECT_EQ(Str(EndLine().second), Str({16000, 20000}));
+    EXPECT_EQ(vb::CLng(form.Dimension.get("Effect")), 1);
+    EXPECT_TRUE(form.optMoveFeature().Value());
+}
+
+// The checks card: its captions as loaded and as refreshed; a ground measurement typed over
+// its label in the input panel and its difference from the dimension, in both locales.
+TEST_F(DimensionAttributes, TheGroundMeasurementAgainstTheDimension) {
+    frmDimension& form = Dimension();
+    EXPECT_EQ(form.labAlignmentLength().Caption(), "0000.000");
+    EXPECT_EQ(form.labGroundMeasurement().Caption(), "Not Set   ");
+    EXPECT_EQ(form.labErrorType().Caption(), " Measure A Distance");
+    EXPECT_EQ(form.labError().Caption(), " 000.000");
+    EXPECT_EQ(form.labLocation().Caption(), "In Line");
+    EXPECT_EQ(form.Command11().Caption(), "Check Shot");
+    EXPECT_EQ(form.Command14().Caption(), "Shoot A Straight");
+    // A dimension 24.990 m long.
+    form.optMoveNode().setValue(true);
+    Type(form.bedLength(), "24.990");
+    form.cmdAttributesApply().setValue(true);
+    ASSERT_EQ(vb::CDbl(form.Dimension.get("Length")), 24990);
+    for (const LocaleCase& l : kLocales) {
+        SCOPED_TRACE(l.name);
+        vb::testing::PinnedLocale pinned(l.locale());
+        const std::string sep = l.locale().decimalSeparator;
+        form.Signal().setText("Checks");
+        EXPECT_EQ(form.Caption(), "Dimension - Checks");
+        EXPECT_EQ(form.labAlignmentLength().Caption(), "  24" + sep + "990  ");
+        EXPECT_EQ(form.labGroundMeasurement().Caption(), "Not Set   ");
+        EXPECT_EQ(form.labErrorType().Caption(), "Measure A Distance");
+        EXPECT_EQ(form.labError().Caption(), " 00.000");
+        EXPECT_EQ(form.labLocation().Caption(), "None");
+        const struct {
+            const char* typed;
+            const char *start, *shown, *error;  // with "." for the locale's separator
+        } entries[] = {
+            {"25.000", nullptr, "  25.000  ", "   0.01"},
+            {"24.5", "0025.000", "  24.500  ", "  -0.49"},
+            {"26.1234", "0024.500", "  26.123  ", "  1.133"},
+        };
+        for (const auto& e : entries) {
+            SCOPED_TRACE(e.typed);
+            const auto local = [&](std::string text) { return phrasebook::ReplaceText(text, ".", sep); };
+            std::string start;
+            Answer([&](frmPopupIP& panel) {
+                start = vb::CStr(panel.bedIP().get("Text"));
+                panel.bedIP().put("Text", Variant::from_utf8(e.typed));
+                panel.cmdOK().setValue(true);
+            });
+            form.labGroundMeasurement().DblClick.raise(-1);
+            EXPECT_EQ(start, e.start ? local(e.start) : std::string("0000.000")) << "the caption as the start";
+            EXPECT_EQ(form.labGroundMeasurement().Caption(), local(e.shown));
+            EXPECT_EQ(form.labError().Caption(), local(e.error));
+            EXPECT_EQ(form.labErrorType().Caption(), "Measure A Distance");
+        }
+        // Cancel in the panel changes nothing.
+        Answer([](frmPopupIP& panel) { panel.cmdCancel().setValue(true); });
+        form.labGroundMeasurement().DblClick.raise(-1);
+        EXPECT_EQ(form.labGroundMeasurement().Caption(), phrasebook::ReplaceText("  26.123  ", ".", sep));
+    }
+}
+
+// Check Shot and Shoot A Straight show their kind while the engine checks; an engine error
+// (no tap to check) is reported by the standard report and the caption put back; a check
+// that runs keeps its caption.
+TEST_F(DimensionAttributes, TheCheckShotsAndTheirCaption) {
+    frmDimension& form = Dimension();
+    form.Signal().setText("Checks");
+    struct Case {
+        forms::CommandButton& (frmDimension::*button)();
+        bool tapped;
+        const char* caption;  // afterwards
+    } const cases[] = {
+        {&frmDimension::Command11, false, "Measure A Distance"},
+        {&frmDimension::Command14, false, "Measure A Distance"},
+        {&frmDimension::Command11, true, "   Check Shot"},
+        {&frmDimension::Command14, true, "Shoot A Straight"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((form.*c.button)().Caption() + (c.tapped ? ", a tap" : ", no tap"));
+        form.Signal().setText("Refresh");
+        ASSERT_EQ(form.labErrorType().Caption(), "Measure A Distance");
+        Document().call("TapsClear");
+        if (c.tapped) Document().call("TapAt", {Variant(12000.0), Variant(11000.0), Variant(0.0)});
+        if (!c.tapped) Prompter().expect(1, "Tap a point first");
+        (form.*c.button)().setValue(true);
+        EXPECT_EQ(Prompter().pending(), 0u);
+        EXPECT_EQ(form.labErrorType().Caption(), c.caption);
+    }
+}
+
+// The word UPDATE CHECK VALUES shows the last instrument check: its error (millimetres) in
+// metres and the side of its point.
+TEST_F(DimensionAttributes, UpdateCheckValuesShowsTheLastCheck) {
+    frmDimension& form = Dimension();
+    form.Signal().setText("Checks");
+    const struct {
+        double error;
+        std::int16_t side;
+        const char *shown, *location;
+    } cases[] = {
+        {12.5, 1, "  0.013", "Right"},
+        {-250, 0, " -0.250", "Left"},
+        {0, 2, "  0.000", "In Line"},
+        {123456, 1, "123.456", "Right"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        m::CheckError = c.error;
+        m::CheckSide = c.side;
+        form.Signal().setText("UPDATE CHECK VALUES");
+        EXPECT_EQ(form.labError().Caption(), c.shown);
+        EXPECT_EQ(form.labLocation().Caption(), c.location);
+        EXPECT_EQ(form.Signal().Text(), "") << "taken";
+    }
+}
+
+// The checks card as the user sees it after a ground measurement.
+TEST_F(DimensionAttributes, TheChecksCardsPicture) {
+    frmDimension& form = Dimension();
+    form.Signal().setText("Checks");
+    Answer([](frmPopupIP& panel) {
+        panel.bedIP().put("Text", Variant::from_utf8("5.02"));
+        panel.cmdOK().setValue(true);
+    });
+    form.labGroundMeasurement().DblClick.raise(-1);
+    ASSERT_EQ(form.labError().Caption(), "   0.02");
+    form.Command1().SetFocus();
+    forms::doEvents();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(form.widget()),
+                                                 "dimension_form_checks"));
+}
+
 }  // namespace dimension_attributes_test
