@@ -496,4 +496,37 @@ TEST_F(DimensionAttributes, TheChecksCardsPicture) {
                                                  "dimension_form_checks"));
 }
 
+// The dimension as the card reaches it, its Length refusing to be put.
+class LengthRefused final : public ProxyDocument<LengthRefused> {
+public:
+    using ProxyDocument::ProxyDocument;
+    std::optional<com::HRESULT> Intercept(const std::string& name, com::DISPPARAMS* params, com::VARIANT*) {
+        // A put passes its value as the one named argument.
+        if (name == "Length" && params && params->cNamedArgs == 1) return com::E_FAIL;
+        return std::nullopt;
+    }
+};
+
+// An engine failure between the two puts of one step goes on as the run time's error, but the
+// step is closed first: the bearing already put is one undo away, and the next edit gets a
+// step of its own.
+TEST_F(DimensionAttributes, AFailingPutLeavesNoStepOpen) {
+    frmDimension& form = Dimension();
+    const Late real = form.Dimension;
+    const auto refusing = com::make_object<LengthRefused>(com::Ptr<com::IDispatch>::retain_raw(real.object()));
+    form.Dimension = Late(com::Ptr<com::IDispatch>::retain_raw(refusing.get()));
+    form.optMoveNode().setValue(true);
+    Type(form.bedLength(), "8");
+    Type(form.bedBearing(), "90");
+    const std::int32_t serial = UndoSerial();
+    EXPECT_THROW(form.ApplyAttributes(), vb::VbError);
+    form.Dimension = real;
+    EXPECT_FALSE(vb::CBool(Undo().get("TransactionIsOpen")));
+    EXPECT_EQ(Str(EndLine().first), Str(OnGrid(Along(S, 90, kLength))));
+    EXPECT_EQ(vb::CLng(Undo().get("Tag")), -22);
+    window_->mnuEditUndo().click();
+    EXPECT_EQ(Str(EndLine().first), Str(E));
+    EXPECT_EQ(UndoSerial(), serial);
+}
+
 }  // namespace dimension_attributes_test
