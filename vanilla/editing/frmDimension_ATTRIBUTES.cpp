@@ -1,8 +1,8 @@
 // The attributes card (the dimension's length and bearing, and the effect of changing them)
 // and the checks card (a ground measurement against the dimension, and the check shots).
 //
-// Both fields are read with xval, the reading that matches how the units library writes
-// them: the locale's own conversion took "24.990" for 24990 on a decimal-comma locale.
+// Both fields are read with xval: the locale's own conversion took "24.990" for 24990 on a
+// decimal-comma locale and moved the point kilometres.
 #include <cstdint>
 #include <string>
 
