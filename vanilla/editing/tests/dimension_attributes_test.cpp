@@ -302,14 +302,14 @@ TEST_F(DimensionAttributes, TheEdgeCasesInBothLocales) {
     }
 }
 
-// A network dimension (along a bent line, made by clicks on its three vertices and the key
-// D) has no bearing to show and nothing the card could change; a dimension between two
-// vertices of one line cannot move or turn that line, only its point.
+// A network dimension (through the three vertices of two lines that meet, made by clicks on
+// them and the key D) has no bearing to show and nothing of its own the card could change;
+// its ends lie on two features, so moving or turning a feature stays offered. A dimension
+// between two vertices of one line cannot move or turn that line, only its point.
 TEST_F(DimensionAttributes, NetworkAndInternalDimensionsLimitTheCard) {
     const Pt a{20000, 10000}, b{22000, 10000}, c{22000, 12000};
     Line(a, b);
-    Late bent = Line(b, c);
-    (void)bent;
+    Line(b, c);
     platform::sys::useManualClock(true);
     for (Pt p : {a, b, c}) mainwin_testing::ClickMapAt(*window_, p.x + 40, p.y - 40);
     std::int16_t key = 'd';
@@ -318,20 +318,16 @@ TEST_F(DimensionAttributes, NetworkAndInternalDimensionsLimitTheCard) {
     frmDimension& form = Form();
     ASSERT_TRUE(form.loaded() && form.Dimension);
     form.Signal().setText("Attributes");
-    const bool network = vb::CBool(form.Dimension.call("IsKindOf", {Variant(std::int32_t{0x410000})}));
-    if (network) {
-        EXPECT_EQ(Text(form.bedBearing()), "n/a");
-        EXPECT_EQ(Text(form.bedLength()), Units().FromMillimetersTxt(vb::CDbl(form.Dimension.get("Length"))));
-        for (forms::Control* off : std::initializer_list<forms::Control*>{
-                 &form.bedLength(), &form.bedBearing(), &form.optMoveNode(), &form.cmdAttributesApply(),
-                 &form.cmdAttributesApplyAndClose()})
-            EXPECT_FALSE(off->Enabled()) << off->Name();
-        const bool internal = vb::CBool(form.Dimension.get("IsFeatureInternal"));
-        EXPECT_EQ(form.optMoveFeature().Enabled(), !internal);
-        EXPECT_EQ(form.optRotateFeature().Enabled(), !internal);
-    } else {
-        ADD_FAILURE() << "the three clicks made no network dimension";
-    }
+    ASSERT_TRUE(vb::CBool(form.Dimension.call("IsKindOf", {Variant(std::int32_t{0x410000})})));
+    ASSERT_FALSE(vb::CBool(form.Dimension.get("IsFeatureInternal")));
+    EXPECT_EQ(Text(form.bedBearing()), "n/a");
+    EXPECT_EQ(Text(form.bedLength()), Units().FromMillimetersTxt(vb::CDbl(form.Dimension.get("Length"))));
+    for (forms::Control* off : std::initializer_list<forms::Control*>{&form.bedLength(), &form.bedBearing(),
+                                                                      &form.optMoveNode(), &form.cmdAttributesApply(),
+                                                                      &form.cmdAttributesApplyAndClose()})
+        EXPECT_FALSE(off->Enabled()) << off->Name();
+    EXPECT_TRUE(form.optMoveFeature().Enabled());
+    EXPECT_TRUE(form.optRotateFeature().Enabled());
 
     // Internal: both ends on the start line.
     Dimension(STail, S);
