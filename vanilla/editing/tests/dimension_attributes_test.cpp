@@ -344,6 +344,39 @@ TEST_F(DimensionAttributes, NetworkAndInternalDimensionsLimitTheCard) {
     EXPECT_EQ(Str(Vertex(startLine_, 0)), Str(STail));
 }
 
+// The refresh shows the dimension's length and bearing in the current units and selects the
+// option of its effect; an effect code the card does not know selects none.
+TEST_F(DimensionAttributes, TheRefreshShowsTheDimension) {
+    frmDimension& form = Dimension();
+    const struct {
+        std::int32_t effect;
+        bool node, feature, rotate;
+    } effects[] = {{0, true, false, false}, {1, false, true, false}, {2, false, false, true}, {7, false, false, false}};
+    for (const auto& e : effects) {
+        SCOPED_TRACE(e.effect);
+        form.Dimension.put("Effect", Variant(e.effect));
+        form.Signal().setText("Refresh");
+        EXPECT_EQ(form.Caption(), "Dimension - Attributes");
+        EXPECT_EQ(Text(form.bedLength()), "05.000");
+        EXPECT_EQ(Text(form.bedBearing()), "36.87");
+        EXPECT_EQ(form.optMoveNode().Value(), e.node);
+        EXPECT_EQ(form.optMoveFeature().Value(), e.feature);
+        EXPECT_EQ(form.optRotateFeature().Value(), e.rotate);
+        EXPECT_FALSE(form.Modified || form.LengthEdited || form.BearingEdited);
+    }
+    Units().setCurrentDistanceUnits(units::DISTANCE_MILLIMETERS);
+    Units().setCurrentAngleUnits(units::ANGLE_GONS);
+    form.Signal().setText("Refresh");
+    EXPECT_EQ(Text(form.bedLength()), "5000");
+    EXPECT_EQ(Text(form.bedBearing()), "40.97");
+    // Typed in those units: 7000 mm at 100 gons (east).
+    form.optMoveNode().setValue(true);
+    Type(form.bedLength(), "7000");
+    Type(form.bedBearing(), "100");
+    form.cmdAttributesApply().setValue(true);
+    EXPECT_EQ(Str(EndLine().first), Str({17000, 10000}));
+}
+
 // Apply && Close checks both fields, applies and hides the form; "Move Feature" is the
 // choice of a form just loaded, until the first refresh shows the dimension's own effect.
 TEST_F(DimensionAttributes, ApplyAndCloseAppliesThenHides) {
