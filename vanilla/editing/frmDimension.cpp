@@ -148,9 +148,11 @@ void frmDimension::Signal_Change() {
         ShowCard(bilaterationCard());
     else if (word == "UNITS")
         UnitsChanged();
-    else if (word == "SETMENUENABLE" || word == "UPDATE CHECK VALUES") {
-        // The checks card's values come with that card's work.
-    } else if (word == "REFRESH") {
+    else if (word == "SETMENUENABLE") {
+        // No menu of this form's to follow.
+    } else if (word == "UPDATE CHECK VALUES")
+        UpdateCheckValues();
+    else if (word == "REFRESH") {
         ++Refreshes;
         UpdateCardState();
         RefreshCurrentCard();

@@ -130,6 +130,25 @@ public:
     void RefreshAttributeCard();
     void ApplyAttributes();
     void RefreshChecksCard();
+    // A dimension's bearing as the cards show it; a network dimension has none ("n/a").
+    static std::string BearingText(const platform::com::Late& dimension);
+    // The ground measurement typed over labGroundMeasurement, and its difference from the
+    // dimension's length.
+    void EnterCheckMeasurement();
+    // The dimension's check of the type, the caption of the check shown while it runs and put
+    // back when the engine reports an error.
+    void RunCheck(std::int32_t checkType, const char* caption);
+    void Command11_Click();
+    void Command14_Click();
+    // The word UPDATE CHECK VALUES: the last instrument check's error and side.
+    void UpdateCheckValues();
+    platform::forms::Label& labAlignmentLength();
+    platform::forms::Label& labGroundMeasurement();
+    platform::forms::Label& labErrorType();
+    platform::forms::Label& labError();
+    platform::forms::Label& labLocation();
+    platform::forms::CommandButton& Command11();
+    platform::forms::CommandButton& Command14();
 
     // ---- divide and parallel (frmDimension_DIVIDE.cpp) ----
 
@@ -413,5 +432,13 @@ private:
         platform::forms::Frame* fraApplyTo = nullptr;
         platform::forms::OptionButton* applySquareToAll = nullptr;
         platform::forms::OptionButton* applySquareToDim = nullptr;
+        // The checks card.
+        platform::forms::Label* labAlignmentLength = nullptr;
+        platform::forms::Label* labGroundMeasurement = nullptr;
+        platform::forms::Label* labErrorType = nullptr;
+        platform::forms::Label* labError = nullptr;
+        platform::forms::Label* labLocation = nullptr;
+        platform::forms::CommandButton* Command11 = nullptr;
+        platform::forms::CommandButton* Command14 = nullptr;
     } c_;
 };

@@ -36,12 +36,6 @@ constexpr std::int32_t kEffectMoveNode = 0;
 constexpr std::int32_t kEffectMoveFeature = 1;
 constexpr std::int32_t kEffectRotateFeature = 2;
 
-// A dimension's bearing as the card shows it: a network dimension has none to show.
-std::string BearingText(const Late& dimension) {
-    if (frmDimension::IsNetworkDimension(dimension)) return "n/a";
-    return frmDimension::Units().FromRadiansTxt(vb::CDbl(dimension.get("Bearing")));
-}
-
 }  // namespace
 }  // namespace bilateration_card
 
@@ -112,7 +106,7 @@ void frmDimension::RefreshBilaterationCard() {
     std::int32_t effect = -1;
     ENGINECALL::Engine([&] {
         setEditText(bedLenTarget(), Units().FromMillimetersTxt(vb::CDbl(Dimension.get("Length"))));
-        setEditText(bedBearingTarget(), bilat::BearingText(Dimension));
+        setEditText(bedBearingTarget(), BearingText(Dimension));
         Late second;
         if (Constrainer &&
             vb::CBool(Constrainer.call("ApplicableConstraint", {Variant(kBilaterationConstraint)}))) {
@@ -121,7 +115,7 @@ void frmDimension::RefreshBilaterationCard() {
         }
         if (second) {
             setEditText(bedLenOther(), Units().FromMillimetersTxt(vb::CDbl(second.get("Length"))));
-            setEditText(bedBearingOther(), bilat::BearingText(second));
+            setEditText(bedBearingOther(), BearingText(second));
         } else {
             const std::string none = STDFMT_MODULE::StdFmtMsg("None");
             setEditText(bedLenOther(), none);

@@ -111,6 +111,13 @@ forms::ComboBox& frmDimension::dividePointChoice() { return touch(), *c_.divideP
 forms::CommandButton& frmDimension::cmdDivideApply() { return touch(), *c_.cmdDivideApply; }
 forms::CommandButton& frmDimension::cmdDivideApplyClose() { return touch(), *c_.cmdDivideApplyClose; }
 forms::CommandButton& frmDimension::Command1() { return touch(), *c_.Command1; }
+forms::Label& frmDimension::labAlignmentLength() { return touch(), *c_.labAlignmentLength; }
+forms::Label& frmDimension::labGroundMeasurement() { return touch(), *c_.labGroundMeasurement; }
+forms::Label& frmDimension::labErrorType() { return touch(), *c_.labErrorType; }
+forms::Label& frmDimension::labError() { return touch(), *c_.labError; }
+forms::Label& frmDimension::labLocation() { return touch(), *c_.labLocation; }
+forms::CommandButton& frmDimension::Command11() { return touch(), *c_.Command11; }
+forms::CommandButton& frmDimension::Command14() { return touch(), *c_.Command14; }
 forms::Frame& frmDimension::fraTargetDimension() { return touch(), *c_.fraTargetDimension; }
 forms::ControlArray<forms::OptionButton>& frmDimension::optTargetKnown() { return touch(), *c_.optTargetKnown; }
 forms::HostedControl& frmDimension::bedLenTarget() { return touch(), *c_.bedLenTarget; }
@@ -246,6 +253,8 @@ void frmDimension::createAttributesCard() {
     c_.optMoveNode = &MakeOption(*this, "optMoveNode", &effect, "Move Point", 120, 270, 1600);
     c_.optMoveFeature = &MakeOption(*this, "optMoveFeature", &effect, "Move Feature", 1860, 270, 1600);
     c_.optRotateFeature = &MakeOption(*this, "optRotateFeature", &effect, "Rotate Feature", 3600, 270, 1700);
+    // Until the first refresh selects the dimension's own effect.
+    c_.optMoveFeature->setValue(true);
     c_.cmdAttributesApply = &MakeButton(*this, "cmdAttributesApply", &card, "Apply", 120, kCardButtonTop);
     c_.cmdAttributesApplyAndClose =
         &MakeButton(*this, "cmdAttributesApplyAndClose", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
@@ -371,8 +380,26 @@ void frmDimension::createParallelCard() {
 
 void frmDimension::createChecksCard() {
     forms::PictureBox& card = *(c_.checksCard = &makeCard("checksCard"));
+    // A row each: the caption's label on the left, the value right-aligned beside it.
+    const auto value = [&](const char* labelName, const char* label, const char* name, const char* caption, int row) {
+        MakeLabel(*this, labelName, &card, label, 120, 180 + row * kCardRow, 2040);
+        forms::Label& shown = MakeLabel(*this, name, &card, caption, 2220, 180 + row * kCardRow, 1800);
+        shown.setAlignment(1);
+        return &shown;
+    };
+    c_.labAlignmentLength = value("lblAlignmentLength", "Length of Alignment:", "labAlignmentLength", "0000.000", 0);
+    c_.labGroundMeasurement =
+        value("lblGroundMeasurement", "Ground Measurement:", "labGroundMeasurement", "Not Set   ", 1);
+    c_.labErrorType = value("lblErrorType", "Perform:", "labErrorType", " Measure A Distance", 2);
+    c_.labError = value("lblError", "Error:", "labError", " 000.000", 3);
+    c_.labLocation = value("lblLocation", "Point Location:", "labLocation", "In Line", 4);
+    c_.Command11 = &MakeButton(*this, "Command11", &card, "Check Shot", 4560, 150, 1815);
+    c_.Command14 = &MakeButton(*this, "Command14", &card, "Shoot A Straight", 4560, 150 + kCardButtonHeight + 90, 1815);
     c_.Command1 = &MakeButton(*this, "Command1", &card, "Close", 120, kCardButtonTop);
     c_.Command1->Click = [this] { Command1_Click(); };
+    c_.Command11->Click = [this] { Command11_Click(); };
+    c_.Command14->Click = [this] { Command14_Click(); };
+    c_.labGroundMeasurement->DblClick = [this] { EnterCheckMeasurement(); };
     makeCardButtons(card, 6, kCardButtonTop);
 }
 
