@@ -31,6 +31,7 @@
 #include "vanilla/editing/frmSymbolEnquiry.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -73,6 +74,7 @@ protected:
         });
     }
     void TearDown() override {
+        m::SaveLayout = false;
         forms::setModalShowHook({});
         CloseForms();
         frmSymbolCreateEdit& dialog = forms::ThisModule().instance<frmSymbolCreateEdit>();
@@ -190,6 +192,27 @@ TEST_F(SymbolEnquiry, MoveAndRecodeAreOneChangeSymbolStep) {
     const std::int32_t after = vb::CLng(Undo().get("Serial"));
     form->cmdApply().setValue(true);
     EXPECT_EQ(vb::CLng(Undo().get("Serial")), after);
+}
+
+// Apply && Close applies, then closes; the window's place is kept under its key and taken
+// again by the next enquiry.
+TEST_F(SymbolEnquiry, ApplyAndCloseAppliesThenClosesKeepingThePlace) {
+    const Late symbol = Symbol(5000, 5000);
+    frmSymbolEnquiry* form = Enquire(symbol);
+    ASSERT_NE(form, nullptr);
+    form->Move(1200, 900);
+    m::SaveLayout = true;
+    SelectLayer(*form, walls);
+    form->cmdApplyClose().setValue(true);
+    EXPECT_FALSE(form->loaded());
+    EXPECT_EQ(RowLayer(symbol), std::to_string(walls));
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("Dialogs", "SymbolEnqForm", ""), "900,1200");
+    form = Enquire(symbol);
+    ASSERT_NE(form, nullptr);
+    EXPECT_DOUBLE_EQ(form->Left(), 1200);
+    EXPECT_DOUBLE_EQ(form->Top(), 900);
+    EXPECT_EQ(form->cmbLayer().Text(), "Walls");
+    m::SaveLayout = false;
 }
 
 // What the user meets, as a table: the symbol, the mode, what the window shows and allows,
