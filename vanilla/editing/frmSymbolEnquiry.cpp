@@ -62,9 +62,7 @@ bool MayChange(const Late& feature, std::int32_t newLayer, std::int32_t& oldLaye
     return RECODE_MODULE::CanRecodeFeature(oldLayer, newLayer);
 }
 
-}  // namespace symbol_enquiry
-
-namespace symbol_enquiry {
+// ---- the window's own ----
 
 constexpr const char* kPlacement = "SymbolEnqForm";
 constexpr std::int32_t kSymbolClass = 0xB0000;
@@ -96,8 +94,8 @@ constexpr double kClientWidth = kMargin + kFrameWidth + kFormRightMargin;
 units::cUnitsFunctions& Units() { return CONFIG_MODULE::UnitsLibrary(); }
 double XVal(const std::string& text) { return phrasebook::TypeConversion().xval(Variant::from_utf8(text)); }
 
-forms::Label& MakeCaption(forms::Form& form, const char* name, forms::Control* container, const char* text, double left,
-                      double top, double width) {
+forms::Label& MakeCaption(forms::Form& form, const char* name, forms::Control* container, const char* text,
+                          double left, double top, double width) {
     auto& label = form.add<forms::Label>(name, container);
     label.setCaption(text);
     label.Move(left, top, width, 255);
