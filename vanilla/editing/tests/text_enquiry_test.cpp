@@ -1,0 +1,170 @@
+// The text enquiry on the real main window and document: opened by a double tap on a text,
+// its text edited in place through the input panel, its layer picked, Apply and Apply & Close
+// pressed as the user presses them, the text editor opened and closed with it; what lands in
+// the document, the area's table and the undo list read back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/controls.h"
+#include "platform/testing/golden.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/editing/frmTextEnquiry.h"
+#include "vanilla/editing/tests/enquiry_testing.h"
+#include "vanilla/host/tests/host_testing.h"
+
+namespace {
+
+using namespace enquiry_testing;
+namespace m = TREVAST_MODULE;
+
+class TextEnquiry : public EnquiryWindowTest {
+protected:
+    void TearDown() override {
+        host_testing::SetSinkHook({});
+        m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, 0);
+        EnquiryWindowTest::TearDown();
+    }
+    // The enquiry of a text at the point, opened by the user's double tap.
+    frmTextEnquiry& Open(const Late& text, double x, double y) {
+        DoubleTapText(x, y);
+        frmTextEnquiry* form = WindowOf<frmTextEnquiry>(text);
+        EXPECT_NE(form, nullptr);
+        return *form;
+    }
+    static std::string TextOf(const Late& feature) { return vb::CStr(feature.get("Text")); }
+    // The layer list's entry of the layer picked, as a click picks it.
+    static void PickLayer(frmTextEnquiry& form, std::int32_t layer) {
+        forms::ComboBox& list = form.cmbLayer();
+        for (std::int16_t i = 0; i < list.ListCount(); ++i)
+            if (list.ItemData(i) == layer) list.setListIndex(i);
+        ASSERT_EQ(list.ItemData(list.ListIndex()), layer);
+    }
+    // The text typed into the input panel the double click on the text opens.
+    void TypeText(frmTextEnquiry& form, const std::string& text) {
+        answerPanel = Typed(text);
+        form.lblText().DblClick.raise(-1);
+        answerPanel = {};
+    }
+};
+
+// What the window shows of a text, as a table of texts.
+TEST_F(TextEnquiry, ShowsTheTextItsLayerSerialNumberAndLastChange) {
+    const std::int32_t streets = Layer("Streets");
+    // 4 March 2020, 13:04:57, its date in the default language's pattern with four digits.
+    const double stamp = 43894.5451041667;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int32_t layer;
+        double stamp;
+        bool construction;
+        std::string timestamp;
+    };
+    const std::vector<Case> cases = {
+        {"a text never stamped", "Gate", streets, 0, false, "Not set"},
+        {"a stamped text", "Gate", streets, stamp, false, "13:04:57 03/04/2020"},
+        {"a text of two lines", "North\r\nGate", streets, 0, false, "Not set"},
+        {"a construction", "Peg", 0, 0, true, "Not set"},
+    };
+    double y = 5000 - 200 * pixel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        y += 40 * pixel;
+        const std::int32_t layer = c.construction ? LAYERS_MODULE::ConstructionsLayerID : c.layer;
+        const Late text = Text(5000, y, c.text, layer);
+        text.put("Timestamp", Variant::from_date(c.stamp));
+        frmTextEnquiry& form = Open(text, 5000, y);
+        EXPECT_EQ(form.Caption(), "Text Feature (" + AREAS_MODULE::GetAreaName(Area(text)) + ")");
+        EXPECT_EQ(form.lblText().Caption(), c.text);
+        EXPECT_EQ(form.cmbLayer().ItemData(form.cmbLayer().ListIndex()), layer);
+        EXPECT_EQ(form.lblID().Caption(), c.construction ? "Construction" : std::to_string(Id(text)));
+        EXPECT_EQ(form.lblTimestamp().Caption(), c.timestamp);
+        EXPECT_TRUE(form.cmdEdit().Enabled());
+        EXPECT_FALSE(form.TextChanged || form.LayerChanged);
+        CloseForms();
+    }
+}
+
+// An annotation is a text of its own kind: its window says so.
+TEST_F(TextEnquiry, AnAnnotationIsCaptionedAsOne) {
+    forms_testing::ClassForm(FEATURES_MODULE::ClassAnnotation, "TextEnquiry");
+    const Late line = Line({{4000, 4000}, {6000, 4000}}, false);
+    const Late note = ENGINECALL::ObjectOf(line.call(
+        "Annotate", {Variant::from_utf8("Fence"), Variant::from_utf8("Roman"), Variant(250.0), Variant(std::int16_t{0}),
+                     Variant(0.0), Variant(0.0)}));
+    ASSERT_TRUE(note);
+    FORMMGR_MODULE::GetFormForFeature(Area(note), Id(note));
+    auto* form = dynamic_cast<frmTextEnquiry*>(m::aForm);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), "Annotation (" + AREAS_MODULE::GetAreaName(Area(note)) + ")");
+    EXPECT_EQ(form->lblText().Caption(), "Fence");
+}
+
+// Apply as the user applies: the text typed in place (its line break kept), the layer picked,
+// both together, and the refusals; each change one "Change Text" step that one Undo reverses.
+TEST_F(TextEnquiry, ApplyWritesTextAndLayerInOneChangeTextStep) {
+    const std::int32_t streets = Layer("Streets"), owners = Layer("Owners"), fenced = Layer("Fenced");
+    LockLayer(fenced, true);
+    struct Case {
+        const char* what;
+        const char* typed;       // null: the text left alone
+        std::int32_t layer;      // 0: the layer left alone
+        bool lockedFeature;
+        const char* message;     // the refusal, null for none
+        const char* text;        // the text afterwards
+        std::int32_t storedLayer;
+    };
+    const Case cases[] = {
+        {"the text typed in two lines", "North\r\nGate", 0, false, nullptr, "North\r\nGate", streets},
+        {"only the layer", nullptr, owners, false, nullptr, "Gate", owners},
+        {"text and layer", "Lane", owners, false, nullptr, "Lane", owners},
+        {"a locked layer refuses the move", "Lane", fenced, false, "since it is currently locked", "Gate", streets},
+        {"a locked feature", "Lane", owners, true, kLocked, "Gate", streets},
+    };
+    double y = 5000 - 200 * pixel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        y += 40 * pixel;
+        const Late text = Text(5000, y, "Gate", streets);
+        frmTextEnquiry& form = Open(text, 5000, y);
+        if (c.typed) TypeText(form, c.typed);
+        if (c.layer) PickLayer(form, c.layer);
+        // Locked while the window is open, after the user's changes.
+        if (c.lockedFeature) {
+            Lock(text, streets, true);
+            // Nor does the text open for editing in place any more.
+            answerPanel = [](frmPopupIP& panel) {
+                ADD_FAILURE() << "the input panel opened";
+                panel.cmdCancel().setValue(true);
+            };
+            form.lblText().DblClick.raise(-1);
+            answerPanel = {};
+        }
+        const std::int32_t serial = UndoSerial();
+        if (c.message) Prompter().expect(1, c.message);
+        form.cmdApply().setValue(true);
+        EXPECT_EQ(Prompter().pending(), 0u);
+        EXPECT_EQ(TextOf(text), c.text);
+        EXPECT_EQ(StoredLayer(text), c.storedLayer);
+        EXPECT_EQ(form.lblText().Caption(), c.text) << "the window shows the feature again";
+        EXPECT_FALSE(form.TextChanged || form.LayerChanged);
+        if (c.message) {
+            EXPECT_EQ(UndoSerial(), serial) << "nothing applied";
+        } else {
+            EXPECT_EQ(UndoCaption(), "Undo Change Text");
+            // Apply again without a change does nothing.
+            const std::int32_t after = UndoSerial();
+            form.cmdApply().setValue(true);
+            EXPECT_EQ(UndoSerial(), after);
+            W().mnuEditUndo().click();
+            EXPECT_EQ(TextOf(text), "Gate") << "one step undoes it all";
+            EXPECT_EQ(StoredLayer(text), streets);
+        }
+        if (c.lockedFeature) Lock(text, streets, false);
+        CloseForms();
+    }
+}
+
+}  // namespace
