@@ -177,10 +177,14 @@ void frmTextEnquiry::EditInPlace() {
 }
 
 void frmTextEnquiry::FitToText() {
+    // The label at its text's full size first, so that a window once cut grows back.
+    c_.lblText->setAutoSize(true);
     const double border = Height() - ScaleHeight();
     double needed = c_.lblText->Top() + c_.lblText->Height() + c_.pnlLower->Height() + border;
     const double screen = forms::Screen().Height();
     if (screen < needed) {
+        // Cut short, and kept so until the next fit.
+        c_.lblText->setAutoSize(false);
         c_.lblText->setHeight(std::max(0.0, c_.lblText->Height() - (needed - screen)));
         needed = screen;
     }

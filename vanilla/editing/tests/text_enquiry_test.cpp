@@ -100,6 +100,9 @@ TEST_F(TextEnquiry, AnAnnotationIsCaptionedAsOne) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Caption(), "Annotation (" + AREAS_MODULE::GetAreaName(Area(note)) + ")");
     EXPECT_EQ(form->lblText().Caption(), "Fence");
+    // The line lets its annotation go before the document does.
+    CloseForms();
+    line.call("Unannotate");
 }
 
 // Apply as the user applies: the text typed in place (its line break kept), the layer picked,
@@ -163,6 +166,139 @@ TEST_F(TextEnquiry, ApplyWritesTextAndLayerInOneChangeTextStep) {
             EXPECT_EQ(StoredLayer(text), streets);
         }
         if (c.lockedFeature) Lock(text, streets, false);
+        CloseForms();
+    }
+}
+
+// In a read-only document nothing of the window may change the text; the word READONLY
+// sets the buttons again once the document may be written.
+TEST_F(TextEnquiry, AReadOnlyTextCannotBeChanged) {
+    const Late text = Text(5000, 5000, "Gate");
+    m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, 1);
+    frmTextEnquiry& form = Open(text, 5000, 5000);
+    const auto enabled = [&] {
+        return std::vector<bool>{form.cmdApply().Enabled(), form.cmdApplyClose().Enabled(), form.cmdEdit().Enabled(),
+                                 form.cmbLayer().Enabled()};
+    };
+    EXPECT_EQ(enabled(), std::vector<bool>(4, false));
+    m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, 0);
+    form.Signal().setText("ReadOnly");
+    EXPECT_EQ(enabled(), std::vector<bool>(4, true));
+}
+
+// Edit opens the text editor on the feature for this window; a second Edit and the window's
+// Refresh make the editor read the feature again. Closing the window closes the editor: by
+// Apply & Close without asking, by the close box after asking.
+TEST_F(TextEnquiry, TheTextEditorOpensAndClosesWithTheWindow) {
+    const Late text = Text(5000, 5000, "Gate");
+    frmTextCreateEdit& editor = forms::ThisModule().instance<frmTextCreateEdit>();
+    const auto open = [&]() -> frmTextEnquiry& {
+        frmTextEnquiry& form = Open(text, 5000, 5000);
+        form.cmdEdit().setValue(true);
+        EXPECT_TRUE(editor.loaded() && editor.Visible());
+        EXPECT_EQ(m::TextEditorOpener, &form);
+        EXPECT_EQ(editor.LastSignal, "Edit");
+        EXPECT_TRUE(editor.Feature && Id(editor.Feature) == Id(text)) << "the editor edits the enquired text";
+        return form;
+    };
+    frmTextEnquiry& form = open();
+    form.cmdEdit().setValue(true);
+    EXPECT_EQ(editor.LastSignal, "Refresh") << "reloaded, not opened anew";
+    form.Signal().setText("Refresh");
+    EXPECT_EQ(editor.LastSignal, "REFRESH");
+
+    const std::size_t boxes = Prompter().boxes().size();
+    form.cmdApplyClose().setValue(true);
+    EXPECT_EQ(Prompter().boxes().size(), boxes) << "no question";
+    EXPECT_FALSE(form.loaded());
+    EXPECT_FALSE(editor.loaded());
+
+    struct Case {
+        const char* what;
+        int answer;
+        bool closes;
+    };
+    for (const Case c : {Case{"No keeps both", 7, false}, Case{"Yes closes both", 6, true}}) {
+        SCOPED_TRACE(c.what);
+        frmTextEnquiry& again = editor.loaded() ? form : open();
+        Prompter().expect(c.answer, "Closing the Enquiry dialog will also close");
+        again.closeFromControlMenu();
+        EXPECT_EQ(Prompter().pending(), 0u);
+        EXPECT_EQ(again.loaded(), !c.closes);
+        EXPECT_EQ(editor.loaded(), !c.closes);
+    }
+}
+
+// A window unloaded while its own apply runs (here by an extension's handler of the attribute
+// trigger the text's change fires) lets the change finish without touching its controls: the
+// text is written, the layer move that needed the window is left, the undo step is closed.
+TEST_F(TextEnquiry, AWindowUnloadedDuringItsApplyEndsTheStepCleanly) {
+    host_testing::RegisterScriptedSinks({"AttribSink"});
+    const std::int32_t streets = Layer("Streets"), owners = Layer("Owners");
+    const Late text = Text(5000, 5000, "Gate", streets);
+    frmTextEnquiry& form = Open(text, 5000, 5000);
+    TypeText(form, "Lane");
+    PickLayer(form, owners);
+    int closed = 0;
+    host_testing::SetSinkHook([&](std::string_view sink, std::string_view event, com::VARIANT**) {
+        if (sink != "AttribSink" || event != "UpdateTrigger" || !form.loaded()) return;
+        ++closed;
+        m::CloseEnquiryForms();
+    });
+    form.cmdApply().setValue(true);
+    host_testing::SetSinkHook({});
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(form.loaded());
+    EXPECT_FALSE(form.Feature);
+    EXPECT_EQ(TextOf(text), "Lane");
+    EXPECT_EQ(StoredLayer(text), streets);
+    EXPECT_FALSE(vb::CBool(Undo().get("TransactionIsOpen")));
+    EXPECT_EQ(UndoCaption(), "Undo Change Text");
+}
+
+// A window opened on a feature that is no text shows nothing of it and goes at the next
+// word it is told.
+TEST_F(TextEnquiry, AFeatureThatIsNoTextClosesItsWindowAtTheNextWord) {
+    const Late line = Line({{4800, 5000}, {5200, 5000}}, false);
+    FORMMGR_MODULE::SetFormNameForFeature(line, Area(line), Id(line), "TextEnquiry");
+    DoubleTap(5000, 5000);
+    auto* form = WindowOf<frmTextEnquiry>(line);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->CloseRequested);
+    EXPECT_EQ(form->lblID().Caption(), "");
+    EXPECT_EQ(form->lblText().Caption(), "");
+    form->Signal().setText("Refresh");
+    EXPECT_FALSE(form->loaded());
+}
+
+// The window grows with its text; a text taller than the screen keeps the buttons on it.
+TEST_F(TextEnquiry, TheWindowFitsItsTextWithTheButtonsOnTheScreen) {
+    std::string tall = "1";
+    for (int i = 2; i <= 200; ++i) tall += "\r\n" + std::to_string(i);
+    const struct {
+        const char* what;
+        std::string text;
+        bool screenful;
+    } cases[] = {{"one line", "Gate", false}, {"three lines", "North\r\nGate\r\nLane", false}, {"200 lines", tall, true}};
+    double y = 5000 - 100 * pixel;
+    double shortHeight = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        y += 40 * pixel;
+        const Late text = Text(5000, y, "-");
+        frmTextEnquiry& form = Open(text, 5000, y);
+        form.setTop(0);
+        // The text changes while the window is up, and the window is told.
+        text.put("Text", Variant::from_utf8(c.text));
+        form.Signal().setText("Refresh");
+        const double screen = forms::Screen().Height();
+        const double border = form.Height() - form.ScaleHeight();
+        EXPECT_DOUBLE_EQ(form.pnlLower().Top(), form.lblText().Top() + form.lblText().Height());
+        EXPECT_LE(form.Top() + border + form.cmdApply().Top() + form.pnlLower().Top() + form.cmdApply().Height(), screen);
+        EXPECT_EQ(form.Height(), c.screenful ? screen
+                                             : form.lblText().Top() + form.lblText().Height() + form.pnlLower().Height() + border);
+        if (!shortHeight) shortHeight = form.Height();
+        else EXPECT_GT(form.Height(), shortHeight);
         CloseForms();
     }
 }
