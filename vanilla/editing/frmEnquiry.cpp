@@ -8,6 +8,7 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
@@ -83,6 +84,16 @@ void frmEnquiry::Signal_Change() {
         LastSignal = word;
     // Emptied, so that the same word written again acts again.
     Signal().setText("");
+}
+
+Late frmEnquiry::FeatureToShow() { return FORMMGR_MODULE::CurrentFeature; }
+
+bool frmEnquiry::Updatable(const Late& feature, bool showMessage) {
+    return RECODE_MODULE::FeatureIsUpdatable(feature, showMessage);
+}
+
+void frmEnquiry::MoveToLayer(const Late& feature, std::int32_t layer) {
+    RECODE_MODULE::RecodeFeature(feature, 0, 0, layer);
 }
 
 void frmEnquiry::FillLayerList(forms::ComboBox& list, const Late& feature) {

@@ -46,6 +46,12 @@ protected:
 
     // ---- what the enquiry windows share ----
 
+    // The feature a window loading for the enquiry dispatch is to show.
+    static platform::com::Late FeatureToShow();
+    // Whether the feature may be changed at all (else, when asked, the locked message).
+    static bool Updatable(const platform::com::Late& feature, bool showMessage);
+    // The feature moved to the layer, as one undoable recode.
+    static void MoveToLayer(const platform::com::Late& feature, std::int32_t layer);
     // The layer list of the feature: nothing without one; "Deletions" and its former layer for
     // a deleted feature, otherwise every layer.
     static void FillLayerList(platform::forms::ComboBox& list, const platform::com::Late& feature);

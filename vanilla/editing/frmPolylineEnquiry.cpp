@@ -6,8 +6,6 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
-#include "vanilla/attribforms/FORMMGR_MODULE.h"
-#include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -88,7 +86,7 @@ void frmPolylineEnquiry::Form_Load() {
 }
 
 void frmPolylineEnquiry::Initialise() {
-    Feature = FORMMGR_MODULE::CurrentFeature;
+    Feature = FeatureToShow();
     Applying = false;
     NotAPolyline = false;
     FillLayerList(*c_.cmbLayer, Feature);
@@ -138,8 +136,7 @@ void frmPolylineEnquiry::Apply() {
     });
     // A word handled during the change may have unloaded the form, and its controls with it.
     if (Feature && newLayer != oldLayer) {
-        std::int32_t layer = newLayer;
-        RECODE_MODULE::RecodeFeature(Feature, 0, 0, layer);
+        MoveToLayer(Feature, newLayer);
     }
     if (Feature) {
         Applying = false;

@@ -8,8 +8,6 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
-#include "vanilla/attribforms/FORMMGR_MODULE.h"
-#include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/editing/frmTextCreateEdit.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/STDFMT_MODULE.h"
@@ -101,7 +99,7 @@ void frmTextEnquiry::Form_Load() {
 }
 
 void frmTextEnquiry::Initialise() {
-    Feature = FORMMGR_MODULE::CurrentFeature;
+    Feature = FeatureToShow();
     Applying = false;
     Unloaded = false;
     CloseRequested = false;
@@ -131,7 +129,7 @@ void frmTextEnquiry::RefreshFeature() {
     c_.lblID->setCaption(SerialNumberText(Feature));
     c_.lblText->setCaption(vb::CStr(ENGINECALL::Engine([&] { return Feature.get("Text"); })));
     // A read-only feature keeps its Edit button off, whatever the engine says of it.
-    c_.cmdEdit->setEnabled(c_.cmdEdit->Enabled() && RECODE_MODULE::FeatureIsUpdatable(Feature, false));
+    c_.cmdEdit->setEnabled(c_.cmdEdit->Enabled() && Updatable(Feature, false));
     TextChanged = false;
     LayerChanged = false;
 }
@@ -156,8 +154,7 @@ void frmTextEnquiry::Apply() {
     }
     // A word handled during the change may have unloaded the form, and its controls with it.
     if (Feature && newLayer != oldLayer) {
-        std::int32_t layer = newLayer;
-        RECODE_MODULE::RecodeFeature(Feature, 0, 0, layer);
+        MoveToLayer(Feature, newLayer);
     }
     if (Feature) {
         Applying = false;
@@ -170,7 +167,7 @@ void frmTextEnquiry::Apply() {
 }
 
 void frmTextEnquiry::EditInPlace() {
-    if (!Feature || !RECODE_MODULE::FeatureIsUpdatable(Feature, false)) return;
+    if (!Feature || !Updatable(Feature, false)) return;
     std::string format = "M";
     // The entry's line breaks stay in the text.
     if (TEXTIP_MODULE::TextIP("Edit Text", format, 1, 100, *c_.lblText, c_.lblText, c_.lblText)) TextChanged = true;
@@ -193,7 +190,7 @@ void frmTextEnquiry::FitToText() {
 }
 
 void frmTextEnquiry::OpenEditor() {
-    if (!Feature || !RECODE_MODULE::FeatureIsUpdatable(Feature, true)) return;
+    if (!Feature || !Updatable(Feature, true)) return;
     if (m::TextEditorOpener == this) {
         TextEditor().Signal().setText("Refresh");
         return;
