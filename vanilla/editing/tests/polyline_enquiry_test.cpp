@@ -125,19 +125,26 @@ TEST_F(PolylineEnquiry, ApplyWritesGeometryAndLayerInOneChangeLineStep) {
     }
 }
 
-// Apply & Close applies, then the window goes in every case, keeping its place as "Enquiry".
+// Apply & Close applies, then the window goes in every case, its place kept as "Enquiry" for
+// the next.
 TEST_F(PolylineEnquiry, ApplyAndCloseAppliesThenCloses) {
+    const bool keptLayout = m::SaveLayout;
+    m::SaveLayout = true;
     const Late line = LineAt(5000, false);
     frmPolylineEnquiry& form = Open(line, 5000);
+    form.Move(600, 900);
     form.optGeometry()(1).setValue(true);
     form.cmdApplyClose().setValue(true);
     EXPECT_FALSE(form.loaded());
     EXPECT_FALSE(form.Feature);
     EXPECT_TRUE(Closed(line));
-    // Nothing to apply: it still closes.
+    // Nothing to apply: it still closes; it opened where the last one was.
     frmPolylineEnquiry& again = Open(line, 5000);
+    EXPECT_EQ(again.Left(), 600);
+    EXPECT_EQ(again.Top(), 900);
     again.cmdApplyClose().setValue(true);
     EXPECT_FALSE(again.loaded());
+    m::SaveLayout = keptLayout;
 }
 
 // In a read-only document every control is off; READONLY sets them again afterwards.

@@ -4,12 +4,14 @@
 // the document, the area's table and the undo list read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/forms/controls.h"
 #include "platform/testing/golden.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/editing/frmTextEnquiry.h"
 #include "vanilla/editing/tests/enquiry_testing.h"
 #include "vanilla/host/tests/host_testing.h"
@@ -301,6 +303,37 @@ TEST_F(TextEnquiry, TheWindowFitsItsTextWithTheButtonsOnTheScreen) {
         else EXPECT_GT(form.Height(), shortHeight);
         CloseForms();
     }
+}
+
+// The layer list follows the layers: a layer made while the window is open comes with
+// "RefreshLayers"; a deleted text's list holds "Deletions" and the layer it had.
+TEST_F(TextEnquiry, TheLayerListFollowsTheLayersAndADeletion) {
+    const std::int32_t streets = Layer("Streets");
+    const Late text = Text(5000, 5000, "Gate", streets);
+    frmTextEnquiry& form = Open(text, 5000, 5000);
+    const auto entries = [&] {
+        std::vector<std::string> texts;
+        for (std::int16_t i = 0; i < form.cmbLayer().ListCount(); ++i) texts.push_back(form.cmbLayer().List(i));
+        return texts;
+    };
+    const std::int32_t later = Layer("Later");
+    form.Signal().setText("RefreshLayers");
+    const std::vector<std::string> all = entries();
+    EXPECT_NE(std::find(all.begin(), all.end(), "Later"), all.end());
+    EXPECT_EQ(form.cmbLayer().ItemData(form.cmbLayer().ListIndex()), streets);
+    EXPECT_NE(later, streets);
+
+    // Deleting it closes the window; enquired again by its ids, it is a deleted text.
+    RECODE_MODULE::FeatureDelete(Area(text), Id(text));
+    EXPECT_FALSE(form.loaded());
+    FORMMGR_MODULE::GetFormForFeature(Area(text), Id(text));
+    auto* deleted = dynamic_cast<frmTextEnquiry*>(m::aForm);
+    ASSERT_NE(deleted, nullptr);
+    forms::ComboBox& list = deleted->cmbLayer();
+    std::vector<std::string> texts;
+    for (std::int16_t i = 0; i < list.ListCount(); ++i) texts.push_back(list.List(i));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Deletions", "Streets"}));
+    EXPECT_EQ(list.ItemData(list.ListIndex()), LAYERS_MODULE::DeletionsLayerID);
 }
 
 }  // namespace
