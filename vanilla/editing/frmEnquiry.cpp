@@ -86,6 +86,51 @@ void frmEnquiry::Signal_Change() {
     Signal().setText("");
 }
 
+frmEnquiry::FeatureRows frmEnquiry::AddFeatureRows() {
+    const auto caption = [this](const char* name, const char* text, double top) {
+        auto& label = add<forms::Label>(name);
+        label.setCaption(text);
+        label.Move(120, top, 1300, 255);
+    };
+    FeatureRows rows;
+    caption("Label1", "Layer:", 150);
+    rows.cmbLayer = &add<forms::ComboBox>("cmbLayer", nullptr, std::int16_t{2});
+    rows.cmbLayer->Move(1440, 120, 3120, 315);
+    caption("Label2", "Serial Number:", 540);
+    rows.lblID = &add<forms::Label>("lblID");
+    rows.lblID->Move(1440, 540, 3120, 255);
+    caption("Label3", "Last Changed:", 870);
+    rows.lblTimestamp = &add<forms::Label>("lblTimestamp");
+    rows.lblTimestamp->setCaption("00:00:00 1/1/70");
+    rows.lblTimestamp->Move(1440, 870, 3120, 255);
+    return rows;
+}
+
+void frmEnquiry::ShowFeatureRows(const FeatureRows& rows, const Late& feature) {
+    SelectFeatureLayer(*rows.cmbLayer, feature);
+    rows.lblTimestamp->setCaption(TimestampText(feature));
+    rows.lblID->setCaption(SerialNumberText(feature));
+}
+
+void frmEnquiry::ApplyChanges(std::int32_t tag, std::int32_t newLayer, bool& applying,
+                              const std::function<void()>& write, const std::function<void()>& show) {
+    std::int32_t oldLayer = 0;
+    if (!MayChange(Feature, newLayer, oldLayer)) {
+        show();
+        return;
+    }
+    UndoGroup group(tag);
+    applying = true;
+    write();
+    if (Feature && newLayer != oldLayer) MoveToLayer(Feature, newLayer);
+    if (Feature) {
+        applying = false;
+        show();
+    }
+    group.close();
+    applying = false;
+}
+
 Late frmEnquiry::FeatureToShow() { return FORMMGR_MODULE::CurrentFeature; }
 
 bool frmEnquiry::Updatable(const Late& feature, bool showMessage) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 namespace platform::forms {
 class ComboBox;
 class Control;
+class Label;
 }
 
 class frmEnquiry : public platform::forms::Form {
@@ -45,6 +47,25 @@ protected:
     void Signal_Change() override;
 
     // ---- what the enquiry windows share ----
+
+    // The rows at the top of an enquiry window: "Layer:" and the layer list `cmbLayer`,
+    // "Serial Number:" and `lblID`, "Last Changed:" and `lblTimestamp`, 1200 twips high.
+    struct FeatureRows {
+        platform::forms::ComboBox* cmbLayer = nullptr;
+        platform::forms::Label* lblID = nullptr;
+        platform::forms::Label* lblTimestamp = nullptr;
+    };
+    FeatureRows AddFeatureRows();
+    // The rows show the feature: its layer selected, its serial number, its last change.
+    static void ShowFeatureRows(const FeatureRows& rows, const platform::com::Late& feature);
+    // Apply as the enquiry windows apply: unless the feature may move from its layer to
+    // newLayer (MayChange), the window shows the feature again (show) and nothing happens;
+    // otherwise, in one undo group under the tag and with `applying` set, write() changes the
+    // feature, then it moves to newLayer when that differs and the window still holds it (a
+    // word handled during the change may have unloaded the window, and its controls with it),
+    // and a window that still holds it shows it again.
+    void ApplyChanges(std::int32_t tag, std::int32_t newLayer, bool& applying, const std::function<void()>& write,
+                      const std::function<void()>& show);
 
     // The feature a window loading for the enquiry dispatch is to show.
     static platform::com::Late FeatureToShow();

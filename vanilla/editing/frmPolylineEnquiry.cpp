@@ -27,21 +27,7 @@ frmPolylineEnquiry::frmPolylineEnquiry(forms::Module& module) : frmEnquiry(modul
 void frmPolylineEnquiry::createControls() {
     setCaption("Line Feature");
     Move(forms::kOmitted, forms::kOmitted, 4800, 2940);
-    const auto caption = [this](const char* name, const char* text, double top) {
-        auto& label = add<forms::Label>(name);
-        label.setCaption(text);
-        label.Move(120, top, 1300, 255);
-    };
-    caption("Label1", "Layer:", 150);
-    c_.cmbLayer = &add<forms::ComboBox>("cmbLayer", nullptr, std::int16_t{2});
-    c_.cmbLayer->Move(1440, 120, 3120, 315);
-    caption("Label2", "Serial Number:", 540);
-    c_.lblID = &add<forms::Label>("lblID");
-    c_.lblID->Move(1440, 540, 3120, 255);
-    caption("Label3", "Last Changed:", 870);
-    c_.lblTimestamp = &add<forms::Label>("lblTimestamp");
-    c_.lblTimestamp->setCaption("00:00:00 1/1/70");
-    c_.lblTimestamp->Move(1440, 870, 3120, 255);
+    rows_ = AddFeatureRows();
     c_.Frame3D1 = &add<forms::Frame>("Frame3D1");
     c_.Frame3D1->setCaption("Geometry");
     c_.Frame3D1->Move(120, 1200, 4440, 600);
@@ -60,7 +46,7 @@ void frmPolylineEnquiry::createControls() {
     c_.cmdApplyClose->setCaption("Apply && &Close");
     c_.cmdApplyClose->Move(3120, 1950, 1440, 375);
 
-    c_.cmbLayer->Click = [this] { LayerChanged = true; };
+    rows_.cmbLayer->Click = [this] { LayerChanged = true; };
     c_.optGeometry->handle(&forms::OptionButton::Click, [this](std::int16_t) { GeometryChanged = true; });
     c_.cmdApply->Click = [this] { Apply(); };
     c_.cmdApplyClose->Click = [this] {
@@ -69,11 +55,11 @@ void frmPolylineEnquiry::createControls() {
     };
 }
 
-forms::ComboBox& frmPolylineEnquiry::cmbLayer() { return touch(), *c_.cmbLayer; }
+forms::ComboBox& frmPolylineEnquiry::cmbLayer() { return touch(), *rows_.cmbLayer; }
 forms::Frame& frmPolylineEnquiry::Frame3D1() { return touch(), *c_.Frame3D1; }
 forms::ControlArray<forms::OptionButton>& frmPolylineEnquiry::optGeometry() { return touch(), *c_.optGeometry; }
-forms::Label& frmPolylineEnquiry::lblID() { return touch(), *c_.lblID; }
-forms::Label& frmPolylineEnquiry::lblTimestamp() { return touch(), *c_.lblTimestamp; }
+forms::Label& frmPolylineEnquiry::lblID() { return touch(), *rows_.lblID; }
+forms::Label& frmPolylineEnquiry::lblTimestamp() { return touch(), *rows_.lblTimestamp; }
 forms::CommandButton& frmPolylineEnquiry::cmdApply() { return touch(), *c_.cmdApply; }
 forms::CommandButton& frmPolylineEnquiry::cmdApplyClose() { return touch(), *c_.cmdApplyClose; }
 
@@ -89,14 +75,14 @@ void frmPolylineEnquiry::Initialise() {
     Feature = FeatureToShow();
     Applying = false;
     NotAPolyline = false;
-    FillLayerList(*c_.cmbLayer, Feature);
+    FillLayerList(*rows_.cmbLayer, Feature);
     Unloading = false;
     if (Feature) setCaption(TitleInArea("Line Feature", Feature));
     Display();
 }
 
 void frmPolylineEnquiry::EnableByReadOnlyState() {
-    EnableUnlessReadOnly(Feature, {c_.cmdApply, c_.cmdApplyClose, c_.Frame3D1, c_.cmbLayer, &(*c_.optGeometry)(0),
+    EnableUnlessReadOnly(Feature, {c_.cmdApply, c_.cmdApplyClose, c_.Frame3D1, rows_.cmbLayer, &(*c_.optGeometry)(0),
                                    &(*c_.optGeometry)(1)});
 }
 
@@ -107,9 +93,7 @@ void frmPolylineEnquiry::Display() {
         NotAPolyline = true;
         return;
     }
-    SelectFeatureLayer(*c_.cmbLayer, Feature);
-    c_.lblTimestamp->setCaption(TimestampText(Feature));
-    c_.lblID->setCaption(SerialNumberText(Feature));
+    ShowFeatureRows(rows_, Feature);
     const bool closed = vb::CBool(ENGINECALL::Engine([&] { return Feature.get("ClosedFlag"); }));
     VALUE_MODULE::SetCheck((*c_.optGeometry)(1), closed ? 1 : 0);
     VALUE_MODULE::SetCheck((*c_.optGeometry)(0), closed ? 0 : 1);
@@ -119,31 +103,18 @@ void frmPolylineEnquiry::Display() {
 
 void frmPolylineEnquiry::Apply() {
     if (!Feature || (!LayerChanged && !GeometryChanged)) return;
-    const std::int32_t newLayer = SelectedLayer(*c_.cmbLayer);
-    std::int32_t oldLayer = 0;
-    if (!MayChange(Feature, newLayer, oldLayer)) {
-        Display();
-        return;
-    }
     // The flag is written also when only the layer changed, as the line had it then.
-    UndoGroup group(kChangeLineTag);
-    Applying = true;
     const bool closed = VALUE_MODULE::GetCheck((*c_.optGeometry)(1));
-    ENGINECALL::Engine([&] {
-        Feature.call("BeginChange");
-        Feature.put("ClosedFlag", Variant(closed));
-        Feature.call("EndChange");
-    });
-    // A word handled during the change may have unloaded the form, and its controls with it.
-    if (Feature && newLayer != oldLayer) {
-        MoveToLayer(Feature, newLayer);
-    }
-    if (Feature) {
-        Applying = false;
-        Display();
-    }
-    group.close();
-    Applying = false;
+    ApplyChanges(
+        kChangeLineTag, SelectedLayer(*rows_.cmbLayer), Applying,
+        [&] {
+            ENGINECALL::Engine([&] {
+                Feature.call("BeginChange");
+                Feature.put("ClosedFlag", Variant(closed));
+                Feature.call("EndChange");
+            });
+        },
+        [this] { Display(); });
     LayerChanged = false;
     GeometryChanged = false;
 }
@@ -171,7 +142,7 @@ void frmPolylineEnquiry::Signal_Change() {
         Display();
     } else if (word == "REFRESHLAYERS" || word == "REBUILD") {
         NotAPolyline = false;
-        FillLayerList(*c_.cmbLayer, Feature);
+        FillLayerList(*rows_.cmbLayer, Feature);
         Display();
     } else if (word == "READONLY") {
         NotAPolyline = false;

@@ -56,12 +56,10 @@ private:
     void EnableByReadOnlyState();
 
     struct Controls {
-        platform::forms::ComboBox* cmbLayer = nullptr;
         platform::forms::Frame* Frame3D1 = nullptr;
         platform::forms::ControlArray<platform::forms::OptionButton>* optGeometry = nullptr;
-        platform::forms::Label* lblID = nullptr;
-        platform::forms::Label* lblTimestamp = nullptr;
         platform::forms::CommandButton* cmdApply = nullptr;
         platform::forms::CommandButton* cmdApplyClose = nullptr;
     } c_;
+    FeatureRows rows_;
 };

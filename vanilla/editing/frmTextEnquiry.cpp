@@ -36,22 +36,10 @@ frmTextEnquiry::frmTextEnquiry(forms::Module& module) : frmEnquiry(module, "Text
 void frmTextEnquiry::createControls() {
     setCaption("Text Feature");
     Move(forms::kOmitted, forms::kOmitted, 4800, 3000);
-    const auto caption = [this](const char* name, const char* text, double top) {
-        auto& label = add<forms::Label>(name);
-        label.setCaption(text);
-        label.Move(120, top, 1300, 255);
-    };
-    caption("Label1", "Layer:", 150);
-    c_.cmbLayer = &add<forms::ComboBox>("cmbLayer", nullptr, std::int16_t{2});
-    c_.cmbLayer->Move(1440, 120, 3120, 315);
-    caption("Label2", "Serial Number:", 540);
-    c_.lblID = &add<forms::Label>("lblID");
-    c_.lblID->Move(1440, 540, 3120, 255);
-    caption("Label3", "Last Changed:", 870);
-    c_.lblTimestamp = &add<forms::Label>("lblTimestamp");
-    c_.lblTimestamp->setCaption("00:00:00 1/1/70");
-    c_.lblTimestamp->Move(1440, 870, 3120, 255);
-    caption("Label7", "Text:", 1200);
+    rows_ = AddFeatureRows();
+    auto& textCaption = add<forms::Label>("Label7");
+    textCaption.setCaption("Text:");
+    textCaption.Move(120, 1200, 1300, 255);
     c_.lblText = &add<forms::Label>("lblText");
     c_.lblText->setWordWrap(true);
     c_.lblText->setAutoSize(true);
@@ -68,7 +56,7 @@ void frmTextEnquiry::createControls() {
     c_.cmdApply->setCaption("Apply");
     c_.cmdApply->Move(3240, 120, 1320, 375);
 
-    c_.cmbLayer->Click = [this] { LayerChanged = true; };
+    rows_.cmbLayer->Click = [this] { LayerChanged = true; };
     c_.lblText->DblClick = [this] { EditInPlace(); };
     c_.lblText->Change = [this] { FitToText(); };
     c_.cmdApply->Click = [this] { Apply(); };
@@ -80,9 +68,9 @@ void frmTextEnquiry::createControls() {
 }
 
 forms::Label& frmTextEnquiry::lblText() { return touch(), *c_.lblText; }
-forms::ComboBox& frmTextEnquiry::cmbLayer() { return touch(), *c_.cmbLayer; }
-forms::Label& frmTextEnquiry::lblID() { return touch(), *c_.lblID; }
-forms::Label& frmTextEnquiry::lblTimestamp() { return touch(), *c_.lblTimestamp; }
+forms::ComboBox& frmTextEnquiry::cmbLayer() { return touch(), *rows_.cmbLayer; }
+forms::Label& frmTextEnquiry::lblID() { return touch(), *rows_.lblID; }
+forms::Label& frmTextEnquiry::lblTimestamp() { return touch(), *rows_.lblTimestamp; }
 forms::CommandButton& frmTextEnquiry::cmdEdit() { return touch(), *c_.cmdEdit; }
 forms::CommandButton& frmTextEnquiry::cmdApplyClose() { return touch(), *c_.cmdApplyClose; }
 forms::CommandButton& frmTextEnquiry::cmdApply() { return touch(), *c_.cmdApply; }
@@ -109,12 +97,12 @@ void frmTextEnquiry::Initialise() {
             STDFMT_MODULE::StdFmtMsg("^1{Text Feature|Annotation}", {Variant(static_cast<std::int16_t>(text ? 0 : 1))});
         setCaption(TitleInArea(title, Feature));
     }
-    FillLayerList(*c_.cmbLayer, Feature);
+    FillLayerList(*rows_.cmbLayer, Feature);
     RefreshFeature();
 }
 
 void frmTextEnquiry::SetButtons() {
-    EnableUnlessReadOnly(Feature, {c_.cmdApply, c_.cmdApplyClose, c_.cmdEdit, c_.cmbLayer});
+    EnableUnlessReadOnly(Feature, {c_.cmdApply, c_.cmdApplyClose, c_.cmdEdit, rows_.cmbLayer});
 }
 
 void frmTextEnquiry::RefreshFeature() {
@@ -124,9 +112,7 @@ void frmTextEnquiry::RefreshFeature() {
         CloseRequested = true;
         return;
     }
-    SelectFeatureLayer(*c_.cmbLayer, Feature);
-    c_.lblTimestamp->setCaption(TimestampText(Feature));
-    c_.lblID->setCaption(SerialNumberText(Feature));
+    ShowFeatureRows(rows_, Feature);
     c_.lblText->setCaption(vb::CStr(ENGINECALL::Engine([&] { return Feature.get("Text"); })));
     // A read-only feature keeps its Edit button off, whatever the engine says of it.
     c_.cmdEdit->setEnabled(c_.cmdEdit->Enabled() && Updatable(Feature, false));
@@ -136,32 +122,18 @@ void frmTextEnquiry::RefreshFeature() {
 
 void frmTextEnquiry::Apply() {
     if (!Feature || (!TextChanged && !LayerChanged)) return;
-    const std::int32_t newLayer = SelectedLayer(*c_.cmbLayer);
-    std::int32_t oldLayer = 0;
-    if (!MayChange(Feature, newLayer, oldLayer)) {
-        RefreshFeature();
-        return;
-    }
-    UndoGroup group(kChangeTextTag);
-    Applying = true;
-    if (TextChanged) {
-        const std::string text = c_.lblText->Caption();
-        ENGINECALL::Engine([&] {
-            Feature.call("BeginChange");
-            Feature.put("Text", Variant::from_utf8(text));
-            Feature.call("EndChange");
-        });
-    }
-    // A word handled during the change may have unloaded the form, and its controls with it.
-    if (Feature && newLayer != oldLayer) {
-        MoveToLayer(Feature, newLayer);
-    }
-    if (Feature) {
-        Applying = false;
-        RefreshFeature();
-    }
-    group.close();
-    Applying = false;
+    ApplyChanges(
+        kChangeTextTag, SelectedLayer(*rows_.cmbLayer), Applying,
+        [this] {
+            if (!TextChanged) return;
+            const std::string text = c_.lblText->Caption();
+            ENGINECALL::Engine([&] {
+                Feature.call("BeginChange");
+                Feature.put("Text", Variant::from_utf8(text));
+                Feature.call("EndChange");
+            });
+        },
+        [this] { RefreshFeature(); });
     TextChanged = false;
     LayerChanged = false;
 }
@@ -236,7 +208,7 @@ void frmTextEnquiry::Signal_Change() {
         if (m::TextEditorOpener == this) TextEditor().Signal().setText("REFRESH");
     } else if (word == "REFRESHLAYERS" || word == "REBUILD") {
         CloseRequested = false;
-        FillLayerList(*c_.cmbLayer, Feature);
+        FillLayerList(*rows_.cmbLayer, Feature);
         RefreshFeature();
     } else if (word == "READONLY") {
         CloseRequested = false;

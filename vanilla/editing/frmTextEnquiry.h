@@ -58,12 +58,10 @@ private:
 
     struct Controls {
         platform::forms::Label* lblText = nullptr;
-        platform::forms::ComboBox* cmbLayer = nullptr;
-        platform::forms::Label* lblID = nullptr;
-        platform::forms::Label* lblTimestamp = nullptr;
         platform::forms::CommandButton* cmdEdit = nullptr;
         platform::forms::CommandButton* cmdApplyClose = nullptr;
         platform::forms::CommandButton* cmdApply = nullptr;
         platform::forms::Frame* pnlLower = nullptr;
     } c_;
+    FeatureRows rows_;
 };
