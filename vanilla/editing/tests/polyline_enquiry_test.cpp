@@ -45,7 +45,7 @@ protected:
     }
 };
 
-// What the window shows of open and closed lines.
+// What the window shows of open and closed lines, each line in a window of its own.
 TEST_F(PolylineEnquiry, ShowsTheLineItsLayerAndWhetherItIsClosed) {
     const std::int32_t fences = Layer("Fences");
     double y = 5000 - 120 * pixel;
@@ -64,6 +64,10 @@ TEST_F(PolylineEnquiry, ShowsTheLineItsLayerAndWhetherItIsClosed) {
         EXPECT_EQ(Enabled(form), std::vector<bool>(6, true));
         EXPECT_FALSE(form.LayerChanged || form.GeometryChanged);
     }
+    int open = 0;
+    forms::FormsCollection& loaded = forms::ThisModule().Forms();
+    for (std::int16_t i = 0; i < loaded.Count(); ++i) open += loaded.Item(i).Name() == "frmPolylineEnquiry";
+    EXPECT_EQ(open, 2) << "one window per line";
 }
 
 // Apply as the user applies: the geometry switched, the layer alone, both, and the refusals;
