@@ -3,15 +3,28 @@
 #include <memory>
 #include <vector>
 
+#include "phrasebook/TYPECONV.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
+#include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
+#include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/editing/frmPolylineEnquiry.h"
 #include "vanilla/editing/frmSymbolEnquiry.h"
 #include "vanilla/editing/frmTextEnquiry.h"
+#include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/services/VALUE_MODULE.h"
+#include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace forms = platform::forms;
+namespace vb = platform::vb;
+using platform::com::Late;
+using platform::com::Variant;
 
 namespace {
 
@@ -71,4 +84,127 @@ void frmEnquiry::Signal_Change() {
         LastSignal = word;
     // Emptied, so that the same word written again acts again.
     Signal().setText("");
+}
+
+frmEnquiry::FeatureRows frmEnquiry::AddFeatureRows() {
+    const auto caption = [this](const char* name, const char* text, double top) {
+        auto& label = add<forms::Label>(name);
+        label.setCaption(text);
+        label.Move(120, top, 1300, 255);
+    };
+    FeatureRows rows;
+    caption("Label1", "Layer:", 150);
+    rows.cmbLayer = &add<forms::ComboBox>("cmbLayer", nullptr, std::int16_t{2});
+    rows.cmbLayer->Move(1440, 120, 3120, 315);
+    caption("Label2", "Serial Number:", 540);
+    rows.lblID = &add<forms::Label>("lblID");
+    rows.lblID->Move(1440, 540, 3120, 255);
+    caption("Label3", "Last Changed:", 870);
+    rows.lblTimestamp = &add<forms::Label>("lblTimestamp");
+    rows.lblTimestamp->setCaption("00:00:00 1/1/70");
+    rows.lblTimestamp->Move(1440, 870, 3120, 255);
+    return rows;
+}
+
+void frmEnquiry::ShowFeatureRows(const FeatureRows& rows, const Late& feature) {
+    SelectFeatureLayer(*rows.cmbLayer, feature);
+    rows.lblTimestamp->setCaption(TimestampText(feature));
+    rows.lblID->setCaption(SerialNumberText(feature));
+}
+
+void frmEnquiry::ApplyChanges(std::int32_t tag, std::int32_t newLayer, bool& applying,
+                              const std::function<void()>& write, const std::function<void()>& show) {
+    std::int32_t oldLayer = 0;
+    if (!MayChange(Feature, newLayer, oldLayer)) {
+        show();
+        return;
+    }
+    UndoGroup group(tag);
+    applying = true;
+    write();
+    if (Feature && newLayer != oldLayer) MoveToLayer(Feature, newLayer);
+    if (Feature) {
+        applying = false;
+        show();
+    }
+    group.close();
+    applying = false;
+}
+
+Late frmEnquiry::FeatureToShow() { return FORMMGR_MODULE::CurrentFeature; }
+
+bool frmEnquiry::Updatable(const Late& feature, bool showMessage) {
+    return RECODE_MODULE::FeatureIsUpdatable(feature, showMessage);
+}
+
+void frmEnquiry::MoveToLayer(const Late& feature, std::int32_t layer) {
+    RECODE_MODULE::RecodeFeature(feature, 0, 0, layer);
+}
+
+void frmEnquiry::FillLayerList(forms::ComboBox& list, const Late& feature) {
+    if (!feature) return;
+    std::int32_t areaID = 0, featureID = 0;
+    ENGINECALL::IdsOf(feature, areaID, featureID);
+    if (FEATURES_MODULE::FeatureIsDeleted(feature, areaID, featureID)) {
+        LAYERS_MODULE::LoadEnquiryLayerCombo(list, feature, areaID, featureID);
+        return;
+    }
+    std::int16_t options = 0;
+    LAYERS_MODULE::LoadLayers(list, options);
+}
+
+std::string frmEnquiry::SerialNumberText(const Late& feature) {
+    if (FEATURES_MODULE::IsConstructionFeature(feature)) return STDFMT_MODULE::StdFmtMsg("Construction");
+    return vb::Trim(vb::CStr(ENGINECALL::Engine([&] { return feature.get("ID"); })));
+}
+
+bool frmEnquiry::MayChange(const Late& feature, std::int32_t newLayer, std::int32_t& oldLayer) {
+    if (!RECODE_MODULE::FeatureIsUpdatable(feature, true)) return false;
+    oldLayer = FEATURES_MODULE::GetFeatureLayer(feature, 0, 0);
+    return RECODE_MODULE::CanRecodeFeature(oldLayer, newLayer);
+}
+
+std::string frmEnquiry::TimestampText(const Late& feature) {
+    const double stamp = vb::CDbl(ENGINECALL::Engine([&] { return feature.get("Timestamp"); }));
+    if (stamp == 0) return STDFMT_MODULE::StdFmtMsg("Not set");
+    const phrasebook::TypeConversion conversion;
+    const Variant date = Variant::from_date(stamp);
+    return conversion.XFormat(date, "Long Time") + " " + conversion.XFormat(date, conversion.ShortDateWithFourDigitYear());
+}
+
+std::string frmEnquiry::TitleInArea(const std::string& title, const Late& feature) {
+    const std::int32_t areaID = vb::CLng(ENGINECALL::Engine([&] { return feature.get("AreaID"); }));
+    return title + " (" + AREAS_MODULE::GetAreaName(areaID) + ")";
+}
+
+void frmEnquiry::EnableUnlessReadOnly(const Late& feature, std::initializer_list<forms::Control*> controls) {
+    const bool enabled = !RECODE_MODULE::IsReadOnlyFeature(feature);
+    for (forms::Control* control : controls) control->setEnabled(enabled);
+}
+
+void frmEnquiry::SelectFeatureLayer(forms::ComboBox& list, const Late& feature) {
+    VALUE_MODULE::SelectListItemData(list, FEATURES_MODULE::GetFeatureLayer(feature, 0, 0));
+}
+
+std::int32_t frmEnquiry::SelectedLayer(forms::ComboBox& list) {
+    const std::int16_t index = list.ListIndex();
+    return index < 0 ? 0 : list.ItemData(index);
+}
+
+frmEnquiry::UndoGroup::UndoGroup(std::int32_t tag) {
+    undo_ = ENGINECALL::Engine([] { return ENGINECALL::ObjectOf(Late(TREVAST_MODULE::MapDocument).get("Undo")); });
+    ENGINECALL::Engine([&] { undo_.call("Begin", {Variant(tag)}); });
+}
+
+frmEnquiry::UndoGroup::~UndoGroup() {
+    if (closed_) return;
+    try {
+        ENGINECALL::Engine([&] { undo_.call("End"); });
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the failure that is unwinding is the one to report
+    }
+}
+
+void frmEnquiry::UndoGroup::close() {
+    closed_ = true;
+    ENGINECALL::Engine([&] { undo_.call("End"); });
 }

@@ -1,17 +1,26 @@
-// The least enquiry window of one feature, standing in for every built-in enquiry kind
-// ("TextEnquiry", "SymbolEnquiry", "PolygonEnquiry", "CircleArcEnquiry", "PolylineEnquiry",
-// "CompoundFeatureEnquiry") until each has its own window: its form name is "frm" and the
-// kind. What it shows comes with those windows. So far it holds the feature its maker hands
-// it (or the one in TargetFeature at a "Target") and keeps the last other word it was told
-// ("Refresh", "Rebuild") for the enquiry to act on. Its tag names its feature
+// The least enquiry window of one feature, standing in for the built-in enquiry kinds that
+// have no window of their own yet ("PolygonEnquiry", "CircleArcEnquiry",
+// "CompoundFeatureEnquiry"), and the base of those that have (texts, symbols, lines): its form
+// name is "frm" and the kind. So far it holds the feature its maker hands it (or the one in
+// TargetFeature at a "Target") and keeps the last other word it was told ("Refresh",
+// "Rebuild") for the enquiry to act on. Its tag names its feature
 // (TREVAST_MODULE::EnquiryTag), by which the feature services find it again.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "platform/com/late.h"
 #include "platform/forms/form.h"
+
+namespace platform::forms {
+class ComboBox;
+class Control;
+class Label;
+}
 
 class frmEnquiry : public platform::forms::Form {
 public:
@@ -36,4 +45,69 @@ protected:
     // The feature is let go: no window keeps a feature alive past its document.
     void Form_Unload(std::int16_t& cancel) override;
     void Signal_Change() override;
+
+    // ---- what the enquiry windows share ----
+
+    // The rows at the top of an enquiry window: "Layer:" and the layer list `cmbLayer`,
+    // "Serial Number:" and `lblID`, "Last Changed:" and `lblTimestamp`, 1200 twips high.
+    struct FeatureRows {
+        platform::forms::ComboBox* cmbLayer = nullptr;
+        platform::forms::Label* lblID = nullptr;
+        platform::forms::Label* lblTimestamp = nullptr;
+    };
+    FeatureRows AddFeatureRows();
+    // The rows show the feature: its layer selected, its serial number, its last change.
+    static void ShowFeatureRows(const FeatureRows& rows, const platform::com::Late& feature);
+    // Apply as the enquiry windows apply: unless the feature may move from its layer to
+    // newLayer (MayChange), the window shows the feature again (show) and nothing happens;
+    // otherwise, in one undo group under the tag and with `applying` set, write() changes the
+    // feature, then it moves to newLayer when that differs and the window still holds it (a
+    // word handled during the change may have unloaded the window, and its controls with it),
+    // and a window that still holds it shows it again.
+    void ApplyChanges(std::int32_t tag, std::int32_t newLayer, bool& applying, const std::function<void()>& write,
+                      const std::function<void()>& show);
+
+    // The feature a window loading for the enquiry dispatch is to show.
+    static platform::com::Late FeatureToShow();
+    // Whether the feature may be changed at all (else, when asked, the locked message).
+    static bool Updatable(const platform::com::Late& feature, bool showMessage);
+    // The feature moved to the layer, as one undoable recode.
+    static void MoveToLayer(const platform::com::Late& feature, std::int32_t layer);
+    // The layer list of the feature: nothing without one; "Deletions" and its former layer for
+    // a deleted feature, otherwise every layer.
+    static void FillLayerList(platform::forms::ComboBox& list, const platform::com::Late& feature);
+    // The feature's ID without blanks, or "Construction" (translated) on the constructions layer.
+    static std::string SerialNumberText(const platform::com::Late& feature);
+    // Whether the feature may go from its layer (into oldLayer) to newLayer: the feature must be
+    // updatable (else the locked message) and the layer rules must allow the move (else their
+    // message).
+    static bool MayChange(const platform::com::Late& feature, std::int32_t newLayer, std::int32_t& oldLayer);
+    // The time of the feature's last change: "Not set" (translated) when it never had one,
+    // else the time ("Long Time"), a blank and the date with a four-digit year.
+    static std::string TimestampText(const platform::com::Late& feature);
+    // The title, " (", the name of the feature's area and ")".
+    static std::string TitleInArea(const std::string& title, const platform::com::Late& feature);
+    // The controls enabled exactly when the document's read-only state allows changing the
+    // feature.
+    static void EnableUnlessReadOnly(const platform::com::Late& feature,
+                                     std::initializer_list<platform::forms::Control*> controls);
+    // The list's entry of the feature's layer selected.
+    static void SelectFeatureLayer(platform::forms::ComboBox& list, const platform::com::Late& feature);
+    // The layer id of the list's selected entry (0 when none is selected).
+    static std::int32_t SelectedLayer(platform::forms::ComboBox& list);
+
+    // One undo group on the document's undo manager, opened under the tag; close() ends it,
+    // and a failure on the way ends it when it goes out of scope.
+    class UndoGroup {
+    public:
+        explicit UndoGroup(std::int32_t tag);
+        ~UndoGroup();
+        UndoGroup(const UndoGroup&) = delete;
+        UndoGroup& operator=(const UndoGroup&) = delete;
+        void close();
+
+    private:
+        platform::com::Late undo_;
+        bool closed_ = false;
+    };
 };

@@ -8,18 +8,12 @@
 #include "phrasebook/TYPECONV.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
-#include "vanilla/attribforms/FORMMGR_MODULE.h"
-#include "vanilla/docdb/AREAS_MODULE.h"
-#include "vanilla/docdb/FEATURES_MODULE.h"
-#include "vanilla/docdb/LAYERS_MODULE.h"
-#include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/editing/frmSymbolCreateEdit.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/NUMCHECK_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
-#include "vanilla/services/VALUE_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -32,35 +26,6 @@ using com::Variant;
 using STDFMT_MODULE::StdFmtMsg;
 
 namespace symbol_enquiry {
-
-// The layer list of an enquiry form: a deleted feature is offered the deletions layer and the
-// layer it had; any other the visible layers.
-void FillLayerList(forms::ComboBox& list, const Late& feature) {
-    if (!feature) return;
-    std::int32_t areaID = 0, featureID = 0;
-    ENGINECALL::IdsOf(feature, areaID, featureID);
-    if (FEATURES_MODULE::FeatureIsDeleted(feature, areaID, featureID)) {
-        LAYERS_MODULE::LoadEnquiryLayerCombo(list, feature, areaID, featureID);
-    } else {
-        std::int16_t options = 0;
-        LAYERS_MODULE::LoadLayers(list, options);
-    }
-}
-
-// A construction has no serial number of its own to show.
-std::string SerialNumberText(const Late& feature) {
-    if (FEATURES_MODULE::GetFeatureLayer(feature, 0, 0) == LAYERS_MODULE::ConstructionsLayerID)
-        return StdFmtMsg("Construction");
-    return vb::Trim(vb::CStr(ENGINECALL::Engine([&] { return feature.get("ID"); })));
-}
-
-// Whether the feature may be changed and moved from its layer (oldLayer, filled) to
-// newLayer; each refusal has told the user why.
-bool MayChange(const Late& feature, std::int32_t newLayer, std::int32_t& oldLayer) {
-    if (!RECODE_MODULE::FeatureIsUpdatable(feature, true)) return false;
-    oldLayer = FEATURES_MODULE::GetFeatureLayer(feature, 0, 0);
-    return RECODE_MODULE::CanRecodeFeature(oldLayer, newLayer);
-}
 
 // ---- the window's own ----
 
@@ -198,15 +163,14 @@ void frmSymbolEnquiry::Form_Load() {
 }
 
 void frmSymbolEnquiry::InitSymbolEnquiry() {
-    Feature = FORMMGR_MODULE::CurrentFeature;
+    Feature = FeatureToShow();
     ApplyInProgress = false;
     FormClosed = false;
     CloseOnSignal = false;
     UnknownElevationText = StdFmtMsg("Unknown");
     FillSymbolLayerCombo();
     if (Feature) {
-        const std::int32_t areaID = vb::CLng(ENGINECALL::Engine([&] { return Feature.get("AreaID"); }));
-        setCaption(StdFmtMsg("Symbol") + " (" + AREAS_MODULE::GetAreaName(areaID) + ")");
+        setCaption(TitleInArea(StdFmtMsg("Symbol"), Feature));
     }
     // Positions are changed only in capture mode.
     const bool capture = m::OpMode == 3;
@@ -215,7 +179,7 @@ void frmSymbolEnquiry::InitSymbolEnquiry() {
     RefreshSymbolEnquiryUnits();
 }
 
-void frmSymbolEnquiry::FillSymbolLayerCombo() { symbol_enquiry::FillLayerList(*c_.cmbLayer, Feature); }
+void frmSymbolEnquiry::FillSymbolLayerCombo() { FillLayerList(*c_.cmbLayer, Feature); }
 
 void frmSymbolEnquiry::LoadSymbolEnquiry() {
     SetSymbolEnquiryButtons();
@@ -225,12 +189,12 @@ void frmSymbolEnquiry::LoadSymbolEnquiry() {
         CloseOnSignal = true;
         return;
     }
-    VALUE_MODULE::SelectListItemData(*c_.cmbLayer, FEATURES_MODULE::GetFeatureLayer(symbol, 0, 0));
+    SelectFeatureLayer(*c_.cmbLayer, symbol);
     const phrasebook::TypeConversion conversion;
     const Variant stamp = ENGINECALL::Engine([&] { return symbol.get("Timestamp"); });
     c_.lblTimestamp->setCaption(conversion.XFormat(stamp, conversion.ShortDateWithFourDigitYear()) + " " +
                                 conversion.XFormat(stamp, "Long Time"));
-    c_.lblID->setCaption(symbol_enquiry::SerialNumberText(symbol));
+    c_.lblID->setCaption(SerialNumberText(symbol));
     double x = 0, y = 0, z = 0;
     ENGINECALL::Engine([&] {
         x = vb::CDbl(symbol.get("OriginX"));
@@ -268,11 +232,7 @@ void frmSymbolEnquiry::WidenPositions() {
 }
 
 void frmSymbolEnquiry::SetSymbolEnquiryButtons() {
-    const bool writable = !RECODE_MODULE::IsReadOnlyFeature(Feature);
-    c_.cmdApply->setEnabled(writable);
-    c_.cmdApplyClose->setEnabled(writable);
-    c_.cmdEdit->setEnabled(writable);
-    c_.cmbLayer->setEnabled(writable);
+    EnableUnlessReadOnly(Feature, {c_.cmdApply, c_.cmdApplyClose, c_.cmdEdit, c_.cmbLayer});
 }
 
 void frmSymbolEnquiry::RefreshSymbolEnquiryUnits() {
@@ -282,10 +242,9 @@ void frmSymbolEnquiry::RefreshSymbolEnquiryUnits() {
 void frmSymbolEnquiry::ApplySymbolEnquiry() {
     if (!Feature || !(PositionChanged || LayerChanged)) return;
     const Late symbol = Feature;
-    const std::int16_t selected = c_.cmbLayer->ListIndex();
-    std::int32_t newLayer = selected >= 0 ? c_.cmbLayer->ItemData(selected) : 0;
+    const std::int32_t newLayer = SelectedLayer(*c_.cmbLayer);
     std::int32_t oldLayer = 0;
-    if (!symbol_enquiry::MayChange(symbol, newLayer, oldLayer)) {
+    if (!MayChange(symbol, newLayer, oldLayer)) {
         LoadSymbolEnquiry();
         return;
     }
@@ -297,46 +256,29 @@ void frmSymbolEnquiry::ApplySymbolEnquiry() {
         vb::StrComp(FieldText(*c_.zField), UnknownElevationText, vb::CompareMethod::Text) == 0;
     if (!keepElevation && !CheckNumericInput(*c_.zField, false, kNoLimit, kNoLimit, true, "Elevation")) return;
 
-    const Late undo = ENGINECALL::Engine([] { return Late(Late(m::MapDocument).get("Undo")); });
-    ENGINECALL::Engine([&] { undo.call("Begin", {Variant(se::kUndoChangeSymbol)}); });
+    // The move and the recode are one step, closed whatever the symbol makes of the change.
+    UndoGroup group(se::kUndoChangeSymbol);
     ApplyInProgress = true;
-    // The undo step is closed whatever the symbol makes of the change.
-    struct Closing {
-        const Late& undo;
-        ~Closing() {
-            try {
-                ENGINECALL::Engine([&] { undo.call("End"); });
-            } catch (...) {
-                // An engine already gone has nothing left to close.
-            }
-        }
-    };
-    {
-        Closing closing{undo};
-        bool gone = false;
-        if (PositionChanged) {
-            const double x = se::Units().ToMillimeters(se::XVal(FieldText(*c_.xField)));
-            const double y = se::Units().ToMillimeters(se::XVal(FieldText(*c_.yField)));
-            const double z = keepElevation ? se::kNoElevation : se::Units().ToMillimeters(se::XVal(FieldText(*c_.zField)));
-            ENGINECALL::Engine([&] {
-                symbol.call("BeginChange");
-                symbol.call("MovePointTo", {Variant(x), Variant(y), Variant(z), Variant(std::int32_t{0})});
-                symbol.call("EndChange");
-            });
-            gone = !Feature;
-        }
-        if (!gone) {
-            if (newLayer != oldLayer) {
-                std::int32_t areaID = 0, featureID = 0;
-                ENGINECALL::IdsOf(symbol, areaID, featureID);
-                RECODE_MODULE::RecodeFeature(symbol, areaID, featureID, newLayer);
-            }
-            if (Feature) {
-                ApplyInProgress = false;
-                LoadSymbolEnquiry();
-            }
+    bool gone = false;
+    if (PositionChanged) {
+        const double x = se::Units().ToMillimeters(se::XVal(FieldText(*c_.xField)));
+        const double y = se::Units().ToMillimeters(se::XVal(FieldText(*c_.yField)));
+        const double z = keepElevation ? se::kNoElevation : se::Units().ToMillimeters(se::XVal(FieldText(*c_.zField)));
+        ENGINECALL::Engine([&] {
+            symbol.call("BeginChange");
+            symbol.call("MovePointTo", {Variant(x), Variant(y), Variant(z), Variant(std::int32_t{0})});
+            symbol.call("EndChange");
+        });
+        gone = !Feature;
+    }
+    if (!gone) {
+        if (newLayer != oldLayer) MoveToLayer(symbol, newLayer);
+        if (Feature) {
+            ApplyInProgress = false;
+            LoadSymbolEnquiry();
         }
     }
+    group.close();
     PositionChanged = false;
     LayerChanged = false;
 }
@@ -349,7 +291,7 @@ void frmSymbolEnquiry::cmdApplyClose_Click() {
 }
 
 void frmSymbolEnquiry::cmdEdit_Click() {
-    if (!Feature || !RECODE_MODULE::FeatureIsUpdatable(Feature, true)) return;
+    if (!Feature || !Updatable(Feature, true)) return;
     frmSymbolCreateEdit& dialog = forms::ThisModule().instance<frmSymbolCreateEdit>();
     if (frmTrevast::SymbolFormOwner == this) {
         dialog.Signal().setText("Refresh");

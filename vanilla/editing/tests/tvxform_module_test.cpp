@@ -362,17 +362,18 @@ TEST_F(Enquiry, TapsAndDoubleTapsEnquireAsTheUserExpects) {
     }
 }
 
-// A double tap on a text opens the least window of its kind as the user sees it.
+// A double tap on a text opens the window of its kind as the user sees it, sized to its text.
 TEST_F(Enquiry, TheTextEnquiryWindowLooksAsItsGolden) {
-    const Late text = Text(5000, 5000);
+    const Late text = Text(5000, 5000, Layer("Streets", Variant(true)));
+    text.put("Timestamp", Variant::from_date(43894.5451041667));
     Click(5000, 5000, 2);
     forms::Form* form = FormOf(text);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->Visible());
     EXPECT_EQ(form->Name(), "frmTextEnquiry");
-    form->Move(0, 0, 4800, 3600);
+    form->Move(0, 0);
     forms::doEvents();
-    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(form->widget()), "text_enquiry_least"));
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(form->widget()), "text_enquiry"));
 }
 
 // In CAPTURE a feature on "Lasers" asked for by its ids (as the application object asks) goes
