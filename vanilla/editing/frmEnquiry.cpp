@@ -13,6 +13,8 @@
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/RECODE_MODULE.h"
+#include "vanilla/editing/frmCircleArcEnquiry.h"
+#include "vanilla/editing/frmPolygonEnquiry.h"
 #include "vanilla/editing/frmPolylineEnquiry.h"
 #include "vanilla/editing/frmSymbolEnquiry.h"
 #include "vanilla/editing/frmTextEnquiry.h"
@@ -42,6 +44,8 @@ std::unique_ptr<frmEnquiry> Make(std::string_view kind) {
     if (kind == "TextEnquiry") return std::make_unique<frmTextEnquiry>(module);
     if (kind == "SymbolEnquiry") return std::make_unique<frmSymbolEnquiry>(module);
     if (kind == "PolylineEnquiry") return std::make_unique<frmPolylineEnquiry>(module);
+    if (kind == "CircleArcEnquiry") return std::make_unique<frmCircleArcEnquiry>(module);
+    if (kind == "PolygonEnquiry") return std::make_unique<frmPolygonEnquiry>(module);
     return std::make_unique<frmEnquiry>(module, std::string(kind));
 }
 

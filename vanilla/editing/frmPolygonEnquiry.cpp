@@ -1,0 +1,3 @@
+#include "vanilla/editing/frmPolygonEnquiry.h"
+
+frmPolygonEnquiry::frmPolygonEnquiry(platform::forms::Module& module) : frmEnquiry(module, "PolygonEnquiry") {}
