@@ -33,10 +33,10 @@ constexpr std::int32_t kDivisionLines = 1;
 constexpr std::int32_t kParallelCheck = 10;
 constexpr const char* kLineLayer = "General Line Detail";
 
-// The layer made the default one while it lives; none pushed for layer 0.
+// The layer made the default one while it lives, when it is pushed at all.
 class TemporaryLayer {
 public:
-    explicit TemporaryLayer(std::int32_t layer) : pushed_(layer != 0) {
+    TemporaryLayer(std::int32_t layer, bool push) : pushed_(push) {
         if (pushed_) LAYERS_MODULE::OverrideDefaultLayer(layer);
     }
     ~TemporaryLayer() {
@@ -63,7 +63,7 @@ void frmDimension::ApplyDivide() {
     if (VALUE_MODULE::GetCheck(optPointsOnLine())) {
         const std::string shape = dividePointChoice().Text();
         {
-            dv::TemporaryLayer layer(m::LayerForSymbolKind(shape));
+            dv::TemporaryLayer layer(m::LayerForSymbolKind(shape), true);
             std::int32_t result = ENGINECALL::Engine([&] {
                 return vb::CLng(Dimension.call(
                     "Divide", {Variant(units), Variant(dv::kPointsOnLine), Variant::from_utf8(shape)}));
@@ -75,7 +75,9 @@ void frmDimension::ApplyDivide() {
     }
     forms::ComboBox& lines = divideLineChoice();
     const std::int16_t selected = lines.ListIndex();
-    dv::TemporaryLayer layer(selected >= 0 ? lines.ItemData(selected) : 0);
+    // An item of layer 0 divides on the default layer as it is.
+    const std::int32_t chosen = selected >= 0 ? lines.ItemData(selected) : 0;
+    dv::TemporaryLayer layer(chosen, chosen != 0);
     std::int32_t result = ENGINECALL::Engine([&] {
         return vb::CLng(
             Dimension.call("Divide", {Variant(units), Variant(dv::kDivisionLines), Variant::from_utf8("")}));

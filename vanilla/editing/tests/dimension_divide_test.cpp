@@ -491,20 +491,19 @@ TEST_F(DivideCard, DivisionLinesCutTheTappedLine) {
 // The division lines' layer list: the document's layers with their ids, "General Line
 // Detail" chosen when there is one, else the first; REFRESHLAYERS fills it again.
 TEST_F(DivideCard, TheLineLayerList) {
+    // A document without the layer (one it brought renamed).
+    if (std::int32_t brought = layers::GetLayerByName(kLineLayer)) layers::RenameLayer(brought, "Line Detail");
+    ASSERT_EQ(layers::GetLayerByName(kLineLayer), 0);
     frmDimension& form = Dimension({1000, 2000}, {100000, 2000}, "Divide");
     forms::ComboBox& list = form.divideLineChoice();
-    const bool present = layers::GetLayerByName(kLineLayer) != 0;
-    ASSERT_GT(list.ListCount(), 0);
-    if (present) {
-        EXPECT_EQ(list.Text(), kLineLayer);
-    } else {
-        EXPECT_EQ(list.ListIndex(), 0);
-    }
+    ASSERT_GT(list.ListCount(), 1);
+    EXPECT_EQ(list.ListIndex(), 0);
+    EXPECT_EQ(list.Text(), list.List(0));
     for (std::int16_t i = 0; i < list.ListCount(); ++i) EXPECT_EQ(list.ItemData(i), layers::GetLayerByName(list.List(i)));
     const std::int16_t count = list.ListCount();
     const std::int32_t made = layers::GetOrCreateLayer(kLineLayer);
     form.Signal().setText("RefreshLayers");
-    EXPECT_EQ(list.ListCount(), count + (present ? 0 : 1)) << "filled again, not added to";
+    EXPECT_EQ(list.ListCount(), count + 1) << "filled again, not added to";
     EXPECT_EQ(list.Text(), kLineLayer);
     EXPECT_EQ(list.ItemData(list.ListIndex()), made);
 }
