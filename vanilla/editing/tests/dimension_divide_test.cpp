@@ -140,9 +140,11 @@ private:
 
 class DivideCard : public mainwin_testing::MainWindowTest {
 protected:
-    // The locale is pinned before anything reads it: the type conversion keeps what it read
-    // first for the thread.
-    explicit DivideCard(vb::Locale locale = vb::testing::dotLocale()) : locale_(std::move(locale)) {}
+    // The type conversion keeps the separators it read first on the thread: they are read
+    // again from the pinned locale, and once more from the restored one after the test.
+    explicit DivideCard(vb::Locale locale = vb::testing::dotLocale()) : locale_(std::move(locale)) { Reread(); }
+    ~DivideCard() override { Reread(); }
+    static void Reread() { const_cast<phrasebook::LocaleSettings&>(phrasebook::localeSettings()) = {}; }
     void SetUp() override {
         const std::filesystem::path symbols = platform::testing::testHome() / "symbols";
         std::filesystem::create_directories(symbols);
