@@ -159,6 +159,13 @@ public:
     bool ValidateParallelInput();
     void ApplyParallel();
     void RefreshParallelCard();
+    // The divide card's number of units and the division lines' layer (item data: its id).
+    platform::forms::HostedControl& bedUnits();
+    platform::forms::ComboBox& divideLineChoice();
+    // The parallel card's offset and side.
+    platform::forms::HostedControl& parallelOffsetField();
+    platform::forms::OptionButton& parallelSideLeft();
+    platform::forms::OptionButton& parallelSideRight();
 
     // ---- plus, rectangle and square (frmDimension_PLUS.cpp) ----
 
@@ -440,5 +447,11 @@ private:
         platform::forms::Label* labLocation = nullptr;
         platform::forms::CommandButton* Command11 = nullptr;
         platform::forms::CommandButton* Command14 = nullptr;
+        // The divide and parallel cards.
+        platform::forms::HostedControl* bedUnits = nullptr;
+        platform::forms::ComboBox* divideLineChoice = nullptr;
+        platform::forms::HostedControl* parallelOffsetField = nullptr;
+        platform::forms::OptionButton* parallelSideLeft = nullptr;
+        platform::forms::OptionButton* parallelSideRight = nullptr;
     } c_;
 };

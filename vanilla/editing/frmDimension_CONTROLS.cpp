@@ -105,11 +105,16 @@ forms::OptionButton& frmDimension::rectangleSideRight() { return touch(), *c_.re
 forms::Label& frmDimension::parallelUnitsLabel() { return touch(), *c_.parallelUnitsLabel; }
 forms::CommandButton& frmDimension::cmdApplyParallel() { return touch(), *c_.cmdApplyParallel; }
 forms::CommandButton& frmDimension::cmdApplyCloseParallel() { return touch(), *c_.cmdApplyCloseParallel; }
+forms::HostedControl& frmDimension::parallelOffsetField() { return touch(), *c_.parallelOffsetField; }
+forms::OptionButton& frmDimension::parallelSideLeft() { return touch(), *c_.parallelSideLeft; }
+forms::OptionButton& frmDimension::parallelSideRight() { return touch(), *c_.parallelSideRight; }
 forms::OptionButton& frmDimension::optPointsOnLine() { return touch(), *c_.optPointsOnLine; }
 forms::OptionButton& frmDimension::optDivisionLines() { return touch(), *c_.optDivisionLines; }
 forms::ComboBox& frmDimension::dividePointChoice() { return touch(), *c_.dividePointChoice; }
 forms::CommandButton& frmDimension::cmdDivideApply() { return touch(), *c_.cmdDivideApply; }
 forms::CommandButton& frmDimension::cmdDivideApplyClose() { return touch(), *c_.cmdDivideApplyClose; }
+forms::HostedControl& frmDimension::bedUnits() { return touch(), *c_.bedUnits; }
+forms::ComboBox& frmDimension::divideLineChoice() { return touch(), *c_.divideLineChoice; }
 forms::CommandButton& frmDimension::Command1() { return touch(), *c_.Command1; }
 forms::Label& frmDimension::labAlignmentLength() { return touch(), *c_.labAlignmentLength; }
 forms::Label& frmDimension::labGroundMeasurement() { return touch(), *c_.labGroundMeasurement; }
@@ -369,12 +374,23 @@ void frmDimension::createRectangleCard() {
 
 void frmDimension::createParallelCard() {
     forms::PictureBox& card = *(c_.parallelCard = &makeCard("parallelCard"));
-    c_.parallelUnitsLabel = &MakeLabel(*this, "parallelUnitsLabel", &card, "", 2940, 180, 700);
+    forms::Frame& offset = MakeFrame(*this, "fraParallelOffset", &card, "Offset", 120, 60, 2880, 660);
+    c_.parallelOffsetField = &makeEdit("parallelOffsetField", &offset, 120, 270, 1800);
+    c_.parallelUnitsLabel = &MakeLabel(*this, "parallelUnitsLabel", &offset, "", 1980, 300, 800);
+    MakeLabel(*this, "lblParallelSide", &card, "Side:", 3120, 330, 600);
+    c_.parallelSideLeft = &MakeOption(*this, "parallelSideLeft", &card, "Left", 3720, 330, 1000);
+    c_.parallelSideRight = &MakeOption(*this, "parallelSideRight", &card, "Right", 4800, 330, 1000);
+    // Left at every load, before the clicks count as edits.
+    c_.parallelSideLeft->setValue(true);
     c_.cmdApplyParallel = &MakeButton(*this, "cmdApplyParallel", &card, "Apply", 120, kCardButtonTop);
     c_.cmdApplyCloseParallel =
         &MakeButton(*this, "cmdApplyCloseParallel", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.cmdApplyParallel->Click = [this] { cmdApplyParallel_Click(); };
     c_.cmdApplyCloseParallel->Click = [this] { cmdApplyCloseParallel_Click(); };
+    c_.parallelOffsetField->ObjectEvent = [this](const std::string& event, std::vector<Variant>&) {
+        if (vb::StrComp(event, "Change", vb::CompareMethod::Text) == 0) FieldChanged();
+    };
+    for (forms::OptionButton* side : {c_.parallelSideLeft, c_.parallelSideRight}) side->Click = [this] { FieldChanged(); };
     makeCardButtons(card, 5, kCardButtonTop);
 }
 
@@ -405,17 +421,29 @@ void frmDimension::createChecksCard() {
 
 void frmDimension::createDivideCard() {
     forms::PictureBox& card = *(c_.divideCard = &makeCard("divideCard"));
-    forms::Frame& kind = MakeFrame(*this, "fraDivideKind", &card, "Divide", 120, 60, 5400, 600);
+    MakeLabel(*this, "lblUnits", &card, "Number of Equal Units:", 120, 180, 2000);
+    c_.bedUnits = &makeEdit("bedUnits", &card, 2160, 150, 1200);
+    forms::Frame& kind = MakeFrame(*this, "fraDivideKind", &card, "Create", 120, 600, 5400, 600);
     c_.optPointsOnLine = &MakeOption(*this, "optPointsOnLine", &kind, "Points on line", 120, 270, 2400);
     c_.optDivisionLines = &MakeOption(*this, "optDivisionLines", &kind, "Division lines", 2700, 270, 2400);
+    // Points on the line at every load, before the clicks count as edits.
+    c_.optPointsOnLine->setValue(true);
     MakeLabel(*this, "lblDividePoint", &card, "Symbol:", 120, 1470, 900);
     c_.dividePointChoice = &add<forms::ComboBox>("dividePointChoice", &card, std::int16_t{2});
     c_.dividePointChoice->Move(1080, 1440, 2520, kCardEditHeight);
+    MakeLabel(*this, "lblDivideLine", &card, "Layer:", 120, 1470 + kCardRow, 900);
+    c_.divideLineChoice = &add<forms::ComboBox>("divideLineChoice", &card, std::int16_t{2});
+    c_.divideLineChoice->Move(1080, 1440 + kCardRow, 2520, kCardEditHeight);
     c_.cmdDivideApply = &MakeButton(*this, "cmdDivideApply", &card, "Apply", 120, kCardButtonTop);
     c_.cmdDivideApplyClose =
         &MakeButton(*this, "cmdDivideApplyClose", &card, "Apply && Close", 120 + kCardButtonWidth + 90, kCardButtonTop);
     c_.cmdDivideApply->Click = [this] { cmdDivideApply_Click(); };
     c_.cmdDivideApplyClose->Click = [this] { cmdDivideApplyClose_Click(); };
+    c_.bedUnits->ObjectEvent = [this](const std::string& event, std::vector<Variant>&) {
+        if (vb::StrComp(event, "Change", vb::CompareMethod::Text) == 0) FieldChanged();
+    };
+    c_.divideLineChoice->Change = [this] { FieldChanged(); };
+    c_.divideLineChoice->Click = [this] { FieldChanged(); };
     makeCardButtons(card, 7, kCardButtonTop);
 }
 

@@ -781,8 +781,10 @@ TEST_F(UndoJournal, UndoingAStationOrALaserPositionUnloadsItsExtension) {
 }
 
 TEST_F(UndoJournal, MeasurementsRefreshTheDimensionFormOnlyWhileItIsLoaded) {
-    // The form shows its values in the user's units from its load on.
+    // The form shows its values in the user's units from its load on, and lists the
+    // document's layers at its load.
     makeUnitsLibraryOnce();
+    OpenNewDocumentTables();
     auto& form = platform::forms::ThisModule().instance<frmDimension>();
     Replay(-14, "");
     EXPECT_FALSE(form.loaded());

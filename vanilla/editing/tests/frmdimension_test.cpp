@@ -472,6 +472,8 @@ TEST_F(DimensionForm, TheButtonsFollowTheModeAndTheDimensionsKind) {
 // The common apply rule: a card just brought forward for a dimension applies once without an
 // edit; after that only an edit lets Apply through, else a beep.
 TEST_F(DimensionForm, ApplyNeedsAnEditOrAFreshCard) {
+    // The parallel card's offset is the form controls' edit box.
+    ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
     frmDimension& form = D();
     form.Load();
     Target(MakeDimension(49900, 49900, 50100, 50000));
@@ -542,6 +544,8 @@ TEST_F(DimensionForm, TheApplyButtonsCardByCard) {
             form.Signal().setText(c.word);
         else
             form.ShowCard(form.squareCard());
+        // Units the divide card's check lets through (its refresh writes 0).
+        frmDimension::setEditText(form.bedUnits(), "2");
         form.useSelectedChoice().setValue(c.ticked ? 1 : 0);
         form.Fresh = form.Modified = false;
         ASSERT_TRUE(form.Visible());
