@@ -35,6 +35,7 @@
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
+#include "vanilla/editing/tests/dimension_testing.h"
 #include "vanilla/editing/frmTolerance.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
@@ -90,34 +91,14 @@ XY GeosPoint(XY a, XY b, double along, double offset, bool left) {
     return {std::round(p.x - side * offset * uy), std::round(p.y + side * offset * ux)};
 }
 
-class ChainOffset : public mainwin_testing::MainWindowTest {
+class ChainOffset : public dimension_testing::DimensionCardTest {
 protected:
     void SetUp() override {
-        // A shape of the user's in the document's symbol file, which it reads when it is made.
-        const std::filesystem::path symbols = platform::testing::testHome() / "symbols";
-        std::filesystem::create_directories(symbols);
-        std::ofstream(symbols / "orbelgis.sym", std::ios::binary)
-            << "DEFINE VECTOR Peg\r\nCIRCLE 0,0 1\r\nEND\r\n" << extraShapes;
-        MainWindowTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
-        OpenWindowDocument();
-        window_->Move(0, 0, 12000, 9000);
-        window_->Show();
-        for (const char* row : {"0, ''", "-21, 'No dimension from the taps'"})
-            DBMGR_MODULE::ConfigDB->execute(std::string("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (") +
-                                            row + ")");
-        units_ = Units().GetDistanceUnits();
-        Units().SetDistanceUnits(units::DISTANCE_METERS);
-    }
-    void TearDown() override {
-        HOOKS_MODULE::ToleranceCheckAnswer = true;
-        m::ToleranceAccepted = false;
-        Units().SetDistanceUnits(units_);
-        if (Form().loaded()) Form().Unload();
-        MainWindowTest::TearDown();
+        // A shape of the user's in the document's symbol file.
+        SetUpWindow("DEFINE VECTOR Peg\r\nCIRCLE 0,0 1\r\nEND\r\n" + extraShapes,
+                    {"0, ''", "-21, 'No dimension from the taps'"});
     }
     std::string extraShapes;
-    static frmDimension& Form() { return forms::ThisModule().instance<frmDimension>(); }
     static Late Document() { return Late(m::MapDocument); }
     static void TapAt(double x, double y) { Document().call("TapAt", {Variant(x), Variant(y), Variant(0.0)}); }
     static std::int32_t TapCount() { return vb::CLng(Document().get("TapCount")); }
@@ -176,9 +157,6 @@ protected:
         return mainwin_testing::DocumentFeatures(Document(), kSymbol);
     }
     platform::ui::ScriptedPrompter& Boxes() { return platform::testing::scriptedPrompter(); }
-
-private:
-    std::int16_t units_ = 0;
 };
 
 // The points the card places, as GEOS finds them: chainages from the start scaled by map

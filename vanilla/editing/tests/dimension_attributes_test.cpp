@@ -26,6 +26,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
+#include "vanilla/editing/tests/dimension_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/frmMsgBox.h"
@@ -71,22 +72,10 @@ constexpr const char* kTooShort =
     "Sorry, a dimension can not be less than 0.001, please try entering a higher value.";
 constexpr const char* kRotation = "Only Rotation by change of length is supported";
 
-class DimensionAttributes : public mainwin_testing::MainWindowTest {
+class DimensionAttributes : public dimension_testing::DimensionCardTest {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
-        OpenWindowDocument();
-        window_->Move(0, 0, 12000, 9000);
-        window_->Show();
-        for (const char* row : {"0, ''", "-15, 'Tap a point first'"})
-            DBMGR_MODULE::ConfigDB->execute(std::string("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (") +
-                                            row + ")");
-        units::cUnitsFunctions& u = Units();
-        keptDistance_ = u.CurrentDistanceUnits();
-        keptAngle_ = u.CurrentAngleUnits();
-        u.setCurrentDistanceUnits(units::DISTANCE_METERS);
-        u.setCurrentAngleUnits(units::ANGLE_DEGREES);
+        SetUpWindow("", {"0, ''", "-15, 'Tap a point first'"});
         // A view of 400 by 300 pixels over the scene, taps snapping to vertices.
         window_->tvxView().Move(0, 0, 6000, 4500);
         window_->View().call("ZoomTo", {Variant(500.0), Variant(12000.0), Variant(12000.0)});
@@ -103,14 +92,9 @@ protected:
         m::OpMode = 0;
         m::CheckError = 0;
         m::CheckSide = 2;
-        Units().setCurrentDistanceUnits(keptDistance_);
-        Units().setCurrentAngleUnits(keptAngle_);
         startLine_ = endLine_ = {};
-        MainWindowTest::TearDown();
+        DimensionCardTest::TearDown();
     }
-
-    static units::cUnitsFunctions& Units() { return CONFIG_MODULE::UnitsLibrary(); }
-    static frmDimension& Form() { return forms::ThisModule().instance<frmDimension>(); }
     static Late Document() { return Late(m::MapDocument); }
     static Late Undo() { return ENGINECALL::ObjectOf(Document().get("Undo")); }
     static std::int32_t UndoSerial() { return vb::CLng(Undo().get("Serial")); }
@@ -167,10 +151,6 @@ protected:
     }
 
     Late startLine_, endLine_;
-
-private:
-    units::DistanceType keptDistance_ = units::DISTANCE_METERS;
-    units::AngleType keptAngle_ = units::ANGLE_DEGREES;
 };
 
 

@@ -35,6 +35,7 @@
 #include "vanilla/docdb/FEATURES_MODULE.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
+#include "vanilla/editing/tests/dimension_testing.h"
 #include "vanilla/editing/frmTolerance.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
@@ -138,7 +139,7 @@ private:
     bool fail_;
 };
 
-class DivideCard : public mainwin_testing::MainWindowTest {
+class DivideCard : public dimension_testing::DimensionCardTest {
 protected:
     // The type conversion keeps the separators it read first on the thread: they are read
     // again from the pinned locale, and once more from the restored one after the test.
@@ -146,30 +147,10 @@ protected:
     ~DivideCard() override { Reread(); }
     static void Reread() { const_cast<phrasebook::LocaleSettings&>(phrasebook::localeSettings()) = {}; }
     void SetUp() override {
-        const std::filesystem::path symbols = platform::testing::testHome() / "symbols";
-        std::filesystem::create_directories(symbols);
-        std::ofstream(symbols / "orbelgis.sym", std::ios::binary)
-            << "DEFINE VECTOR Peg\r\nCIRCLE 0,0 1\r\nEND\r\n"
-            << "DEFINE VECTOR Station\r\nCIRCLE 0,0 2\r\nEND\r\n";
-        MainWindowTest::SetUp();
+        SetUpWindow("DEFINE VECTOR Peg\r\nCIRCLE 0,0 1\r\nEND\r\nDEFINE VECTOR Station\r\nCIRCLE 0,0 2\r\nEND\r\n",
+                    {"0, ''", "-15, 'No tap to divide'"});
         ASSERT_EQ(phrasebook::TypeConversion().decimalSeparator(), locale_.decimalSeparator);
-        ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
-        OpenWindowDocument();
-        window_->Move(0, 0, 12000, 9000);
-        window_->Show();
-        for (const char* row : {"0, ''", "-15, 'No tap to divide'"})
-            DBMGR_MODULE::ConfigDB->execute(std::string("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (") +
-                                            row + ")");
-        units_ = Units().GetDistanceUnits();
-        Units().SetDistanceUnits(units::DISTANCE_METERS);
     }
-    void TearDown() override {
-        HOOKS_MODULE::ToleranceCheckAnswer = true;
-        m::ToleranceAccepted = false;
-        Units().SetDistanceUnits(units_);
-        MainWindowTest::TearDown();
-    }
-    static frmDimension& Form() { return forms::ThisModule().instance<frmDimension>(); }
     static Late Document() { return Late(m::MapDocument); }
     static void TapAt(double x, double y) { Document().call("TapAt", {Variant(x), Variant(y), Variant(0.0)}); }
     static std::int32_t TapCount() { return vb::CLng(Document().get("TapCount")); }
@@ -320,7 +301,6 @@ protected:
 private:
     vb::Locale locale_;
     vb::testing::PinnedLocale pin_{locale_};
-    std::int16_t units_ = 0;
 };
 
 class DivideCardComma : public DivideCard {

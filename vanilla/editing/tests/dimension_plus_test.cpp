@@ -30,6 +30,7 @@
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
+#include "vanilla/editing/tests/dimension_testing.h"
 #include "vanilla/editing/frmTolerance.h"
 #include "vanilla/host/HOOKS_MODULE.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
@@ -65,46 +66,28 @@ struct XY {
 // on whole millimetres. Seen from A to B, left is (-0.8, 0.6) and right (0.8, -0.6).
 constexpr XY A{10000, 10000}, B{40000, 50000};
 
-class PlusCard : public mainwin_testing::MainWindowTest {
+class PlusCard : public dimension_testing::DimensionCardTest {
 protected:
     explicit PlusCard(vb::Locale locale = vbt::dotLocale()) : locale_(std::move(locale)) {}
     void SetUp() override {
         // Pinned before anything reads it: the number conversions keep the first read.
         pinned_.emplace(locale_);
-        const std::filesystem::path symbols = platform::testing::testHome() / "symbols";
-        std::filesystem::create_directories(symbols);
-        std::ofstream(symbols / "orbelgis.sym", std::ios::binary) << "DEFINE VECTOR Peg\r\nCIRCLE 0,0 1\r\nEND\r\n";
-        MainWindowTest::SetUp();
-        // The card's numeric fields are the form controls' edit, made by its program name.
-        ASSERT_NO_FATAL_FAILURE(mainwin_testing::RegisterServerModule(FORMWIDGETS_MODULE_FILE));
-        OpenWindowDocument();
-        for (const char* row : {"0, ''", "-15, 'No tap'", "-24, 'Rectangle declined'"})
-            DBMGR_MODULE::ConfigDB->execute(std::string("INSERT INTO Errors (ErrorNumber, ErrorMessage) VALUES (") +
-                                            row + ")");
-        units_ = Units().GetDistanceUnits();
-        Units().SetDistanceUnits(units::DISTANCE_METERS);
-        window_->Move(0, 0, 12000, 9000);
-        window_->Show();
+        SetUpWindow("DEFINE VECTOR Peg\r\nCIRCLE 0,0 1\r\nEND\r\n",
+                    {"0, ''", "-15, 'No tap'", "-24, 'Rectangle declined'"});
         // A view of 400 by 300 pixels over the dimension.
         window_->tvxView().Move(0, 0, 6000, 4500);
         window_->View().call("ZoomTo", {Variant(1000.0), Variant(25000.0), Variant(30000.0)});
         win::MessageLoop::useManualClock(true);
     }
     void TearDown() override {
-        HOOKS_MODULE::ToleranceCheckAnswer = true;
-        m::ToleranceAccepted = false;
         win::MessageLoop::useManualClock(false);
-        Units().SetDistanceUnits(units_);
-        if (Form().loaded()) Form().Unload();
-        MainWindowTest::TearDown();
+        DimensionCardTest::TearDown();
         pinned_.reset();
     }
     // The suite runs in a process of its own; run with others, the first read may have been
     // another locale's.
     bool LocaleTaken() const { return phrasebook::TypeConversion().decimalSeparator() == locale_.decimalSeparator; }
 
-    static units::cUnitsFunctions& Units() { return CONFIG_MODULE::UnitsLibrary(); }
-    static frmDimension& Form() { return forms::ThisModule().instance<frmDimension>(); }
     static Late Document() { return Late(m::MapDocument); }
     static std::int32_t TapCount() { return vb::CLng(Document().get("TapCount")); }
     static XY Tap(std::int32_t index) {
@@ -192,7 +175,6 @@ protected:
 private:
     vb::Locale locale_;
     std::optional<vbt::PinnedLocale> pinned_;
-    std::int16_t units_ = 0;
 };
 
 class PlusCardInACommaLocale : public PlusCard {
