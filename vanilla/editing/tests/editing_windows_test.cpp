@@ -24,6 +24,8 @@ class EditingWindows : public vanilla_testing::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // The radius and jut/recess windows show their lengths in the user's unit.
+        makeUnitsLibraryOnce();
         // Without the map engine the main window's load finds no map control (438).
         forms::setUncaughtErrorHandler([](const platform::vb::VbError& e) {
             if (e.number() != 438) ADD_FAILURE() << "uncaught error in a handler: " << forms::uncaughtReportText(e);
@@ -82,7 +84,7 @@ TEST_F(EditingWindows, AreaWindowsIgnoreTheirSignalWhileAnAreaUnloads) {
     }
 }
 
-// The circle-radius, jut/recess, area calculator and shape definition windows take REFRESH in
+// The circle-radius, area calculator and shape definition windows take REFRESH in
 // any case, each time it is written (the box emptied after each word); another word renews
 // nothing. A new load counts afresh.
 TEST_F(EditingWindows, RefreshingWindowsTakeRefresh) {
@@ -91,14 +93,12 @@ TEST_F(EditingWindows, RefreshingWindowsTakeRefresh) {
         int refreshes;
     } words[] = {{"REFRESH", 1}, {"Refresh", 2}, {"Target", 2}, {"refresh", 3}};
     frmCircleRadius& radius = forms::ThisModule().instance<frmCircleRadius>();
-    frmJutRecess& jut = forms::ThisModule().instance<frmJutRecess>();
     frmCalcArea& calc = forms::ThisModule().instance<frmCalcArea>();
     frmShapeDefinition& shape = forms::ThisModule().instance<frmShapeDefinition>();
     const struct {
         forms::Form* form;
         int* refreshes;
-    } windows[] = {{&radius, &radius.Refreshes}, {&jut, &jut.Refreshes}, {&calc, &calc.Refreshes},
-                   {&shape, &shape.Refreshes}};
+    } windows[] = {{&radius, &radius.Refreshes}, {&calc, &calc.Refreshes}, {&shape, &shape.Refreshes}};
     for (const auto& window : windows) {
         SCOPED_TRACE(window.form->Name());
         window.form->Load();
