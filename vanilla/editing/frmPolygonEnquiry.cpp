@@ -6,8 +6,6 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
-#include "vanilla/docdb/FEATURES_MODULE.h"
-#include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -84,10 +82,7 @@ void frmPolygonEnquiry::ShowPolygonFeature() {
     SelectFeatureLayer(*rows_.cmbLayer, Feature);
     rows_.lblTimestamp->setCaption(TimestampText(Feature));
     // Unlike the other enquiries the serial number stays readable on the constructions layer.
-    const std::string id = vb::Trim(vb::CStr(ENGINECALL::Engine([&] { return Feature.get("ID"); })));
-    rows_.lblID->setCaption(FEATURES_MODULE::IsConstructionFeature(Feature)
-                                ? STDFMT_MODULE::StdFmtMsg("Construction ") + id
-                                : id);
+    rows_.lblID->setCaption(SerialNumberText(Feature, true));
     LayerChanged = false;
 }
 
