@@ -157,9 +157,11 @@ void frmEnquiry::FillLayerList(forms::ComboBox& list, const Late& feature) {
     LAYERS_MODULE::LoadLayers(list, options);
 }
 
-std::string frmEnquiry::SerialNumberText(const Late& feature) {
-    if (FEATURES_MODULE::IsConstructionFeature(feature)) return STDFMT_MODULE::StdFmtMsg("Construction");
-    return vb::Trim(vb::CStr(ENGINECALL::Engine([&] { return feature.get("ID"); })));
+std::string frmEnquiry::SerialNumberText(const Late& feature, bool withID) {
+    const bool construction = FEATURES_MODULE::IsConstructionFeature(feature);
+    if (construction && !withID) return STDFMT_MODULE::StdFmtMsg("Construction");
+    const std::string id = vb::Trim(vb::CStr(ENGINECALL::Engine([&] { return feature.get("ID"); })));
+    return construction ? STDFMT_MODULE::StdFmtMsg("Construction ") + id : id;
 }
 
 bool frmEnquiry::MayChange(const Late& feature, std::int32_t newLayer, std::int32_t& oldLayer) {

@@ -76,8 +76,9 @@ protected:
     // The layer list of the feature: nothing without one; "Deletions" and its former layer for
     // a deleted feature, otherwise every layer.
     static void FillLayerList(platform::forms::ComboBox& list, const platform::com::Late& feature);
-    // The feature's ID without blanks, or "Construction" (translated) on the constructions layer.
-    static std::string SerialNumberText(const platform::com::Late& feature);
+    // The feature's ID without blanks, or "Construction" (translated) on the constructions layer;
+    // withID: "Construction " (translated) and the ID there.
+    static std::string SerialNumberText(const platform::com::Late& feature, bool withID = false);
     // Whether the feature may go from its layer (into oldLayer) to newLayer: the feature must be
     // updatable (else the locked message) and the layer rules must allow the move (else their
     // message).
