@@ -63,9 +63,10 @@ protected:
     // otherwise, in one undo group under the tag and with `applying` set, write() changes the
     // feature, then it moves to newLayer when that differs and the window still holds it (a
     // word handled during the change may have unloaded the window, and its controls with it),
-    // and a window that still holds it shows it again.
+    // and a window that still holds it shows it again. Without `grouped` no group is opened:
+    // a move alone is then only the recode's own undo step.
     void ApplyChanges(std::int32_t tag, std::int32_t newLayer, bool& applying, const std::function<void()>& write,
-                      const std::function<void()>& show);
+                      const std::function<void()>& show, bool grouped = true);
 
     // The feature a window loading for the enquiry dispatch is to show.
     static platform::com::Late FeatureToShow();
