@@ -115,12 +115,13 @@ void frmCircleArcEnquiry::createControls() {
 
     c_.cmdApply = &add<forms::CommandButton>("cmdApply");
     c_.cmdApply->setCaption("Apply");
-    c_.cmdApply->Move(cae::kMargin + cae::kFrameWidth - 2 * cae::kButtonWidth - 120, cae::kButtonTop, cae::kButtonWidth, cae::kButtonHeight);
+    const double right = cae::kMargin + cae::kFrameWidth;
+    c_.cmdApply->Move(right - 2 * cae::kButtonWidth - 120, cae::kButtonTop, cae::kButtonWidth, cae::kButtonHeight);
     c_.cmdApplyClose = &add<forms::CommandButton>("cmdApplyClose");
     c_.cmdApplyClose->setCaption("Apply && Close");
-    c_.cmdApplyClose->Move(cae::kMargin + cae::kFrameWidth - cae::kButtonWidth, cae::kButtonTop, cae::kButtonWidth, cae::kButtonHeight);
+    c_.cmdApplyClose->Move(right - cae::kButtonWidth, cae::kButtonTop, cae::kButtonWidth, cae::kButtonHeight);
     // The design size is the client area's: the borders come on top at load.
-    Move(forms::kOmitted, forms::kOmitted, cae::kMargin + cae::kFrameWidth + cae::kMargin, cae::kButtonTop + cae::kButtonHeight + cae::kMargin);
+    Move(forms::kOmitted, forms::kOmitted, right + cae::kMargin, cae::kButtonTop + cae::kButtonHeight + cae::kMargin);
 
     rows_.cmbLayer->Click = [this] { LayerChanged = true; };
     c_.cmdApply->Click = [this] {
@@ -182,7 +183,8 @@ void frmCircleArcEnquiry::Display() {
     // A sweep of 0 is the full circle.
     const bool arc = ShownSweep != 0;
     ShownStart = arc ? cae::Units().DegreesToBearing(startAngle + ShownSweep) : 0;
-    for (forms::Control* control : std::initializer_list<forms::Control*>{c_.fmeArc, c_.bedSweepAngle, c_.bedStartAngle})
+    for (forms::Control* control :
+         std::initializer_list<forms::Control*>{c_.fmeArc, c_.bedSweepAngle, c_.bedStartAngle})
         control->setEnabled(arc);
     TextDistanceUnits = cae::Units().GetDistanceUnits();
     TextAngleUnits = cae::Units().GetAngleUnits();
@@ -216,12 +218,13 @@ void frmCircleArcEnquiry::SweepEdited() {
 
 void frmCircleArcEnquiry::ReexpressUnits() {
     UnitsChanging = true;
-    const std::int16_t distanceUnits = cae::Units().GetDistanceUnits();
-    const std::int16_t angleUnits = cae::Units().GetAngleUnits();
-    setFieldText(*c_.bedRadius,
-                 cae::Units().FromMillimetersTxt(cae::Units().FromGivenDistanceUnits(FieldText(*c_.bedRadius), TextDistanceUnits)));
+    const units::cUnitsFunctions& u = cae::Units();
+    const std::int16_t distanceUnits = u.GetDistanceUnits();
+    const std::int16_t angleUnits = u.GetAngleUnits();
+    const double radius = u.FromGivenDistanceUnits(FieldText(*c_.bedRadius), TextDistanceUnits);
+    setFieldText(*c_.bedRadius, u.FromMillimetersTxt(radius));
     for (forms::HostedControl* angle : {c_.bedStartAngle, c_.bedSweepAngle})
-        setFieldText(*angle, cae::Units().FromDegreesTxt(cae::Units().FromGivenAngleUnits(FieldText(*angle), TextAngleUnits)));
+        setFieldText(*angle, u.FromDegreesTxt(u.FromGivenAngleUnits(FieldText(*angle), TextAngleUnits)));
     ShowUnitCaptions();
     TextDistanceUnits = distanceUnits;
     TextAngleUnits = angleUnits;
@@ -250,11 +253,12 @@ void frmCircleArcEnquiry::Apply() {
             if (!geometry) return;
             const bool radius = RadiusChanged;
             const bool arc = c_.fmeArc->Enabled();
-            const double newRadius = cae::Units().ToMillimeters(cae::XVal(FieldText(*c_.bedRadius)));
-            const double sweep = cae::Units().ToDegrees(cae::XVal(FieldText(*c_.bedSweepAngle)));
+            const units::cUnitsFunctions& u = cae::Units();
+            const double newRadius = u.ToMillimeters(cae::XVal(FieldText(*c_.bedRadius)));
+            const double sweep = u.ToDegrees(cae::XVal(FieldText(*c_.bedSweepAngle)));
             // The start as typed is the bearing of the arc's other end; the engine's start
             // is kept as it comes out, not brought into a turn.
-            const double start = cae::Units().BearingToDegrees(cae::Units().ToDegrees(cae::XVal(FieldText(*c_.bedStartAngle)))) - sweep;
+            const double start = u.BearingToDegrees(u.ToDegrees(cae::XVal(FieldText(*c_.bedStartAngle)))) - sweep;
             ENGINECALL::Engine([&] {
                 Feature.call("BeginChange");
                 if (radius) Feature.put("Radius", Variant(newRadius));

@@ -1,6 +1,6 @@
 // The least enquiry window of one feature, standing in for the built-in enquiry kinds that
-// have no window of their own yet ("PolygonEnquiry", "CircleArcEnquiry",
-// "CompoundFeatureEnquiry"), and the base of those that have (texts, symbols, lines): its form
+// have no window of their own yet ("PolygonEnquiry", "CompoundFeatureEnquiry"), and the base
+// of those that have (texts, symbols, lines, circles and arcs): its form
 // name is "frm" and the kind. So far it holds the feature its maker hands it (or the one in
 // TargetFeature at a "Target") and keeps the last other word it was told ("Refresh",
 // "Rebuild") for the enquiry to act on. Its tag names its feature

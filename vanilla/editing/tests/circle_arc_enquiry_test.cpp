@@ -16,6 +16,7 @@
 #include "vanilla/editing/frmCircleArcEnquiry.h"
 #include "vanilla/editing/tests/enquiry_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
+#include "vanilla/services/NUMCHECK_MODULE.h"
 #include "vanilla/services/VALUE_MODULE.h"
 
 namespace {
@@ -150,6 +151,9 @@ TEST_F(CircleArcEnquiry, ApplyWritesWhatChangedUnderOneChangeCircleArcStep) {
         std::int32_t layerAfter;
         const char* undo;  // what the Edit menu then offers, null when nothing was applied
     };
+    // The limits in the distance unit shown, metres.
+    const std::string limits = NUMCHECK_MODULE::NumberRangeText(0.1, 300);
+    const char* radiusLimits = limits.c_str();
     const Case cases[] = {
         {"a circle's radius", 0, 0, "7.5", nullptr, nullptr, 0, false, nullptr, 7500, 0, 0, plots, kChangeCircleArc},
         {"a circle's radius and layer in one step", 0, 0, "6", nullptr, nullptr, fences, false, nullptr, 6000, 0, 0,
@@ -164,8 +168,8 @@ TEST_F(CircleArcEnquiry, ApplyWritesWhatChangedUnderOneChangeCircleArcStep) {
          kChangeCircleArc},
         {"the largest radius, 300 m", 0, 0, "300", nullptr, nullptr, 0, false, nullptr, 300000, 0, 0, plots,
          kChangeCircleArc},
-        {"99 mm is refused", 0, 0, "0.099", nullptr, nullptr, fences, false, "Radius", 0, 0, 0, plots, nullptr},
-        {"above 300 m is refused", 0, 0, "300.001", nullptr, nullptr, 0, false, "Radius", 0, 0, 0, plots, nullptr},
+        {"99 mm is refused", 0, 0, "0.099", nullptr, nullptr, fences, false, radiusLimits, 0, 0, 0, plots, nullptr},
+        {"above 300 m is refused", 0, 0, "300.001", nullptr, nullptr, 0, false, radiusLimits, 0, 0, 0, plots, nullptr},
         {"a start that is no number", 30, 90, nullptr, "north", nullptr, 0, false, "Start Angle", 0, 30, 90, plots,
          nullptr},
         {"a sweep that is no number", 30, 90, nullptr, nullptr, "wide", 0, false, "Sweep Angle", 0, 30, 90, plots,
@@ -317,6 +321,18 @@ TEST_F(CircleArcEnquiry, UnitsReexpressTheTextsAsTyped) {
     EXPECT_DOUBLE_EQ(Number(arc, "Radius"), 6250);
     EXPECT_NEAR(Number(arc, "SweepAngle"), 90, 1e-6);
     EXPECT_NEAR(Apart(Number(arc, "StartAngle"), 0), 0, 1e-6) << "the other end due north, at 90";
+
+    // A typed sweep of 0 warns once: its text written again in other units is no typing. (The
+    // window first takes the word the applied change sends it.)
+    forms::doEvents();
+    Prompter().expect(1, "Sweep Angle to 0");
+    Type(form.bedSweepAngle(), "0");
+    const std::size_t boxes = Prompter().boxes().size();
+    Units().setCurrentAngleUnits(units::ANGLE_GONS);
+    form.Signal().setText("Units");
+    EXPECT_EQ(Shown(form.bedSweepAngle()), "0.00");
+    EXPECT_EQ(Prompter().boxes().size(), boxes);
+    EXPECT_TRUE(form.GeometryChanged);
 }
 
 // Apply && Close applies, then the window goes in every case, its place kept as "Enquiry".
@@ -378,6 +394,25 @@ TEST_F(CircleArcEnquiry, AFeatureThatIsNoArcClosesItsWindowAtTheNextWord) {
     EXPECT_EQ(arcForm.Signal().Text(), "");
 }
 
+// REFRESH shows the arc as the engine now holds it, what was typed dropped; REBUILD also takes
+// a layer made meanwhile into the list.
+TEST_F(CircleArcEnquiry, RefreshAndRebuildShowTheArcAgain) {
+    const Late arc = Arc(5000, 5000, 30, 90);
+    frmCircleArcEnquiry& form = Open(arc, 5000, 5000);
+    Type(form.bedRadius(), "9");
+    arc.put("SweepAngle", Variant(60.0));
+    form.Signal().setText("refresh");
+    EXPECT_EQ(Shown(form.bedRadius()), "02.000");
+    EXPECT_EQ(Shown(form.bedSweepAngle()), "60.00");
+    EXPECT_EQ(Shown(form.bedStartAngle()), "0.00") << "the other end now at 90, due north";
+    EXPECT_FALSE(form.GeometryChanged || form.RadiusChanged);
+    const std::int16_t listed = form.cmbLayer().ListCount();
+    Layer("Wells");
+    form.Signal().setText("Rebuild");
+    EXPECT_EQ(form.cmbLayer().ListCount(), listed + 1);
+    EXPECT_EQ(form.cmbLayer().ItemData(form.cmbLayer().ListIndex()), plots);
+}
+
 // A double tap on an arc opens its window as the user sees it.
 TEST_F(CircleArcEnquiry, TheWindowLooksAsItsGolden) {
     const Late arc = Arc(5000, 5000, 30, 90);
@@ -385,7 +420,8 @@ TEST_F(CircleArcEnquiry, TheWindowLooksAsItsGolden) {
     frmCircleArcEnquiry& form = Open(arc, 5000, 5000);
     form.Move(0, 0);
     forms::doEvents();
-    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(form.widget()), "circle_arc_enquiry"));
+    EXPECT_TRUE(
+        platform::testing::matchesGolden(platform::testing::grabFromWidget(form.widget()), "circle_arc_enquiry"));
 }
 
 }  // namespace
