@@ -130,6 +130,10 @@ TEST_F(CircleArcEnquiry, ShowsTheStartAsTheBearingOfTheOtherEnd) {
         EXPECT_FALSE(form.lblAngleUnits(0).Caption().empty());
         EXPECT_FALSE(form.GeometryChanged || form.RadiusChanged || form.LayerChanged) << "showing changes nothing";
     }
+    int open = 0;
+    forms::FormsCollection& loaded = forms::ThisModule().Forms();
+    for (std::int16_t i = 0; i < loaded.Count(); ++i) open += loaded.Item(i).Name() == "frmCircleArcEnquiry";
+    EXPECT_EQ(open, 4) << "one window per feature";
 }
 
 // Apply as the user applies: what the engine and the area's table hold afterwards, the refusals
