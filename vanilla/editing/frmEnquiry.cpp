@@ -1,6 +1,7 @@
 #include "vanilla/editing/frmEnquiry.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "phrasebook/TYPECONV.h"
@@ -117,13 +118,15 @@ void frmEnquiry::ShowFeatureRows(const FeatureRows& rows, const Late& feature) {
 }
 
 void frmEnquiry::ApplyChanges(std::int32_t tag, std::int32_t newLayer, bool& applying,
-                              const std::function<void()>& write, const std::function<void()>& show) {
+                              const std::function<void()>& write, const std::function<void()>& show,
+                              bool grouped) {
     std::int32_t oldLayer = 0;
     if (!MayChange(Feature, newLayer, oldLayer)) {
         show();
         return;
     }
-    UndoGroup group(tag);
+    std::optional<UndoGroup> group;
+    if (grouped) group.emplace(tag);
     applying = true;
     write();
     if (Feature && newLayer != oldLayer) MoveToLayer(Feature, newLayer);
@@ -131,7 +134,7 @@ void frmEnquiry::ApplyChanges(std::int32_t tag, std::int32_t newLayer, bool& app
         applying = false;
         show();
     }
-    group.close();
+    if (group) group->close();
     applying = false;
 }
 

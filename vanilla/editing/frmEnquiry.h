@@ -1,7 +1,6 @@
-// The least enquiry window of one feature, standing in for the built-in enquiry kinds that
-// have no window of their own yet ("PolygonEnquiry", "CircleArcEnquiry",
-// "CompoundFeatureEnquiry"), and the base of those that have (texts, symbols, lines): its form
-// name is "frm" and the kind. So far it holds the feature its maker hands it (or the one in
+// The least enquiry window of one feature, standing in for the built-in enquiry kind that has
+// no window of its own yet ("CompoundFeatureEnquiry"), and the base of those that have
+// (texts, symbols, lines, circles and arcs, polygons): its form name is "frm" and the kind. So far it holds the feature its maker hands it (or the one in
 // TargetFeature at a "Target") and keeps the last other word it was told ("Refresh",
 // "Rebuild") for the enquiry to act on. Its tag names its feature
 // (TREVAST_MODULE::EnquiryTag), by which the feature services find it again.
@@ -63,9 +62,10 @@ protected:
     // otherwise, in one undo group under the tag and with `applying` set, write() changes the
     // feature, then it moves to newLayer when that differs and the window still holds it (a
     // word handled during the change may have unloaded the window, and its controls with it),
-    // and a window that still holds it shows it again.
+    // and a window that still holds it shows it again. Without `grouped` no group is opened:
+    // a move alone is then only the recode's own undo step.
     void ApplyChanges(std::int32_t tag, std::int32_t newLayer, bool& applying, const std::function<void()>& write,
-                      const std::function<void()>& show);
+                      const std::function<void()>& show, bool grouped = true);
 
     // The feature a window loading for the enquiry dispatch is to show.
     static platform::com::Late FeatureToShow();
