@@ -24,6 +24,8 @@ class EditingWindows : public vanilla_testing::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // The area calculator shows its values in the user's units at load.
+        makeUnitsLibraryOnce();
         // Without the map engine the main window's load finds no map control (438).
         forms::setUncaughtErrorHandler([](const platform::vb::VbError& e) {
             if (e.number() != 438) ADD_FAILURE() << "uncaught error in a handler: " << forms::uncaughtReportText(e);
