@@ -268,6 +268,17 @@ TEST_F(CalcArea, InViewTheTapsAreMeasuredAtOnce) {
     EXPECT_TRUE(calculator.TapsArea().Value());
     EXPECT_EQ(calculator.TapsAreaValue, 500000);
     EXPECT_EQ(calculator.lblSelArea().Caption(), AreaText(500000));
+
+    // Taps made by clicks on the map are measured as they come.
+    document.call("TapsClear");
+    const double side = 100 * pixel;
+    for (const auto& [x, y] : Ring{{5000, 5000}, {5000 + side, 5000}, {5000 + side, 5000 + side}}) {
+        mainwin_testing::ClickMapAt(W(), x, y);
+        forms::doEvents();
+    }
+    ASSERT_EQ(vb::CLng(document.get("TapCount")), 3);
+    EXPECT_NEAR(calculator.TapsAreaValue, side * side / 2, side * side / 50);
+    EXPECT_EQ(calculator.lblSelArea().Caption(), AreaText(calculator.TapsAreaValue));
 }
 
 // UNITS redraws both values in the new unit and lays the unit labels out again; the form is
