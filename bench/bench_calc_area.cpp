@@ -22,6 +22,7 @@
 #include "platform/vb/convert.h"
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/editing/frmCalcArea.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace {
@@ -70,6 +71,10 @@ frmCalcArea& Calculator() {
             Rings().push_back(std::move(ring));
         }
         if (platform::vb::CLng(document.get("SelectionSize")) != kFeatures) std::abort();
+        // The units library, its box about the labels' translations answered (the build tree
+        // has no UNITS.LRT beside a bench).
+        BenchBoxes()->expect(1, "UNITS.LRT");
+        CONFIG_MODULE::UnitsLibrary();
         frmCalcArea& form = forms::ThisModule().instance<frmCalcArea>();
         form.Load();
         form.chkIncOpen().setValue(1);
