@@ -166,6 +166,9 @@ void frmCalcArea::createControls() {
 
 void frmCalcArea::Form_Load() {
     Refreshes = 0;
+    // The window object outlives its loads: nothing measured before counts.
+    Total = 0;
+    TapsAreaValue = 0;
     if (m::AppTranslator) m::AppTranslator->TranslateForm(*this);
     if (m::CurrentMainForm && m::CurrentMainForm->loaded()) {
         forms::Form& main = *m::CurrentMainForm;

@@ -187,6 +187,11 @@ TEST_F(CalcArea, PlusMinusAndZeroKeepTheTotal) {
     calculator.cmdReset().setValue(true);
     EXPECT_EQ(calculator.Total, 0);
     EXPECT_EQ(calculator.lblArea().Caption(), AreaText(0));
+    // Closing loses the total; the next load starts from nothing.
+    calculator.cmdPlus().setValue(true);
+    calculator.Unload();
+    EXPECT_EQ(Calculator().Total, 0);
+    EXPECT_EQ(calculator.lblArea().Caption(), AreaText(0));
 }
 
 // Closed features count as the engine measures them; an open polyline only with the box
@@ -272,10 +277,11 @@ TEST_F(CalcArea, InViewTheTapsAreMeasuredAtOnce) {
     // Taps made by clicks on the map are measured as they come.
     document.call("TapsClear");
     const double side = 100 * pixel;
-    for (const auto& [x, y] : Ring{{5000, 5000}, {5000 + side, 5000}, {5000 + side, 5000 + side}}) {
+    // The control decides on a click once the double-click time is past.
+    platform::sys::useManualClock(true);
+    for (const auto& [x, y] : Ring{{5000, 5000}, {5000 + side, 5000}, {5000 + side, 5000 + side}})
         mainwin_testing::ClickMapAt(W(), x, y);
-        forms::doEvents();
-    }
+    platform::sys::useManualClock(false);
     ASSERT_EQ(vb::CLng(document.get("TapCount")), 3);
     EXPECT_NEAR(calculator.TapsAreaValue, side * side / 2, side * side / 50);
     EXPECT_EQ(calculator.lblSelArea().Caption(), AreaText(calculator.TapsAreaValue));
