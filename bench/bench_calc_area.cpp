@@ -78,6 +78,8 @@ frmCalcArea& Calculator() {
         frmCalcArea& form = forms::ThisModule().instance<frmCalcArea>();
         form.Load();
         form.chkIncOpen().setValue(1);
+        // It goes before the main window and the engine do (the exit handlers run last first).
+        std::atexit([] { forms::ThisModule().instance<frmCalcArea>().Unload(); });
         return form;
     }();
     return calculator;
