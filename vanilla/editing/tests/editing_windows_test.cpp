@@ -24,7 +24,7 @@ class EditingWindows : public vanilla_testing::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        // The radius and jut/recess windows show their lengths in the user's unit.
+        // The radius, jut/recess and area windows show their values in the user's units at load.
         makeUnitsLibraryOnce();
         // Without the map engine the main window's load finds no map control (438).
         forms::setUncaughtErrorHandler([](const platform::vb::VbError& e) {
