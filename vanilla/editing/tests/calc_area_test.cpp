@@ -35,7 +35,8 @@ using com::Late;
 using com::Variant;
 using Ring = std::vector<std::pair<double, double>>;
 
-units::cUnitsFunctions& Units() { return CONFIG_MODULE::UnitsLibrary(); }
+// Named for this file: the folder's tests compile in unity batches.
+units::cUnitsFunctions& AreaUnits() { return CONFIG_MODULE::UnitsLibrary(); }
 
 // GEOSArea of the polygon whose shell is the ring (closed here).
 double GeosArea(const Ring& ring) {
@@ -77,12 +78,12 @@ protected:
         EnquiryWindowTest::SetUp();
         // CAPTURE: the selection can be measured.
         m::OpMode = 3;
-        Units().setCurrentDistanceUnits(units::DISTANCE_METERS);
+        AreaUnits().setCurrentDistanceUnits(units::DISTANCE_METERS);
     }
     void TearDown() override {
         if (forms::ThisModule().instance<frmCalcArea>().loaded()) forms::ThisModule().instance<frmCalcArea>().Unload();
         m::SetReadOnlyFlag(m::ReadOnlyReasonConfig, 0);
-        Units().setCurrentDistanceUnits(units::DISTANCE_METERS);
+        AreaUnits().setCurrentDistanceUnits(units::DISTANCE_METERS);
         EnquiryWindowTest::TearDown();
     }
     frmCalcArea& Calculator() {
@@ -107,7 +108,7 @@ protected:
             return "vt" + std::to_string(value.vt);
         }
     }
-    static std::string AreaText(double sqrmm) { return Units().FromSqrMillimetersTxt(sqrmm); }
+    static std::string AreaText(double sqrmm) { return AreaUnits().FromSqrMillimetersTxt(sqrmm); }
 
     // All that measuring could have written: the stored file, the area table as the program
     // reads it, the engine's changed features and its undo history.
@@ -296,14 +297,14 @@ TEST_F(CalcArea, UnitsAndResizeLayTheLabelsOut) {
     calculator.cmdPlus().setValue(true);
     const std::string metres = AreaText(500000);
     ASSERT_EQ(calculator.lblArea().Caption(), metres);
-    Units().setCurrentDistanceUnits(units::DISTANCE_FEET);
+    AreaUnits().setCurrentDistanceUnits(units::DISTANCE_FEET);
     ASSERT_NE(AreaText(500000), metres);
     calculator.Signal().setText("Units");
     EXPECT_EQ(calculator.Signal().Text(), "");
     EXPECT_EQ(calculator.lblArea().Caption(), AreaText(500000));
     EXPECT_EQ(calculator.lblSelArea().Caption(), AreaText(500000));
-    EXPECT_EQ(calculator.lblAreaUnits().Caption(), *Units().distanceUnitsShortLabelText());
-    EXPECT_EQ(calculator.lblDisplayUnits().Caption(), *Units().distanceUnitsShortLabelText());
+    EXPECT_EQ(calculator.lblAreaUnits().Caption(), *AreaUnits().distanceUnitsShortLabelText());
+    EXPECT_EQ(calculator.lblDisplayUnits().Caption(), *AreaUnits().distanceUnitsShortLabelText());
 
     const double px = SCREEN_MODULE::TwipsPerPixelX();
     const struct {
