@@ -286,29 +286,7 @@ void frmCircleArcEnquiry::Form_Unload(std::int16_t& cancel) {
 }
 
 void frmCircleArcEnquiry::Signal_Change() {
-    const std::string word = vb::UCase(Signal().Text());
-    if (word.empty()) return;
-    if (!Feature || Unloading) {
-        Signal().setText("");
-        return;
-    }
-    LastSignal = word;
-    if (word == "REFRESH") {
-        NotACircle = false;
-        Display();
-    } else if (word == "REFRESHLAYERS" || word == "REBUILD") {
-        NotACircle = false;
-        FillLayerList(*rows_.cmbLayer, Feature);
-        Display();
-    } else if (word == "UNITS") {
-        NotACircle = false;
-        ReexpressUnits();
-    } else if (word == "READONLY") {
-        NotACircle = false;
-        EnableByReadOnlyState();
-    } else {
-        m::UnhandledSignal("CircleEnqForm", *this);
-    }
-    Signal().setText("");
-    if (NotACircle) Unload();
+    TakeEnquiryWord({"CircleEnqForm", NotACircle, Unloading, [this] { Display(); },
+                     [this] { FillLayerList(*rows_.cmbLayer, Feature); }, [this] { EnableByReadOnlyState(); },
+                     [this] { ReexpressUnits(); }});
 }

@@ -91,6 +91,34 @@ void frmEnquiry::Signal_Change() {
     Signal().setText("");
 }
 
+void frmEnquiry::TakeEnquiryWord(const EnquiryWords& words) {
+    const std::string word = platform::vb::UCase(Signal().Text());
+    if (word.empty()) return;
+    if (!Feature || words.unloading) {
+        Signal().setText("");
+        return;
+    }
+    LastSignal = word;
+    if (word == "REFRESH") {
+        words.notOfKind = false;
+        words.show();
+    } else if (word == "REFRESHLAYERS" || word == "REBUILD") {
+        words.notOfKind = false;
+        words.fillLayers();
+        words.show();
+    } else if (word == "UNITS" && words.units) {
+        words.notOfKind = false;
+        words.units();
+    } else if (word == "READONLY") {
+        words.notOfKind = false;
+        words.enable();
+    } else {
+        TREVAST_MODULE::UnhandledSignal(words.formName, *this);
+    }
+    Signal().setText("");
+    if (words.notOfKind) Unload();
+}
+
 frmEnquiry::FeatureRows frmEnquiry::AddFeatureRows() {
     const auto caption = [this](const char* name, const char* text, double top) {
         auto& label = add<forms::Label>(name);

@@ -97,6 +97,21 @@ protected:
     // The layer id of the list's selected entry (0 when none is selected).
     static std::int32_t SelectedLayer(platform::forms::ComboBox& list);
 
+    // The Signal words of the line, circle and arc, and polygon enquiries. They are handled
+    // only while the window holds its feature and is not unloading (else the box is only
+    // emptied); each clears notOfKind first, which show() sets for a feature no longer of the
+    // window's kind, and then the window unloads. REFRESH shows the feature again;
+    // REFRESHLAYERS and REBUILD fill the layer list again (fillLayers) and show it; READONLY
+    // enables by the read-only state; UNITS re-expresses the values where the window takes it
+    // (units given); any other word goes to UnhandledSignal under formName.
+    struct EnquiryWords {
+        const char* formName;
+        bool& notOfKind;
+        bool unloading;
+        std::function<void()> show, fillLayers, enable, units;
+    };
+    void TakeEnquiryWord(const EnquiryWords& words);
+
     // One undo group on the document's undo manager, opened under the tag; close() ends it,
     // and a failure on the way ends it when it goes out of scope.
     class UndoGroup {

@@ -118,26 +118,6 @@ void frmPolygonEnquiry::Form_Unload(std::int16_t& cancel) {
 }
 
 void frmPolygonEnquiry::Signal_Change() {
-    const std::string word = vb::UCase(Signal().Text());
-    if (word.empty()) return;
-    if (!Feature || Unloading) {
-        Signal().setText("");
-        return;
-    }
-    LastSignal = word;
-    if (word == "REFRESH") {
-        ClosePending = false;
-        ShowPolygonFeature();
-    } else if (word == "REFRESHLAYERS" || word == "REBUILD") {
-        ClosePending = false;
-        LoadPolygonLayerList();
-        ShowPolygonFeature();
-    } else if (word == "READONLY") {
-        ClosePending = false;
-        SetPolygonEnquiryEditable();
-    } else {
-        m::UnhandledSignal("PgonEnqForm", *this);
-    }
-    Signal().setText("");
-    if (ClosePending) Unload();
+    TakeEnquiryWord({"PgonEnqForm", ClosePending, Unloading, [this] { ShowPolygonFeature(); },
+                     [this] { LoadPolygonLayerList(); }, [this] { SetPolygonEnquiryEditable(); }, {}});
 }

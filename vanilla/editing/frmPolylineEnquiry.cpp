@@ -130,26 +130,6 @@ void frmPolylineEnquiry::Form_Unload(std::int16_t& cancel) {
 }
 
 void frmPolylineEnquiry::Signal_Change() {
-    const std::string word = vb::UCase(Signal().Text());
-    if (word.empty()) return;
-    if (!Feature || Unloading) {
-        Signal().setText("");
-        return;
-    }
-    LastSignal = word;
-    if (word == "REFRESH") {
-        NotAPolyline = false;
-        Display();
-    } else if (word == "REFRESHLAYERS" || word == "REBUILD") {
-        NotAPolyline = false;
-        FillLayerList(*rows_.cmbLayer, Feature);
-        Display();
-    } else if (word == "READONLY") {
-        NotAPolyline = false;
-        EnableByReadOnlyState();
-    } else {
-        m::UnhandledSignal("PolyEnqForm", *this);
-    }
-    Signal().setText("");
-    if (NotAPolyline) Unload();
+    TakeEnquiryWord({"PolyEnqForm", NotAPolyline, Unloading, [this] { Display(); },
+                     [this] { FillLayerList(*rows_.cmbLayer, Feature); }, [this] { EnableByReadOnlyState(); }, {}});
 }
