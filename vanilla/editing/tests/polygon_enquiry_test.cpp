@@ -261,6 +261,7 @@ TEST_F(PolygonEnquiry, SignalWordsRefreshTheWindowAndCloseItForAPolygonNoLonger)
     EXPECT_TRUE(form.loaded());
 
     polygon.call("Mutate", {Variant(kPolylineClass)});
+    polygon.call("EndChange");  // the replacement goes into the world
     ASSERT_EQ(vb::CLng(polygon.get("ClassID")), kPolylineClass);
     if (form.loaded()) form.Signal().setText("Refresh");
     EXPECT_FALSE(form.loaded());
