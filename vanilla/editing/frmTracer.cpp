@@ -647,6 +647,9 @@ void frmTracer::FollowStep() {
             done_ = true;
         }
         exhausted_ = false;
+        // The junction walked back from is the engine's no longer: show where the trace stands.
+        ShowTraverseStatus();
+        return;
     }
     ShowDetails();
 }

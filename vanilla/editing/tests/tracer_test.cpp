@@ -364,6 +364,9 @@ TEST_F(Tracer, TheTracerHoldsItsOwnReasonAndNeverStoresIt) {
         EXPECT_EQ(W().mnuFileReadonly().Enabled(), before == 0);
         EXPECT_EQ(Stored(), stored);
         if (before) m::SetReadOnlyFlag(before, 0);
+        // The route and the line found go, so the next round taps the network alone.
+        for (std::size_t made = Lines().size(); made > lines; --made) Undo().call("Undo");
+        EXPECT_EQ(Lines().size(), lines);
     }
 }
 
