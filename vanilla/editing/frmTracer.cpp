@@ -532,7 +532,10 @@ void frmTracer::cmdDocFind_Click(std::int16_t index) {
     Late found;
     try {
         found = WithTracerReasonLifted([&] {
-            return ENGINECALL::Engine([&] { return TracerObject(TracerDocument().call(index == 0 ? "FindRoute" : "FindPolygon")); });
+            return ENGINECALL::Engine([&] {
+                const Late document = TracerDocument();
+                return TracerObject(index == 0 ? document.call("FindRoute") : document.call("FindPolygon"));
+            });
         });
     } catch (const vb::VbError&) {
         // The document's searches may fail on a network they cannot solve: nothing is found.
