@@ -227,7 +227,8 @@ void FeatureDestroy(std::int32_t areaID, std::int32_t featureID) {
 }
 
 bool IsReadOnlyFeature(const Late& feature) {
-    bool readOnly = (TREVAST_MODULE::ReadOnlyReasons() & TREVAST_MODULE::ReadOnlyReasonConfig) != 0;
+    bool readOnly =
+        (TREVAST_MODULE::ReadOnlyReasons() & (TREVAST_MODULE::ReadOnlyReasonConfig | TREVAST_MODULE::ReadOnlyReasonTracer)) != 0;
     if (feature && DBMGR_MODULE::DocDBReadOnly) {
         readOnly = true;
         // Writable exactly when its area's table lives in the local working database.

@@ -80,6 +80,7 @@ std::string WorkingMode = "VIEW";
 bool NoChkDupLayer = false;
 std::int16_t AllowReimportLayerInfo = 0;
 bool DocumentReadOnly = false;
+bool TracerOpen = false;
 std::string Separator = "\x01";
 platform::forms::Form* CurrentMainForm = nullptr;
 platform::com::Late TargetDimension;
@@ -437,7 +438,8 @@ void SetReadOnlyFlag(std::int32_t reasons, std::int16_t on) {
         window->mnuFileReadonly().setEnabled((readOnlyReasons & ~ReadOnlyReasonConfig) == 0);
     }
     if ((mask & ReadOnlyReasonConfig) != 0) {
-        CONFIG_MODULE::SetConfigProperty("ReadOnly", platform::com::Variant(DocumentReadOnly));
+        const bool stored = (readOnlyReasons & ~ReadOnlyReasonTracer) != 0;
+        CONFIG_MODULE::SetConfigProperty("ReadOnly", platform::com::Variant(stored));
         committingReadOnly = true;
         try {
             CONFIG_MODULE::CommitConfig();

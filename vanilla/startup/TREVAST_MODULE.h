@@ -220,6 +220,8 @@ extern bool NoChkDupLayer;
 extern std::int16_t AllowReimportLayerInfo;
 // The document is in read-only mode (the reasons of SetReadOnlyFlag).
 extern bool DocumentReadOnly;
+// The network tracer window is loaded.
+extern bool TracerOpen;
 // The single character of code 1 between the fields of a list.
 extern std::string Separator;
 // The form that acts as the application's main window (the main window's load sets it);
@@ -259,10 +261,14 @@ inline constexpr std::int32_t ReadOnlyReasonConfig = 1;
 inline constexpr std::int32_t ReadOnlyReasonArea = 4;
 // Reason 2: the opened document cannot be written.
 inline constexpr std::int32_t ReadOnlyReasonDocument = 2;
+// Reason 32: the network tracer is open. Never stored: a session that ends with the tracer
+// open must not start the next one read-only.
+inline constexpr std::int32_t ReadOnlyReasonTracer = 32;
 // Sets or clears the reasons (the low 16 bits). On every change of them, also when the state
 // stays: DocumentReadOnly follows; the main window's File > Read-Only is checked while
 // read-only and enabled while no reason but 1 holds; a change that involves reason 1 stores
-// the state (the overall one) as the configuration's "ReadOnly" and commits the set; with GPS
+// the state (the overall one, the tracer's reason left out) as the configuration's "ReadOnly"
+// and commits the set; with GPS
 // enabled the GPS extension is told "STOP" (the USEGPS function released first) or "START";
 // "ReadOnly" is broadcast; becoming read-only clears the selection and the taps; the layers'
 // properties and the writable region follow. Failures reach the caller, the bits kept.

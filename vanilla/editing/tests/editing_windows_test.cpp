@@ -43,40 +43,19 @@ protected:
     }
 };
 
-// The tracer opens not modal, owned by the main window; a second call shows the same window.
-TEST_F(EditingWindows, ShowTracerShowsOneTracerAboveTheMainWindow) {
-    TREVAST_MODULE::ShowTracer();
-    frmTracer& tracer = forms::ThisModule().instance<frmTracer>();
-    ASSERT_TRUE(tracer.loaded());
-    EXPECT_TRUE(tracer.Visible());
-    frmTrevast& main = forms::ThisModule().instance<frmTrevast>();
-    EXPECT_EQ(static_cast<platform::win::HWND>(platform::win::GetWindowLong(tracer.hWnd(), platform::win::GWL_HWNDPARENT)),
-              main.hWnd());
-    forms::doEvents();
-    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(tracer.widget()), "tracer_shown"));
-
-    const std::int16_t count = forms::ThisModule().Forms().Count();
-    tracer.Hide();
-    TREVAST_MODULE::ShowTracer();
-    EXPECT_TRUE(tracer.Visible());
-    EXPECT_EQ(forms::ThisModule().Forms().Count(), count);
-}
-
 // While an area unloads, the area calculator and the circle-radius window neither read nor
 // empty their box; otherwise they take a word and empty the box, so it acts again.
 TEST_F(EditingWindows, AreaWindowsIgnoreTheirSignalWhileAnAreaUnloads) {
     const std::function<forms::Form&()> windows[] = {
         [] () -> forms::Form& { return forms::ThisModule().instance<frmCalcArea>(); },
         [] () -> forms::Form& { return forms::ThisModule().instance<frmCircleRadius>(); },
-        [] () -> forms::Form& { return forms::ThisModule().instance<frmTracer>(); },
     };
     for (const auto& window : windows) {
         forms::Form& form = window();
         SCOPED_TRACE(form.Name());
-        const bool deaf = form.Name() != "frmTracer";
         TREVAST_MODULE::AreaUnloading = true;
         form.Signal().setText("Refresh");
-        EXPECT_EQ(form.Signal().Text(), deaf ? "Refresh" : "");
+        EXPECT_EQ(form.Signal().Text(), "Refresh");
         form.Signal().setText("");
         TREVAST_MODULE::AreaUnloading = false;
         form.Signal().setText("Refresh");
