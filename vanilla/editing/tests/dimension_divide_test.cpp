@@ -425,7 +425,7 @@ TEST_F(DivideCard, TheTemporaryLayerIsGivenBackOnEveryPath) {
 }
 
 // Division lines cut the tapped line square to the dimension at the division points: the
-// new pieces on the chosen layer, the line's length shared between them; the card stays
+// new lines on the chosen layer, the line's length shared between them; the card stays
 // modified, so Apply divides again without an edit (here without a tap, which the engine
 // reports). The line cut runs beside the dimension, so that the dimension itself is not
 // changed (its own line cut would refresh the card).
@@ -449,16 +449,16 @@ TEST_F(DivideCard, DivisionLinesCutTheTappedLine) {
     EXPECT_EQ(layers::GetCurrentLayer(), current);
     const std::vector<Late> made = MadeSince(before, kPolylineClass);
     ASSERT_EQ(made.size(), 2u);
-    // Each piece's ends, west first, as x pairs; all on the line's y.
+    // Each cut line's ends, west first, as x pairs; all on the line's y.
     std::vector<std::pair<double, double>> spans;
-    for (const Late& piece : {beside[0], made[0], made[1]}) {
-        ASSERT_EQ(vb::CLng(piece.get("Count")), 2);
-        const XY p = PointOf(piece, 0), q = PointOf(piece, 1);
+    for (const Late& cut : {beside[0], made[0], made[1]}) {
+        ASSERT_EQ(vb::CLng(cut.get("Count")), 2);
+        const XY p = PointOf(cut, 0), q = PointOf(cut, 1);
         EXPECT_NEAR(p.y, 7000, 1e-6);
         EXPECT_NEAR(q.y, 7000, 1e-6);
         spans.push_back({std::min(p.x, q.x), std::max(p.x, q.x)});
     }
-    for (const Late& piece : made) EXPECT_EQ(LayerOf(piece), lineLayer);
+    for (const Late& cut : made) EXPECT_EQ(LayerOf(cut), lineLayer);
     std::sort(spans.begin(), spans.end());
     const std::vector<std::pair<double, double>> thirds = {{1000, 31000}, {31000, 61000}, {61000, 91000}};
     EXPECT_EQ(spans, thirds);
