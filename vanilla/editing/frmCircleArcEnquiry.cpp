@@ -12,6 +12,7 @@
 #include "platform/forms/hosted.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
+#include "vanilla/editing/OBEDIT_MODULE.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/NUMCHECK_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
@@ -57,13 +58,10 @@ namespace cae = circle_arc_enquiry;
 
 frmCircleArcEnquiry::frmCircleArcEnquiry(forms::Module& module) : frmEnquiry(module, "CircleArcEnquiry") {}
 
-std::string frmCircleArcEnquiry::FieldText(forms::HostedControl& field) {
-    if (!field.object()) return {};
-    return vb::CStr(field.get("Text"));
-}
+std::string frmCircleArcEnquiry::FieldText(forms::HostedControl& field) { return OBEDIT_MODULE::Text(field); }
 
 void frmCircleArcEnquiry::setFieldText(forms::HostedControl& field, const std::string& text) {
-    if (field.object()) field.put("Text", Variant::from_utf8(text));
+    OBEDIT_MODULE::SetText(field, text);
 }
 
 void frmCircleArcEnquiry::createControls() {

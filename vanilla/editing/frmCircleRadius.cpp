@@ -10,6 +10,7 @@
 #include "platform/forms/hosted.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
+#include "vanilla/editing/OBEDIT_MODULE.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/NUMCHECK_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
@@ -38,15 +39,9 @@ forms::Label& frmCircleRadius::lblUnits() { return touch(), *c_.lblUnits; }
 forms::CommandButton& frmCircleRadius::cmdCircleRadiusOK() { return touch(), *c_.cmdCircleRadiusOK; }
 forms::CommandButton& frmCircleRadius::cmdCircleRadiusCancel() { return touch(), *c_.cmdCircleRadiusCancel; }
 
-std::string frmCircleRadius::RadiusText() {
-    forms::HostedControl& edit = radiusEdit();
-    return edit.object() ? vb::CStr(edit.get("Text")) : std::string();
-}
+std::string frmCircleRadius::RadiusText() { return OBEDIT_MODULE::Text(radiusEdit()); }
 
-void frmCircleRadius::setRadiusText(const std::string& text) {
-    forms::HostedControl& edit = radiusEdit();
-    if (edit.object()) edit.put("Text", Variant::from_utf8(text));
-}
+void frmCircleRadius::setRadiusText(const std::string& text) { OBEDIT_MODULE::SetText(radiusEdit(), text); }
 
 void frmCircleRadius::createControls() {
     setCaption("Circle Radius");

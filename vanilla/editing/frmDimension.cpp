@@ -55,6 +55,11 @@ bool frmDimension::FieldIsNumber(forms::Control& field, const char* name) {
                                               name);
 }
 
+void frmDimension::RefreshLengthField(forms::HostedControl& edit) {
+    const double value = ConvertingUnits ? Units().FromGivenDistanceUnits(EditText(edit), PreviousDistanceUnits) : 0;
+    setEditText(edit, Units().FromMillimetersTxt(value));
+}
+
 double frmDimension::FieldNumber(forms::HostedControl& edit) {
     return phrasebook::TypeConversion().xval(Variant::from_utf8(EditText(edit)));
 }

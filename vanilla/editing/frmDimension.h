@@ -298,6 +298,9 @@ public:
 
     // An ObEdit's Text ("" without its control) and setting it.
     static std::string EditText(platform::forms::HostedControl& edit);
+    // A typed length as a card's refresh leaves it: zero, or during a units change the typed
+    // value re-expressed in the new units.
+    void RefreshLengthField(platform::forms::HostedControl& edit);
     static void setEditText(platform::forms::HostedControl& edit, const std::string& text);
     // What the cards share: a field that must hold a number, without limits (the message names
     // it); a field's text read as a number; the units library they convert through; whether a

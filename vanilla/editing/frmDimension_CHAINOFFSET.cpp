@@ -73,13 +73,8 @@ void frmDimension::ApplyChainOffset() {
 void frmDimension::RefreshChainOffsetCard() {
     setCaption(STDFMT_MODULE::StdFmtMsg("Dimension - Chain & Offset"));
     if (!Dimension) return;
-    // Outside a units change both fields go back to zero; during one the typed values are
-    // re-expressed in the new units.
-    for (forms::HostedControl* edit : {&chainEdit(), &offsetEdit()}) {
-        const double value =
-            ConvertingUnits ? Units().FromGivenDistanceUnits(EditText(*edit), PreviousDistanceUnits) : 0;
-        setEditText(*edit, Units().FromMillimetersTxt(value));
-    }
+    RefreshLengthField(chainEdit());
+    RefreshLengthField(offsetEdit());
     offsetEdit().setEnabled(true);
     chainLeftSide().setEnabled(true);
     chainRightSide().setEnabled(true);

@@ -11,6 +11,7 @@
 #include "platform/forms/packages.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "vanilla/editing/OBEDIT_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -145,13 +146,10 @@ forms::CommandButton& frmDimension::cmdBilaterationApplyClose() { return touch()
 
 // ---- the edit fields ----
 
-std::string frmDimension::EditText(forms::HostedControl& edit) {
-    if (!edit.object()) return {};
-    return vb::CStr(edit.get("Text"));
-}
+std::string frmDimension::EditText(forms::HostedControl& edit) { return OBEDIT_MODULE::Text(edit); }
 
 void frmDimension::setEditText(forms::HostedControl& edit, const std::string& text) {
-    if (edit.object()) edit.put("Text", Variant::from_utf8(text));
+    OBEDIT_MODULE::SetText(edit, text);
 }
 
 // ---- making them ----

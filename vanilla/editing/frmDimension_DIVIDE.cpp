@@ -119,9 +119,5 @@ void frmDimension::ApplyParallel() {
 
 void frmDimension::RefreshParallelCard() {
     setCardCaption("Dimension - Parallel");
-    // Outside a units change the field goes back to zero; during one the typed value is
-    // re-expressed in the new units.
-    const double value =
-        ConvertingUnits ? Units().FromGivenDistanceUnits(EditText(parallelOffsetField()), PreviousDistanceUnits) : 0;
-    setEditText(parallelOffsetField(), Units().FromMillimetersTxt(value));
+    RefreshLengthField(parallelOffsetField());
 }

@@ -39,15 +39,6 @@ constexpr std::int32_t kRectangleDeclined = -24;
 constexpr std::int16_t kZeroWidthStyle = 64;
 constexpr const char* kTapShape = "Tap";
 
-// The chain card's rule for a typed length: zero, or during a units change the value
-// re-expressed in the new units.
-std::string RefreshedLength(const frmDimension& form, forms::HostedControl& edit) {
-    const double value = form.ConvertingUnits ? frmDimension::Units().FromGivenDistanceUnits(
-                                                    frmDimension::EditText(edit), form.PreviousDistanceUnits)
-                                              : 0;
-    return frmDimension::Units().FromMillimetersTxt(value);
-}
-
 }  // namespace dimension_plus
 
 namespace plus = dimension_plus;
@@ -97,7 +88,7 @@ void frmDimension::ApplyPlus() {
 void frmDimension::RefreshPlusCard() {
     setCardCaption("Dimension - Plus");
     if (!Dimension) return;
-    setEditText(measurementField(), plus::RefreshedLength(*this, measurementField()));
+    RefreshLengthField(measurementField());
     ENGINECALL::Engine([&] {
         lblPlusCount().setCaption(phrasebook::TypeConversion().XFormat(Dimension.call("GetPlusCount")));
         lblPlusTotal().setCaption(
@@ -147,7 +138,7 @@ void frmDimension::useSelectedChoice_Click() {
 void frmDimension::RefreshRectangleCard() {
     setCardCaption("Dimension - Rectangle");
     if (!Dimension) return;
-    setEditText(widthField(), plus::RefreshedLength(*this, widthField()));
+    RefreshLengthField(widthField());
 }
 
 // ---- square ----

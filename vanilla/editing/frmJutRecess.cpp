@@ -11,6 +11,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
 #include "platform/win/metrics.h"
+#include "vanilla/editing/OBEDIT_MODULE.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/NUMCHECK_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
@@ -48,15 +49,9 @@ forms::Label& frmJutRecess::lblMerge() { return touch(), *c_.lblMerge; }
 forms::CommandButton& frmJutRecess::Apply() { return touch(), *c_.Apply; }
 forms::CommandButton& frmJutRecess::ApplyClose() { return touch(), *c_.ApplyClose; }
 
-std::string frmJutRecess::OffsetText() {
-    forms::HostedControl& edit = Offset();
-    return edit.object() ? vb::CStr(edit.get("Text")) : std::string();
-}
+std::string frmJutRecess::OffsetText() { return OBEDIT_MODULE::Text(Offset()); }
 
-void frmJutRecess::setOffsetText(const std::string& text) {
-    forms::HostedControl& edit = Offset();
-    if (edit.object()) edit.put("Text", Variant::from_utf8(text));
-}
+void frmJutRecess::setOffsetText(const std::string& text) { OBEDIT_MODULE::SetText(Offset(), text); }
 
 void frmJutRecess::createControls() {
     setCaption("Jut/Recess");

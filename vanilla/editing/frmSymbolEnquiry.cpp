@@ -8,6 +8,7 @@
 #include "phrasebook/TYPECONV.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
+#include "vanilla/editing/OBEDIT_MODULE.h"
 #include "vanilla/editing/frmSymbolCreateEdit.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/CONFIG_MODULE.h"
@@ -85,13 +86,10 @@ forms::CommandButton& frmSymbolEnquiry::cmdEdit() { return touch(), *c_.cmdEdit;
 forms::CommandButton& frmSymbolEnquiry::cmdApply() { return touch(), *c_.cmdApply; }
 forms::CommandButton& frmSymbolEnquiry::cmdApplyClose() { return touch(), *c_.cmdApplyClose; }
 
-std::string frmSymbolEnquiry::FieldText(forms::HostedControl& field) {
-    if (!field.object()) return {};
-    return vb::CStr(field.get("Text"));
-}
+std::string frmSymbolEnquiry::FieldText(forms::HostedControl& field) { return OBEDIT_MODULE::Text(field); }
 
 void frmSymbolEnquiry::setFieldText(forms::HostedControl& field, const std::string& text) {
-    if (field.object()) field.put("Text", Variant::from_utf8(text));
+    OBEDIT_MODULE::SetText(field, text);
 }
 
 void frmSymbolEnquiry::createControls() {
