@@ -44,7 +44,7 @@ class EnquiryWindowTest : public mainwin_testing::ToolbarWindowTest {
 protected:
     void SetUp() override {
         ToolbarWindowTest::SetUp();
-        Open(0);
+        Open(mode);
         document = Late(TREVAST_MODULE::MapDocument);
         pixel = ZoomedTapView();
         document.put("TapSnappingModes", Variant(std::int32_t{1}));
@@ -164,6 +164,8 @@ protected:
         };
     }
 
+    // The working mode the main window opens in.
+    std::int16_t mode = 0;
     Late document;
     double pixel = 0;
     std::function<void(frmPopupIP&)> answerPanel;

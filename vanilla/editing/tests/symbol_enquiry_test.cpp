@@ -29,6 +29,7 @@
 #include "vanilla/editing/TVXFORM_MODULE.h"
 #include "vanilla/editing/frmSymbolCreateEdit.h"
 #include "vanilla/editing/frmSymbolEnquiry.h"
+#include "vanilla/editing/tests/enquiry_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
@@ -50,15 +51,12 @@ constexpr std::int32_t kSymbolClass = 0xB0000;
 constexpr double kNoElevation = 1e308;
 constexpr const char* kAskClose = "Closing the Enquiry dialog will also close";
 
-class SymbolEnquiry : public mainwin_testing::ToolbarWindowTest {
+class SymbolEnquiry : public enquiry_testing::EnquiryWindowTest {
 protected:
+    // In CAPTURE, where a symbol's position may be changed.
+    SymbolEnquiry() { mode = 3; }
     void SetUp() override {
-        ToolbarWindowTest::SetUp();
-        Open(3);
-        pixel = ZoomedTapView();
-        document = Late(m::MapDocument);
-        document.put("TapSnappingModes", Variant(std::int32_t{1}));
-        forms_testing::MakeFormsDatabase();
+        EnquiryWindowTest::SetUp();
         forms_testing::ClassForm(kSymbolClass, "SymbolEnquiry");
         units::cUnitsFunctions& u = CONFIG_MODULE::UnitsLibrary();
         keptUnits = u.CurrentDistanceUnits();
@@ -66,39 +64,17 @@ protected:
         trees = LAYERS_MODULE::GetOrCreateLayer("Trees");
         walls = LAYERS_MODULE::GetOrCreateLayer("Walls");
         LAYERS_MODULE::CurrentLayerID = trees;
-        forms::setModalShowHook([](forms::Form& shown) {
-            if (auto* box = dynamic_cast<frmMsgBox*>(&shown)) return vanilla_testing::answerMessageBoxByPrompter(*box);
-            // The picker means two features at the tap: the case's symbols lie too close.
-            ADD_FAILURE() << shown.Name() << " shown";
-            shown.Hide();
-        });
     }
     void TearDown() override {
         m::SaveLayout = false;
-        forms::setModalShowHook({});
-        CloseForms();
         frmSymbolCreateEdit& dialog = forms::ThisModule().instance<frmSymbolCreateEdit>();
         if (dialog.loaded()) dialog.Unload();
         DBMGR_MODULE::DocDBReadOnly = false;
-        FORMMGR_MODULE::FormsDB.reset();
         CONFIG_MODULE::UnitsLibrary().setCurrentDistanceUnits(keptUnits);
-        document = {};
-        ToolbarWindowTest::TearDown();
+        EnquiryWindowTest::TearDown();
     }
-    static void CloseForms() {
-        forms::FormsCollection& loaded = forms::ThisModule().Forms();
-        m::ClosingDown = true;
-        for (std::int16_t i = loaded.Count() - 1; i >= 0; --i)
-            if (loaded.Item(i).Name() == "frmSymbolEnquiry") loaded.Item(i).Unload();
-        m::ClosingDown = false;
-    }
-    static platform::ui::ScriptedPrompter& Prompter() { return platform::testing::scriptedPrompter(); }
-    static std::int32_t Id(const Late& f) { return vb::CLng(f.get("ID")); }
-    static std::int32_t Area(const Late& f) { return vb::CLng(f.get("AreaID")); }
     static double Number(const Late& f, const char* member) { return vb::CDbl(f.get(member)); }
     static std::string Mm(double mm) { return CONFIG_MODULE::UnitsLibrary().FromMillimetersTxt(mm); }
-    Late Undo() const { return ENGINECALL::ObjectOf(document.get("Undo")); }
-
     // A symbol at the point on the layer (the current one when 0), added as the program adds
     // one; an elevation when one is given.
     Late Symbol(double x, double y, std::int32_t layer = 0, double z = kNoElevation) {
@@ -113,12 +89,6 @@ protected:
         if (z != kNoElevation)
             symbol.call("MovePointTo", {Variant(x), Variant(y), Variant(z), Variant(std::int32_t{0})});
         return symbol;
-    }
-    // A double tap on the map point, where the symbol lies.
-    void DoubleTap(double x, double y) {
-        platform::sys::useManualClock(true);
-        mainwin_testing::ClickMapAt(W(), x, y, 2);
-        platform::sys::useManualClock(false);
     }
     // The enquiry of the symbol as a double tap on it opens it; null when none opened.
     frmSymbolEnquiry* Enquire(const Late& symbol) {
@@ -141,8 +111,6 @@ protected:
         ASSERT_EQ(form.cmbLayer().ItemData(form.cmbLayer().ListIndex()), layer);
     }
 
-    Late document;
-    double pixel = 0;
     std::int32_t trees = 0, walls = 0;
     DBMGR_MODULE::DatabasePtr localDB;
     units::DistanceType keptUnits = units::DISTANCE_METERS;
