@@ -215,6 +215,7 @@ TEST_F(ToleranceWindow, AnEarlierAcceptNeverAnswersALaterCheck) {
         bool staysLoaded;
     } cases[] = {
         {"close box", [](frmTolerance& t) { t.closeFromControlMenu(); }, true},
+        {"close button of the window", [](frmTolerance& t) { t.widget()->close(); }, true},
         {"unloaded while shown", [](frmTolerance& t) { t.Unload(); }, false},
     };
     for (const auto& c : cases) {
