@@ -346,7 +346,7 @@ TEST_F(ChainOffset, TheTieOutPassesTheToleranceCheck) {
             measured = t.alignmentLabel().Caption();
             map = t.measurementLabel().Caption();
             difference = t.differenceLabel().Caption();
-            (a.accept ? t.cmdAccept() : t.cmdReject()).setValue(true);
+            t.Button(a.accept ? "Command3" : "Command4").setValue(true);
         });
         form.alignmentLabel().DblClick.raise(-1);
         EXPECT_EQ(card, "Alignment");

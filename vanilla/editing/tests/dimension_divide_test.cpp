@@ -525,7 +525,7 @@ TEST_F(DivideCard, TheParallelPassesTheToleranceCheck) {
         std::string card;
         Answer([&](frmTolerance& t) {
             card = t.CurrentCard();
-            (accept ? t.cmdAccept() : t.cmdReject()).setValue(true);
+            t.Button(accept ? "Command7" : "Command8").setValue(true);
         });
         Click(form.cmdApplyParallel());
         EXPECT_EQ(card, "Parallel");

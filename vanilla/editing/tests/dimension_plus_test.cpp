@@ -139,7 +139,7 @@ protected:
     void Answer(bool acceptTolerance) {
         forms::setModalShowHook([acceptTolerance](forms::Form& shown) {
             if (auto* t = dynamic_cast<frmTolerance*>(&shown))
-                return (acceptTolerance ? t->cmdAccept() : t->cmdReject()).setValue(true);
+                return t->Button(acceptTolerance ? "Command5" : "Command6").setValue(true);  // the rectangle card
             if (auto* box = dynamic_cast<frmMsgBox*>(&shown)) return vanilla_testing::answerMessageBoxByPrompter(*box);
             ADD_FAILURE() << "unexpected modal form " << shown.Name();
             shown.Hide();
