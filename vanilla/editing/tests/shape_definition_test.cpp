@@ -125,8 +125,8 @@ protected:
         }
         return outline;
     }
-    // The selection box armed as its toolbar button's command arms it, then dragged with the left button
-    // over the map control from one map point to the other.
+    // The selection box armed as its toolbar button's command arms it, then dragged with the
+    // left button over the map control from one map point to the other.
     void SelectByBox(double x0, double y0, double x1, double y1) {
         W().SetMarqueeMode("MARQUEESELECT", true);
         const Late view = W().View();
@@ -300,12 +300,20 @@ TEST_F(ShapeDefinition, AnOpenSymbolDialogListsTheNewShape) {
     EXPECT_EQ(after.size(), before.size() + 1);
 }
 
-// The window as the user sees it with a name entered and the tap chosen; the placement it
-// is left at is where it opens next.
+// The window as the user sees it with a name entered and the tap chosen (a cancelled entry
+// changes nothing); the placement it is left at is where it opens next.
 TEST_F(ShapeDefinition, TheWindowLooksAsTheGoldenAndKeepsItsPlace) {
     m::SaveLayout = true;
     frmShapeDefinition& window = Open();
     EnterName("tREE stUMP");
+    // The panel cancelled: the name stays as it was.
+    answerPanel = [](frmPopupIP& panel) {
+        panel.setEditText("Birch");
+        panel.cmdCancel().setValue(true);
+    };
+    window.lblName().DblClick.raise(-1);
+    answerPanel = {};
+    EXPECT_EQ(window.lblName().Caption(), "tREE stUMP");
     window.optHotpointTap().setValue(true);
     forms::doEvents();
     EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(window.widget()),
@@ -315,8 +323,7 @@ TEST_F(ShapeDefinition, TheWindowLooksAsTheGoldenAndKeepsItsPlace) {
     Open();
     EXPECT_EQ(window.Left(), 1200);
     EXPECT_EQ(window.Top(), 900);
-    EXPECT_EQ(vb::Trim(window.lblName().Caption()), "") << "each opening starts without a name";
-    EXPECT_EQ(window.lblName().Caption(), std::string(20, ' '));
+    EXPECT_EQ(window.lblName().Caption(), std::string(20, ' ')) << "each opening starts without a name";
 }
 
 }  // namespace shape_definition_test
