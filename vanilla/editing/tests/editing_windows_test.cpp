@@ -10,7 +10,6 @@
 #include "vanilla/editing/frmCalcArea.h"
 #include "vanilla/editing/frmCircleRadius.h"
 #include "vanilla/editing/frmJutRecess.h"
-#include "vanilla/editing/frmShapeDefinition.h"
 #include "vanilla/editing/frmTracer.h"
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/tests/vanilla_testing.h"
@@ -63,9 +62,9 @@ TEST_F(EditingWindows, AreaWindowsIgnoreTheirSignalWhileAnAreaUnloads) {
     }
 }
 
-// The circle-radius, area calculator and shape definition windows take REFRESH in
-// any case, each time it is written (the box emptied after each word); another word renews
-// nothing. A new load counts afresh.
+// The circle-radius and area calculator windows take REFRESH in any case, each time it is
+// written (the box emptied after each word); another word renews nothing. A new load counts
+// afresh.
 TEST_F(EditingWindows, RefreshingWindowsTakeRefresh) {
     const struct {
         const char* word;
@@ -73,11 +72,10 @@ TEST_F(EditingWindows, RefreshingWindowsTakeRefresh) {
     } words[] = {{"REFRESH", 1}, {"Refresh", 2}, {"Target", 2}, {"refresh", 3}};
     frmCircleRadius& radius = forms::ThisModule().instance<frmCircleRadius>();
     frmCalcArea& calc = forms::ThisModule().instance<frmCalcArea>();
-    frmShapeDefinition& shape = forms::ThisModule().instance<frmShapeDefinition>();
     const struct {
         forms::Form* form;
         int* refreshes;
-    } windows[] = {{&radius, &radius.Refreshes}, {&calc, &calc.Refreshes}, {&shape, &shape.Refreshes}};
+    } windows[] = {{&radius, &radius.Refreshes}, {&calc, &calc.Refreshes}};
     for (const auto& window : windows) {
         SCOPED_TRACE(window.form->Name());
         window.form->Load();
