@@ -143,6 +143,22 @@ frmEnquiry::FeatureRows frmEnquiry::AddFeatureRows() {
     return rows;
 }
 
+frmEnquiry::ApplyButtons frmEnquiry::AddApplyButtons(double top, const std::function<void()>& apply) {
+    ApplyButtons buttons;
+    buttons.cmdApply = &add<forms::CommandButton>("cmdApply");
+    buttons.cmdApply->setCaption("&Apply");
+    buttons.cmdApply->Move(1560, top, 1440, 375);
+    buttons.cmdApplyClose = &add<forms::CommandButton>("cmdApplyClose");
+    buttons.cmdApplyClose->setCaption("Apply && &Close");
+    buttons.cmdApplyClose->Move(3120, top, 1440, 375);
+    buttons.cmdApply->Click = apply;
+    buttons.cmdApplyClose->Click = [this, apply] {
+        apply();
+        Unload();
+    };
+    return buttons;
+}
+
 void frmEnquiry::ShowFeatureRows(const FeatureRows& rows, const Late& feature) {
     SelectFeatureLayer(*rows.cmbLayer, feature);
     rows.lblTimestamp->setCaption(TimestampText(feature));

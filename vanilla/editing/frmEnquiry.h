@@ -17,6 +17,7 @@
 
 namespace platform::forms {
 class ComboBox;
+class CommandButton;
 class Control;
 class Label;
 }
@@ -55,6 +56,13 @@ protected:
         platform::forms::Label* lblTimestamp = nullptr;
     };
     FeatureRows AddFeatureRows();
+    // "&Apply" and "Apply && &Close" side by side at the top given, in a window 4800 twips wide:
+    // each applies, the second then unloads the window in every case.
+    struct ApplyButtons {
+        platform::forms::CommandButton* cmdApply = nullptr;
+        platform::forms::CommandButton* cmdApplyClose = nullptr;
+    };
+    ApplyButtons AddApplyButtons(double top, const std::function<void()>& apply);
     // The rows show the feature: its layer selected, its serial number, its last change.
     static void ShowFeatureRows(const FeatureRows& rows, const platform::com::Late& feature);
     // Apply as the enquiry windows apply: unless the feature may move from its layer to
