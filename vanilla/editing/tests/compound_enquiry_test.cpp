@@ -324,6 +324,18 @@ TEST_F(CompoundEnquiry, SignalWords) {
     EXPECT_EQ(StoredLayer(id), parcels);
 }
 
+// A deleted object's list holds "Deletions" and the layer it had, and shows it on the first.
+TEST_F(CompoundEnquiry, ADeletedObjectsListIsTheDeletionAwareOne) {
+    const std::int32_t parcels = Layer("Parcels");
+    const std::int32_t id = Compound(parcels);
+    RECODE_MODULE::RecodeToDeleted(Late(), id, area, parcels);
+    frmCompoundFeatureEnquiry& form = Open(id);
+    std::vector<std::int32_t> listed;
+    for (std::int16_t i = 0; i < form.cmbLayer().ListCount(); ++i) listed.push_back(form.cmbLayer().ItemData(i));
+    EXPECT_EQ(listed, (std::vector<std::int32_t>{LAYERS_MODULE::DeletionsLayerID, parcels}));
+    EXPECT_EQ(ShownLayer(form), LAYERS_MODULE::DeletionsLayerID);
+}
+
 // The window as the user sees it.
 TEST_F(CompoundEnquiry, TheWindowLooksAsItsGolden) {
     const std::int32_t id = Compound(Layer("Parcels"));
