@@ -15,6 +15,7 @@
 #include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/docdb/RECODE_MODULE.h"
 #include "vanilla/editing/frmCircleArcEnquiry.h"
+#include "vanilla/editing/frmCompoundFeatureEnquiry.h"
 #include "vanilla/editing/frmPolygonEnquiry.h"
 #include "vanilla/editing/frmPolylineEnquiry.h"
 #include "vanilla/editing/frmSymbolEnquiry.h"
@@ -39,7 +40,9 @@ std::vector<std::unique_ptr<frmEnquiry>>& Windows() {
     return windows;
 }
 
-// The kinds with a window of their own get it; the others the least window.
+constexpr std::int16_t kEnquiryInformation = 64;
+
+// Every built-in kind has a window of its own; a name of no kind gets the base window.
 std::unique_ptr<frmEnquiry> Make(std::string_view kind) {
     forms::Module& module = forms::ThisModule();
     if (kind == "TextEnquiry") return std::make_unique<frmTextEnquiry>(module);
@@ -47,6 +50,7 @@ std::unique_ptr<frmEnquiry> Make(std::string_view kind) {
     if (kind == "PolylineEnquiry") return std::make_unique<frmPolylineEnquiry>(module);
     if (kind == "CircleArcEnquiry") return std::make_unique<frmCircleArcEnquiry>(module);
     if (kind == "PolygonEnquiry") return std::make_unique<frmPolygonEnquiry>(module);
+    if (kind == "CompoundFeatureEnquiry") return std::make_unique<frmCompoundFeatureEnquiry>(module);
     return std::make_unique<frmEnquiry>(module, std::string(kind));
 }
 
@@ -94,7 +98,7 @@ void frmEnquiry::Signal_Change() {
 void frmEnquiry::TakeEnquiryWord(const EnquiryWords& words) {
     const std::string word = platform::vb::UCase(Signal().Text());
     if (word.empty()) return;
-    if (!Feature || words.unloading) {
+    if (!HoldsFeature() || words.unloading) {
         Signal().setText("");
         return;
     }
@@ -139,6 +143,22 @@ frmEnquiry::FeatureRows frmEnquiry::AddFeatureRows() {
     return rows;
 }
 
+frmEnquiry::ApplyButtons frmEnquiry::AddApplyButtons(double top, const std::function<void()>& apply) {
+    ApplyButtons buttons;
+    buttons.cmdApply = &add<forms::CommandButton>("cmdApply");
+    buttons.cmdApply->setCaption("&Apply");
+    buttons.cmdApply->Move(1560, top, 1440, 375);
+    buttons.cmdApplyClose = &add<forms::CommandButton>("cmdApplyClose");
+    buttons.cmdApplyClose->setCaption("Apply && &Close");
+    buttons.cmdApplyClose->Move(3120, top, 1440, 375);
+    buttons.cmdApply->Click = apply;
+    buttons.cmdApplyClose->Click = [this, apply] {
+        apply();
+        Unload();
+    };
+    return buttons;
+}
+
 void frmEnquiry::ShowFeatureRows(const FeatureRows& rows, const Late& feature) {
     SelectFeatureLayer(*rows.cmbLayer, feature);
     rows.lblTimestamp->setCaption(TimestampText(feature));
@@ -166,6 +186,8 @@ void frmEnquiry::ApplyChanges(std::int32_t tag, std::int32_t newLayer, bool& app
     applying = false;
 }
 
+bool frmEnquiry::HoldsFeature() const { return static_cast<bool>(Feature); }
+
 Late frmEnquiry::FeatureToShow() { return FORMMGR_MODULE::CurrentFeature; }
 
 bool frmEnquiry::Updatable(const Late& feature, bool showMessage) {
@@ -176,16 +198,29 @@ void frmEnquiry::MoveToLayer(const Late& feature, std::int32_t layer) {
     RECODE_MODULE::RecodeFeature(feature, 0, 0, layer);
 }
 
-void frmEnquiry::FillLayerList(forms::ComboBox& list, const Late& feature) {
-    if (!feature) return;
-    std::int32_t areaID = 0, featureID = 0;
-    ENGINECALL::IdsOf(feature, areaID, featureID);
+namespace {
+
+// The feature (or, when none is given, the ids) decides.
+void FillFeatureLayerList(forms::ComboBox& list, const Late& feature, std::int32_t areaID, std::int32_t featureID) {
     if (FEATURES_MODULE::FeatureIsDeleted(feature, areaID, featureID)) {
         LAYERS_MODULE::LoadEnquiryLayerCombo(list, feature, areaID, featureID);
         return;
     }
     std::int16_t options = 0;
     LAYERS_MODULE::LoadLayers(list, options);
+}
+
+}  // namespace
+
+void frmEnquiry::FillLayerList(forms::ComboBox& list, const Late& feature) {
+    if (!feature) return;
+    std::int32_t areaID = 0, featureID = 0;
+    ENGINECALL::IdsOf(feature, areaID, featureID);
+    FillFeatureLayerList(list, feature, areaID, featureID);
+}
+
+void frmEnquiry::FillLayerList(forms::ComboBox& list, std::int32_t areaID, std::int32_t featureID) {
+    FillFeatureLayerList(list, Late(), areaID, featureID);
 }
 
 std::string frmEnquiry::SerialNumberText(const Late& feature, bool withID) {
@@ -202,7 +237,10 @@ bool frmEnquiry::MayChange(const Late& feature, std::int32_t newLayer, std::int3
 }
 
 std::string frmEnquiry::TimestampText(const Late& feature) {
-    const double stamp = vb::CDbl(ENGINECALL::Engine([&] { return feature.get("Timestamp"); }));
+    return TimestampText(vb::CDbl(ENGINECALL::Engine([&] { return feature.get("Timestamp"); })));
+}
+
+std::string frmEnquiry::TimestampText(double stamp) {
     if (stamp == 0) return STDFMT_MODULE::StdFmtMsg("Not set");
     const phrasebook::TypeConversion conversion;
     const Variant date = Variant::from_date(stamp);
@@ -210,7 +248,10 @@ std::string frmEnquiry::TimestampText(const Late& feature) {
 }
 
 std::string frmEnquiry::TitleInArea(const std::string& title, const Late& feature) {
-    const std::int32_t areaID = vb::CLng(ENGINECALL::Engine([&] { return feature.get("AreaID"); }));
+    return TitleInArea(title, vb::CLng(ENGINECALL::Engine([&] { return feature.get("AreaID"); })));
+}
+
+std::string frmEnquiry::TitleInArea(const std::string& title, std::int32_t areaID) {
     return title + " (" + AREAS_MODULE::GetAreaName(areaID) + ")";
 }
 
@@ -226,6 +267,33 @@ void frmEnquiry::SelectFeatureLayer(forms::ComboBox& list, const Late& feature) 
 std::int32_t frmEnquiry::SelectedLayer(forms::ComboBox& list) {
     const std::int16_t index = list.ListIndex();
     return index < 0 ? 0 : list.ItemData(index);
+}
+
+std::string frmEnquiry::SerialNumberText(std::int32_t areaID, std::int32_t featureID) {
+    if (FEATURES_MODULE::GetFeatureLayer(Late(), featureID, areaID) == LAYERS_MODULE::ConstructionsLayerID)
+        return STDFMT_MODULE::StdFmtMsg("Construction");
+    return std::to_string(featureID);
+}
+
+void frmEnquiry::SelectFeatureLayer(forms::ComboBox& list, std::int32_t areaID, std::int32_t featureID) {
+    VALUE_MODULE::SelectListItemData(list, FEATURES_MODULE::GetFeatureLayer(Late(), featureID, areaID));
+}
+
+bool frmEnquiry::MayChange(std::int32_t areaID, std::int32_t featureID, std::int32_t newLayer, std::int32_t& oldLayer) {
+    oldLayer = FEATURES_MODULE::GetFeatureLayer(Late(), featureID, areaID);
+    // What the engine's lock test is for its features: the layer's lock and the area's
+    // read-only state.
+    std::int32_t layer = oldLayer;
+    if (LAYERS_MODULE::LayerIsLocked(layer) != 0 || AREAS_MODULE::AreaIsReadOnly(areaID)) {
+        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Feature is currently locked and cannot be modified"),
+                                  kEnquiryInformation);
+        return false;
+    }
+    return RECODE_MODULE::CanRecodeFeature(oldLayer, newLayer);
+}
+
+void frmEnquiry::MoveToLayer(std::int32_t areaID, std::int32_t featureID, std::int32_t layer) {
+    RECODE_MODULE::RecodeFeature(Late(), areaID, featureID, layer);
 }
 
 frmEnquiry::UndoGroup::UndoGroup(std::int32_t tag) {

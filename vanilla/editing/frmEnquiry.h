@@ -1,9 +1,9 @@
-// The least enquiry window of one feature, standing in for the built-in enquiry kind that has
-// no window of its own yet ("CompoundFeatureEnquiry"), and the base of those that have
-// (texts, symbols, lines, circles and arcs, polygons): its form name is "frm" and the kind. So far it holds the feature its maker hands it (or the one in
-// TargetFeature at a "Target") and keeps the last other word it was told ("Refresh",
-// "Rebuild") for the enquiry to act on. Its tag names its feature
-// (TREVAST_MODULE::EnquiryTag), by which the feature services find it again.
+// The base of the built-in enquiry windows (texts, symbols, lines, circles and arcs, polygons,
+// compound features): its form name is "frm" and the kind. On its own it holds the feature its
+// maker hands it (or the one in TargetFeature at a "Target") and keeps the last other word it
+// was told ("Refresh", "Rebuild"). Its tag names its feature (TREVAST_MODULE::EnquiryTag), by
+// which the feature services find it again. A compound feature has no engine feature: the
+// helpers that take one have variants by the feature's ids for it.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 namespace platform::forms {
 class ComboBox;
+class CommandButton;
 class Control;
 class Label;
 }
@@ -55,6 +56,13 @@ protected:
         platform::forms::Label* lblTimestamp = nullptr;
     };
     FeatureRows AddFeatureRows();
+    // "&Apply" and "Apply && &Close" side by side at the top given, in a window 4800 twips wide:
+    // each applies, the second then unloads the window in every case.
+    struct ApplyButtons {
+        platform::forms::CommandButton* cmdApply = nullptr;
+        platform::forms::CommandButton* cmdApplyClose = nullptr;
+    };
+    ApplyButtons AddApplyButtons(double top, const std::function<void()>& apply);
     // The rows show the feature: its layer selected, its serial number, its last change.
     static void ShowFeatureRows(const FeatureRows& rows, const platform::com::Late& feature);
     // Apply as the enquiry windows apply: unless the feature may move from its layer to
@@ -66,6 +74,9 @@ protected:
     // a move alone is then only the recode's own undo step.
     void ApplyChanges(std::int32_t tag, std::int32_t newLayer, bool& applying, const std::function<void()>& write,
                       const std::function<void()>& show, bool grouped = true);
+
+    // Whether the window holds a feature: signals are only emptied without one.
+    virtual bool HoldsFeature() const;
 
     // The feature a window loading for the enquiry dispatch is to show.
     static platform::com::Late FeatureToShow();
@@ -97,8 +108,25 @@ protected:
     // The layer id of the list's selected entry (0 when none is selected).
     static std::int32_t SelectedLayer(platform::forms::ComboBox& list);
 
-    // The Signal words of the line, circle and arc, and polygon enquiries. They are handled
-    // only while the window holds its feature and is not unloading (else the box is only
+    // ---- the same by the ids of a feature the engine does not hold (a compound feature) ----
+
+    // The layer list as FillLayerList gives it.
+    static void FillLayerList(platform::forms::ComboBox& list, std::int32_t areaID, std::int32_t featureID);
+    // The ID without blanks, or "Construction" (translated) on the constructions layer.
+    static std::string SerialNumberText(std::int32_t areaID, std::int32_t featureID);
+    // A time of change as a day number, as TimestampText shows it (0: "Not set").
+    static std::string TimestampText(double stamp);
+    static std::string TitleInArea(const std::string& title, std::int32_t areaID);
+    static void SelectFeatureLayer(platform::forms::ComboBox& list, std::int32_t areaID, std::int32_t featureID);
+    // Whether the feature may go from its layer (into oldLayer) to newLayer: it may not on a
+    // locked layer or in a read-only area (the locked message), and the layer rules must allow
+    // the move (else their message).
+    static bool MayChange(std::int32_t areaID, std::int32_t featureID, std::int32_t newLayer, std::int32_t& oldLayer);
+    // The feature moved to the layer, as one undoable recode.
+    static void MoveToLayer(std::int32_t areaID, std::int32_t featureID, std::int32_t layer);
+
+    // The Signal words of the line, circle and arc, polygon and compound enquiries. They are
+    // handled only while the window holds its feature and is not unloading (else the box is only
     // emptied); each clears notOfKind first, which show() sets for a feature no longer of the
     // window's kind, and then the window unloads. REFRESH shows the feature again;
     // REFRESHLAYERS and REBUILD fill the layer list again (fillLayers) and show it; READONLY

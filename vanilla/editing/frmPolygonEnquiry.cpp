@@ -26,19 +26,10 @@ void frmPolygonEnquiry::createControls() {
     setCaption(kTitle);
     Move(forms::kOmitted, forms::kOmitted, 4800, 2160);
     rows_ = AddFeatureRows();
-    c_.cmdApply = &add<forms::CommandButton>("cmdApply");
-    c_.cmdApply->setCaption("&Apply");
-    c_.cmdApply->Move(1560, 1260, 1440, 375);
-    c_.cmdApplyClose = &add<forms::CommandButton>("cmdApplyClose");
-    c_.cmdApplyClose->setCaption("Apply && &Close");
-    c_.cmdApplyClose->Move(3120, 1260, 1440, 375);
-
+    const ApplyButtons buttons = AddApplyButtons(1260, [this] { ApplyPolygonLayerChange(); });
+    c_.cmdApply = buttons.cmdApply;
+    c_.cmdApplyClose = buttons.cmdApplyClose;
     rows_.cmbLayer->Click = [this] { LayerChanged = true; };
-    c_.cmdApply->Click = [this] { ApplyPolygonLayerChange(); };
-    c_.cmdApplyClose->Click = [this] {
-        ApplyPolygonLayerChange();
-        Unload();
-    };
 }
 
 forms::ComboBox& frmPolygonEnquiry::cmbLayer() { return touch(), *rows_.cmbLayer; }

@@ -39,20 +39,12 @@ void frmPolylineEnquiry::createControls() {
     closed.setCaption("Closed");
     closed.Move(240, 240, 1500, 255);
     closed.setVisible(true);
-    c_.cmdApply = &add<forms::CommandButton>("cmdApply");
-    c_.cmdApply->setCaption("&Apply");
-    c_.cmdApply->Move(1560, 1950, 1440, 375);
-    c_.cmdApplyClose = &add<forms::CommandButton>("cmdApplyClose");
-    c_.cmdApplyClose->setCaption("Apply && &Close");
-    c_.cmdApplyClose->Move(3120, 1950, 1440, 375);
+    const ApplyButtons buttons = AddApplyButtons(1950, [this] { Apply(); });
+    c_.cmdApply = buttons.cmdApply;
+    c_.cmdApplyClose = buttons.cmdApplyClose;
 
     rows_.cmbLayer->Click = [this] { LayerChanged = true; };
     c_.optGeometry->handle(&forms::OptionButton::Click, [this](std::int16_t) { GeometryChanged = true; });
-    c_.cmdApply->Click = [this] { Apply(); };
-    c_.cmdApplyClose->Click = [this] {
-        Apply();
-        Unload();
-    };
 }
 
 forms::ComboBox& frmPolylineEnquiry::cmbLayer() { return touch(), *rows_.cmbLayer; }
