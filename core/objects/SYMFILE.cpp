@@ -910,6 +910,10 @@ bool clsSymbolFile::FlushWritten(bool sound) {
 
 bool clsSymbolFile::BeginAppend(clsShapeDictionary* dictionary, const char* shapeName, clsShape* shape) {
     if (m_hFile == hFileNull || !shape) return false;
+    // The file is read line by line: a name across lines would cut the definition in two and
+    // every definition after it would be misread.
+    const auto oneLine = [](const char* text) { return !text || std::strpbrk(text, "\r\n") == nullptr; };
+    if (!oneLine(shapeName) || !oneLine(shape->GetName())) return false;
     m_pDictionary = dictionary;
     const std::time_t now = std::time(nullptr);
     std::tm local{};

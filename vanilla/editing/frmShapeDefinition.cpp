@@ -105,6 +105,11 @@ bool frmShapeDefinition::DefineShapeFromSelection() {
         m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("A name must be entered for the new shape"), kShapeExclamation);
         return false;
     }
+    // The symbol file holds one definition line per name: a typed line break would split it.
+    if (name.find_first_of("\r\n") != std::string::npos) {
+        m::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("A shape name must be on one line"), kShapeExclamation);
+        return false;
+    }
     name = ShapeName(name);
     const bool useTap = VALUE_MODULE::GetCheck(optHotpointTap());
     std::int32_t status = vb::CLng(ENGINECALL::Engine([&] {

@@ -685,6 +685,24 @@ TEST_F(SymbolFileTest, AppendedDefinitionsAreRemovedFirstOneFirst) {
     EXPECT_FALSE(rewriter.RewriteSymbolFile(PathOf("none.sym").string(), "Tree"));
 }
 
+TEST_F(SymbolFileTest, ANameAcrossLinesIsNotAppended) {
+    const auto path = PathOf("lib.sym");
+    const std::string original = "# OrbelGIS symbol file v4.0\r\n\r\nDEFINE VECTOR Rock\r\n  CIRCLE 0,0 2\r\nEND\r\n";
+    Put(path, original);
+    clsShapeDictionary dictionary("Lib");
+    for (const char* name : {"Tree\r\nDEFINE VECTOR Rock", "Tree\nEND", "Tree\r"}) {
+        auto* tree = new clsVectorShape(name);
+        dictionary.Add(tree);
+        const clsDPoint points[2] = {P(0, 0), P(3, 4)};
+        tree->AddElement(new clsPolyline(1, 2, points, false));
+        clsSymbolFile file;
+        ASSERT_TRUE(file.Open(path.string(), clsSymbolFile::modeWrite | clsSymbolFile::modeNoTruncate));
+        EXPECT_FALSE(file.BeginAppend(&dictionary, name, tree)) << name;
+        file.Close();
+        EXPECT_EQ(Get(path), original) << name;
+    }
+}
+
 TEST_F(SymbolFileTest, RewriteThinsBlankRunsAndCopiesLongLinesWhole) {
     const auto path = PathOf("lib.sym");
     const std::string longRemark = "REM " + std::string(1500, 'x');

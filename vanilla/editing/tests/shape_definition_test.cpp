@@ -209,6 +209,8 @@ TEST_F(ShapeDefinition, CreateDefinesOrRefusesAsTheNameAndHotPointAsk) {
         bool stays;
     } cases[] = {
         {"no name", std::nullopt, false, false, "A name must be entered for the new shape", Icon::Exclamation, {}, true},
+        {"a name across lines", "Tree\r\nEND", false, false, "A shape name must be on one line", Icon::Exclamation, {},
+         true},
         {"tap position without a tap", "tREE stUMP", true, false, kNoHotPointTap, Icon::Exclamation, {}, true},
         {"capitalised", "tREE stUMP", false, false, "Shape 'Tree stump' defined.", Icon::Information,
          {"VECTOR Tree stump"}, false},
