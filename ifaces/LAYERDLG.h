@@ -16,59 +16,64 @@ inline constexpr IID IID_IStyleEditorLibrary{
 inline constexpr IID IID_IStyleFilter{0x1BA5BA0B, 0xE629, 0x373F, {0x48, 0x30, 0x0A, 0x6F, 0x45, 0x98, 0x22, 0x28}};
 inline constexpr IID IID_IStyleEditor{0x1BA5BA0C, 0xE629, 0x373F, {0x48, 0x30, 0x0A, 0x6F, 0x45, 0x98, 0x22, 0x28}};
 
-// The host shell: what the library may ask of the main program, every member a method.
-// Texts and objects handed in are the caller's; results are new references and BSTRs.
+// The host shell: what the library may ask of the main program, every member a method, one
+// line each (C++ name, parameters) in slot order from slot 7. The class that implements it
+// declares its overrides from the same lines. Texts and objects handed in are the caller's;
+// results are new references and BSTRs. Of note: UpdateLayerRefProp rebuilds the layer's
+// map reference property from its Layers row; TrevastDB and LayersTable are automation faces
+// of the program's own open database and table; GetCurrentLayerScheme's Locked receives the
+// scheme's lock state (-1 or 0); EditRecord journals the recordset's current row for undo;
+// PopupIP's Target is a variable by reference or a control, its answer -1 or 0; Position's
+// Default receives the text stored after the placement; TheDoc is the map document
+// (IMapDocument behind the IDispatch).
+#define IORBELSHELL_MEMBERS(X)                                                                                  \
+    X(UpdateLayerRefProp, (std::int32_t LayerID))                                                               \
+    X(SaveColourSchemesToStartupDB, ())                                                                         \
+    X(Renderers, (IDispatch** result))                                                                          \
+    X(VisScaleIndex, (double Scale, std::int32_t* result))                                                      \
+    X(VisScale, (std::int32_t Index, double* result))                                                           \
+    X(TrevastDB, (IDispatch** result))                                                                          \
+    X(LayersTable, (IDispatch** result))                                                                        \
+    X(LayerName, (std::int32_t LayerID, BSTR* result))                                                          \
+    X(LayerCode, (std::int32_t LayerID, std::int32_t* result))                                                  \
+    X(GetCurrentLayerScheme, (std::int16_t* Locked, BSTR* result))                                              \
+    X(SetLayerScheme, (BSTR Name))                                                                              \
+    X(NewLayerScheme, (BSTR Name, VARIANT_BOOL* result))                                                        \
+    X(SaveLayerScheme, (BSTR Name))                                                                             \
+    X(DeleteLayerScheme, (BSTR Name, VARIANT_BOOL* result))                                                     \
+    X(GetLayerSchemes, (BSTR* result))                                                                          \
+    X(RefreshLayerProperties, ())                                                                               \
+    X(UpdateSelection, ())                                                                                      \
+    X(DocGrid, (IDispatch** result))                                                                            \
+    X(DocAreaAnnotationPropertyReference, (std::int32_t Reference))                                             \
+    X(PropertyChanged, (std::int32_t PropertySet))                                                              \
+    X(UserLevel, (std::int16_t* result))                                                                        \
+    X(OSNewDefaultLayer, (BSTR Name, VARIANT a, VARIANT b, VARIANT c, std::int32_t* result))                    \
+    X(DeleteLayer, (std::int32_t LayerID))                                                                      \
+    X(RenameLayer, (std::int32_t LayerID, BSTR NewName))                                                        \
+    X(CreateLayer, (std::int32_t* result))                                                                      \
+    X(RenameLayerGroup, (std::int32_t GroupID, BSTR NewName))                                                   \
+    X(EditRecord, (IDispatch* DB, IDispatch* Tbl))                                                              \
+    X(ShowTopmost, (IDispatch* Form))                                                                           \
+    X(ShowTopmostModal, (IDispatch* Form))                                                                      \
+    X(HideTopmost, (IDispatch* Form))                                                                           \
+    X(PopupIP, (BSTR Caption, BSTR Format, double Lower, double Upper, VARIANT* Target,                         \
+                IDispatch* FirstControl, IDispatch* SecondControl, std::int16_t* result))                       \
+    X(Position, (IDispatch* Form, BSTR Name, BSTR* Default))                                                    \
+    X(SavePosition, (IDispatch* Form, BSTR Name, BSTR Further))                                                 \
+    X(CodeInUse, (VARIANT Code, VARIANT_BOOL* result))                                                          \
+    X(PopupIPCtrl, (BSTR a, BSTR b, VARIANT c, VARIANT d, VARIANT e, VARIANT f, VARIANT g, VARIANT h,           \
+                    VARIANT i, std::int16_t* result))                                                           \
+    X(HOSTCSI, (BSTR* result))                                                                                  \
+    X(TheDoc, (IDispatch** result))                                                                             \
+    X(SupportsQuickModes, (VARIANT_BOOL* result))                                                               \
+    X(StoreLayerConfig, ())
+
+#define IORBELSHELL_DECLARE(cpp, params) virtual HRESULT cpp params = 0;
 struct IOrbelShell : IDispatch {
-    // The layer's map reference property rebuilt from its row of the Layers table.
-    virtual HRESULT UpdateLayerRefProp(std::int32_t LayerID) = 0;
-    virtual HRESULT SaveColourSchemesToStartupDB() = 0;
-    // The renderers of the current view's map view.
-    virtual HRESULT Renderers(IDispatch** result) = 0;
-    virtual HRESULT VisScaleIndex(double Scale, std::int32_t* result) = 0;
-    virtual HRESULT VisScale(std::int32_t Index, double* result) = 0;
-    // The document database and its open Layers table, as automation faces.
-    virtual HRESULT TrevastDB(IDispatch** result) = 0;
-    virtual HRESULT LayersTable(IDispatch** result) = 0;
-    virtual HRESULT LayerName(std::int32_t LayerID, BSTR* result) = 0;
-    virtual HRESULT LayerCode(std::int32_t LayerID, std::int32_t* result) = 0;
-    // The current layer scheme's name; Locked receives its lock state (-1 or 0).
-    virtual HRESULT GetCurrentLayerScheme(std::int16_t* Locked, BSTR* result) = 0;
-    virtual HRESULT SetLayerScheme(BSTR Name) = 0;
-    virtual HRESULT NewLayerScheme(BSTR Name, VARIANT_BOOL* result) = 0;
-    virtual HRESULT SaveLayerScheme(BSTR Name) = 0;
-    virtual HRESULT DeleteLayerScheme(BSTR Name, VARIANT_BOOL* result) = 0;
-    virtual HRESULT GetLayerSchemes(BSTR* result) = 0;
-    virtual HRESULT RefreshLayerProperties() = 0;
-    virtual HRESULT UpdateSelection() = 0;
-    virtual HRESULT DocGrid(IDispatch** result) = 0;
-    virtual HRESULT DocAreaAnnotationPropertyReference(std::int32_t Reference) = 0;
-    virtual HRESULT PropertyChanged(std::int32_t PropertySet) = 0;
-    virtual HRESULT UserLevel(std::int16_t* result) = 0;
-    virtual HRESULT OSNewDefaultLayer(BSTR Name, VARIANT a, VARIANT b, VARIANT c, std::int32_t* result) = 0;
-    virtual HRESULT DeleteLayer(std::int32_t LayerID) = 0;
-    virtual HRESULT RenameLayer(std::int32_t LayerID, BSTR NewName) = 0;
-    virtual HRESULT CreateLayer(std::int32_t* result) = 0;
-    virtual HRESULT RenameLayerGroup(std::int32_t GroupID, BSTR NewName) = 0;
-    // Journals the recordset's current row for undo.
-    virtual HRESULT EditRecord(IDispatch* DB, IDispatch* Tbl) = 0;
-    virtual HRESULT ShowTopmost(IDispatch* Form) = 0;
-    virtual HRESULT ShowTopmostModal(IDispatch* Form) = 0;
-    virtual HRESULT HideTopmost(IDispatch* Form) = 0;
-    // The input panel for Target (a variable by reference, or a control); its answer -1 or 0.
-    virtual HRESULT PopupIP(BSTR Caption, BSTR Format, double Lower, double Upper, VARIANT* Target,
-                            IDispatch* FirstControl, IDispatch* SecondControl, std::int16_t* result) = 0;
-    // The form's stored placement; Default receives the text stored after it.
-    virtual HRESULT Position(IDispatch* Form, BSTR Name, BSTR* Default) = 0;
-    virtual HRESULT SavePosition(IDispatch* Form, BSTR Name, BSTR Further) = 0;
-    virtual HRESULT CodeInUse(VARIANT Code, VARIANT_BOOL* result) = 0;
-    virtual HRESULT PopupIPCtrl(BSTR a, BSTR b, VARIANT c, VARIANT d, VARIANT e, VARIANT f, VARIANT g, VARIANT h,
-                                VARIANT i, std::int16_t* result) = 0;
-    virtual HRESULT HOSTCSI(BSTR* result) = 0;
-    // The map document (IMapDocument behind the IDispatch).
-    virtual HRESULT TheDoc(IDispatch** result) = 0;
-    virtual HRESULT SupportsQuickModes(VARIANT_BOOL* result) = 0;
-    virtual HRESULT StoreLayerConfig() = 0;
+    IORBELSHELL_MEMBERS(IORBELSHELL_DECLARE)
 };
+#undef IORBELSHELL_DECLARE
 
 // A filter of the layers a style editor shows.
 struct IStyleFilter : IDispatch {};
