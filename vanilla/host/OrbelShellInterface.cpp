@@ -166,7 +166,12 @@ HRESULT OrbelShellInterface::UpdateLayerRefProp(std::int32_t LayerID) {
         platform::dao::Recordset& layers = DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable);
         // The dialog asks for the row it has just edited: a seek would drop that edit.
         const bool onRow = !layers.eof() && !layers.bof() && platform::vb::CLng(layers["LayerID"].value()) == LayerID;
-        if (!onRow) layers.seek("=", Variant(LayerID));
+        // By the id's own index: the table may be left on the name's or the code's, where the
+        // id would find another layer, or none.
+        if (!onRow) {
+            layers.set_index("LayerIDIDX");
+            layers.seek("=", Variant(LayerID));
+        }
         REFPROPS_MODULE::UpdateLayerRefProp();
     });
 }
@@ -231,6 +236,7 @@ HRESULT OrbelShellInterface::SaveColourSchemesToStartupDB() {
 
 HRESULT OrbelShellInterface::GetCurrentLayerScheme(std::int16_t* Locked, BSTR* result) {
     if (!Locked || !result) return E_POINTER;
+    *result = nullptr;
     return sm::run([&] { setText(result, SCHEMES_MODULE::GetCurrentLayerScheme(*Locked)); });
 }
 
@@ -278,7 +284,8 @@ HRESULT OrbelShellInterface::VisScaleIndex(double Scale, std::int32_t* result) {
     *result = 0;
     return sm::run([&] {
         const Late document = sm::document();
-        *result = ENGINECALL::Engine([&] { return platform::vb::CLng(document.get("VisScaleIndex", {Variant(Scale)})); });
+        *result =
+            ENGINECALL::Engine([&] { return platform::vb::CLng(document.get("VisScaleIndex", {Variant(Scale)})); });
     });
 }
 
@@ -313,7 +320,8 @@ HRESULT OrbelShellInterface::DocGrid(IDispatch** result) {
     *result = nullptr;
     return sm::run([&] {
         const Late document = sm::document();
-        trevast_support::giveObject(result, ENGINECALL::Engine([&] { return ENGINECALL::ObjectOf(document.get("Grid")); }));
+        const Late grid = ENGINECALL::Engine([&] { return ENGINECALL::ObjectOf(document.get("Grid")); });
+        trevast_support::giveObject(result, grid);
     });
 }
 

@@ -121,8 +121,8 @@ void CopyLayersInto(const std::string& name) {
     dao::Database& config = DBMGR_MODULE::Opened(DBMGR_MODULE::ConfigDB);
     const std::string table = LayerSchemeTableName(name, false);
     if (config.tables().contains(table)) config.execute("DROP TABLE " + dao::quote_name(table));
-    LAYERS_MODULE::LayersDatabase().execute("SELECT * INTO " + dao::quote_name(table) + " IN " + Quoted(DBMGR_MODULE::ConfigPath) +
-                             " FROM Layers");
+    LAYERS_MODULE::LayersDatabase().execute("SELECT * INTO " + dao::quote_name(table) + " IN " +
+                                            Quoted(DBMGR_MODULE::ConfigPath) + " FROM Layers");
 }
 
 // The body in one transaction of the default workspace, rolled back on a failure.
@@ -189,7 +189,8 @@ void SaveLayerScheme(const std::string& name) {
 
 bool DeleteLayerScheme(const std::string& name) {
     std::int16_t locked = 0;
-    if (platform::vb::UCase(GetCurrentLayerScheme(locked)) == platform::vb::UCase(name) && SchemeExists(name)) {
+    const std::string current = GetCurrentLayerScheme(locked);
+    if (!current.empty() && platform::vb::UCase(current) == platform::vb::UCase(name)) {
         TREVAST_MODULE::MsgBoxSub("Cannot delete the current layer scheme", kExclamation);
         return false;
     }

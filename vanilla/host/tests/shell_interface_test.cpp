@@ -24,6 +24,7 @@
 #include "vanilla/host/TrevastSupport.h"
 #include "vanilla/host/tests/host_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
+#include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/TEXTIP_MODULE.h"
 #include "vanilla/services/tests/vanilla_testing.h"
@@ -116,8 +117,8 @@ protected:
     std::string Document(const std::string& sql) { return sqlite3_cli(DBMGR_MODULE::TrevastPath, sql); }
     static void AddScheme(const std::string& name, bool current) {
         const std::string flag = current ? "True" : "False";
-        DBMGR_MODULE::ConfigDB->execute("INSERT INTO LayerSchemes (Name, IsCurrent, IsDefault, IsLocked) VALUES ('" + name +
-                                        "', " + flag + ", " + flag + ", False)");
+        DBMGR_MODULE::ConfigDB->execute("INSERT INTO LayerSchemes (Name, IsCurrent, IsDefault, IsLocked) VALUES ('" +
+                                        name + "', " + flag + ", " + flag + ", False)");
         // Every scheme has its table of layer settings.
         SCHEMES_MODULE::SaveLayerScheme(name);
     }
@@ -132,8 +133,8 @@ protected:
         return id;
     }
     Late LayerProperty(std::int32_t layerID) {
-        return ENGINECALL::ObjectOf(
-            document.call("GetReferenceProperty", {Variant(REFPROPS_MODULE::MakeRef(REFPROPS_MODULE::RefLayer, layerID))}));
+        const Variant ref(REFPROPS_MODULE::MakeRef(REFPROPS_MODULE::RefLayer, layerID));
+        return ENGINECALL::ObjectOf(document.call("GetReferenceProperty", {ref}));
     }
 
     Late document;
@@ -306,6 +307,16 @@ TEST_F(ShellInterfaceTest, UpdateLayerRefPropSeeksOnlyWhenTheTableStandsOnAnothe
     EXPECT_EQ(vb::CLng(table["LayerID"].value()), walls);
     EXPECT_NE(Document("SELECT Color FROM Layers WHERE LayerID = " + std::to_string(kerbs)), "255");
 
+    // Left on the codes' index, the table still finds the layer by its id, not the layer
+    // whose code is that number.
+    DBMGR_MODULE::TrevastDB->execute("UPDATE Layers SET Code = " + std::to_string(kerbs) +
+                                     " WHERE LayerID = " + std::to_string(walls));
+    table.set_index("CodeIDX");
+    ASSERT_TRUE(table.seek("=", Variant(kerbs)));
+    ASSERT_EQ(vb::CLng(table["LayerID"].value()), walls);
+    ASSERT_EQ(own->UpdateLayerRefProp(kerbs), com::S_OK);
+    EXPECT_EQ(vb::CLng(table["LayerID"].value()), kerbs);
+
     // A layer no row has: the seek finds nothing and the call fails.
     EXPECT_NE(own->UpdateLayerRefProp(987654), com::S_OK);
 }
@@ -314,6 +325,17 @@ TEST_F(ShellInterfaceTest, RefreshLayerPropertiesTellsEveryFormAndExtension) {
     const com::Ptr<host_testing::FakeExtension> browser = host_testing::LoadFake("Tablebrowse");
     ASSERT_EQ(own->RefreshLayerProperties(), com::S_OK);
     EXPECT_EQ(browser->calls, (std::vector<std::string>{"Signal REFRESHLAYERS|"}));
+}
+
+// The main window hears "UpdateSel": the selection's focus colour is the configured one again.
+TEST_F(ShellInterfaceTest, UpdateSelectionSignalsTheMainWindow) {
+    const Late selection = ENGINECALL::ObjectOf(document.call("GetSelection", {Variant::from_utf8("Default")}));
+    ASSERT_TRUE(selection);
+    const Late focus = ENGINECALL::ObjectOf(selection.call("GetFocusProperty", {Variant(std::int32_t{3})}));
+    ASSERT_TRUE(focus);
+    focus.put("Color", Variant(std::int32_t{0x123456}));
+    ASSERT_EQ(own->UpdateSelection(), com::S_OK);
+    EXPECT_EQ(vb::CLng(focus.get("Color")), vb::CLng(CONFIG_MODULE::GetConfigProperty("ColourFocus")));
 }
 
 // The panel opens beside the second control, offset by the first.

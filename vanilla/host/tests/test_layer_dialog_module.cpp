@@ -229,7 +229,8 @@ PLATFORM_MODULE_ENTRY const char* HostTestLayerDialogDrive(IDispatch* form, std:
         target.vt = VT_BSTR;
         target.bstrVal = bstr_from_utf8("");
         hr = shell->PopupIP(caption.bstr, format.bstr, 0, 20, &target, nullptr, nullptr, &shortValue);
-        line(37, "PopupIP", hr, std::to_string(shortValue) + " " + bstr_to_utf8(target.vt == VT_BSTR ? target.bstrVal : nullptr));
+        const std::string typed = bstr_to_utf8(target.vt == VT_BSTR ? target.bstrVal : nullptr);
+        line(37, "PopupIP", hr, std::to_string(shortValue) + " " + typed);
         VariantClear(&target);
     }
     {
