@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "ifaces/LAYERDLG.h"
+#include "phrasebook/DISPATCH.h"
 #include "platform/com/late.h"
 #include "platform/com/loader.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/faces.h"
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/frmPopupIP.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -239,6 +241,31 @@ TEST_F(ShellInterfaceTest, TheDialogCallsEverySlotItUsesAndTheDocumentCastsBack)
     EXPECT_FALSE(tool.Visible());
     EXPECT_TRUE(INIFILE_MODULE::GetINIFileString("Dialogs", "LayerDialog", "").ends_with("|wide"));
     EXPECT_EQ(vb::CLng(ENGINECALL::ObjectOf(document.get("AreaAnnotationProperty")).get("Reference")), reference);
+    EXPECT_EQ(DBMGR_MODULE::LayersTable->edit_mode(), dao::EditMode::InProgress) << "journalled, then put into edit";
+    DBMGR_MODULE::LayersTable->cancel_update();
+}
+
+// What the shell's members are handed or find amiss comes back as a failed call.
+TEST_F(ShellInterfaceTest, FailuresComeBackAsFailedCalls) {
+    const com::Ptr<com::IDispatch> foreign = com::Ptr<com::IDispatch>::query(own.get(), com::IID_IDispatch);
+    const com::Ptr<com::IDispatch> table = dao::RecordsetObject::make(DBMGR_MODULE::LayersTable);
+    m::ActiveViewForm = nullptr;
+    com::IDispatch* renderers = nullptr;
+    const struct {
+        const char* what;
+        com::HRESULT got;
+        com::HRESULT expected;
+    } cases[] = {
+        {"a row of no database", own->EditRecord(nullptr, table.get()), phrasebook::vbHresult(91)},
+        {"a database that is none of the program's", own->EditRecord(foreign.get(), table.get()),
+         phrasebook::vbHresult(13)},
+        {"no form to show", own->ShowTopmost(nullptr), phrasebook::vbHresult(91)},
+        {"an object that is no form", own->HideTopmost(foreign.get()), phrasebook::vbHresult(13)},
+        {"no current view", own->Renderers(&renderers), phrasebook::vbHresult(91)},
+        {"a layer no row has", own->UpdateLayerRefProp(987654), phrasebook::vbHresult(3021)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    EXPECT_EQ(renderers, nullptr);
 }
 
 // The library is made once and handed one shell, initialised once.
@@ -316,9 +343,6 @@ TEST_F(ShellInterfaceTest, UpdateLayerRefPropSeeksOnlyWhenTheTableStandsOnAnothe
     ASSERT_EQ(vb::CLng(table["LayerID"].value()), walls);
     ASSERT_EQ(own->UpdateLayerRefProp(kerbs), com::S_OK);
     EXPECT_EQ(vb::CLng(table["LayerID"].value()), kerbs);
-
-    // A layer no row has: the seek finds nothing and the call fails.
-    EXPECT_NE(own->UpdateLayerRefProp(987654), com::S_OK);
 }
 
 TEST_F(ShellInterfaceTest, RefreshLayerPropertiesTellsEveryFormAndExtension) {
