@@ -22,7 +22,6 @@
 
 using namespace platform::com;
 using trevast_support::boolean;
-using trevast_support::formOf;
 using trevast_support::requireForm;
 using trevast_support::setText;
 using trevast_support::text;
@@ -30,7 +29,6 @@ using trevast_support::text;
 // Named: the folder's sources are built as one unit.
 namespace shell_members {
 
-namespace dao = platform::dao;
 namespace vb = platform::vb;
 namespace m = TREVAST_MODULE;
 using S = OrbelShellInterface;
@@ -89,9 +87,9 @@ constexpr ParamDesc pPopup[] = {{"Caption", VT_BSTR},
 constexpr ParamDesc pPosition[] = {{"Form", VT_DISPATCH}, {"Name", VT_BSTR}, {"Default", VT_BSTR, PARAM_BYREF}};
 constexpr ParamDesc pSavePosition[] = {{"Form", VT_DISPATCH}, {"Name", VT_BSTR}, {"Further", VT_BSTR}};
 constexpr ParamDesc pCode[] = {{"Code", VT_VARIANT}, {"result", VT_BOOL, PARAM_RETVAL}};
-constexpr ParamDesc pPopupCtrl[] = {{"a", VT_BSTR},     {"b", VT_BSTR},     {"c", VT_VARIANT}, {"d", VT_VARIANT},
-                                    {"e", VT_VARIANT},  {"f", VT_VARIANT},  {"g", VT_VARIANT}, {"h", VT_VARIANT},
-                                    {"i", VT_VARIANT},  {"result", VT_I2, PARAM_RETVAL}};
+constexpr ParamDesc pPopupCtrl[] = {{"a", VT_BSTR},    {"b", VT_BSTR},    {"c", VT_VARIANT}, {"d", VT_VARIANT},
+                                    {"e", VT_VARIANT}, {"f", VT_VARIANT}, {"g", VT_VARIANT}, {"h", VT_VARIANT},
+                                    {"i", VT_VARIANT}, {"result", VT_I2, PARAM_RETVAL}};
 constexpr ParamDesc pBoolean[] = {{"result", VT_BOOL, PARAM_RETVAL}};
 
 constexpr std::array<ParamDesc, 0> none{};
