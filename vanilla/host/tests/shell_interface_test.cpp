@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -243,6 +244,29 @@ TEST_F(ShellInterfaceTest, TheDialogCallsEverySlotItUsesAndTheDocumentCastsBack)
     EXPECT_EQ(vb::CLng(ENGINECALL::ObjectOf(document.get("AreaAnnotationProperty")).get("Reference")), reference);
     EXPECT_EQ(DBMGR_MODULE::LayersTable->edit_mode(), dao::EditMode::InProgress) << "journalled, then put into edit";
     DBMGR_MODULE::LayersTable->cancel_update();
+}
+
+// The faces are of the program's own open objects: what the dialog moves, the program sees.
+TEST_F(ShellInterfaceTest, TheDatabaseTableAndDocumentAreTheProgramsOwn) {
+    com::IDispatch* database = nullptr;
+    com::IDispatch* table = nullptr;
+    com::IDispatch* theDoc = nullptr;
+    ASSERT_EQ(own->TrevastDB(&database), com::S_OK);
+    ASSERT_EQ(own->LayersTable(&table), com::S_OK);
+    ASSERT_EQ(own->TheDoc(&theDoc), com::S_OK);
+    const auto faces = std::make_tuple(com::Ptr<com::IDispatch>::adopt(database), com::Ptr<com::IDispatch>::adopt(table),
+                                       com::Ptr<com::IDispatch>::adopt(theDoc));
+    EXPECT_EQ(dao::databaseBehind(database), DBMGR_MODULE::TrevastDB.get());
+    EXPECT_EQ(dao::recordsetBehind(table), DBMGR_MODULE::LayersTable.get());
+    EXPECT_EQ(theDoc, m::MapDocument.get());
+    Late(table).call("MoveLast");
+    EXPECT_EQ(DBMGR_MODULE::LayersTable->position(), DBMGR_MODULE::LayersTable->record_count() - 1);
+
+    // A closed document's: Nothing.
+    const auto keep = std::exchange(DBMGR_MODULE::LayersTable, nullptr);
+    ASSERT_EQ(own->LayersTable(&table), com::S_OK);
+    EXPECT_EQ(table, nullptr);
+    DBMGR_MODULE::LayersTable = keep;
 }
 
 // What the shell's members are handed or find amiss comes back as a failed call.
