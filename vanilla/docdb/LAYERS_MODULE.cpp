@@ -55,6 +55,11 @@ std::int32_t SketchesLayerID = 0;
 std::int32_t OverrideStack[OverrideSlots]{};
 std::int16_t OverrideDepth = 0;
 
+// In read-only mode the Layers table lives in the working database.
+dao::Database& LayersDatabase() {
+    return DBMGR_MODULE::Opened(DBMGR_MODULE::LocalPath.empty() ? DBMGR_MODULE::TrevastDB : DBMGR_MODULE::WorkDB);
+}
+
 namespace {
 
 constexpr const char* FieldSeparator = "\x01";
@@ -62,11 +67,6 @@ constexpr const char* FieldSeparator = "\x01";
 // Overrides nested past the 21 slots, so that every restore still matches its override:
 // entry i holds the layer pushed at depth OverrideSlots + i.
 std::vector<std::int32_t> deepOverrides;
-
-// In read-only mode the Layers table lives in the working database.
-dao::Database& LayersDatabase() {
-    return DBMGR_MODULE::Opened(DBMGR_MODULE::LocalPath.empty() ? DBMGR_MODULE::TrevastDB : DBMGR_MODULE::WorkDB);
-}
 
 dao::Recordset& Layers() { return DBMGR_MODULE::Opened(DBMGR_MODULE::LayersTable); }
 

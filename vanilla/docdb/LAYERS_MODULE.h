@@ -18,6 +18,10 @@ namespace LAYERS_MODULE {
 
 // ---- the Layers table ----
 
+// The database that holds the Layers table: the working database in read-only mode, else
+// the document database.
+platform::dao::Database& LayersDatabase();
+
 // Program-lifetime counters of the default rows: the next code and the number in the next
 // name (both re-initialised from the table's row count while the code is 0).
 extern std::int16_t NextDefaultCode;

@@ -243,6 +243,7 @@ void MakeConfigDatabase(const std::string& path) {
         t.add_field("Name", FieldType::Text, 50);
         t.add_field("IsCurrent", FieldType::Boolean);
         t.add_field("IsDefault", FieldType::Boolean);
+        t.add_field("IsLocked", FieldType::Boolean);
         t.add_index(IndexDef::make("NameIDX", "Name"));
         tables.push_back(t);
     }

@@ -35,6 +35,14 @@ public:
         static const com::MemberTable table({});
         return table;
     }
+    // The library only keeps the shell here: every member refuses.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define COUNTED_SHELL_MEMBER(cpp, params) \
+    com::HRESULT cpp params override { return com::E_NOTIMPL; }
+    IORBELSHELL_MEMBERS(COUNTED_SHELL_MEMBER)
+#undef COUNTED_SHELL_MEMBER
+#pragma GCC diagnostic pop
 };
 
 class StyleEditorLibTest : public ::testing::Test {
