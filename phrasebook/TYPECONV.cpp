@@ -110,6 +110,13 @@ namespace {
 std::string englishSeparators(std::string text) {
     const LocaleSettings& s = localeSettings();
     if (s.decimalSeparator == "." && s.thousandSeparator == ",") return text;
+    // One character each (the usual case): swapped in one pass, as the replacements would.
+    if (s.decimalSeparator.size() == 1 && s.thousandSeparator.size() == 1) {
+        for (char& c : text)
+            if (c == s.decimalSeparator[0]) c = '.';
+            else if (c == s.thousandSeparator[0]) c = ',';
+        return text;
+    }
     text = ReplaceText(text, s.decimalSeparator, std::string_view("\0", 1));
     text = ReplaceText(text, s.thousandSeparator, ",");
     return ReplaceText(text, std::string_view("\0", 1), ".");

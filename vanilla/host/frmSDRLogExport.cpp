@@ -1,9 +1,11 @@
 #include "vanilla/host/frmSDRLogExport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -41,9 +43,10 @@ constexpr std::int16_t kYesNoExclamation = 4 + 48;
 constexpr std::int16_t kStation = 2, kTargetHeight = 3, kBacksight = 7, kObservation = 9;
 
 // Left-aligned in `width` characters: blanks on the right, or cut.
-std::string Field(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
+std::string Field(std::string_view text, std::size_t width) {
+    std::string field(width, ' ');
+    text.copy(field.data(), std::min(width, text.size()));
+    return field;
 }
 
 bool IsNull(const com::VARIANT& v) { return v.vt == com::VT_NULL || v.vt == com::VT_EMPTY; }
@@ -193,10 +196,13 @@ void frmSDRLogExport::ExportLog() {
         return;
     }
 
-    const std::string path = c_.FileName->Caption();
-    WriteLog(path, *observations, *stations);
-    observations->close();
-    stations->close();
+    {
+        // The file's lock taken once for the walk, not at every row's reads.
+        const dao::ReadHold hold(db);
+        WriteLog(c_.FileName->Caption(), *observations, *stations);
+        observations->close();
+        stations->close();
+    }
 
     if (m::MsgBoxFn(StdFmtMsg("Do you want to delete the Observations now?"), kYesNoQuestion) != kYes) return;
     if (m::MsgBoxFn(StdFmtMsg("All observations will be deleted.^nAre you sure?"), kYesNoExclamation) != kYes) return;
