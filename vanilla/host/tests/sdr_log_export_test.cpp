@@ -20,6 +20,7 @@
 #include "platform/forms/commondialog.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/hosted.h"
+#include "platform/forms/object.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/prompter.h"
@@ -32,6 +33,7 @@
 #include "vanilla/mainwin/frmTrevast.h"
 #include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
+#include "vanilla/startup/frmPleaseWait.h"
 #include "vanilla/startup/tests/areas_testing.h"
 
 // Named: the folder's tests are built as one unit.
@@ -287,6 +289,25 @@ TEST_F(SdrLogExport, TheObservationsGoOnlyAfterTwoYes) {
         // The file was written before anything was asked.
         EXPECT_NE(ReadFile(m::HomeDir + "survey/log.sdr").find("09F1"), std::string::npos);
     }
+}
+
+// A file that cannot be made: the error reaches the caller with the progress window closed,
+// nothing is asked and the observations stay.
+TEST_F(SdrLogExport, AFileErrorReachesTheCallerWithTheProgressClosed) {
+    Fieldwork();
+    std::vector<std::int32_t> uncaught;
+    const forms::UncaughtHandler before =
+        forms::setUncaughtErrorHandler([&](const vb::VbError& e) { uncaught.push_back(e.number()); });
+    Choose(m::HomeDir + "gone/log.sdr");
+    frmSDRLogExport& log = Open();
+    const std::size_t shown = boxes().boxes().size();
+    log.cmdOK().setValue(true);
+    forms::setUncaughtErrorHandler(before);
+    ASSERT_EQ(uncaught.size(), 1u);
+    EXPECT_EQ(uncaught[0], 76) << "path not found";
+    EXPECT_EQ(boxes().boxes().size(), shown);
+    EXPECT_FALSE(forms::ThisModule().instance<frmPleaseWait>().loaded());
+    EXPECT_EQ(ObservationsOnDisk(), 9);
 }
 
 }  // namespace sdr_log_export_test
