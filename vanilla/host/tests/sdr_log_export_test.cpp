@@ -92,6 +92,7 @@ protected:
     }
     void TearDown() override {
         forms::ThisModule().instance<frmSDRLogExport>().Unload();
+        m::SaveLayout = false;
         vb::pinClock(std::nullopt);
         platform::sys::useManualClock(false);
         PinLocale(before_);
@@ -289,6 +290,21 @@ TEST_F(SdrLogExport, TheObservationsGoOnlyAfterTwoYes) {
         // The file was written before anything was asked.
         EXPECT_NE(ReadFile(m::HomeDir + "survey/log.sdr").find("09F1"), std::string::npos);
     }
+}
+
+// The dialog comes back where the user left it, kept under "SDRLog".
+TEST_F(SdrLogExport, ThePlacementIsKeptUnderSdrLog) {
+    m::SaveLayout = true;
+    Choose(m::HomeDir + "survey/log.sdr");
+    frmSDRLogExport& log = Open();
+    log.Move(1200, 900);
+    log.cmdCancel().setValue(true);
+    EXPECT_FALSE(log.loaded());
+    EXPECT_EQ(INIFILE_MODULE::GetINIFileString("Dialogs", "SDRLog", ""), "900,1200");
+    Choose(m::HomeDir + "survey/log.sdr");
+    frmSDRLogExport& again = Open();
+    EXPECT_EQ(again.Left(), 1200);
+    EXPECT_EQ(again.Top(), 900);
 }
 
 // A file that cannot be made: the error reaches the caller with the progress window closed,
