@@ -103,12 +103,29 @@ double TypeConversion::xval(const VARIANT& v) const {
     return vb::Val(working);
 }
 
-std::string TypeConversion::CStr_EnglishFormat(const VARIANT& value) const {
+namespace {
+
+// A number's text in the locale with "." for the decimal and "," for the thousands. The
+// locale's separators may be each other's ("1.234,5"): the decimal one is parked first.
+std::string englishSeparators(std::string text) {
     const LocaleSettings& s = localeSettings();
-    std::string text = vb::CStr(value);
+    if (s.decimalSeparator == "." && s.thousandSeparator == ",") return text;
+    // One character each (the usual case): swapped in one pass, as the replacements would.
+    if (s.decimalSeparator.size() == 1 && s.thousandSeparator.size() == 1) {
+        for (char& c : text)
+            if (c == s.decimalSeparator[0]) c = '.';
+            else if (c == s.thousandSeparator[0]) c = ',';
+        return text;
+    }
     text = ReplaceText(text, s.decimalSeparator, std::string_view("\0", 1));
     text = ReplaceText(text, s.thousandSeparator, ",");
     return ReplaceText(text, std::string_view("\0", 1), ".");
+}
+
+}  // namespace
+
+std::string TypeConversion::CStr_EnglishFormat(const VARIANT& value) const {
+    return englishSeparators(vb::CStr(value));
 }
 
 double TypeConversion::CDbl_EnglishFormat(std::string_view text) const {
@@ -122,6 +139,11 @@ double TypeConversion::CDbl_EnglishFormat(std::string_view text) const {
 std::string TypeConversion::XFormat(const VARIANT& expression, std::string_view fmt, int firstDayOfWeek,
                                     int firstWeekOfYear) const {
     return vb::Format(expression, fmt, firstDayOfWeek, firstWeekOfYear);
+}
+
+std::string TypeConversion::XFormat_EnglishFormat(const VARIANT& expression, std::string_view fmt, int firstDayOfWeek,
+                                                  int firstWeekOfYear) const {
+    return englishSeparators(vb::Format(expression, fmt, firstDayOfWeek, firstWeekOfYear));
 }
 
 std::string TypeConversion::ShortDateWithFourDigitYear() const {

@@ -52,6 +52,10 @@ public:
     double xval(const VARIANT& v) const;
     std::string CStr_EnglishFormat(const VARIANT& value) const;
     double CDbl_EnglishFormat(std::string_view text) const;
+    // XFormat with "." for the decimal and "," for the thousands whatever the locale, for
+    // numbers written into files that other programs read.
+    std::string XFormat_EnglishFormat(const VARIANT& expression, std::string_view fmt = {}, int firstDayOfWeek = 1,
+                                      int firstWeekOfYear = 1) const;
     // No pattern: the general format.
     std::string XFormat(const VARIANT& expression, std::string_view fmt = {}, int firstDayOfWeek = 1,
                         int firstWeekOfYear = 1) const;

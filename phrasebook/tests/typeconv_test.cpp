@@ -58,6 +58,12 @@ const ConversionCase kConversions[] = {
      [](auto& t) { return t.XFormat(V(1234.5), "###,###,###,###,###.00"); }, "1,234.50", "1.234,50"},
     {"XFormat without a pattern", [](auto& t) { return t.XFormat(V(2.25)); }, "2.25", "2,25"},
     {"XFormat ##0.00", [](auto& t) { return t.XFormat(V(90.0), "##0.00"); }, "90.00", "90,00"},
+    {"XFormat_EnglishFormat with grouping",
+     [](auto& t) { return t.XFormat_EnglishFormat(V(1234567.5), "#,##0.000"); }, "1,234,567.500", "1,234,567.500"},
+    {"XFormat_EnglishFormat ##000.0000 of -90",
+     [](auto& t) { return t.XFormat_EnglishFormat(V(-90.0), "##000.0000"); }, "-090.0000", "-090.0000"},
+    {"XFormat_EnglishFormat without a pattern", [](auto& t) { return t.XFormat_EnglishFormat(V(2.25)); }, "2.25",
+     "2.25"},
     {"DecimalSeparatorProblem", [](auto& t) { return std::string(t.DecimalSeparatorProblem() ? "T" : "F"); },
      "F", "F"},
     {"separators", [](auto& t) { return t.decimalSeparator() + t.ThousandSeparator() + t.CurrencySeparator() +

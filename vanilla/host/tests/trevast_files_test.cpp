@@ -533,6 +533,8 @@ TEST_F(TrevastWindows, TheMainMenuByNameAndAnUnknownNameIgnored) {
 TEST_F(TrevastWindows, TheForwardersActOnTheProgramsStateFilesAndWindows) {
     frmSDRLogExport& dialog = forms::ThisModule().instance<frmSDRLogExport>();
     dialog.Load();
+    // A file already chosen: the dialog's showing asks for none.
+    dialog.FileName().setCaption(m::HomeDir + "log.sdr");
     const com::Ptr<com::IDispatch> face = FaceOf(dialog);
     const std::string named = m::HomeDir + "NAMED.INI";
     const Late document = Document();

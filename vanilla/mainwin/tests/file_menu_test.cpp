@@ -541,10 +541,13 @@ TEST_F(FileMenu, TheOneStepEntriesShowTheirDialogs) {
                                                  "file_export_list"));
     exports.cmdOK().setValue(true);
 
+    // The save dialog comes first; the window shows the file chosen.
+    Choose("/survey/day1.sdr");
     Click("mnuFileExportStationLog");
     frmSDRLogExport& log = forms::ThisModule().instance<frmSDRLogExport>();
     ASSERT_TRUE(log.Visible());
     EXPECT_EQ(log.Caption(), "Export SDR Log File");
+    EXPECT_EQ(log.FileName().Caption(), "/survey/day1.sdr");
     forms::doEvents();
     EXPECT_TRUE(
         platform::testing::matchesGolden(platform::testing::grabFromWidget(log.widget()), "file_sdr_log_export"));
