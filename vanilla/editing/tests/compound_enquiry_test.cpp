@@ -91,18 +91,6 @@ protected:
         file->close();
         return layer;
     }
-    // The layer chosen in the list; the one shown already is chosen again through another.
-    static void PickLayer(frmCompoundFeatureEnquiry& form, std::int32_t layer) {
-        forms::ComboBox& list = form.cmbLayer();
-        if (list.ListIndex() >= 0 && list.ItemData(list.ListIndex()) == layer)
-            list.setListIndex(list.ListIndex() == 0 ? std::int16_t{1} : std::int16_t{0});
-        for (std::int16_t i = 0; i < list.ListCount(); ++i)
-            if (list.ItemData(i) == layer) list.setListIndex(i);
-        ASSERT_EQ(list.ItemData(list.ListIndex()), layer);
-    }
-    static std::int32_t ShownLayer(frmCompoundFeatureEnquiry& form) {
-        return form.cmbLayer().ListIndex() < 0 ? 0 : form.cmbLayer().ItemData(form.cmbLayer().ListIndex());
-    }
     static bool Lists(frmCompoundFeatureEnquiry& form, std::int32_t layer) {
         for (std::int16_t i = 0; i < form.cmbLayer().ListCount(); ++i)
             if (form.cmbLayer().ItemData(i) == layer) return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/forms/app.h"
+#include "platform/forms/controls.h"
 #include "platform/sys/clock.h"
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
@@ -156,6 +157,23 @@ protected:
     std::string UndoCaption() { return W().mnuEditUndo().Caption(); }
     // A layer of that name, its Layers row made when missing.
     static std::int32_t Layer(const std::string& name) { return LAYERS_MODULE::GetOrCreateLayer(name); }
+    // The layer chosen in the window's list as the user chooses it; the one shown already is
+    // chosen again through another entry, so that the choice still counts as the user's.
+    template <class F>
+    static void PickLayer(F& form, std::int32_t layer) {
+        forms::ComboBox& list = form.cmbLayer();
+        if (list.ListIndex() >= 0 && list.ItemData(list.ListIndex()) == layer)
+            list.setListIndex(list.ListIndex() == 0 ? std::int16_t{1} : std::int16_t{0});
+        for (std::int16_t i = 0; i < list.ListCount(); ++i)
+            if (list.ItemData(i) == layer) list.setListIndex(i);
+        ASSERT_EQ(list.ItemData(list.ListIndex()), layer);
+    }
+    // The layer the window's list shows; 0 for none.
+    template <class F>
+    static std::int32_t ShownLayer(F& form) {
+        forms::ComboBox& list = form.cmbLayer();
+        return list.ListIndex() < 0 ? 0 : list.ItemData(list.ListIndex());
+    }
     // The input panel answered with the text typed and OK.
     static std::function<void(frmPopupIP&)> Typed(const std::string& text) {
         return [text](frmPopupIP& panel) {

@@ -63,18 +63,6 @@ protected:
         EXPECT_NE(form, nullptr);
         return *form;
     }
-    // The layer chosen in the list; the one shown already is chosen again through another.
-    static void PickLayer(frmPolygonEnquiry& form, std::int32_t layer) {
-        forms::ComboBox& list = form.cmbLayer();
-        if (list.ListIndex() >= 0 && list.ItemData(list.ListIndex()) == layer)
-            list.setListIndex(list.ListIndex() == 0 ? std::int16_t{1} : std::int16_t{0});
-        for (std::int16_t i = 0; i < list.ListCount(); ++i)
-            if (list.ItemData(i) == layer) list.setListIndex(i);
-        ASSERT_EQ(list.ItemData(list.ListIndex()), layer);
-    }
-    static std::int32_t ShownLayer(frmPolygonEnquiry& form) {
-        return form.cmbLayer().ItemData(form.cmbLayer().ListIndex());
-    }
     static std::vector<bool> Enabled(frmPolygonEnquiry& form) {
         return {form.cmdApply().Enabled(), form.cmdApplyClose().Enabled(), form.cmbLayer().Enabled()};
     }

@@ -19,6 +19,7 @@
 #include "platform/win/window.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/editing/frmTolerance.h"
+#include "vanilla/editing/tests/tolerance_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/services/TOPMOST_MODULE.h"
@@ -29,28 +30,12 @@ namespace tolerance_window_test {
 namespace forms = platform::forms;
 namespace m = TREVAST_MODULE;
 
-class ToleranceWindow : public mainwin_testing::MainWindowTest {
+class ToleranceWindow : public tolerance_testing::ToleranceTest {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
-        OpenWindowDocument();
-        window_->Move(600, 450, 12000, 9000);
-        window_->Show();
-        m::SetActiveViewForm(window_.get());
+        ToleranceTest::SetUp();
         m::aForm = window_.get();
-        units().SetDistanceUnits(units::DISTANCE_METERS);
     }
-    void TearDown() override {
-        units().SetDistanceUnits(units::DISTANCE_METERS);
-        m::SetActiveViewForm(nullptr);
-        m::aForm = nullptr;
-        m::ToleranceAccepted = false;
-        T().Unload();
-        forms::ThisModule().instance<frmDimension>().Unload();
-        MainWindowTest::TearDown();
-    }
-    static units::cUnitsFunctions& units() { return CONFIG_MODULE::UnitsLibrary(); }
-    static frmTolerance& T() { return forms::ThisModule().instance<frmTolerance>(); }
     // The window shown modally as its callers show it, `inside` run while it is up (which
     // must end it); false when it never came up.
     bool ShowModal(const std::function<void(frmTolerance&)>& inside) {
@@ -59,7 +44,7 @@ protected:
             shown = true;
             inside(t);
         });
-        TOPMOST_MODULE::ShowTopmostModal(T());
+        TOPMOST_MODULE::ShowTopmostModal(Window());
         return shown;
     }
     struct Place {
@@ -110,8 +95,8 @@ TEST_F(ToleranceWindow, EachCardShowsItsMessageAndItsButtonsAnswer) {
         for (std::size_t b = 0; b < c.buttons.size(); ++b) {
             const bool accepts = b == 0;
             m::ToleranceAccepted = !accepts;
-            T().Signal().setText(c.word);
-            EXPECT_EQ(T().Signal().Text(), "");
+            Window().Signal().setText(c.word);
+            EXPECT_EQ(Window().Signal().Text(), "");
             ASSERT_TRUE(ShowModal([&](frmTolerance& t) {
                 forms::PictureBox& card = *t.Card(c.word);
                 EXPECT_EQ(card.Name(), c.card);
@@ -127,7 +112,7 @@ TEST_F(ToleranceWindow, EachCardShowsItsMessageAndItsButtonsAnswer) {
                 static_cast<QPushButton*>(t.Button(c.buttons[b].first).widget())->click();
             }));
             EXPECT_EQ(m::ToleranceAccepted, accepts) << c.buttons[b].first;
-            EXPECT_FALSE(T().Visible());
+            EXPECT_FALSE(Window().Visible());
         }
     }
 }
@@ -135,7 +120,7 @@ TEST_F(ToleranceWindow, EachCardShowsItsMessageAndItsButtonsAnswer) {
 // The word is compared in upper case; an unknown word (or none) changes nothing; the box is
 // empty again after each.
 TEST_F(ToleranceWindow, SignalWordsInAnyCase) {
-    T().Signal().setText("PLUS");
+    Window().Signal().setText("PLUS");
     const struct {
         const char* word;
         const char* card;  // the card in front after it
@@ -146,13 +131,13 @@ TEST_F(ToleranceWindow, SignalWordsInAnyCase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
-        const std::string before = T().CurrentCard();
-        const Place placed = PlaceOf(T());
-        T().Signal().setText(c.word);
-        EXPECT_EQ(T().Signal().Text(), "");
-        EXPECT_EQ(T().CurrentCard(), c.card);
+        const std::string before = Window().CurrentCard();
+        const Place placed = PlaceOf(Window());
+        Window().Signal().setText(c.word);
+        EXPECT_EQ(Window().Signal().Text(), "");
+        EXPECT_EQ(Window().CurrentCard(), c.card);
         if (before == c.card) {
-            EXPECT_EQ(PlaceOf(T()), placed) << "nothing moved";
+            EXPECT_EQ(PlaceOf(Window()), placed) << "nothing moved";
         }
     }
 }
@@ -160,9 +145,9 @@ TEST_F(ToleranceWindow, SignalWordsInAnyCase) {
 // UNITS in any case names the current unit beside the three values and leaves the card, its
 // size and its place as they were.
 TEST_F(ToleranceWindow, UnitsRefreshesTheCaptionsOnly) {
-    EXPECT_EQ(T().alignmentDistanceLabel().Caption(), "metres") << "named at load";
-    T().Signal().setText("Plus");
-    const Place placed = PlaceOf(T());
+    EXPECT_EQ(Window().alignmentDistanceLabel().Caption(), "metres") << "named at load";
+    Window().Signal().setText("Plus");
+    const Place placed = PlaceOf(Window());
     const struct {
         std::int16_t unit;
         const char* word;
@@ -173,34 +158,34 @@ TEST_F(ToleranceWindow, UnitsRefreshesTheCaptionsOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
         units().SetDistanceUnits(c.unit);
-        T().Signal().setText(c.word);
-        for (forms::Label* label : {&T().alignmentDistanceLabel(), &T().measuredDistanceLabel(), &T().diffDistanceLabel()})
+        Window().Signal().setText(c.word);
+        for (forms::Label* label : {&Window().alignmentDistanceLabel(), &Window().measuredDistanceLabel(), &Window().diffDistanceLabel()})
             EXPECT_EQ(label->Caption(), c.caption) << label->Name();
-        EXPECT_EQ(T().CurrentCard(), "Plus");
-        EXPECT_EQ(PlaceOf(T()), placed);
+        EXPECT_EQ(Window().CurrentCard(), "Plus");
+        EXPECT_EQ(PlaceOf(Window()), placed);
     }
 }
 
 // Each card word fits the window to its card and centres it over the form aForm holds then,
 // also when the card is already in front; the general card stands 210 twips higher.
 TEST_F(ToleranceWindow, EveryCardWordCentresOverAForm) {
-    frmDimension& dimension = forms::ThisModule().instance<frmDimension>();
+    frmDimension& dimension = Dimension();
     dimension.Load();
     dimension.Move(300, 7200);
     for (std::string_view word : frmTolerance::CardNames) {
         SCOPED_TRACE(word);
         for (forms::Form* over : {static_cast<forms::Form*>(window_.get()), static_cast<forms::Form*>(&dimension)}) {
             m::aForm = over;
-            T().Signal().setText(std::string(word));
-            forms::PictureBox& card = *T().Card(word);
-            EXPECT_EQ(T().CurrentCard(), word);
-            EXPECT_DOUBLE_EQ(T().ScaleWidth(), card.Width());
-            EXPECT_DOUBLE_EQ(T().ScaleHeight(), card.Height());
+            Window().Signal().setText(std::string(word));
+            forms::PictureBox& card = *Window().Card(word);
+            EXPECT_EQ(Window().CurrentCard(), word);
+            EXPECT_DOUBLE_EQ(Window().ScaleWidth(), card.Width());
+            EXPECT_DOUBLE_EQ(Window().ScaleHeight(), card.Height());
             EXPECT_EQ(card.Left(), 0);
             EXPECT_EQ(card.Top(), 0);
-            EXPECT_DOUBLE_EQ(T().Left(), over->Left() + over->Width() / 2 - T().Width() / 2);
-            EXPECT_DOUBLE_EQ(T().Top(),
-                             over->Top() + over->Height() / 2 - T().Height() / 2 - (word == "General" ? 210 : 0));
+            EXPECT_DOUBLE_EQ(Window().Left(), over->Left() + over->Width() / 2 - Window().Width() / 2);
+            EXPECT_DOUBLE_EQ(Window().Top(),
+                             over->Top() + over->Height() / 2 - Window().Height() / 2 - (word == "General" ? 210 : 0));
         }
     }
 }
@@ -224,7 +209,7 @@ TEST_F(ToleranceWindow, AnEarlierAcceptNeverAnswersALaterCheck) {
         answerModal<frmTolerance>([](frmTolerance& t) { t.Button("cmdExaApply").setValue(true); });
         m::ShowTolerance(check, 1000, 1010);
         ASSERT_TRUE(m::ToleranceAccepted);
-        const Place placed = PlaceOf(T());
+        const Place placed = PlaceOf(Window());
         check = 9;
         bool shown = false;
         answerModal<frmTolerance>([&](frmTolerance& t) {
@@ -234,33 +219,33 @@ TEST_F(ToleranceWindow, AnEarlierAcceptNeverAnswersALaterCheck) {
         m::ShowTolerance(check, 1000, 1010);
         EXPECT_TRUE(shown);
         EXPECT_FALSE(m::ToleranceAccepted);
-        EXPECT_EQ(T().loaded(), c.staysLoaded);
+        EXPECT_EQ(Window().loaded(), c.staysLoaded);
         if (c.staysLoaded) {
-            EXPECT_FALSE(T().Visible());
-            EXPECT_EQ(T().CurrentCard(), "Centroid");
-            EXPECT_NE(PlaceOf(T()), placed) << "centred over the main window now";
+            EXPECT_FALSE(Window().Visible());
+            EXPECT_EQ(Window().CurrentCard(), "Centroid");
+            EXPECT_NE(PlaceOf(Window()), placed) << "centred over the main window now";
         }
-        T().Unload();
+        Window().Unload();
     }
     answerModal<frmTolerance>([](frmTolerance& t) { t.Button("Command10").setValue(true); });
     std::int32_t general = 5;
     m::ShowTolerance(general, 1000, 1010);
     ASSERT_TRUE(m::ToleranceAccepted);
-    T().Unload();
+    Window().Unload();
     EXPECT_TRUE(m::ToleranceAccepted) << "not shown: nothing to answer";
 }
 
 // Loaded, the window has no title and the main window as its owner.
 TEST_F(ToleranceWindow, LoadedOwnedByTheMainWindow) {
-    EXPECT_EQ(T().Caption(), "");
-    EXPECT_EQ(static_cast<platform::win::HWND>(platform::win::GetWindowLong(T().hWnd(), platform::win::GWL_HWNDPARENT)),
+    EXPECT_EQ(Window().Caption(), "");
+    EXPECT_EQ(static_cast<platform::win::HWND>(platform::win::GetWindowLong(Window().hWnd(), platform::win::GWL_HWNDPARENT)),
               window_->hWnd());
 }
 
 TEST_F(ToleranceWindow, TheGeneralAndPlusCardsPictures) {
     for (const char* word : {"General", "Plus"}) {
         SCOPED_TRACE(word);
-        T().Signal().setText(word);
+        Window().Signal().setText(word);
         ShowModal([&](frmTolerance& t) {
             forms::doEvents();
             EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(t.widget()),

@@ -20,6 +20,7 @@
 #include "platform/vb/tests/vb_testing.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/editing/frmTolerance.h"
+#include "vanilla/editing/tests/tolerance_testing.h"
 #include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/services/CONFIG_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
@@ -39,28 +40,8 @@ void Press(frmTolerance& t, bool accept) {
     t.Hide();
 }
 
-class Tolerance : public mainwin_testing::MainWindowTest {
+class Tolerance : public tolerance_testing::ToleranceTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        OpenWindowDocument();
-        window_->Move(600, 450, 12000, 9000);
-        window_->Show();
-        m::SetActiveViewForm(window_.get());
-        units().SetDistanceUnits(units::DISTANCE_METERS);
-    }
-    void TearDown() override {
-        units().SetDistanceUnits(units::DISTANCE_METERS);
-        m::SetActiveViewForm(nullptr);
-        m::aForm = nullptr;
-        m::ToleranceAccepted = false;
-        Window().Unload();
-        Dimension().Unload();
-        MainWindowTest::TearDown();
-    }
-    static units::cUnitsFunctions& units() { return CONFIG_MODULE::UnitsLibrary(); }
-    static frmTolerance& Window() { return forms::ThisModule().instance<frmTolerance>(); }
-    static frmDimension& Dimension() { return forms::ThisModule().instance<frmDimension>(); }
     // The dimension window loaded and placed where neither the main window's centre nor an
     // earlier place of it would be.
     static void PlaceDimension(double left, double top) {
