@@ -22,7 +22,6 @@ namespace ATTRMGR_MODULE {
 std::shared_ptr<platform::dao::Database> AttribsDB;
 std::string AttribsDBPath;
 
-
 std::int32_t AM_FieldIndex(const std::string& tableName, const std::string& fieldName) {
     if (!AttribsDB) return -1;
     platform::dao::TableList tables = AttribsDB->tables();
@@ -293,8 +292,7 @@ bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std
         at::Report("Unexpected error in AM_SeekFeatureAttr:^n^1", e);
         // The record that could not be stored goes, and with the rollback so does the form
         // state's row that named it current.
-        if (amAttrTbl && amAttrTbl->is_open())
-            platform::vb::resumeNext([] { DBMGR_MODULE::DropPendingRow(*amAttrTbl); });
+        if (amAttrTbl && amAttrTbl->is_open()) DBMGR_MODULE::DropPendingRow(*amAttrTbl);
         if (begun) platform::vb::resumeNext([&] { TREVAST_MODULE::ObRollback(kTag); });
         return false;
     }
@@ -347,8 +345,7 @@ void AM_EndEdit() {
         amAttrTbl->update();
     } catch (...) {
         // A record that cannot be stored still closes its undo group.
-        if (amAttrTbl && amAttrTbl->is_open())
-            platform::vb::resumeNext([] { DBMGR_MODULE::DropPendingRow(*amAttrTbl); });
+        if (amAttrTbl && amAttrTbl->is_open()) DBMGR_MODULE::DropPendingRow(*amAttrTbl);
         platform::vb::resumeNext([&] { at::EndUndoGroup(undo); });
         throw;
     }
