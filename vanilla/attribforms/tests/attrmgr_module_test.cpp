@@ -15,7 +15,9 @@
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/attribforms/tests/forms_testing.h"
 #include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/tests/host_testing.h"
+#include "vanilla/mainwin/tests/mainwin_testing.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 namespace attrmgr_test {
@@ -29,25 +31,55 @@ using com::Variant;
 constexpr const char* kTrees =
     "INSERT INTO Trees (AreaID, FeatureID, Species, Height, Girth, Tag) VALUES ";
 
+void AddTable(dao::Database& db, const std::string& name) {
+    dao::TableDef t(name);
+    t.add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long);
+    t.add_field("Species", dao::FieldType::Text, 50).add_field("Height", dao::FieldType::Double);
+    t.add_field("Girth", dao::FieldType::Double).add_field("Tag", dao::FieldType::Text, 6);
+    t.add_index(dao::IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true));
+    db.tables().append(t);
+}
+
 // The document's ATTRIBS.MDB from the template with the attribute table Trees (Species, Height,
 // Girth and a 6-character Tag after the ids), its defaults row ('?', 3, 1, 'D1'), the record of
-// feature 1/5 ('Oak', 7, 2, 'T009') and its FormState row (no copying, no current record).
+// feature 1/5 ('Oak', 7, 2, 'T009') and its FormState row (no copying, no current record); its
+// path.
+std::string MakeTreesDatabase() {
+    const std::string path = DBMGR_MODULE::DocDBPath + "ATTRIBS.MDB";
+    std::filesystem::copy_file(TREVAST_MODULE::TrevastDir + "ATTRIBS.MDB", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto db = dao::Engine::instance().open(path);
+    AddTable(*db, "Trees");
+    db->execute(std::string(kTrees) + "(2147483647, 2147483647, '?', 3, 1, 'D1')");
+    db->execute(std::string(kTrees) + "(1, 5, 'Oak', 7, 2, 'T009')");
+    db->execute("INSERT INTO FormState (FormName, CopyCurrent, FieldFlags) VALUES ('Trees', False, '')");
+    db->close();
+    return path;
+}
+
+// The table's current record in FormState as "area,feature" ("-" for Null), read by sqlite3.
+std::string CurrentIn(const std::string& path, const std::string& table) {
+    return docdb_testing::sqlite3_cli(path, "SELECT ifnull(CurrentAreaID, '-') || ',' || ifnull(CurrentFeatureID, '-') "
+                                            "FROM FormState WHERE FormName = '" + table + "'");
+}
+
+// Trees' record of feature 1/n as "Species|Height|Girth|Tag", read by sqlite3.
+std::string RecordIn(const std::string& path, std::int32_t feature) {
+    return docdb_testing::sqlite3_cli(
+        path, "SELECT ifnull(Species, 'Null') || '|' || ifnull(Height, 'Null') || '|' || ifnull(Girth, 'Null') || "
+              "'|' || ifnull(Tag, 'Null') FROM Trees WHERE AreaID = 1 AND FeatureID = " + std::to_string(feature));
+}
+
+std::int32_t UndoTag() { return vb::CLng(com::Late(com::Late(TREVAST_MODULE::MapDocument).get("Undo")).get("Tag")); }
+
+// A new document with the map control's document and the Trees database, opened as the
+// document's with the attribute sink scripted.
 class AttribRecords : public docdb_testing::DocDbTest {
 protected:
     void SetUp() override {
         DocDbTest::SetUp();
         OpenDocumentWithLayers();
-        path = DBMGR_MODULE::DocDBPath + "ATTRIBS.MDB";
-        std::filesystem::copy_file(TREVAST_MODULE::TrevastDir + "ATTRIBS.MDB", path,
-                                   std::filesystem::copy_options::overwrite_existing);
-        {
-            const auto db = dao::Engine::instance().open(path);
-            AddTable(*db, "Trees");
-            db->execute(std::string(kTrees) + "(2147483647, 2147483647, '?', 3, 1, 'D1')");
-            db->execute(std::string(kTrees) + "(1, 5, 'Oak', 7, 2, 'T009')");
-            db->execute("INSERT INTO FormState (FormName, CopyCurrent, FieldFlags) VALUES ('Trees', False, '')");
-            db->close();
-        }
+        path = MakeTreesDatabase();
         host_testing::RegisterScriptedSinks({"AttribSink"});
         am::InitAttribDatabase();
     }
@@ -56,27 +88,23 @@ protected:
         host_testing::UnloadAll({"AttribSink"});
         DocDbTest::TearDown();
     }
-    static void AddTable(dao::Database& db, const std::string& name) {
-        dao::TableDef t(name);
-        t.add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long);
-        t.add_field("Species", dao::FieldType::Text, 50).add_field("Height", dao::FieldType::Double);
-        t.add_field("Girth", dao::FieldType::Double).add_field("Tag", dao::FieldType::Text, 6);
-        t.add_index(dao::IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true));
-        db.tables().append(t);
+    // The table Posts with a unique Code: its defaults row (P0), the record of 1/5 (P5), the
+    // current one, and a FormState row that copies nothing.
+    static void AddPosts(dao::Database& db) {
+        dao::TableDef posts("Posts");
+        posts.add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long);
+        posts.add_field("Code", dao::FieldType::Text, 10);
+        posts.add_index(dao::IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true));
+        posts.add_index(dao::IndexDef::make("CodeIDX", "Code", true));
+        db.tables().append(posts);
+        db.execute("INSERT INTO Posts (AreaID, FeatureID, Code) VALUES (2147483647, 2147483647, 'P0')");
+        db.execute("INSERT INTO Posts (AreaID, FeatureID, Code) VALUES (1, 5, 'P5')");
+        db.execute("INSERT INTO FormState (FormName, CopyCurrent, FieldFlags, CurrentAreaID, CurrentFeatureID) "
+                   "VALUES ('Posts', True, '000', 1, 5)");
     }
     std::string Sql(const std::string& statement) const { return docdb_testing::sqlite3_cli(path, statement); }
-    std::string Current(const std::string& table = "Trees") const {
-        return Sql("SELECT ifnull(CurrentAreaID, '-') || ',' || ifnull(CurrentFeatureID, '-') FROM FormState "
-                   "WHERE FormName = '" + table + "'");
-    }
-    std::string Record(std::int32_t feature) const {
-        return Sql("SELECT ifnull(Species, 'Null') || '|' || ifnull(Height, 'Null') || '|' || ifnull(Girth, 'Null') || '|' || "
-                   "ifnull(Tag, 'Null') "
-                   "FROM Trees WHERE AreaID = 1 AND FeatureID = " + std::to_string(feature));
-    }
-    std::int32_t UndoTag() const {
-        return vb::CLng(com::Late(com::Late(TREVAST_MODULE::MapDocument).get("Undo")).get("Tag"));
-    }
+    std::string Current(const std::string& table = "Trees") const { return CurrentIn(path, table); }
+    std::string Record(std::int32_t feature) const { return RecordIn(path, feature); }
     std::string path;
 };
 
@@ -220,16 +248,7 @@ TEST_F(AttribRecords, TheCopyCommandCopiesTheCurrentRecordAsAnUndoableEdit) {
 // sound, the transaction level 0.
 TEST_F(AttribRecords, AFailingCreationIsRolledBackWhole) {
     auto& db = *am::AttribsDB;
-    dao::TableDef posts("Posts");
-    posts.add_field("AreaID", dao::FieldType::Long).add_field("FeatureID", dao::FieldType::Long);
-    posts.add_field("Code", dao::FieldType::Text, 10);
-    posts.add_index(dao::IndexDef::make("FeatureUIDIDX", "AreaID;FeatureID", true));
-    posts.add_index(dao::IndexDef::make("CodeIDX", "Code", true));
-    db.tables().append(posts);
-    db.execute("INSERT INTO Posts (AreaID, FeatureID, Code) VALUES (2147483647, 2147483647, 'P0')");
-    db.execute("INSERT INTO Posts (AreaID, FeatureID, Code) VALUES (1, 5, 'P5')");
-    db.execute("INSERT INTO FormState (FormName, CopyCurrent, FieldFlags, CurrentAreaID, CurrentFeatureID) "
-               "VALUES ('Posts', True, '000', 1, 5)");
+    AddPosts(db);
     boxes().expect(1, "Unexpected error in AM_SeekFeatureAttr:");
     EXPECT_FALSE(am::AM_SeekFeatureAttrib("Posts", 1, 7, true, true));
     EXPECT_EQ(boxes().pending(), 0u);
@@ -243,6 +262,24 @@ TEST_F(AttribRecords, AFailingCreationIsRolledBackWhole) {
     db.execute("UPDATE Posts SET Code = Null WHERE AreaID = 2147483647");
     ASSERT_TRUE(am::AM_SeekFeatureAttrib("Posts", 1, 7, true, false));
     EXPECT_EQ(Current("Posts"), "1,7");
+}
+
+// An edit whose record cannot be stored reaches the caller with the record dropped and its
+// undo group closed, so the next group stands on its own.
+TEST_F(AttribRecords, AnEditThatCannotBeStoredStillClosesItsUndoGroup) {
+    AddPosts(*am::AttribsDB);
+    ASSERT_TRUE(am::AM_SeekFeatureAttrib("Posts", 1, 5, false, false));
+    am::AM_BeginEdit(1, 5);
+    EXPECT_EQ(am::amAttrTbl->edit_mode(), dao::EditMode::InProgress);
+    (*am::amAttrTbl)["Code"].set_value(Variant::from_utf8("P0"));
+    EXPECT_NE(vanilla_testing::raisedError([] { am::AM_EndEdit(); }), 0);
+    EXPECT_EQ(am::amAttrTbl->edit_mode(), dao::EditMode::None);
+    EXPECT_EQ(Sql("SELECT Code FROM Posts WHERE FeatureID = 5"), "P5");
+    const com::Late undo(com::Late(TREVAST_MODULE::MapDocument).get("Undo"));
+    undo.call("Begin", {Variant(std::int32_t{-6})});
+    undo.call("AddAsTransaction", {Variant(std::int32_t{-6}), Variant::from_utf8("")});
+    undo.call("End");
+    EXPECT_EQ(UndoTag(), -6);
 }
 
 // A read-only document's attribute database opens read-only: records are found, but a
@@ -307,6 +344,39 @@ TEST_F(AttribRecords, AnAreaWithAnExternalDatabaseLeavesTheRecordAlone) {
     TREVAST_MODULE::MapDocument = document;
     EXPECT_EQ(Sql("SELECT count(*) FROM Trees"), "2");
     EXPECT_EQ(Current(), "-,-");
+}
+
+// The copy command over the main window's document is undone by Edit > Undo, which names it:
+// the record's fields come back.
+class AttribEditUndo : public mainwin_testing::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        OpenWindowDocument();
+        path = MakeTreesDatabase();
+        am::InitAttribDatabase();
+    }
+    void TearDown() override {
+        am::CloseAttribDatabase();
+        MainWindowTest::TearDown();
+    }
+    std::string path;
+};
+
+TEST_F(AttribEditUndo, TheCopyCommandIsUndoneByEditUndo) {
+    auto& db = *am::AttribsDB;
+    db.execute(std::string(kTrees) + "(1, 9, 'Elm', 1, 1, 'E1')");
+    db.execute("UPDATE FormState SET FieldFlags = '00CA0A', CurrentAreaID = 1, CurrentFeatureID = 5 "
+               "WHERE FormName = 'Trees'");
+    ASSERT_TRUE(am::AM_CopyLastRecord("Trees", 1, 9));
+    EXPECT_EQ(RecordIn(path, 9), "Oak|8.0|1.0|T10");
+    std::int32_t tag = UndoTag();
+    EXPECT_EQ(tag, -20);
+    EXPECT_EQ(vb::CStr(window_->mnuEditUndo().get("Caption")), "Undo " + UNDO_MODULE::UndoTagToText(tag));
+    window_->mnuEditUndo().click();
+    EXPECT_EQ(RecordIn(path, 9), "Elm|1.0|1.0|E1");
+    EXPECT_EQ(RecordIn(path, 5), "Oak|7.0|2.0|T009");
+    EXPECT_EQ(boxes().pending(), 0u);
 }
 
 // A counter: numbers by the step, a text by its last run of digits (leading zeros go) or with
