@@ -65,7 +65,12 @@ void OpenDocument() {
         SqlitePath() = folder + "SQLITE.MDB";
         std::filesystem::copy_file(path, SqlitePath());
         am::InitAttribDatabase();
-        std::atexit([] { am::CloseAttribDatabase(); });
+        // Before the engine's statics made since the window's own exit handler go.
+        std::atexit([] {
+            am::CloseAttribDatabase();
+            DBMGR_MODULE::CloseDocumentTables();
+            platform::forms::ThisModule().instance<frmTrevast>().Unload();
+        });
         return true;
     }();
     (void)opened;
