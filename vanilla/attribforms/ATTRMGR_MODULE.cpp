@@ -1,6 +1,7 @@
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 
 #include <span>
+#include <utility>
 
 #include "phrasebook/TYPECONV.h"
 #include "platform/com/late.h"
@@ -9,6 +10,8 @@
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/UNDO_MODULE.h"
 #include "vanilla/host/clsShellExtensionManager.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/startup/ENGINECALL.h"
@@ -18,8 +21,6 @@ namespace ATTRMGR_MODULE {
 
 std::shared_ptr<platform::dao::Database> AttribsDB;
 std::string AttribsDBPath;
-
-void InitAttribDatabase() { FORMMGR_MODULE::OpenCustomDatabase(AttribsDB, AttribsDBPath, "ATTRIBS.MDB"); }
 
 std::int32_t AM_FieldIndex(const std::string& tableName, const std::string& fieldName) {
     if (!AttribsDB) return -1;
@@ -63,6 +64,7 @@ std::shared_ptr<platform::dao::Recordset> amAttrTbl;
 std::shared_ptr<platform::dao::Recordset> FormState;
 std::shared_ptr<platform::dao::Recordset> LayerMappings;
 std::shared_ptr<platform::dao::Recordset> UDLSmappings;
+bool amAttrTblExternal = false;
 
 // Named: the folder's sources are built as one unit.
 namespace attrmgr_tables {
@@ -105,6 +107,13 @@ std::unique_ptr<dao::Recordset> RecordOf(const std::string& TableName, std::span
                                      dao::Database::Kind::Snapshot, dao::Database::ReadOnlyOption, ids);
 }
 
+// The undo manager of the edit AM_BeginEdit opened, for AM_EndEdit to close.
+platform::com::Late editUndo;
+
+void EndUndoGroup(const platform::com::Late& undo) {
+    if (undo) ENGINECALL::Engine([&] { undo.call("End"); });
+}
+
 // The form state's row (where it stands) records the feature as its table's current one.
 void MarkCurrent(const Variant& area, const Variant& feature) {
     FormState->edit();
@@ -114,6 +123,15 @@ void MarkCurrent(const Variant& area, const Variant& feature) {
 }
 
 }  // namespace attrmgr_tables
+
+void InitAttribDatabase() {
+    FORMMGR_MODULE::OpenCustomDatabase(AttribsDB, AttribsDBPath, "ATTRIBS.MDB");
+    attrmgr_tables::Forget(amAttrTbl);
+    amAttrTblExternal = false;
+    attrmgr_tables::Forget(FormState);
+    // A document without the file has no attribute tables to open.
+    if (AttribsDB) OpenAttribTables();
+}
 
 void OpenAttribTables() {
     namespace at = attrmgr_tables;
@@ -128,6 +146,7 @@ void OpenAttribTables() {
 void ForgetAttribTables() {
     namespace at = attrmgr_tables;
     at::Forget(amAttrTbl);
+    amAttrTblExternal = false;
     at::Forget(FormState);
     at::Forget(LayerMappings);
     at::Forget(UDLSmappings);
@@ -136,6 +155,14 @@ void ForgetAttribTables() {
 void CloseAttribTables() {
     ForgetAttribTables();
     attrmgr_tables::Tell("CloseAttribTables");
+}
+
+void CloseAttribDatabase() {
+    platform::vb::resumeNext([] { CloseAttribTables(); });
+    platform::vb::resumeNext([] {
+        if (AttribsDB && AttribsDB->is_open()) AttribsDB->close();
+    });
+    AttribsDB.reset();
 }
 
 bool AM_OpenAttrTable(const std::string& TableName) {
@@ -238,8 +265,11 @@ bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std
     constexpr const char* kTag = "ATTRMGR::AM_SeekFeatureAttrib";
     bool begun = false;
     try {
+        // An external attribute database is not reached yet: amAttrTbl keeps what it holds,
+        // and nothing is claimed found.
         if (at::AttributeDatabaseOf(AreaID) != "Attribs.mdb") return false;
         if (!AM_OpenAttrTable(TableName)) return false;
+        amAttrTblExternal = false;
         const at::Variant area(AreaID), feature(FeatureID);
         if (!amAttrTbl->seek("=", area, feature)) {
             if (!CreateIfReqd) return false;
@@ -260,9 +290,66 @@ bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std
         return true;
     } catch (const std::exception& e) {
         at::Report("Unexpected error in AM_SeekFeatureAttr:^n^1", e);
-        if (begun) TREVAST_MODULE::ObRollback(kTag);
+        // The record that could not be stored goes, and with the rollback so does the form
+        // state's row that named it current.
+        if (amAttrTbl && amAttrTbl->is_open()) DBMGR_MODULE::DropPendingRow(*amAttrTbl);
+        if (begun) platform::vb::resumeNext([&] { TREVAST_MODULE::ObRollback(kTag); });
         return false;
     }
+}
+
+bool AM_IsCurrentRecord(const std::string& TableName) {
+    using platform::com::Variant;
+    namespace vb = platform::vb;
+    if (!FormState || !amAttrTbl || amAttrTbl->eof() || amAttrTbl->bof()) return false;
+    if (!FormState->seek("=", Variant::from_utf8(TableName))) return false;
+    const Variant area = (*FormState)["CurrentAreaID"].value(), feature = (*FormState)["CurrentFeatureID"].value();
+    if (area.vt == platform::com::VT_NULL || feature.vt == platform::com::VT_NULL) return false;
+    return vb::CLng((*amAttrTbl)["AreaID"].value()) == vb::CLng(area) &&
+           vb::CLng((*amAttrTbl)["FeatureID"].value()) == vb::CLng(feature);
+}
+
+bool AM_CopyLastRecord(const std::string& TableName, std::int32_t AreaID, std::int32_t FeatureID) {
+    if (!AM_SeekFeatureAttrib(TableName, AreaID, FeatureID, false, false)) return false;
+    if (AM_IsCurrentRecord(TableName)) return false;
+    AM_BeginEdit(AreaID, FeatureID);
+    const bool copied = AM_CopyRecord(TableName, true);
+    AM_EndEdit();
+    return copied;
+}
+
+void AM_BeginEdit(std::int32_t AreaID, std::int32_t FeatureID) {
+    namespace at = attrmgr_tables;
+    using platform::com::Late;
+    constexpr std::int32_t kTagEditAttributes = -20;
+    const Late undo = ENGINECALL::Engine([] { return Late(Late(TREVAST_MODULE::MapDocument).get("Undo")); });
+    ENGINECALL::Engine([&] { undo.call("Begin", {at::Variant(kTagEditAttributes)}); });
+    try {
+        const std::string text = "AreaID=" + std::to_string(AreaID) + '\x01' + "FeatureID=" + std::to_string(FeatureID);
+        ENGINECALL::Engine([&] { undo.call("Add", {at::Variant::from_utf8(text)}); });
+        // The external database's edit waits for its tables to be reached.
+        if (!amAttrTbl || amAttrTblExternal) throw platform::vb::VbError(91);
+        UNDO_MODULE::EditRecord(DBMGR_MODULE::Opened(AttribsDB), *amAttrTbl);
+    } catch (...) {
+        platform::vb::resumeNext([&] { at::EndUndoGroup(undo); });
+        throw;
+    }
+    at::editUndo = undo;
+}
+
+void AM_EndEdit() {
+    namespace at = attrmgr_tables;
+    const platform::com::Late undo = std::exchange(at::editUndo, {});
+    try {
+        if (!amAttrTbl) throw platform::vb::VbError(91);
+        amAttrTbl->update();
+    } catch (...) {
+        // A record that cannot be stored still closes its undo group.
+        if (amAttrTbl && amAttrTbl->is_open()) DBMGR_MODULE::DropPendingRow(*amAttrTbl);
+        platform::vb::resumeNext([&] { at::EndUndoGroup(undo); });
+        throw;
+    }
+    at::EndUndoGroup(undo);
 }
 
 bool FG_IsDigit(std::string_view c) { return std::string_view("0123456789").find(c) != std::string_view::npos; }

@@ -1,6 +1,7 @@
 // Attribute records and tables: the document's attribute database (ATTRIBS.MDB) in the
-// document database folder, unset for a document without one. FORMMGR_MODULE's
-// CloseCustomDatabases closes it with the forms database.
+// document database folder, unset for a document without one; its FormState table (each
+// attribute table's current record and per-field copy flags); the current attribute record
+// (amAttrTbl) that the forms and extensions read and write; the undoable edit of it.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,11 @@ extern std::shared_ptr<platform::dao::Database> AttribsDB;
 extern std::string AttribsDBPath;
 
 // Sets the path and opens the attribute database when the file is there (shared; read-only
-// while the document's databases are).
+// while the document's databases are), forgets amAttrTbl and FormState and opens the tables
+// (OpenAttribTables).
 void InitAttribDatabase();
+// CloseAttribTables, then closes and forgets the database; every error is ignored.
+void CloseAttribDatabase();
 
 // The 0-based position of the field in the attribute database's definition of the table
 // (names compared whatever their case); -1 when the table or the field is not there.
@@ -39,6 +43,8 @@ extern std::shared_ptr<platform::dao::Recordset> amAttrTbl;
 extern std::shared_ptr<platform::dao::Recordset> FormState;
 extern std::shared_ptr<platform::dao::Recordset> LayerMappings;
 extern std::shared_ptr<platform::dao::Recordset> UDLSmappings;
+// True while amAttrTbl is a table of an external attribute database (none is reached yet).
+extern bool amAttrTblExternal;
 
 // Opens the database at AttribsDBPath when it is not open, then each of FormState (on
 // FormNameIDX), LayerMappings and UDLSmappings that is not open and that the database has,
@@ -72,6 +78,19 @@ bool AM_CopyRecord(const std::string& TableName, bool forced);
 // "Unexpected error in AM_SeekFeatureAttr:^n^1", rolls back what it began and answers False.
 bool AM_SeekFeatureAttrib(const std::string& TableName, std::int32_t AreaID, std::int32_t FeatureID,
                           bool CreateIfReqd, bool MakeCurrent);
+
+// Whether amAttrTbl stands on the table's current record (its FormState row's
+// CurrentAreaID and CurrentFeatureID); False without a row or a record.
+bool AM_IsCurrentRecord(const std::string& TableName);
+// The form's copy command: copies the table's current record's flagged fields into the
+// feature's existing record, whatever CopyCurrent says, as an undoable edit; False when the
+// feature has no record or its record is the current one.
+bool AM_CopyLastRecord(const std::string& TableName, std::int32_t AreaID, std::int32_t FeatureID);
+// Bracket an undoable edit of amAttrTbl's record: the map document's undo group -20 with the
+// feature's ids, the record's old values journalled and the record put into edit mode; the end
+// stores the record and closes the group (closed too when the store fails).
+void AM_BeginEdit(std::int32_t AreaID, std::int32_t FeatureID);
+void AM_EndEdit();
 
 // Whether the text occurs in "0123456789" (so the empty text counts).
 bool FG_IsDigit(std::string_view c);

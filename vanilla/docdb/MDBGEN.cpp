@@ -358,6 +358,18 @@ void MakeAttribsDatabase(const std::string& path) {
         t.add_index(IndexDef::make("Primary", "Description;X;Y", true, true));
         tables.push_back(t);
     }
+    {
+        // Each attribute table's current record and the flags that steer copying from it:
+        // one row per table; the template holds none.
+        TableDef t("FormState");
+        t.add_field("FormName", FieldType::Text, 255);
+        t.add_field("CopyCurrent", FieldType::Boolean);
+        t.add_field("FieldFlags", FieldType::Text, 255);
+        t.add_field("CurrentAreaID", FieldType::Long);
+        t.add_field("CurrentFeatureID", FieldType::Long);
+        t.add_index(IndexDef::make("FormNameIDX", "FormName", true));
+        tables.push_back(t);
+    }
     Make(path, tables);
 }
 

@@ -92,7 +92,7 @@ TEST_F(MdbgenTemplates, TheThreeFilesHoldTheirTablesAndTheStartupLayers) {
 // rows, and no Rasters table (a CLIFF import makes that one).
 TEST_F(MdbgenTemplates, TheAttributeTemplateHoldsSketchesAndAnEmptyLaserBilat) {
     const std::string path = TREVAST_MODULE::TrevastDir + "ATTRIBS.MDB";
-    EXPECT_EQ(mdbgenTables(path), "Sketches LaserBilat InterestPoints");
+    EXPECT_EQ(mdbgenTables(path), "Sketches LaserBilat InterestPoints FormState");
     {
         auto db = dao::Engine::instance().open(path, {.read_only = true});
         struct Expected {

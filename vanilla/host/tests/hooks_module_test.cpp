@@ -723,8 +723,9 @@ TEST_F(Hooks, ARaisingSinkIsDeclinedByEveryHook) {
     HOOKS_MODULE::HookCloseDatabases();
 
     EXPECT_EQ(boxes().boxes().size(), shown);
+    // The opening of the attribute tables is told to the attribute sink as well.
     std::string fired;
-    for (int i = 0; i < 8; ++i) fired += "Fire\n";
+    for (int i = 0; i < 9; ++i) fired += "Fire\n";
     EXPECT_EQ(host_testing::RaisingLog(), fired);
 }
 
