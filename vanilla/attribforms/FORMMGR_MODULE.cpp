@@ -237,27 +237,4 @@ void GetFormForFeature(std::int32_t areaID, std::int32_t featureID) {
     chosen->setTag(m::EnquiryTag(areaID, featureID));
 }
 
-std::unique_ptr<clsFGSchema> FormSchema;
-bool SchemaOpen = false;
-
-void OpenFormSchema() {
-    FormSchema = std::make_unique<clsFGSchema>();
-    SchemaOpen = false;
-    try {
-        FormSchema->DB = platform::dao::Engine::instance().open(DBMGR_MODULE::DocDBPath + "RTFORMS.LFS",
-                                                                {.read_only = true});
-        SchemaOpen = true;
-    } catch (const platform::vb::VbError&) {
-        // No run-time forms for this document.
-    }
-}
-
-void CloseFormSchema() {
-    if (SchemaOpen && FormSchema && FormSchema->DB) {
-        FormSchema->DB->close();
-        FormSchema->DB.reset();
-    }
-    SchemaOpen = false;
-}
-
 }  // namespace FORMMGR_MODULE

@@ -10,15 +10,11 @@
 
 #include "platform/com/late.h"
 #include "platform/dao/dao.h"
+#include "vanilla/attribforms/frmRTFGEN.h"
 
 namespace platform::forms {
 class Object;
 }
-
-class clsFGSchema {
-public:
-    std::shared_ptr<platform::dao::Database> DB;
-};
 
 namespace FORMMGR_MODULE {
 
@@ -88,12 +84,65 @@ bool IsDimensionClass(std::int32_t classID);
 // "CompoundObjectEnquiry" have none; any other name takes the sink's form when it supplied one.
 void GetFormForFeature(std::int32_t areaID, std::int32_t featureID);
 
+}  // namespace FORMMGR_MODULE
+
+// ---- The run-time form schema (FORMMGR_MODULE_RTFORMS.cpp) ----
+
+namespace platform::vb {
+class Collection;
+}
+
+// The run-time forms database as the generated forms reach it: the database itself and its
+// command bindings (CmdBindings: Signal, CmdID, Data).
+class clsFGSchema {
+public:
+    clsFGSchema() = default;
+    ~clsFGSchema();
+    clsFGSchema(const clsFGSchema&) = delete;
+    clsFGSchema& operator=(const clsFGSchema&) = delete;
+
+    std::shared_ptr<platform::dao::Database> DB;
+
+    // The binding of the command id and data (both bound): mode 0 reads its Signal into
+    // `signal` (Null as "", unchanged without a row); mode 1 writes the row, adding it when
+    // there is none.
+    void SignalBinding(std::int16_t mode, std::string& signal, std::int32_t cmdID, const std::string& data);
+    // The names of the form definitions of the type, in the database's order: into a
+    // collection (Add), a combo or list box (AddItem); any other kind of list gets nothing.
+    void GetFormNames(std::int32_t formType, platform::vb::Collection& list);
+    void GetFormNames(std::int32_t formType, platform::forms::Object& list);
+    // The first binding whose Signal matches `signal` as a LIKE pattern (bound as a value):
+    // its CmdID and Data (Null as ""); false without one, `data` then "".
+    bool GetCommand(const std::string& signal, std::int32_t& cmdID, std::string& data);
+};
+
+namespace FORMMGR_MODULE {
+
 extern std::unique_ptr<clsFGSchema> FormSchema;
 // True after OpenFormSchema succeeded.
 extern bool SchemaOpen;
+// The id and name of the run-time form last asked for; a generated form copies both when it
+// loads.
+extern std::int32_t RTFormID;
+extern std::string RTFormName;
+// The generated form ShowRTForm made last, until its requester takes it.
+extern std::unique_ptr<frmRTFGEN> RTForm;
 
-// Opens RTFORMS.LFS read-only for the schema; any failure leaves it closed, silently.
+// Opens RTFORMS.LFS of the document database folder read-only for the schema; any failure
+// leaves it closed, silently.
 void OpenFormSchema();
 void CloseFormSchema();
+// Packs the folder's RTFORMS.LFS into the document storage (when it is there) with the
+// schema closed meanwhile, then opens the schema again.
+void InitRTForms();
+// Writes the document storage's packed RTFORMS.LFS back to the folder.
+void UnpackRTForms();
+// The first distinct FormID (Title) of the Forms rows of that name (bound); false, and the
+// out value unchanged, without one or with the schema closed.
+bool GetRTFormID(const std::string& name, std::int32_t& formID);
+bool GetRTFormTitle(const std::string& name, std::string& title);
+// A new generated form for the named run-time form, in the mode (0 attribute form, 1 query
+// form), loaded but not shown, left in RTForm; none when there is no such form.
+void ShowRTForm(const std::string& name, std::int16_t mode);
 
 }  // namespace FORMMGR_MODULE
