@@ -128,9 +128,13 @@ void InitRTForms() {
 }
 
 void UnpackRTForms() {
+    // The packed copy is written over the file the schema may hold open: closed first, opened
+    // again on the copy.
+    CloseFormSchema();
     ENGINECALL::Engine([&] {
         platform::com::Late(TREVAST_MODULE::MapDocument).call("UnpackFiles", {Variant::from_utf8(RTFormsFile)});
     });
+    OpenFormSchema();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "platform/vb/strings.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
 #include "vanilla/docdb/UNDO_MODULE.h"
@@ -220,6 +221,8 @@ bool frmTrevast::OpenDocument(const std::string& fileName, std::int16_t& mode) {
             if (!ReopenDocumentDatabases()) throw StepFailed{};
             std::string message = "Initialising New Document";
             SAVE_MODULE::SaveDocument(message);
+            // A fixed document keeps its run-time forms beside it; another's travel inside it.
+            if (!FixedDocument) FORMMGR_MODULE::InitRTForms();
             mode &= ~kOpenRestore;
         }
         line = 19;
@@ -235,6 +238,7 @@ bool frmTrevast::OpenDocument(const std::string& fileName, std::int16_t& mode) {
                 throw;
             }
             m::ObCommitTrans("TREVAST::OpenDocument");
+            if (!FixedDocument) FORMMGR_MODULE::UnpackRTForms();
             const std::string engineName = vb::CStr(ENGINECALL::Engine([&] { return document.get("FileName"); }));
             if (vb::UCase(engineName) != vb::UCase(name)) {
                 m::MsgBoxSub(Msg("Internal error: State document file name^n^1^ndoes not match document file name^n^2",

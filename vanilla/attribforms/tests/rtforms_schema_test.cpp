@@ -331,11 +331,11 @@ TEST_F(RTFormsTest, InitRTFormsPacksTheFileAndUnpackRTFormsWritesItBackByteForBy
     f::UnpackRTForms();
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(Bytes(path), original);
-    // And over a changed copy too.
+    EXPECT_TRUE(f::SchemaOpen) << "the schema opens on the copy written back";
+    // And over a changed copy too, the schema reading the copy afterwards.
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a database";
     f::UnpackRTForms();
     EXPECT_EQ(Bytes(path), original);
-    f::OpenFormSchema();
     std::int32_t id = 0;
     EXPECT_TRUE(f::GetRTFormID("Trees", id));
     EXPECT_EQ(id, 5);

@@ -18,6 +18,7 @@
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
+#include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
@@ -425,6 +426,14 @@ TEST_F(MainWindowOptions, ANewDocumentIsCreatedUnderItsCompletedName) {
     // A new document connects the registered data sources: none here.
     std::ofstream(m::HomeDir + "DSENROL.INI") << "";
     INIFILE_MODULE::SetINIFileString("Connections", "Registry", m::HomeDir + "DSENROL.INI");
+    // The installation's run-time forms, which a new document takes along.
+    {
+        const std::shared_ptr<dao::Database> forms = dao::Engine::instance().create(m::HomeDir + "RTFORMS.LFS");
+        dao::TableDef table("Forms");
+        table.add_field("FormID", dao::FieldType::Long).add_field("Name", dao::FieldType::Text, 64);
+        forms->tables().append(table);
+        forms->close();
+    }
     AnswerOptions([&](frmStartupOptions& options) {
         boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& request) {
             return platform::ui::FileDialogAnswer::choose(request, (folder / "Fresh.Map.qdf").string());
@@ -439,6 +448,42 @@ TEST_F(MainWindowOptions, ANewDocumentIsCreatedUnderItsCompletedName) {
     EXPECT_EQ(m::StatePath, (folder / "").string());
     EXPECT_TRUE(fs::exists(folder / "TREVAST.MDB"));
     EXPECT_FALSE(m::OpenDocumentReadOnly);
+    // A fixed document keeps the run-time forms copied beside it, open behind the schema.
+    EXPECT_TRUE(fs::exists(folder / "RTFORMS.LFS"));
+    EXPECT_EQ(vb::CStr(Document().get("PackedFiles")), "");
+    EXPECT_TRUE(FORMMGR_MODULE::SchemaOpen);
+}
+
+// A document that is not fixed carries the run-time forms inside it: packed when it is made,
+// written back to the state folder when its working state is restored.
+TEST_F(MainWindowOptions, ANewDocumentNotFixedCarriesItsRunTimeForms) {
+    namespace m = TREVAST_MODULE;
+    namespace fs = std::filesystem;
+    MakeDocument();
+    INIFILE_MODULE::SetINIFileString("General", "DocumentName", "");
+    INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "1");
+    std::ofstream(m::HomeDir + "DSENROL.INI") << "";
+    INIFILE_MODULE::SetINIFileString("Connections", "Registry", m::HomeDir + "DSENROL.INI");
+    {
+        const std::shared_ptr<dao::Database> forms = dao::Engine::instance().create(m::HomeDir + "RTFORMS.LFS");
+        dao::TableDef table("Forms");
+        table.add_field("FormID", dao::FieldType::Long).add_field("Name", dao::FieldType::Text, 64);
+        forms->tables().append(table);
+        forms->close();
+    }
+    const fs::path folder = m::HomeDir + "NewMaps";
+    fs::create_directories(folder);
+    AnswerOptions([&](frmStartupOptions& options) {
+        boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& request) {
+            return platform::ui::FileDialogAnswer::choose(request, (folder / "Loose.qdf").string());
+        });
+        options.optCreateNewDocument().setValue(true);
+        options.cmdOK().setValue(true);
+    });
+    Window().Show(forms::ShowMode::Modeless);
+    EXPECT_EQ(vb::CStr(Document().get("PackedFiles")), "RTFORMS.LFS");
+    EXPECT_TRUE(FORMMGR_MODULE::SchemaOpen);
+    EXPECT_TRUE(fs::exists(m::StatePath + "RTFORMS.LFS"));
 }
 
 TEST_F(MainWindowOptions, AWorkingStateIsOfferedForItsOwnDocumentOnly) {
