@@ -97,7 +97,7 @@ void OpenFormTables() {
 void CloseFormsDatabase() {
     for (std::shared_ptr<dao::Recordset>* table : {&PerClassTable, &PerLayerTable, &PerFeatureTable, &FormNamesTable})
         DBMGR_MODULE::CloseTable(*table);
-    TablesOf = nullptr;
+    ForgetFormTables();
     CloseCustomDatabase(FormsDB);
 }
 
@@ -237,33 +237,33 @@ void SetFormNameForFeature(const platform::com::Late& feature, std::int32_t area
     if (!table) throw dao::make_error(dao::err::ObjectNotFound, "PerFeature");
     dao::Recordset& rows = *table;
     rows.set_index("FeatureUIDIDX");
-    const bool found = rows.seek("=", Variant(areaID), Variant(featureID));
-    if (found) {
+    if (rows.seek("=", Variant(areaID), Variant(featureID))) {
         UNDO_MODULE::EditRecord(*FormsDB, rows);
-    } else {
-        const std::string sep(1, '\x01');
-        const std::string text = "AreaID=" + std::to_string(areaID) + sep + "FeatureID=" + std::to_string(featureID) +
-                                 sep + "TableName=" + formName;
-        ENGINECALL::Engine([&] {
-            const platform::com::Late undo(platform::com::Late(TREVAST_MODULE::MapDocument).get("Undo"));
-            undo.call("Begin", {Variant(UNDO_MODULE::TagCreateObject)});
-            try {
-                undo.call("Add", {Variant::from_utf8(text)});
-            } catch (...) {
-                platform::vb::resumeNext([&] { undo.call("End"); });
-                throw;
-            }
-            undo.call("End");
-        });
+        rows["FormName"].set_value(Variant::from_utf8(formName));
+        rows.update();
+        return;
+    }
+    const std::string sep(1, '\x01');
+    const std::string text = "AreaID=" + std::to_string(areaID) + sep + "FeatureID=" + std::to_string(featureID) + sep +
+                             "TableName=" + formName;
+    const platform::com::Late undo =
+        ENGINECALL::Engine([] { return platform::com::Late(platform::com::Late(TREVAST_MODULE::MapDocument).get("Undo")); });
+    ENGINECALL::Engine([&] { undo.call("Begin", {Variant(UNDO_MODULE::TagCreateObject)}); });
+    // The row is stored while the entry is open, so that the journal records it there and
+    // undoing the entry takes the row away.
+    try {
+        ENGINECALL::Engine([&] { undo.call("Add", {Variant::from_utf8(text)}); });
         rows.add_new();
         rows["AreaID"].set_value(Variant(areaID));
         rows["FeatureID"].set_value(Variant(featureID));
-    }
-    rows["FormName"].set_value(Variant::from_utf8(formName));
-    if (found)
-        rows.update();
-    else
+        rows["FormName"].set_value(Variant::from_utf8(formName));
         UNDO_MODULE::AddNewRecordUpdate(*FormsDB, rows);
+    } catch (...) {
+        platform::vb::resumeNext([&] { rows.cancel_update(); });
+        platform::vb::resumeNext([&] { ENGINECALL::Engine([&] { undo.call("End"); }); });
+        throw;
+    }
+    ENGINECALL::Engine([&] { undo.call("End"); });
 }
 
 platform::com::Late CurrentFeature;
