@@ -18,6 +18,7 @@
 #include "vanilla/docdb/tests/docdb_testing.h"
 #include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/editing/frmEnquiry.h"
 #include "vanilla/host/tests/host_testing.h"
@@ -479,6 +480,28 @@ TEST_F(FormChoice, TheRecordTableIsOnlyATableThatHoldsTheRecord) {
         EXPECT_EQ(FORMMGR_MODULE::GetFeatureRecordTable(c.feature, 0, 0), c.table) << "by the feature object";
     }
     EXPECT_EQ(attribs->open_recordset("Trees")->record_count(), 2) << "no record made";
+
+    // A layer name holding quotes, a wildcard and a statement's end is matched as the value it
+    // is: the pattern-like row beside it is not taken for it.
+    const std::string odd = "Bob's \"50%\" *;--";
+    const std::int32_t current = LAYERS_MODULE::CurrentLayerID;
+    LAYERS_MODULE::CurrentLayerID = LAYERS_MODULE::GetOrCreateLayer(odd);
+    const Late quoted = Text(5000);
+    LAYERS_MODULE::CurrentLayerID = current;
+    ASSERT_EQ(FEATURES_MODULE::GetFeatureLayerName(quoted, 0, 0), odd);
+    auto query = attribs->query("PARAMETERS [pA] Long, [pF] Long; INSERT INTO Walls (AreaID, FeatureID) VALUES ([pA], [pF])");
+    query->set_param("pA", Variant(Area(quoted)));
+    query->set_param("pF", Variant(Id(quoted)));
+    query->execute();
+    FORMMGR_MODULE::FormsDB->execute("DELETE FROM PerLayer");
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO PerLayer (FormName, LayerName) VALUES ([p1], [p2])",
+        {"Tree Form", "Bob%"});
+    EXPECT_EQ(FORMMGR_MODULE::GetFeatureRecordTable(quoted, 0, 0), "");
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO PerLayer (FormName, LayerName) VALUES ([p1], [p2])",
+        {"Wall Form", odd.c_str()});
+    EXPECT_EQ(FORMMGR_MODULE::GetFeatureRecordTable(quoted, 0, 0), "Walls");
+    EXPECT_EQ(Rows("PerLayer"), "2");
+    EXPECT_EQ(Rows("FormNames"), "2");
 }
 
 // The forms' names, distinct and in order, into a list cleared first when asked; none told
