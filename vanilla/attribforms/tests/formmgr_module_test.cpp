@@ -338,6 +338,19 @@ TEST_F(FormChoice, TheInterfacesAndTheRecordEditorsGoByTheirNames) {
     m::OpMode = 0;
     host_testing::SetSinkHook({});
     host_testing::UnloadAll({"TotalStation", "Photo"});
+
+    // A layer's form is the PerLayer row with blanks where its name has underscores, and a
+    // built-in kind it names wins over the sink's form.
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO PerLayer (LayerName, FormName) VALUES ([p1], [p2])",
+        {"Road Names", "PolygonEnquiry"});
+    const std::int32_t current = LAYERS_MODULE::CurrentLayerID;
+    LAYERS_MODULE::CurrentLayerID = LAYERS_MODULE::GetOrCreateLayer("Road_Names");
+    const Late road = Text(x += 1000);
+    LAYERS_MODULE::CurrentLayerID = current;
+    SinkSupplies(&sinkForm);
+    FORMMGR_MODULE::GetFormForFeature(Area(road), Id(road));
+    EXPECT_EQ(NameOf(m::aForm), "frmPolygonEnquiry");
+    host_testing::SetSinkHook({});
     stationWindow.Unload();
 }
 
