@@ -25,10 +25,22 @@ extern std::shared_ptr<platform::dao::Database> TmpFormsDB;
 // subsystems that open the forms database themselves take its path from here.
 extern std::string FormsDBPath;
 extern std::string TmpFormsDBPath;
+// The look-up tables as table-type recordsets, open while the forms database is (each that it
+// has). A look-up on a database set up without them opens the table for itself.
+extern std::shared_ptr<platform::dao::Recordset> PerClassTable;
+extern std::shared_ptr<platform::dao::Recordset> PerLayerTable;
+extern std::shared_ptr<platform::dao::Recordset> PerFeatureTable;
+extern std::shared_ptr<platform::dao::Recordset> FormNamesTable;
 
-// Sets both paths and opens both databases when their files are there (shared; read-only
-// while the document's databases are).
+// Sets both paths, forgets the look-up tables and opens both databases when their files are
+// there, exclusive and read-only while the document's databases are read-only; then the
+// look-up tables.
 void InitFormsDatabase();
+// Opens the forms database when it is not open (as InitFormsDatabase does), then each look-up
+// table that is not open.
+void OpenFormTables();
+// Closes and forgets the look-up tables and the forms database.
+void CloseFormsDatabase();
 // Closes the forms databases and the attribute database.
 void CloseCustomDatabases();
 
@@ -53,11 +65,19 @@ std::string GetFormNameForFeature(std::int32_t areaID, std::int32_t featureID);
 std::string GetAttribTableForFeature(std::int32_t areaID, std::int32_t featureID);
 // The FormNames row of the form (FormNameIDX): its TableName; "" when there is none or no
 // forms database is open.
-std::string FormTableName(const std::string& formName);
-// Adds the name of every attribute form (the FormNames rows, in name order; Null names passed
-// over) to a list or combo control, reached by member name (AddItem); nothing while no forms
-// database is open.
-void LoadFormNameList(platform::forms::Object& list);
+std::string GetTableForForm(const std::string& formName);
+// The FormNames row of the table (TableNameIDX): its FormName; "" as above.
+std::string GetFormForTable(const std::string& tableName);
+// The table of the feature's existing attribute record: the table of its PerFeature form, else
+// of its layer's PerLayer form (the layer name exactly), when the feature has a record there;
+// "" otherwise. A given feature's AreaID and ID stand for the two ids.
+std::string GetFeatureRecordTable(const platform::com::Late& feature, std::int32_t areaID, std::int32_t featureID);
+// Adds the distinct names of the attribute forms (FormNames, in name order; Null names passed
+// over) to a list or combo control, reached by member name (Clear, ListCount, AddItem), the
+// list cleared first when asked; without a name "No Attribute Forms Defined" when asked.
+// Nothing while no forms database is open.
+void LoadFormNames(platform::forms::Object& list, bool clearFirst, bool reportNone);
+void LoadFormNameList(platform::forms::Object& list, bool reportNone);
 
 // Records the feature's form in PerFeature (FeatureUIDIDX), through the undo journal: a new row
 // comes with a "Create Object" entry of its own, an existing row is journalled as edited. A
@@ -78,10 +98,15 @@ bool IsDimensionClass(std::int32_t classID);
 // The form that shows the feature, left in TREVAST_MODULE::aForm (none when it has no form),
 // loaded and tagged with the feature's enquiry tag; anAreaID/anID name the feature. The name
 // recorded for the feature (not for a dimension) or a form the attribute sink supplies
-// ("GetFormForFeature", answered with 0 and aForm set) comes first, else the PerClass form of
-// its class. The built-in enquiry kinds each make a new enquiry window, the dimension kinds
-// ("Dimension", "CurveDimension", "NetDimension") take the one dimension window, "Sketch" and
-// "CompoundObjectEnquiry" have none; any other name takes the sink's form when it supplied one.
+// ("GetFormForFeature" with the ids by reference, answered with 0 and aForm set) comes first,
+// else the PerClass form of its class. The built-in enquiry kinds each make a new enquiry
+// window, the dimension kinds ("Dimension", "CurveDimension", "NetDimension") take the one
+// dimension window, "ArcView" a new shapefile record editor; "Sketch" and
+// "CompoundObjectEnquiry" have none; "StationEnquiry" and "Camera Image" aim the total station
+// or the camera extension at the feature in CAPTURE (each refused with its message) and have
+// none. Any other name takes the sink's form when it supplied one, else the ASCII record
+// editor for a feature of an ASCII import form. With a tool window refused meanwhile the form
+// is unloaded instead, and the refusal forgotten.
 void GetFormForFeature(std::int32_t areaID, std::int32_t featureID);
 
 }  // namespace FORMMGR_MODULE

@@ -20,4 +20,6 @@ bool exportASCIIFile(std::int32_t, std::string_view) { return false; }
 
 void RegisterASCIIFilters() {}
 
+bool AsciiFormForFeature(std::int32_t, std::int32_t) { return true; }
+
 }  // namespace ASCII_MODULE

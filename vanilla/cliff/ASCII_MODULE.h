@@ -21,4 +21,9 @@ bool exportASCIIFile(std::int32_t areaID, std::string_view filePath);
 // with the reader: until then there are none to enter.
 void RegisterASCIIFilters();
 
+// False when the feature's recorded form (its own, else its layer's) is one of the ASCII
+// import definitions' forms; true otherwise. The definitions come with the reader: until then
+// no form is theirs.
+bool AsciiFormForFeature(std::int32_t areaID, std::int32_t featureID);
+
 }  // namespace ASCII_MODULE

@@ -383,7 +383,7 @@ void MakeFormsDatabase(const std::string& path) {
     }
     {
         TableDef t("PerLayer");
-        t.add_field("LayerName", FieldType::Text, LayerNameSize);
+        t.add_field("LayerName", FieldType::Text, FormNameSize);
         t.add_field("FormName", FieldType::Text, FormNameSize);
         t.add_index(IndexDef::make("LayerNameIDX", "LayerName"));
         tables.push_back(t);

@@ -18,8 +18,9 @@ inline constexpr const char* SystemLayerNames[9] = {"Constructions", "Deletions"
 
 // The defined size of the Layers table's Name field.
 inline constexpr int LayerNameSize = 50;
-// A form's or an attribute table's name: as long as a database's table name may be.
-inline constexpr int FormNameSize = 64;
+// The forms database's text fields (names of forms, layers and tables): as wide as a text
+// field may be.
+inline constexpr int FormNameSize = 255;
 
 // Each writes its file at `path` (raises 3204 when it exists).
 void MakeEmptyDatabase(const std::string& path);

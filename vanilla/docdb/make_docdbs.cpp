@@ -1,4 +1,5 @@
-// make_docdbs <folder>: writes EMPTY.MDB, TREVAST.MDB and CONFIG.MDB into the folder.
+// make_docdbs <folder>: writes the template databases (EMPTY.MDB, TREVAST.MDB, CONFIG.MDB,
+// ATTRIBS.MDB and FORMS.MDB) into the folder.
 #include <cstdio>
 #include <string>
 

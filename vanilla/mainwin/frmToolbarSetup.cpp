@@ -274,7 +274,7 @@ void frmToolbarSetup::LoadSymbolPaletteSetup() {
 
 void frmToolbarSetup::FillAttributeFormList() {
     c_.cmbAttrib->Clear();
-    FORMMGR_MODULE::LoadFormNameList(*c_.cmbAttrib);
+    FORMMGR_MODULE::LoadFormNameList(*c_.cmbAttrib, false);
     c_.cmbAttrib->AddItem(STDFMT_MODULE::StdFmtMsg("<<BY LAYER>>"), 0);
 }
 

@@ -596,7 +596,7 @@ void CloseEnquiryForms() {
 std::string GetLayerAttribTable(const com::Late& feature, std::int32_t areaID, std::int32_t featureID) {
     ENGINECALL::IdsOf(feature, areaID, featureID);
     const std::string form = FORMMGR_MODULE::LayerFormName(FEATURES_MODULE::GetFeatureLayerName(feature, featureID, areaID));
-    return form.empty() ? std::string() : FORMMGR_MODULE::FormTableName(form);
+    return form.empty() ? std::string() : FORMMGR_MODULE::GetTableForForm(form);
 }
 
 void RefreshCalcArea() {

@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "platform/forms/app.h"
+#include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
 #include "vanilla/attribforms/tests/forms_testing.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
+#include "vanilla/docdb/DBMGR_MODULE.h"
+#include "vanilla/docdb/tests/docdb_testing.h"
+#include "vanilla/services/tests/vanilla_testing.h"
 #include "vanilla/docdb/FEATURES_MODULE.h"
+#include "vanilla/docdb/LAYERS_MODULE.h"
 #include "vanilla/editing/frmDimension.h"
 #include "vanilla/editing/frmEnquiry.h"
 #include "vanilla/host/tests/host_testing.h"
@@ -62,7 +67,8 @@ protected:
             if (loaded.Item(i).Tag().starts_with("Enq0x")) loaded.Item(i).Unload();
         m::ClosingDown = false;
         host_testing::UnloadAll({"AttribSink"});
-        FORMMGR_MODULE::FormsDB.reset();
+        DBMGR_MODULE::DocDBReadOnly = false;
+        FORMMGR_MODULE::CloseFormsDatabase();
         FORMMGR_MODULE::CurrentFeature = {};
         m::ToolFormRefused = false;
         m::aForm = nullptr;
@@ -246,6 +252,294 @@ TEST_F(FormChoice, TheAttributeTableGoesByTheFeaturesFormOrItsLayers) {
                 {"Walls", layer.c_str()});
         EXPECT_EQ(FORMMGR_MODULE::GetAttribTableForFeature(Area(c.feature), Id(c.feature)), c.table);
     }
+}
+
+}  // namespace
+
+namespace {
+
+namespace dao = platform::dao;
+
+constexpr std::int16_t kCapture = 3;
+
+platform::ui::ScriptedPrompter& Prompter() { return platform::testing::scriptedPrompter(); }
+
+// The number of rows of a table of the forms database, read by the sqlite3 program.
+std::string Rows(const char* table) {
+    return docdb_testing::sqlite3_cli(FORMMGR_MODULE::FormsDB->name(), std::string("SELECT count(*) FROM ") + table);
+}
+
+// The names that take the interfaces and the record editors: a shapefile editor for "ArcView",
+// the total station and the camera aimed at the feature in CAPTURE alone (the station not
+// while the laser runs), each refusal told with its icon; no form for the interfaces, whatever
+// the sink supplies.
+TEST_F(FormChoice, TheInterfacesAndTheRecordEditorsGoByTheirNames) {
+    forms::Form stationWindow("frmStationWindow", forms::ThisModule());
+    stationWindow.Load();
+    ASSERT_NO_FATAL_FAILURE(host_testing::RegisterTestExtension({"TotalStation", "Photo"}, stationWindow.hWnd()));
+    SinkForm sinkForm;
+    struct Case {
+        const char* what;
+        const char* recorded;
+        std::int16_t mode;
+        bool laser;
+        const char* message;  // null: none
+        int icon;
+        const char* aimed;  // the extension aimed at the feature; null: none
+        const char* form;
+    };
+    const Case cases[] = {
+        {"a shapefile feature's editor", "ArcView", 0, false, nullptr, 0, nullptr, "frmArcView2"},
+        {"the station outside CAPTURE", "StationEnquiry", 0, false,
+         "The Total Station Interface is only available in OrbelGIS Capture.", 16, nullptr, "none"},
+        {"the station while the laser runs", "StationEnquiry", kCapture, true,
+         "You cannot use the Station interface while the Laser interface is running.", 64, nullptr, "none"},
+        {"the station in CAPTURE", "StationEnquiry", kCapture, false, nullptr, 0, "TotalStation", "none"},
+        {"the camera outside CAPTURE", "Camera Image", 2, false,
+         "The Camera interface is only available in OrbelGIS Capture.", 16, nullptr, "none"},
+        {"the camera in CAPTURE", "Camera Image", kCapture, false, nullptr, 0, "Photo", "none"},
+    };
+    double x = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Late feature = Text(x += 1000);
+        std::int32_t area = Area(feature), id = Id(feature);
+        forms_testing::FeatureForm(area, id, c.recorded);
+        SinkSupplies(&sinkForm);
+        m::OpMode = c.mode;
+        if (c.laser) host_testing::LoadFake("Laser");
+        const std::size_t shown = Prompter().boxes().size();
+        if (c.message) Prompter().expect(1, c.message);
+        FORMMGR_MODULE::GetFormForFeature(area, id);
+        EXPECT_EQ(Prompter().pending(), 0u);
+        ASSERT_EQ(Prompter().boxes().size(), shown + (c.message ? 1 : 0));
+        if (c.message) {
+            EXPECT_EQ(Prompter().boxes().back().style() & 0xF0u, static_cast<unsigned>(c.icon));
+        }
+        EXPECT_EQ(NameOf(m::aForm), c.form);
+        for (const char* extension : {"TotalStation", "Photo"}) {
+            const bool aimed = c.aimed && std::string(c.aimed) == extension;
+            const std::string calls = host_testing::TestExtensionCalls(extension);
+            EXPECT_EQ(calls.find("SetTargetFeature " + std::to_string(area) + "|" + std::to_string(id)) !=
+                          std::string::npos,
+                      aimed)
+                << extension << ": " << calls;
+            if (ShellExtensionManager().isLoaded(extension)) ShellExtensionManager().Unload(extension);
+        }
+        host_testing::UnloadAll({"Laser"});
+        if (m::aForm) {
+            EXPECT_TRUE(m::aForm->loaded());
+            EXPECT_EQ(m::aForm->Tag(), m::EnquiryTag(area, id));
+            m::ClosingDown = true;
+            m::aForm->Unload();
+            m::ClosingDown = false;
+        }
+    }
+    m::OpMode = 0;
+    host_testing::SetSinkHook({});
+    host_testing::UnloadAll({"TotalStation", "Photo"});
+
+    // A layer's form is the PerLayer row with blanks where its name has underscores, and a
+    // built-in kind it names wins over the sink's form.
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO PerLayer (LayerName, FormName) VALUES ([p1], [p2])",
+        {"Road Names", "PolygonEnquiry"});
+    const std::int32_t current = LAYERS_MODULE::CurrentLayerID;
+    LAYERS_MODULE::CurrentLayerID = LAYERS_MODULE::GetOrCreateLayer("Road_Names");
+    const Late road = Text(x += 1000);
+    LAYERS_MODULE::CurrentLayerID = current;
+    SinkSupplies(&sinkForm);
+    FORMMGR_MODULE::GetFormForFeature(Area(road), Id(road));
+    EXPECT_EQ(NameOf(m::aForm), "frmPolygonEnquiry");
+    host_testing::SetSinkHook({});
+    stationWindow.Unload();
+}
+
+// A new feature's recorded form is one row and one entry of its own, which the undo manager
+// takes back; an existing row changes its form alone.
+TEST_F(FormChoice, ARecordedFormIsOneRowThatUndoTakesBack) {
+    FORMMGR_MODULE::CloseFormsDatabase();
+    FORMMGR_MODULE::InitFormsDatabase();
+    const Late undo(document.get("Undo"));
+    const Late first = Text(1000), second = Text(2000);
+    const std::int32_t area = Area(first), id = Id(first);
+    undo.call("Begin", {Variant(std::int32_t{-6})});
+    undo.call("End");
+    FORMMGR_MODULE::SetFormNameForFeature({}, area, id, "Trees");
+    EXPECT_EQ(Rows("PerFeature"), "1");
+    EXPECT_EQ(vb::CLng(undo.get("Tag")), -28);
+    EXPECT_EQ(FORMMGR_MODULE::GetFormNameForFeature(area, id), "Trees");
+    undo.call("Undo");
+    EXPECT_EQ(Rows("PerFeature"), "0");
+    EXPECT_EQ(vb::CLng(undo.get("Tag")), -6) << "one entry taken back, the one before left";
+
+    // Through the feature object: its ids stand for the arguments.
+    FORMMGR_MODULE::SetFormNameForFeature(second, 0, 0, "Trees");
+    FORMMGR_MODULE::SetFormNameForFeature(second, 0, 0, "Walls");
+    EXPECT_EQ(docdb_testing::sqlite3_cli(FORMMGR_MODULE::FormsDB->name(),
+                                         "SELECT AreaID || ':' || FeatureID || ':' || FormName FROM PerFeature"),
+              std::to_string(Area(second)) + ":" + std::to_string(Id(second)) + ":Walls");
+}
+
+// The document's databases open the look-up tables with the forms database, exclusive and
+// read-only when they are read-only: the look-ups read, a recorded form is refused and
+// nothing is written; closing forgets them all.
+TEST_F(FormChoice, TheLookUpTablesOpenWithTheDocumentsDatabasesAndTheirReadOnlyState) {
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO FormNames (FormName, TableName) VALUES ([p1], [p2])",
+        {"Trees", "TreeTable"});
+    const Late feature = Text(1000);
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        FORMMGR_MODULE::CloseFormsDatabase();
+        EXPECT_FALSE(FORMMGR_MODULE::FormsDB);
+        DBMGR_MODULE::DocDBReadOnly = readOnly;
+        FORMMGR_MODULE::InitFormsDatabase();
+        EXPECT_EQ(FORMMGR_MODULE::FormsDBPath, DBMGR_MODULE::DocDBPath + "FORMS.MDB");
+        ASSERT_TRUE(FORMMGR_MODULE::FormsDB);
+        EXPECT_EQ(FORMMGR_MODULE::FormsDB->read_only(), readOnly);
+        for (const auto* table : {&FORMMGR_MODULE::PerClassTable, &FORMMGR_MODULE::PerLayerTable,
+                                  &FORMMGR_MODULE::PerFeatureTable, &FORMMGR_MODULE::FormNamesTable})
+            EXPECT_TRUE(*table);
+        EXPECT_EQ(FORMMGR_MODULE::GetTableForForm("Trees"), "TreeTable");
+        EXPECT_EQ(FORMMGR_MODULE::GetFormForTable("TreeTable"), "Trees");
+        const int held = vanilla_testing::raisedError(
+            [] { dao::Engine::instance().open(FORMMGR_MODULE::FormsDBPath, {.read_only = true}); });
+        EXPECT_EQ(held != 0, readOnly) << "held for this program alone while read-only";
+        const int refused = vanilla_testing::raisedError(
+            [&] { FORMMGR_MODULE::SetFormNameForFeature(feature, 0, 0, "Trees"); });
+        EXPECT_EQ(refused, readOnly ? dao::err::ReadOnly : 0);
+        EXPECT_EQ(Rows("PerFeature"), readOnly ? "0" : "1");
+        if (!readOnly) FORMMGR_MODULE::FormsDB->execute("DELETE FROM PerFeature");
+    }
+    FORMMGR_MODULE::CloseFormsDatabase();
+    for (const auto* table : {&FORMMGR_MODULE::PerClassTable, &FORMMGR_MODULE::PerLayerTable,
+                              &FORMMGR_MODULE::PerFeatureTable, &FORMMGR_MODULE::FormNamesTable})
+        EXPECT_FALSE(*table);
+    EXPECT_FALSE(FORMMGR_MODULE::FormsDB);
+}
+
+// Names holding quotes, wildcards and a statement's end are found exactly, as the value they
+// are, and change nothing; a layer's underscores read as blanks.
+TEST_F(FormChoice, NamesHoldingQuotesAndWildcardsAreFoundExactly) {
+    const char* names[] = {"O'Brien", "Say \"hi\"", "50%", "A*", "x;-- DROP TABLE FormNames", "plain"};
+    for (const char* name : names) {
+        const std::string table = std::string("T ") + name;
+        Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO FormNames (FormName, TableName) VALUES ([p1], [p2])",
+            {name, table.c_str()});
+        Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO PerLayer (LayerName, FormName) VALUES ([p1], [p2])",
+            {name, name});
+    }
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO PerLayer (LayerName, FormName) VALUES ([p1], [p2])",
+        {"Road Names", "Roads"});
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FORMMGR_MODULE::GetTableForForm(name), std::string("T ") + name);
+        EXPECT_EQ(FORMMGR_MODULE::GetFormForTable(std::string("T ") + name), name);
+        EXPECT_EQ(FORMMGR_MODULE::GetFormNameForLayer(name), name);
+    }
+    const struct {
+        const char* layer;
+        const char* form;
+    } layers[] = {{"Road_Names", "Roads"}, {"Road Names", "Roads"}, {"%", ""}, {"*", ""}, {"p%", ""}, {"'", ""}};
+    for (const auto& l : layers) EXPECT_EQ(FORMMGR_MODULE::GetFormNameForLayer(l.layer), l.form) << l.layer;
+    EXPECT_EQ(Rows("FormNames"), "6");
+    EXPECT_EQ(Rows("PerLayer"), "7");
+}
+
+// The table of a feature's existing record: its own form's, else its layer's; none when the
+// mapping names a table without the feature's record, or there is no mapping.
+TEST_F(FormChoice, TheRecordTableIsOnlyATableThatHoldsTheRecord) {
+    const std::shared_ptr<dao::Database> attribs = forms_testing::MakeAttribsDatabase();
+    struct Closing {
+        ~Closing() {
+            ATTRMGR_MODULE::ForgetAttribTables();
+            ATTRMGR_MODULE::amAttrTbl.reset();
+            ATTRMGR_MODULE::AttribsDB.reset();
+        }
+    } closing;
+    const Late own = Text(1000), onLayer = Text(2000), noRecord = Text(3000), bare = Text(4000);
+    const std::string layer = FEATURES_MODULE::GetFeatureLayerName(Late(), Id(onLayer), Area(onLayer));
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO FormNames (FormName, TableName) VALUES ([p1], [p2])",
+        {"Tree Form", "Trees"});
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO FormNames (FormName, TableName) VALUES ([p1], [p2])",
+        {"Wall Form", "Walls"});
+    forms_testing::FeatureForm(Area(own), Id(own), "Tree Form");
+    forms_testing::FeatureForm(Area(noRecord), Id(noRecord), "Tree Form");
+    for (const Late* f : {&own, &onLayer}) {
+        auto query = attribs->query(
+            "PARAMETERS [pA] Long, [pF] Long; INSERT INTO Trees (AreaID, FeatureID) VALUES ([pA], [pF])");
+        query->set_param("pA", Variant(Area(*f)));
+        query->set_param("pF", Variant(Id(*f)));
+        query->execute();
+    }
+    const struct {
+        const char* what;
+        const Late& feature;
+        const char* layerForm;  // null: no PerLayer row
+        const char* table;
+    } cases[] = {
+        {"its own form's table", own, "Wall Form", "Trees"},
+        {"its layer's form's table", onLayer, "Tree Form", "Trees"},
+        {"a layer's table without its record", onLayer, "Wall Form", ""},
+        {"its form's table without its record", noRecord, nullptr, ""},
+        {"no mapping", bare, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FORMMGR_MODULE::FormsDB->execute("DELETE FROM PerLayer");
+        if (c.layerForm)
+            Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO PerLayer (FormName, LayerName) VALUES ([p1], [p2])",
+                {c.layerForm, layer.c_str()});
+        EXPECT_EQ(FORMMGR_MODULE::GetFeatureRecordTable({}, Area(c.feature), Id(c.feature)), c.table);
+        EXPECT_EQ(FORMMGR_MODULE::GetFeatureRecordTable(c.feature, 0, 0), c.table) << "by the feature object";
+    }
+    EXPECT_EQ(attribs->open_recordset("Trees")->record_count(), 2) << "no record made";
+
+    // A layer name holding quotes, a wildcard and a statement's end is matched as the value it
+    // is: the pattern-like row beside it is not taken for it.
+    const std::string odd = "Bob's \"50%\" *;--";
+    const std::int32_t current = LAYERS_MODULE::CurrentLayerID;
+    LAYERS_MODULE::CurrentLayerID = LAYERS_MODULE::GetOrCreateLayer(odd);
+    const Late quoted = Text(5000);
+    LAYERS_MODULE::CurrentLayerID = current;
+    ASSERT_EQ(FEATURES_MODULE::GetFeatureLayerName(quoted, 0, 0), odd);
+    auto query = attribs->query("PARAMETERS [pA] Long, [pF] Long; INSERT INTO Walls (AreaID, FeatureID) VALUES ([pA], [pF])");
+    query->set_param("pA", Variant(Area(quoted)));
+    query->set_param("pF", Variant(Id(quoted)));
+    query->execute();
+    FORMMGR_MODULE::FormsDB->execute("DELETE FROM PerLayer");
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO PerLayer (FormName, LayerName) VALUES ([p1], [p2])",
+        {"Tree Form", "Bob%"});
+    EXPECT_EQ(FORMMGR_MODULE::GetFeatureRecordTable(quoted, 0, 0), "");
+    Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO PerLayer (FormName, LayerName) VALUES ([p1], [p2])",
+        {"Wall Form", odd.c_str()});
+    EXPECT_EQ(FORMMGR_MODULE::GetFeatureRecordTable(quoted, 0, 0), "Walls");
+    EXPECT_EQ(Rows("PerLayer"), "2");
+    EXPECT_EQ(Rows("FormNames"), "2");
+}
+
+// The forms' names, distinct and in order, into a list cleared first when asked; none told
+// when asked.
+TEST_F(FormChoice, TheFormNamesFillAListInOrder) {
+    forms::Form window("frmNames", forms::ThisModule());
+    auto& list = window.add<forms::ListBox>("lstForms");
+    const auto Entries = [&] {
+        std::string all;
+        for (std::int16_t i = 0; i < list.ListCount(); ++i) all += (i ? "," : "") + list.List(i);
+        return all;
+    };
+    Prompter().expect(1, "No Attribute Forms Defined");
+    FORMMGR_MODULE::LoadFormNameList(list, true);
+    EXPECT_EQ(Prompter().pending(), 0u);
+    FORMMGR_MODULE::LoadFormNameList(list, false);
+    EXPECT_EQ(Entries(), "");
+    for (const char* name : {"Walls", "Trees", "Walls", "Benches"})
+        Row("PARAMETERS [p1] Text, [p2] Text; INSERT INTO FormNames (FormName, TableName) VALUES ([p1], [p2])",
+            {name, "T"});
+    list.AddItem("old");
+    FORMMGR_MODULE::LoadFormNames(list, false, true);
+    EXPECT_EQ(Entries(), "old,Benches,Trees,Walls");
+    FORMMGR_MODULE::LoadFormNameList(list, true);
+    EXPECT_EQ(Entries(), "Benches,Trees,Walls");
 }
 
 }  // namespace

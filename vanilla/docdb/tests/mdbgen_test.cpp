@@ -194,10 +194,10 @@ TEST_F(MdbgenTemplates, TheFormsTemplateHoldsTheFourLookUps) {
         const char* indexes;
     };
     const Expected cases[] = {
-        {"PerClass", "ClassID LONG, FormName TEXT(64)", ""},
-        {"PerLayer", "LayerName TEXT(50), FormName TEXT(64)", "LayerNameIDX +LayerName"},
-        {"PerFeature", "AreaID LONG, FeatureID LONG, FormName TEXT(64)", "FeatureUIDIDX +AreaID;+FeatureID unique"},
-        {"FormNames", "FormName TEXT(64), TableName TEXT(64)", "FormNameIDX +FormName, TableNameIDX +TableName"},
+        {"PerClass", "ClassID LONG, FormName TEXT(255)", ""},
+        {"PerLayer", "LayerName TEXT(255), FormName TEXT(255)", "LayerNameIDX +LayerName"},
+        {"PerFeature", "AreaID LONG, FeatureID LONG, FormName TEXT(255)", "FeatureUIDIDX +AreaID;+FeatureID unique"},
+        {"FormNames", "FormName TEXT(255), TableName TEXT(255)", "FormNameIDX +FormName, TableNameIDX +TableName"},
     };
     auto db = dao::Engine::instance().open(path, {.read_only = true});
     for (const Expected& c : cases) {
