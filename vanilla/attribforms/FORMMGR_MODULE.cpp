@@ -11,6 +11,7 @@
 
 #include "platform/forms/app.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
+#include "vanilla/attribforms/frmAttribView.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/COMPOUND_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -104,8 +105,8 @@ void CloseFormsDatabase() {
 void CloseCustomDatabases() {
     CloseFormsDatabase();
     CloseCustomDatabase(TmpFormsDB);
-    ATTRMGR_MODULE::ForgetAttribTables();
-    CloseCustomDatabase(ATTRMGR_MODULE::AttribsDB);
+    // The attribute sink hears the tables close.
+    ATTRMGR_MODULE::CloseAttribDatabase();
 }
 
 namespace {
@@ -309,6 +310,18 @@ void Tell(const char* message, std::int16_t style) {
 
 }  // namespace
 
+namespace {
+
+// The generated forms the look-up took: held until they have unloaded, when the next one taken
+// lets them go (a form is never destroyed while its unload runs).
+void TakeRunTimeForm(std::unique_ptr<frmRTFGEN> form) {
+    static std::vector<std::unique_ptr<frmRTFGEN>> taken;
+    std::erase_if(taken, [](const std::unique_ptr<frmRTFGEN>& held) { return !held->loaded(); });
+    taken.push_back(std::move(form));
+}
+
+}  // namespace
+
 void GetFormForFeature(std::int32_t areaID, std::int32_t featureID) {
     namespace m = TREVAST_MODULE;
     platform::forms::Form* chosen = nullptr;
@@ -357,8 +370,18 @@ void GetFormForFeature(std::int32_t areaID, std::int32_t featureID) {
         return;
     } else if (supplied) {
         chosen = supplied;
+    } else if (ShowRTForm(name, 0), RTForm) {
+        chosen = RTForm.get();
+        TakeRunTimeForm(std::move(RTForm));
     } else if (!ASCII_MODULE::AsciiFormForFeature(areaID, featureID)) {
         chosen = &frmASCII::New();
+    } else {
+        // No form: the record itself is shown, from the table named like the form.
+        RTFormName = name;
+        frmAttribView& view = frmAttribView::New();
+        view.Load();
+        view.Show(platform::forms::ShowMode::Modeless);
+        return;
     }
     if (!chosen) return;
     m::anAreaID = areaID;

@@ -8,6 +8,8 @@
 class frmAttribView : public platform::forms::Form {
 public:
     explicit frmAttribView(platform::forms::Module& module);
+    // A view not loaded: an unloaded one is used again, none is deleted while the program runs.
+    static frmAttribView& New();
 
 protected:
     void createControls() override;

@@ -12,6 +12,7 @@
 #include "platform/forms/controls.h"
 #include "platform/vb/convert.h"
 #include "vanilla/attribforms/FORMMGR_MODULE.h"
+#include "vanilla/attribforms/frmRTFGEN.h"
 #include "vanilla/attribforms/tests/forms_testing.h"
 #include "vanilla/docdb/AREAS_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -64,7 +65,8 @@ protected:
         forms::FormsCollection& loaded = forms::ThisModule().Forms();
         m::ClosingDown = true;
         for (std::int16_t i = loaded.Count() - 1; i >= 0; --i)
-            if (loaded.Item(i).Tag().starts_with("Enq0x")) loaded.Item(i).Unload();
+            if (loaded.Item(i).Tag().starts_with("Enq0x") || loaded.Item(i).Name() == "frmAttribView")
+                loaded.Item(i).Unload();
         m::ClosingDown = false;
         host_testing::UnloadAll({"AttribSink"});
         DBMGR_MODULE::DocDBReadOnly = false;
@@ -171,6 +173,56 @@ TEST_F(FormChoice, TheRecordedNameTheSinkAndTheClassChooseTheForm) {
         m::ClosingDown = false;
     }
     host_testing::SetSinkHook({});
+}
+
+// A name of no built-in kind that the run-time forms hold takes a generated form for the
+// feature; one they do not hold shows the attribute record view instead, no form taken.
+TEST_F(FormChoice, ARunTimeFormOrElseTheRecordViewShowsTheFeature) {
+    namespace f = FORMMGR_MODULE;
+    {
+        const auto rt = platform::dao::Engine::instance().create(DBMGR_MODULE::DocDBPath + "RTFORMS.LFS");
+        platform::dao::TableDef forms("Forms");
+        forms.add_field("FormID", platform::dao::FieldType::Long).add_field("Name", platform::dao::FieldType::Text, 64);
+        forms.add_field("Title", platform::dao::FieldType::Text, 64).add_field("Type", platform::dao::FieldType::Long);
+        rt->tables().append(forms);
+        rt->execute("INSERT INTO Forms (FormID, Name, Title, Type) VALUES (7, 'Trees', 'Tree Survey', 0)");
+        rt->close();
+    }
+    f::OpenFormSchema();
+    ASSERT_TRUE(f::SchemaOpen);
+    SinkSupplies(nullptr);
+    const auto views = [] {
+        std::vector<forms::Form*> shown;
+        forms::FormsCollection& loaded = forms::ThisModule().Forms();
+        for (std::int16_t i = 0; i < loaded.Count(); ++i)
+            if (loaded.Item(i).Name() == "frmAttribView" && loaded.Item(i).Visible()) shown.push_back(&loaded.Item(i));
+        return shown;
+    };
+
+    const Late tree = Text(1000);
+    std::int32_t area = Area(tree), id = Id(tree);
+    forms_testing::ClassForm(kTextClass, "Trees");
+    f::GetFormForFeature(area, id);
+    auto* generated = dynamic_cast<frmRTFGEN*>(m::aForm);
+    ASSERT_NE(generated, nullptr);
+    EXPECT_TRUE(generated->loaded());
+    EXPECT_FALSE(generated->Visible()) << "the caller shows it";
+    EXPECT_EQ(generated->FormMode(), 0);
+    EXPECT_EQ(generated->FormID(), 7);
+    EXPECT_EQ(generated->Tag(), m::EnquiryTag(area, id));
+    EXPECT_FALSE(f::RTForm) << "taken out of the run-time form slot";
+    EXPECT_TRUE(views().empty());
+    generated->Unload();
+
+    FORMMGR_MODULE::FormsDB->execute("DELETE FROM PerClass");
+    const Late wall = Text(2000);
+    forms_testing::ClassForm(kTextClass, "Walls");
+    f::GetFormForFeature(Area(wall), Id(wall));
+    EXPECT_EQ(m::aForm, nullptr);
+    ASSERT_EQ(views().size(), 1u);
+    EXPECT_EQ(f::RTFormName, "Walls") << "the view shows the table named like the form";
+    views().front()->Unload();
+    f::CloseFormSchema();
 }
 
 // Every built-in enquiry kind makes a window of its own for each feature; the dimension kinds

@@ -723,9 +723,9 @@ TEST_F(Hooks, ARaisingSinkIsDeclinedByEveryHook) {
     HOOKS_MODULE::HookCloseDatabases();
 
     EXPECT_EQ(boxes().boxes().size(), shown);
-    // The opening of the attribute tables is told to the attribute sink as well.
+    // The opening and the closing of the attribute tables are told to the attribute sink as well.
     std::string fired;
-    for (int i = 0; i < 9; ++i) fired += "Fire\n";
+    for (int i = 0; i < 10; ++i) fired += "Fire\n";
     EXPECT_EQ(host_testing::RaisingLog(), fired);
 }
 
@@ -767,7 +767,8 @@ TEST_F(Hooks, EachHookFiresItsEventWithItsValues) {
              HOOKS_MODULE::HookUpdateTrigger(area, id, layer);
          },
          "AttribSink Fire UpdateTrigger 1 " + std::to_string(id) + "\n"},
-        {"HookCloseDatabases", [] { HOOKS_MODULE::HookCloseDatabases(); }, "DocSink Fire HookCloseDatabases\n"},
+        {"HookCloseDatabases", [] { HOOKS_MODULE::HookCloseDatabases(); },
+         "AttribSink Fire CloseAttribTables\nDocSink Fire HookCloseDatabases\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
