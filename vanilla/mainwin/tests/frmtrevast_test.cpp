@@ -416,6 +416,17 @@ TEST_F(MainWindowOptions, BrowseOpensTheChosenDocumentInItsOwnFolder) {
         EXPECT_TRUE(fs::exists(folder / kept)) << kept;
 }
 
+// The installation's run-time forms (RTFORMS.LFS in the home folder), which every new
+// document takes a copy of.
+void MakeInstalledRunTimeForms() {
+    const std::shared_ptr<dao::Database> forms =
+        dao::Engine::instance().create(TREVAST_MODULE::HomeDir + "RTFORMS.LFS");
+    dao::TableDef table("Forms");
+    table.add_field("FormID", dao::FieldType::Long).add_field("Name", dao::FieldType::Text, 64);
+    forms->tables().append(table);
+    forms->close();
+}
+
 TEST_F(MainWindowOptions, ANewDocumentIsCreatedUnderItsCompletedName) {
     namespace m = TREVAST_MODULE;
     namespace fs = std::filesystem;
@@ -426,14 +437,7 @@ TEST_F(MainWindowOptions, ANewDocumentIsCreatedUnderItsCompletedName) {
     // A new document connects the registered data sources: none here.
     std::ofstream(m::HomeDir + "DSENROL.INI") << "";
     INIFILE_MODULE::SetINIFileString("Connections", "Registry", m::HomeDir + "DSENROL.INI");
-    // The installation's run-time forms, which a new document takes along.
-    {
-        const std::shared_ptr<dao::Database> forms = dao::Engine::instance().create(m::HomeDir + "RTFORMS.LFS");
-        dao::TableDef table("Forms");
-        table.add_field("FormID", dao::FieldType::Long).add_field("Name", dao::FieldType::Text, 64);
-        forms->tables().append(table);
-        forms->close();
-    }
+    MakeInstalledRunTimeForms();
     AnswerOptions([&](frmStartupOptions& options) {
         boxes().expectFileDialog([&](const platform::ui::FileDialogRequest& request) {
             return platform::ui::FileDialogAnswer::choose(request, (folder / "Fresh.Map.qdf").string());
@@ -464,13 +468,7 @@ TEST_F(MainWindowOptions, ANewDocumentNotFixedCarriesItsRunTimeForms) {
     INIFILE_MODULE::SetINIFileString("General", "QueryRestoreState", "1");
     std::ofstream(m::HomeDir + "DSENROL.INI") << "";
     INIFILE_MODULE::SetINIFileString("Connections", "Registry", m::HomeDir + "DSENROL.INI");
-    {
-        const std::shared_ptr<dao::Database> forms = dao::Engine::instance().create(m::HomeDir + "RTFORMS.LFS");
-        dao::TableDef table("Forms");
-        table.add_field("FormID", dao::FieldType::Long).add_field("Name", dao::FieldType::Text, 64);
-        forms->tables().append(table);
-        forms->close();
-    }
+    MakeInstalledRunTimeForms();
     const fs::path folder = m::HomeDir + "NewMaps";
     fs::create_directories(folder);
     AnswerOptions([&](frmStartupOptions& options) {
