@@ -9,13 +9,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "bench/mainwin_bench.h"
+#include "bench/timed_body.h"
 #include "platform/dao/dao.h"
 #include "vanilla/attribforms/ATTRMGR_MODULE.h"
 #include "vanilla/docdb/DBMGR_MODULE.h"
@@ -94,18 +94,14 @@ double& SeekMs() {
 
 void BM_AttribSeek_Program(benchmark::State& state) {
     OpenDocument();
-    using Clock = std::chrono::steady_clock;
-    double seconds = 0;
     bool made = true;
     std::int32_t next = 2;
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    const double seconds = Timed(state, [&] {
         for (std::int32_t n = 0; n < kRecords; ++n) made = am::AM_SeekFeatureAttrib("Records", 1, next++, true, true) && made;
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    });
     if (!made || CountIn(am::AttribsDBPath) != 1 + kRecords * static_cast<long>(state.iterations()))
         state.SkipWithError("a record was not made");
-    SeekMs() = seconds * 1000 / static_cast<double>(state.iterations());
+    SeekMs() = seconds * 1000;
     state.counters["ms"] = SeekMs();
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -115,8 +111,6 @@ BENCHMARK(BM_AttribSeek_Program)->Unit(benchmark::kMillisecond)->Iterations(1);
 // record, in one transaction.
 void BM_AttribSeek_Sqlite(benchmark::State& state) {
     OpenDocument();
-    using Clock = std::chrono::steady_clock;
-    double seconds = 0;
     bool made = true;
     std::int32_t next = 2;
     sqlite3* db = nullptr;
@@ -127,8 +121,7 @@ void BM_AttribSeek_Sqlite(benchmark::State& state) {
                        "SELECT ?1, ?2, Species, Height, Girth, Tag, Notes FROM Records "
                        "WHERE AreaID = 2147483647 AND FeatureID = 2147483647",
                        -1, &insert, nullptr);
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    const double seconds = Timed(state, [&] {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (std::int32_t n = 0; n < kRecords; ++n) {
             sqlite3_bind_int(insert, 1, 1);
@@ -137,13 +130,12 @@ void BM_AttribSeek_Sqlite(benchmark::State& state) {
             sqlite3_reset(insert);
         }
         made = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && made;
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    });
     sqlite3_finalize(insert);
     sqlite3_close(db);
     if (!made || CountIn(SqlitePath()) != 1 + kRecords * static_cast<long>(state.iterations()))
         state.SkipWithError("a row was not made");
-    const double ms = seconds * 1000 / static_cast<double>(state.iterations());
+    const double ms = seconds * 1000;
     state.counters["ms"] = ms;
     if (SeekMs() > 0 && ms > 0) state.counters["seek_ratio"] = SeekMs() / ms;
     state.SetItemsProcessed(state.iterations() * kRecords);

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 
 #include "bench/mainwin_bench.h"
 #include "bench/scratch_folder.h"
+#include "bench/timed_body.h"
 #include "platform/com/late.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
@@ -114,15 +114,9 @@ double& SelectionAreaValue() {
 
 void BM_SelectionArea(benchmark::State& state) {
     frmCalcArea& calculator = Calculator();
-    using Clock = std::chrono::steady_clock;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        SelectionAreaValue() = calculator.SelectionArea();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(SelectionAreaValue());
-    }
-    SelectionAreaMs() = seconds * 1000 / static_cast<double>(state.iterations());
+    // Kept in a static, which the comparison reads: nothing to keep from the optimiser.
+    const double seconds = Timed(state, [&] { SelectionAreaValue() = calculator.SelectionArea(); });
+    SelectionAreaMs() = seconds * 1000;
     state.counters["ms"] = SelectionAreaMs();
     state.SetItemsProcessed(state.iterations() * kFeatures);
 }
@@ -130,16 +124,10 @@ BENCHMARK(BM_SelectionArea)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_GEOS_Area(benchmark::State& state) {
     Calculator();
-    using Clock = std::chrono::steady_clock;
-    double seconds = 0, total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        total = GeosTotal();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(total);
-    }
+    double total = 0;
+    const double seconds = Timed(state, [&] { total = GeosTotal(); });
     if (std::fabs(total - SelectionAreaValue()) > total * 1e-9) state.SkipWithError("the areas differ");
-    const double ms = seconds * 1000 / static_cast<double>(state.iterations());
+    const double ms = seconds * 1000;
     state.counters["ms"] = ms;
     if (SelectionAreaMs() > 0 && ms > 0) state.counters["SelectionArea_ratio"] = SelectionAreaMs() / ms;
     state.SetItemsProcessed(state.iterations() * kFeatures);

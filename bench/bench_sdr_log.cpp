@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 
 #include "bench/mainwin_bench.h"
 #include "bench/scratch_folder.h"
+#include "bench/timed_body.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -124,16 +124,12 @@ double& ExportMs() {
 
 void BM_SdrLog_Export(benchmark::State& state) {
     frmSDRLogExport& dialog = Export();
-    using Clock = std::chrono::steady_clock;
-    double seconds = 0;
-    for (auto _ : state) {
+    const double seconds = Timed(state, [&] {
         BenchBoxes()->expect(7, "Do you want to delete the Observations now?");
-        const auto start = Clock::now();
         dialog.ExportLog();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    });
     if (BenchBoxes()->pending() != 0) state.SkipWithError("the question was not asked");
-    ExportMs() = seconds * 1000 / static_cast<double>(state.iterations());
+    ExportMs() = seconds * 1000;
     state.counters["ms"] = ExportMs();
     state.SetItemsProcessed(state.iterations() * kObservations);
 }
@@ -146,10 +142,7 @@ void BM_SdrLog_StdFormat(benchmark::State& state) {
     std::vector<std::string> references(kObservations / 50 + 2);
     for (std::int32_t station = 1; station <= kObservations / 50; station += 2)
         references[static_cast<std::size_t>(station)] = fmt::format("Station {}", station);
-    using Clock = std::chrono::steady_clock;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    const double seconds = Timed(state, [&] {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         for (const Row& r : Rows()) {
             std::string line;
@@ -172,8 +165,7 @@ void BM_SdrLog_StdFormat(benchmark::State& state) {
             out << line << "\r\n";
         }
         out.close();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    });
     // Both files line for line, after the export's three header lines.
     const std::string exported = ReadFile(Folder() + "export.sdr"), formatted = ReadFile(path);
     std::size_t at = 0;
@@ -192,7 +184,7 @@ void BM_SdrLog_StdFormat(benchmark::State& state) {
         }
         state.counters["differing_lines"] = static_cast<double>(differing);
     }
-    const double ms = seconds * 1000 / static_cast<double>(state.iterations());
+    const double ms = seconds * 1000;
     state.counters["ms"] = ms;
     if (ExportMs() > 0 && ms > 0) state.counters["export_ratio"] = ExportMs() / ms;
     state.SetItemsProcessed(state.iterations() * kObservations);
